@@ -1,22 +1,18 @@
 # Helpers shared by the engine, the tests, the fuzz targets and the benchmarks.
 include(GoogleTest)
 
-# velmo_test_area(<area> <folder>): one test program per area, built from every
-# source below <folder>, each test labelled with <area> so `ctest -L <area>` works.
-function(velmo_test_area area folder)
-    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${folder}/*.cpp)
-    if(NOT sources)
-        return()
-    endif()
-    set(target test_${area})
+# velmo_test_program(<name> <label> <sources>): a GoogleTest program whose
+# tests are labelled <label>.
+function(velmo_test_program name label sources)
+    set(target test_${name})
     add_executable(${target} ${sources})
-    target_link_libraries(${target} PRIVATE velmo GTest::gtest GTest::gmock GTest::gtest_main ${ARGN})
-    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+    target_link_libraries(${target} PRIVATE velmo GTest::gtest GTest::gmock GTest::gtest_main)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_SOURCE_DIR}/engine/src)
     target_compile_definitions(${target} PRIVATE
         VELMO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
         VELMO_BUILD_DIR="${PROJECT_BINARY_DIR}")
     gtest_discover_tests(${target}
-        PROPERTIES LABELS ${area}
+        PROPERTIES LABELS ${label}
         DISCOVERY_TIMEOUT 60)
 endfunction()
 
