@@ -14,7 +14,7 @@ if(VELMO_BENCH)
     find_package(benchmark REQUIRED)
 endif()
 pkg_check_modules(OPENJP2 REQUIRED IMPORTED_TARGET libopenjp2)
-pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisfile vorbis ogg)
+pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisfile vorbisenc vorbis ogg)
 pkg_check_modules(THEORA REQUIRED IMPORTED_TARGET theoradec ogg)
 pkg_check_modules(OPENMPT REQUIRED IMPORTED_TARGET libopenmpt)
 

@@ -1,0 +1,24 @@
+// The save folder: where the engine and the game keep what they write (the
+// log, profiles, options, high scores).  The folder is chosen and created on
+// the first question and never changes afterwards; the answer always ends
+// with '/'.
+#pragma once
+
+namespace velmo {
+
+class IStore {
+public:
+    // Location rules of the settings and of GetFolder(location).
+    enum : int { location_exec = 0, location_work = 1, location_auto = 2, location_portable = 3 };
+
+    virtual ~IStore() = default;
+
+    // Resolves the folder for `location` the first time (a crash report when no
+    // folder can be had) and returns the resolved text, which stays valid while
+    // the store lives.  Once resolved, every call returns the same text.
+    virtual const char* GetFolder(int location) = 0;
+    // The same for the configured rule; every caller uses this form.
+    virtual const char* GetFolder() = 0;
+};
+
+} // namespace velmo

@@ -1,0 +1,185 @@
+// Engine start and shutdown: the kernel, then the resource caches, then the
+// engine systems in a fixed order.  The engine stage counts how far the start
+// got; the shutdown undoes exactly the stages reached, in reverse, and ends
+// with the kernel.  Every step is logged with its duration.
+//
+// Steps whose service is not part of the engine yet (resource caches, media,
+// particles, controls, cursor) keep their places: the probe still sees them
+// and the stage still advances, so the counters mean the same throughout.
+#include "engine/engine.h"
+
+#include "core/handles.h"
+#include "engine/engine_start.h"
+#include "kernel/kernel.h"
+#include "kernel/log.h"
+#include "systems/loop/loop_provider.h"
+#include "systems/observers/observers_provider.h"
+#include "systems/text/text_provider.h"
+#include "systems/values/values_provider.h"
+
+#include <chrono>
+
+namespace velmo {
+
+namespace {
+
+int g_stage = 0;
+int g_particle_stage = 0;
+engine::ini* g_description = nullptr;
+FillIniCallback g_fill_ini;
+
+core::static_interface<engine_impl::ITextProvider> g_text;
+core::static_interface<engine_impl::IValuesProvider> g_values;
+core::static_interface<engine_impl::IObserversProvider> g_observers;
+core::static_interface<engine_impl::ILoopProvider> g_loop;
+
+// Seconds since the last lap (or the start), restarting the count.
+class lap_timer {
+public:
+    double lap()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const std::chrono::duration<double> seconds = now - start_;
+        start_ = now;
+        return seconds.count();
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// The ini files refresh the whole description; the kernel takes its part.
+bool refresh_kernel_settings(kernel::ini& kernel_settings)
+{
+    if (g_description == nullptr || !g_fill_ini || !g_fill_ini(*g_description))
+        return false;
+    kernel_settings = static_cast<const kernel::ini&>(*g_description);
+    return true;
+}
+
+void info_bold(const char* text)
+{
+    if (kernel_log.is_available())
+        kernel_log->InfoBold("%s", text);
+}
+
+void info_seconds(const char* format, double seconds)
+{
+    if (kernel_log.is_available())
+        kernel_log->Info(format, seconds);
+}
+
+// Empties a system's public handles, then destroys it through its provider.
+template <class Provider, class... Handles>
+void destroy(core::static_interface<Provider>& provider, const char* step, Handles&... handles)
+{
+    ((handles = {}), ...);
+    if (!provider.is_available())
+        return;
+    provider->Destroy();
+    provider = {};
+    kernel_impl::ProbeDestroyed(step);
+}
+
+} // namespace
+
+namespace engine_impl {
+int GetEngineStage() { return g_stage; }
+int GetParticleStage() { return g_particle_stage; }
+} // namespace engine_impl
+
+void CreateEngine(engine::ini& description, FillIniCallback fill_ini)
+{
+    // A new start in the same process begins from nothing.
+    g_stage = 0;
+    g_particle_stage = 0;
+
+    lap_timer timer;
+    g_description = &description;
+    g_fill_ini = std::move(fill_ini);
+
+    kernel_impl::CreateKernel(description, refresh_kernel_settings);
+    info_seconds("Kernel initialized in %5.3f seconds", timer.lap());
+    g_stage = 1;
+
+    info_bold("Creating resource manager...");
+    kernel_impl::ProbeCreating("resources");
+    info_seconds("Resource manager initialized in %5.3f seconds", timer.lap());
+    g_stage = 2;
+
+    info_bold("Creating engine systems...");
+    g_stage = 3;
+
+    kernel_impl::ProbeCreating("text");
+    g_text = engine_impl::CreateTextSystem();
+    engine_text = g_text->GetTextSystem();
+    kernel_impl::ProbeCreated("text");
+    g_stage = 4;
+
+    kernel_impl::ProbeCreating("values");
+    g_values = engine_impl::CreateValuesSystem();
+    engine_values = g_values->GetValuesSystem();
+    kernel_impl::ProbeCreated("values");
+    g_stage = 5;
+
+    kernel_impl::ProbeCreating("media");
+    g_stage = 6;
+
+    kernel_impl::ProbeCreating("pyro");
+    g_particle_stage = 1;
+    kernel_impl::ProbeCreating("magic");
+    g_particle_stage = 2;
+    g_stage = 7;
+
+    kernel_impl::ProbeCreating("particles");
+    g_stage = 8;
+
+    kernel_impl::ProbeCreating("controls");
+    g_stage = 9;
+
+    kernel_impl::ProbeCreating("observers");
+    g_observers = engine_impl::CreateObserversSystem();
+    engine_observers = g_observers->GetObserversSystem();
+    kernel_impl::ProbeCreated("observers");
+    g_stage = 10;
+
+    kernel_impl::ProbeCreating("cursor");
+    g_stage = 11;
+
+    kernel_impl::ProbeCreating("loop");
+    engine_impl::ILoopProvider::Ini loop_ini;
+    loop_ini.need_clear = description.need_clear_scene;
+    loop_ini.target_fps = description.target_fps;
+    loop_ini.show_status = description.show_fps;
+    loop_ini.style_alias = description.show_fps_style;
+    g_loop = engine_impl::CreateLoopSystem(loop_ini);
+    engine_loop = g_loop->GetLoopSystem();
+    kernel_impl::ProbeCreated("loop");
+    info_seconds("Engine systems initialized in %5.3f seconds", timer.lap());
+    g_stage = 12;
+}
+
+void DestroyEngine()
+{
+    // Each system goes when the start got past the stage at which it was made.
+    const int s = g_stage;
+    if (s > 0)
+        info_bold("Destroying engine systems...");
+    if (s > 11)
+        destroy(g_loop, "loop", engine_loop);
+    if (s > 9)
+        destroy(g_observers, "observers", engine_observers);
+    if (s > 4)
+        destroy(g_values, "values", engine_values);
+    if (s > 3)
+        destroy(g_text, "text", engine_text);
+
+    if (s > 0)
+        info_bold("Destroying resource manager...");
+
+    kernel_impl::DestroyKernel();
+    g_description = nullptr;
+    g_fill_ini = nullptr;
+}
+
+} // namespace velmo

@@ -1,0 +1,28 @@
+// The OpenGL context of the graphics service on the SDL window, and the few
+// driver queries the service needs.
+#pragma once
+
+struct SDL_Window;
+
+namespace velmo::kernel_impl {
+
+using GlContext = void*;
+
+// A compatibility context (asked as 2.1) on the window, made current.  Null
+// when none can be made: SDL_GetError tells why.
+GlContext CreateGlContext(SDL_Window* window, bool depth);
+void DestroyGlContext(GlContext context);
+// Shows the back buffer.
+void FlushGlContext(SDL_Window* window);
+
+// Video memory in megabytes from GLX_MESA_query_renderer, or a fixed guess
+// when the driver does not answer.
+unsigned GetVideoMemoryMb();
+
+// Whether the extensions text names `extension`.
+bool HasGlExtension(const char* extension);
+
+// An entry point of the current context, or null.
+void* GetGlProcAddress(const char* name);
+
+} // namespace velmo::kernel_impl

@@ -1,0 +1,294 @@
+// The batch: consecutive primitives of one kind, texture and render state are
+// written into the locked system-memory vertex buffer and drawn with one call
+// when something changes.  Quads share the fixed quad index list.  No memory
+// is allocated per primitive.
+#include "kernel/graphics/impl/ogl_graphics.h"
+
+#include "kernel/graphics/impl/ogl_buffer.h"
+#include "kernel/graphics/impl/ogl_texture.h"
+
+#include <SDL_opengl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace velmo::kernel_impl {
+namespace {
+
+enum BatchKind : int { kLines = 0, kTriangles = 1, kQuads = 2 };
+
+constexpr GLsizei kStride = sizeof(Vertex);
+
+} // namespace
+
+void COglGraphics::Flush(bool final)
+{
+    if (batch_base_ == nullptr)
+        return;
+    batch_vertices_->Unlock();
+    if (batch_count_ != 0) {
+        const auto* base = reinterpret_cast<const char*>(batch_base_);
+        const auto count = static_cast<GLsizei>(batch_count_);
+        switch (batch_kind_) {
+        case kQuads:
+            glVertexPointer(3, GL_FLOAT, kStride, base);
+            glTexCoordPointer(2, GL_FLOAT, kStride, base + 16);
+            glColorPointer(4, GL_UNSIGNED_BYTE, kStride, base + 12);
+            glDrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_SHORT, indices_in_use_->GetBuffer());
+            break;
+        case kTriangles:
+            glVertexPointer(3, GL_FLOAT, kStride, base);
+            glTexCoordPointer(2, GL_FLOAT, kStride, base + 16);
+            glColorPointer(4, GL_UNSIGNED_BYTE, kStride, base + 12);
+            glDrawArrays(GL_TRIANGLES, 0, count * 3);
+            break;
+        default:
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+            glVertexPointer(3, GL_FLOAT, kStride, base);
+            glColorPointer(4, GL_UNSIGNED_BYTE, kStride, base + 12);
+            glDrawArrays(GL_LINES, 0, count * 2);
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            break;
+        }
+        ++draw_calls_;
+        batch_count_ = 0;
+    }
+    if (final) {
+        batch_base_ = batch_cursor_ = nullptr;
+    } else {
+        batch_base_ = batch_cursor_ = static_cast<Vertex*>(batch_vertices_->Lock(0));
+    }
+}
+
+void COglGraphics::LeaveVertexArrayMode()
+{
+    if (!vertex_array_mode_)
+        return;
+    array_vertices_.reset();
+    array_indices_.reset();
+    array_first_ = 0;
+    indices_in_use_ = batch_indices_;
+    vertex_array_mode_ = false;
+}
+
+void COglGraphics::SetBatchKind(int kind)
+{
+    if (batch_kind_ == kind)
+        return;
+    FlushIfAny();
+    batch_kind_ = kind;
+}
+
+void COglGraphics::UseStateOf(unsigned long state)
+{
+    if (state >= states_.size())
+        state = RS_DEFAULT;
+    if (state != RS_KEEP && state != current_index_) {
+        FlushIfAny();
+        ApplyRenderState(state);
+    }
+}
+
+void COglGraphics::BindTexture(ITexture* texture)
+{
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_RECTANGLE_ARB);
+    texture_is_rectangle_ = false;
+    auto* body = dynamic_cast<COglIncTexture*>(texture);
+    if (body == nullptr)
+        return;
+    glEnable(body->GetOglTarget());
+    glBindTexture(body->GetOglTarget(), body->GetOglTexture());
+    texture_is_rectangle_ = body->GetOglTarget() == GL_TEXTURE_RECTANGLE_ARB;
+    texture_width_ = static_cast<float>(body->GetWidth());
+    texture_height_ = static_cast<float>(body->GetHeight());
+}
+
+void COglGraphics::UseTexture(const core::dynamic_interface<ITexture>& texture)
+{
+    if (texture == texture_)
+        return;
+    FlushIfAny();
+    texture_ = texture;
+    BindTexture(texture_.get());
+}
+
+void COglGraphics::ApplyAlphaFactor(Vertex* first, unsigned long count)
+{
+    if (alpha_factor_ == 1.0f)
+        return;
+    for (Vertex* v = first; v != first + count; ++v) {
+        const float alpha = static_cast<float>(v->color >> 24) * alpha_factor_ + 0.5f;
+        // Rounded to the nearest, ties to even: 50.5 gives 50.
+        auto scaled = static_cast<std::uint32_t>(std::nearbyint(alpha));
+        if (scaled > 255)
+            scaled = 255;
+        v->color = (v->color & 0x00FFFFFFu) | (scaled << 24);
+    }
+}
+
+void COglGraphics::RenderLine(const Line& line)
+{
+    if (batch_base_ == nullptr)
+        return;
+    LeaveVertexArrayMode();
+    SetBatchKind(kLines);
+    if (batch_count_ >= kMaxLines)
+        Flush(false);
+    if (current_index_ != RS_DEFAULT) {
+        FlushIfAny();
+        ApplyRenderState(RS_DEFAULT);
+    }
+    if (texture_) {
+        FlushIfAny();
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_TEXTURE_RECTANGLE_ARB);
+        texture_.reset();
+        texture_is_rectangle_ = false;
+    }
+    Vertex* v = batch_cursor_;
+    v[0] = Vertex{line.x1, line.y1, line.z, line.color, 0.0f, 0.0f};
+    v[1] = Vertex{line.x2, line.y2, line.z, line.color, 0.0f, 0.0f};
+    ApplyAlphaFactor(v, 2);
+    batch_cursor_ += 2;
+    ++batch_count_;
+}
+
+void COglGraphics::RenderTriple(const Triple& triple)
+{
+    if (batch_base_ == nullptr)
+        return;
+    LeaveVertexArrayMode();
+    SetBatchKind(kTriangles);
+    if (batch_count_ >= kMaxTriangles)
+        Flush(false);
+    UseStateOf(triple.state);
+    UseTexture(triple.tex);
+    std::memcpy(batch_cursor_, triple.v, sizeof triple.v);
+    ApplyAlphaFactor(batch_cursor_, 3);
+    batch_cursor_ += 3;
+    ++batch_count_;
+}
+
+void COglGraphics::RenderQuad(const Quad& quad)
+{
+    BatchQuads(quad.v, 1, quad.tex, quad.state, false);
+}
+
+void COglGraphics::RenderQuads(const QuadArray& quads)
+{
+    // Never read past the vertices the array holds.
+    const unsigned long count = std::min<unsigned long>(quads.count, quads.vertices.size() / 4);
+    BatchQuads(quads.vertices.data(), count, quads.tex, quads.state, true);
+}
+
+void COglGraphics::BatchQuads(const Vertex* vertices, unsigned long count,
+                              const core::dynamic_interface<ITexture>& texture, unsigned long state, bool is_array)
+{
+    if (batch_base_ == nullptr || count == 0)
+        return;
+    LeaveVertexArrayMode();
+    SetBatchKind(kQuads);
+    // An array larger than the batch goes in batch-sized pieces.
+    while (count > 0) {
+        const unsigned long piece = std::min(count, kMaxQuads);
+        const bool full = is_array ? batch_count_ + piece >= kMaxQuads : batch_count_ >= kMaxQuads;
+        if (full)
+            FlushIfAny();
+        UseStateOf(state);
+        UseTexture(texture);
+
+        Vertex* out = batch_cursor_;
+        const unsigned long written = piece * 4;
+        std::memcpy(out, vertices, written * sizeof(Vertex));
+        if (texture_is_rectangle_) {
+            for (Vertex* v = out; v != out + written; ++v) {
+                v->u *= texture_width_;
+                v->v *= texture_height_;
+            }
+        }
+        ApplyAlphaFactor(out, written);
+        batch_cursor_ += written;
+        batch_count_ += piece;
+
+        vertices += written;
+        count -= piece;
+    }
+}
+
+void COglGraphics::RenderVertexArray(const VertexArray& array)
+{
+    if (batch_base_ == nullptr)
+        return;
+    if (!vertex_array_mode_) {
+        FlushIfAny();
+        vertex_array_mode_ = true;
+    }
+    if (array.vertex_buffer != array_vertices_)
+        array_vertices_ = array.vertex_buffer;
+    auto* vertices = dynamic_cast<COglVertexBuffer*>(array_vertices_.get());
+    if (vertices == nullptr)
+        return;
+    if (array.index_buffer != array_indices_)
+        array_indices_ = array.index_buffer;
+    if (array_indices_ && dynamic_cast<COglIndexBuffer*>(array_indices_.get()) == nullptr)
+        return;
+    indices_in_use_ = array_indices_ ? array_indices_ : batch_indices_;
+
+    if (array.state != RS_KEEP && array.state != current_index_)
+        ApplyRenderState(array.state);
+    if (array.tex != texture_) {
+        texture_ = array.tex;
+        BindTexture(texture_.get());
+    }
+
+    const auto* base = static_cast<const char*>(vertices->GetBuffer());
+    const void* indices = indices_in_use_ ? indices_in_use_->GetBuffer() : nullptr;
+    if (base == nullptr)
+        return;
+    const auto stride = static_cast<GLsizei>(vertices->GetVertexSize());
+    const unsigned long vertex_count = vertices->GetVertexCount();
+    const unsigned long index_count = indices_in_use_ ? indices_in_use_->GetIndexCount() : 0;
+    // Draw no more than the buffers hold.
+    switch (array.kind) {
+    case VA_LINES: {
+        const auto count = static_cast<GLsizei>(std::min(array.count * 2, vertex_count));
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glVertexPointer(4, GL_FLOAT, stride, base);
+        glColorPointer(4, GL_UNSIGNED_BYTE, stride, base + 16);
+        glDrawArrays(GL_LINES, 0, count);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        break;
+    }
+    case VA_TRIANGLES_NORMALS: {
+        const auto count = static_cast<GLsizei>(std::min(array.count * 3, vertex_count));
+        glVertexPointer(3, GL_FLOAT, stride, base);
+        glDisableClientState(GL_COLOR_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glEnable(GL_COLOR_MATERIAL);
+        glNormalPointer(GL_FLOAT, stride, base + 12);
+        glTexCoordPointer(2, GL_FLOAT, stride, base + 24);
+        glDrawArrays(GL_TRIANGLES, 0, count);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisable(GL_COLOR_MATERIAL);
+        glEnableClientState(GL_COLOR_ARRAY);
+        break;
+    }
+    case VA_INDEXED_TRIANGLES: {
+        if (indices == nullptr)
+            return;
+        const auto count = static_cast<GLsizei>(std::min(array.count * 6, index_count));
+        glVertexPointer(4, GL_FLOAT, stride, base);
+        glTexCoordPointer(2, GL_FLOAT, stride, base + 20);
+        glColorPointer(4, GL_UNSIGNED_BYTE, stride, base + 16);
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, indices);
+        break;
+    }
+    default:
+        return;
+    }
+    ++draw_calls_;
+}
+
+} // namespace velmo::kernel_impl

@@ -1,0 +1,594 @@
+// Creation, scenes, transforms, lights and resources of the OpenGL graphics
+// service.  The batch is in ogl_batch.cpp, the render states in
+// ogl_render_states.cpp.
+#include "kernel/graphics/impl/ogl_graphics.h"
+
+#include "core/assert.h"
+#include "core/handles.h"
+#include "kernel/graphics/impl/graphics3d.h"
+#include "kernel/graphics/impl/ogl_buffer.h"
+#include "kernel/graphics/impl/ogl_texture.h"
+#include "kernel/log.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <string>
+
+namespace velmo::kernel_impl {
+namespace {
+
+ILog* Log()
+{
+    return kernel_log.is_available() ? kernel_log.get() : nullptr;
+}
+
+} // namespace
+
+COglGraphics::COglGraphics(const IGraphicsManager::Ini& ini)
+    : use_depth_buffer_(ini.use_depth_buffer),
+      depth_write_default_(ini.depth_write_default),
+      gamma_(ini.gamma_correction),
+      states_(2)
+{
+    if (ILog* log = Log())
+        log->Debug("Graphics system (Open GL) creating...");
+
+    if (ini.video_mode == 1 || ini.video_mode == 2) {
+        world_width_ = 800;
+        world_height_ = 600;
+    }
+
+    if (!kernel_window.is_available() || kernel_window->GetHandle() == nullptr)
+        VELMO_REPORT(crash, "Graphics system: can't create OpenGL context without a window.");
+    window_ = static_cast<SDL_Window*>(kernel_window->GetHandle());
+
+    if (ini.keep_aspect_ratio)
+        fit_transform_ = ComputeFitTransform(kernel_window->GetWidth(WS_FULLSCREEN),
+                                             kernel_window->GetHeight(WS_FULLSCREEN), world_width_, world_height_);
+
+    context_ = CreateGlContext(window_, use_depth_buffer_);
+    if (context_ == nullptr) {
+        const std::string text = std::string("Graphics system: can't create OpenGL context (") + SDL_GetError() + ").";
+        VELMO_REPORT(crash, text);
+    }
+
+    LogGlInfo();
+
+    if (HasGlExtension("GL_EXT_framebuffer_object") && framebuffer_.Load(&GetGlProcAddress)) {
+        framebuffer_.supported = true;
+    } else {
+        framebuffer_.supported = false;
+        if (ILog* log = Log())
+            log->Error("Frame buffer object is not supported.");
+    }
+
+    if (HasGlExtension("GL_EXT_blend_equation_separate")) {
+        void* entry = GetGlProcAddress("glBlendEquation");
+        if (entry == nullptr)
+            entry = GetGlProcAddress("glBlendEquationEXT");
+        blend_equation_ = reinterpret_cast<void (*)(unsigned)>(entry);
+    }
+    if (blend_equation_ == nullptr) {
+        if (ILog* log = Log())
+            log->Error("Blend operation p_extension is not supported.");
+    }
+
+    states_.reserve(10);
+    current_state_.z_write = depth_write_default_;
+    current_state_.normalize = true;
+    ApplyFullState(current_state_);
+    states_[1] = current_state_;
+    current_index_ = 1;
+
+    ResetWorldTransform();
+    viewport_[0] = viewport_[1] = 0;
+    viewport_[2] = world_width_;
+    viewport_[3] = world_height_;
+
+    batch_vertices_ = CreateOglVertexBuffer(kBatchVertices, sizeof(Vertex));
+    batch_indices_ = CreateOglIndexBuffer(static_cast<unsigned>(kMaxQuads * 6));
+    indices_in_use_ = batch_indices_;
+
+    RecreateLostResources();
+
+    if (kernel_window_internal.is_available()) {
+        kernel_window_internal->SetCallback(WCB_MODE_SWITCHED, &COglGraphics::OnModeSwitched);
+        kernel_window_internal->SetCallback(WCB_CLOSE, &COglGraphics::OnClose);
+    }
+
+    graphics3d_ = new CGraphics3d(world_width_, world_height_, bpp_, this);
+    initialised_ = true;
+}
+
+COglGraphics::~COglGraphics()
+{
+    if (ILog* log = Log())
+        log->Debug("Graphics system (Open GL) destroying...");
+    delete graphics3d_;
+    graphics3d_ = nullptr;
+
+    batch_base_ = batch_cursor_ = nullptr;
+    ReleaseOglResources();
+    DestroyGlContext(context_);
+    context_ = nullptr;
+    initialised_ = false;
+
+    if (kernel_window_internal.is_available()) {
+        kernel_window_internal->OffCallback(WCB_MODE_SWITCHED, &COglGraphics::OnModeSwitched);
+        kernel_window_internal->OffCallback(WCB_CLOSE, &COglGraphics::OnClose);
+    }
+}
+
+void COglGraphics::LogGlInfo()
+{
+    ILog* log = Log();
+    if (log == nullptr)
+        return;
+    auto text = [](GLenum name) {
+        const auto* value = reinterpret_cast<const char*>(glGetString(name));
+        return value != nullptr ? value : "";
+    };
+    GLint max_texture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture);
+    log->Write(ILog::color_blue, true, "Openg GL info:");
+    log->Write(ILog::color_blue, true, "Vendor: %s", text(GL_VENDOR));
+    log->Write(ILog::color_blue, false, "Renderer: %s", text(GL_RENDERER));
+    log->Write(ILog::color_blue, false, "Version: %s", text(GL_VERSION));
+    log->Write(ILog::color_blue, false, "Video RAM: %ld Mb", static_cast<long>(GetVideoMemoryMb()));
+    log->Write(ILog::color_blue, false, "Texture size: %i x %i max", max_texture, max_texture);
+    log->Write(ILog::color_blue, false, "Video mode: %d x %d", world_width_, world_height_);
+}
+
+core::static_interface<IGraphics> COglGraphics::GetGraphics()
+{
+    return core::interface_of<IGraphics>(this);
+}
+
+core::static_interface<IGraphicsInternal> COglGraphics::GetGraphicsInternal()
+{
+    return core::interface_of<IGraphicsInternal>(this);
+}
+
+core::static_interface<IGraphics3d> COglGraphics::GetGraphics3d()
+{
+    return core::static_interface<IGraphics3d>(graphics3d_, this);
+}
+
+void COglGraphics::SetCallback(int kind, bool (*callback)())
+{
+    if (kind != GCB_RESTORED) {
+        if (ILog* log = Log())
+            log->Error("COglGraphics: try set unrecognized callback.");
+        return;
+    }
+    callbacks_.Add(callback);
+}
+
+void COglGraphics::OffCallback(int kind, bool (*callback)())
+{
+    if (kind != GCB_RESTORED) {
+        if (ILog* log = Log())
+            log->Error("COglGraphics: try set unrecognized callback.");
+        return;
+    }
+    callbacks_.Remove(callback);
+}
+
+bool COglGraphics::OnModeSwitched()
+{
+    if (COglGraphics* graphics = Instance()) {
+        if (graphics->in_scene_)
+            graphics->recreate_pending_ = true;
+        else
+            graphics->RecreateLostResources();
+    }
+    return true;
+}
+
+bool COglGraphics::OnClose()
+{
+    return true;
+}
+
+void COglGraphics::RecreateLostResources()
+{
+    if (ILog* log = Log())
+        log->Debug("Recreate lost resources...");
+    // Targets and buffers live in memory or in a context that survives a mode
+    // switch here: nothing of them needs recreating.
+    auto* indices = batch_indices_ ? static_cast<std::uint16_t*>(batch_indices_->Lock(0)) : nullptr;
+    if (indices == nullptr) {
+        VELMO_REPORT(crash, "Can't lock ogl index buffer");
+        return;
+    }
+    for (unsigned long quad = 0; quad < kMaxQuads; ++quad) {
+        const auto base = static_cast<std::uint16_t>(quad * 4);
+        std::uint16_t* out = indices + quad * 6;
+        out[0] = base;
+        out[1] = static_cast<std::uint16_t>(base + 1);
+        out[2] = static_cast<std::uint16_t>(base + 2);
+        out[3] = static_cast<std::uint16_t>(base + 2);
+        out[4] = static_cast<std::uint16_t>(base + 3);
+        out[5] = base;
+    }
+    batch_indices_->Unlock();
+    indices_in_use_ = batch_indices_;
+
+    const bool windowed = !kernel_window.is_available() || kernel_window->IsWindowed();
+    screen_transform_ = windowed ? &identity_transform_ : &fit_transform_;
+    ApplyModelView();
+    Apply2dProjection();
+
+    if (!callbacks_.IsEmpty())
+        callbacks_.Call();
+}
+
+unsigned COglGraphics::GetVideoMemory()
+{
+    return GetVideoMemoryMb();
+}
+
+core::point2<float> COglGraphics::ScreenToWorld(const core::point2<float>& screen)
+{
+    const int width = kernel_window.is_available() ? kernel_window->GetWidth(WS_CURRENT) : world_width_;
+    const int height = kernel_window.is_available() ? kernel_window->GetHeight(WS_CURRENT) : world_height_;
+    return kernel_impl::ScreenToWorld(*screen_transform_, width, height, world_width_, world_height_, screen);
+}
+
+core::point2<float> COglGraphics::WorldToScreen(const core::point2<float>& world)
+{
+    const int width = kernel_window.is_available() ? kernel_window->GetWidth(WS_CURRENT) : world_width_;
+    const int height = kernel_window.is_available() ? kernel_window->GetHeight(WS_CURRENT) : world_height_;
+    return kernel_impl::WorldToScreen(*screen_transform_, width, height, world_width_, world_height_, world);
+}
+
+void COglGraphics::SetGamma(int gamma)
+{
+    if (initialised_)
+        gamma_ = gamma;
+}
+
+void COglGraphics::Apply2dProjection()
+{
+    const Matrix4 projection =
+        Projection2d(ogl_target_ == nullptr ? screen_transform_ : nullptr, static_cast<float>(viewport_[0]),
+                     static_cast<float>(viewport_[1]), static_cast<float>(viewport_[2]),
+                     static_cast<float>(viewport_[3]));
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(projection.m);
+}
+
+void COglGraphics::ApplyModelView()
+{
+    const Matrix4 model_view = ModelView2d(world_transform_);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(model_view.m);
+}
+
+void COglGraphics::ResetWorldTransform()
+{
+    world_transform_ = WorldTransform();
+}
+
+void COglGraphics::SurfaceSize(int& width, int& height, int& world_width, int& world_height)
+{
+    if (ogl_target_ != nullptr) {
+        width = world_width = static_cast<int>(ogl_target_->GetWidth());
+        height = world_height = static_cast<int>(ogl_target_->GetHeight());
+        return;
+    }
+    width = kernel_window.is_available() ? kernel_window->GetWidth(WS_CURRENT) : world_width_;
+    height = kernel_window.is_available() ? kernel_window->GetHeight(WS_CURRENT) : world_height_;
+    world_width = world_width_;
+    world_height = world_height_;
+}
+
+void COglGraphics::BeginScene(const core::dynamic_interface<ITarget>& target)
+{
+    if (!initialised_)
+        return;
+    if (in_scene_) {
+        if (ILog* log = Log())
+            log->Warning("Warning: scene is already being rendered.");
+        return;
+    }
+    in_scene_ = true;
+    COglTarget* next = AsOglTarget(target);
+    if (next != ogl_target_) {
+        target_ = next != nullptr ? target : core::dynamic_interface<ITarget>();
+        ogl_target_ = next;
+    }
+    matrix_set_ = false;
+    if (ogl_target_ != nullptr) {
+        ogl_target_->Bind();
+        texture_.reset();
+    }
+    SetViewport(0, 0, 0, 0);
+    ResetWorldTransform();
+    Apply2dProjection();
+    ApplyModelView();
+
+    batch_base_ = batch_cursor_ = static_cast<Vertex*>(batch_vertices_->Lock(0));
+}
+
+void COglGraphics::Clear(unsigned color, unsigned flags)
+{
+    if (!initialised_)
+        return;
+    const bool depth = ogl_target_ != nullptr ? ogl_target_->HasDepth() : use_depth_buffer_;
+    glClearDepth(1.0);
+    glClearColor(static_cast<float>(color & 0xFF) / 255.0f, static_cast<float>((color >> 8) & 0xFF) / 255.0f,
+                 static_cast<float>((color >> 16) & 0xFF) / 255.0f, static_cast<float>(color >> 24) / 255.0f);
+    GLbitfield mask = 0;
+    if ((flags & CLEAR_COLOR) != 0)
+        mask |= GL_COLOR_BUFFER_BIT;
+    if ((flags & CLEAR_DEPTH) != 0 && depth)
+        mask |= GL_DEPTH_BUFFER_BIT;
+    if (depth)
+        glDepthMask(GL_TRUE);
+    if (mask != 0)
+        glClear(mask);
+    if (depth)
+        glDepthMask(current_state_.depth_mask ? GL_TRUE : GL_FALSE);
+}
+
+void COglGraphics::EndScene()
+{
+    if (!initialised_ || batch_base_ == nullptr)
+        return;
+    Flush(true);
+    if (ogl_target_ != nullptr)
+        ogl_target_->Unbind();
+    else
+        FlushGlContext(window_);
+    in_scene_ = false;
+    if (recreate_pending_) {
+        RecreateLostResources();
+        recreate_pending_ = false;
+    }
+}
+
+void COglGraphics::SetViewport(int x, int y, int width, int height)
+{
+    if (!initialised_)
+        return;
+    FlushIfAny();
+    int surface_width = 0, surface_height = 0, world_width = 0, world_height = 0;
+    SurfaceSize(surface_width, surface_height, world_width, world_height);
+
+    if (width == 0 || height == 0) {
+        glViewport(0, 0, surface_width, surface_height);
+        viewport_[0] = viewport_[1] = 0;
+        viewport_[2] = world_width;
+        viewport_[3] = world_height;
+        Apply2dProjection();
+    } else {
+        const int x0 = x > 0 ? x : 0;
+        const int y0 = y > 0 ? y : 0;
+        int clipped_width = width + (x < 0 ? x : 0);
+        int clipped_height = height + (y < 0 ? y : 0);
+        if (x0 + clipped_width > world_width)
+            clipped_width = world_width - x0;
+        if (y0 + clipped_height > world_height)
+            clipped_height = world_height - y0;
+
+        const float sw = static_cast<float>(surface_width) / static_cast<float>(world_width);
+        const float sh = static_cast<float>(surface_height) / static_cast<float>(world_height);
+        float px = 0, py = 0, pw = 0, ph = 0;
+        if (ogl_target_ != nullptr) {
+            px = static_cast<float>(x0) * sw;
+            py = static_cast<float>(y0) * sh;
+            pw = static_cast<float>(clipped_width) * sw;
+            ph = static_cast<float>(clipped_height) * sh;
+        } else {
+            const ScreenTransform& t = *screen_transform_;
+            px = (static_cast<float>(x0) * t.scale_x + t.offset_x) * sw;
+            py = (static_cast<float>(y0) * t.scale_y + t.offset_y) * sh;
+            pw = static_cast<float>(clipped_width) * sw * t.scale_x;
+            ph = static_cast<float>(clipped_height) * sh * t.scale_y;
+        }
+        const int ipx = static_cast<int>(px + 0.5f);
+        const int ipy = static_cast<int>(py + 0.5f);
+        const int ipw = static_cast<int>(pw + 0.5f);
+        const int iph = static_cast<int>(ph + 0.5f);
+        glViewport(ipx, surface_height - iph - ipy, ipw > 0 ? ipw : 0, iph > 0 ? iph : 0);
+        viewport_[0] = x0;
+        viewport_[1] = y0;
+        viewport_[2] = clipped_width;
+        viewport_[3] = clipped_height;
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(x0, x0 + clipped_width, y0 + clipped_height, y0, 1, -1);
+    }
+    if (matrix_set_) {
+        ApplyModelView();
+        matrix_set_ = false;
+    }
+}
+
+void COglGraphics::SetWorldTransform(float center_x, float center_y, float offset_x, float offset_y, float angle,
+                                     float scale_x, float scale_y)
+{
+    if (!initialised_)
+        return;
+    if (in_scene_)
+        FlushIfAny();
+    if (scale_x == 0.0f || scale_y == 0.0f) {
+        ResetWorldTransform();
+    } else {
+        world_transform_.center_x = center_x;
+        world_transform_.center_y = center_y;
+        world_transform_.offset_x = offset_x;
+        world_transform_.offset_y = offset_y;
+        world_transform_.angle = angle;
+        world_transform_.scale_x = scale_x;
+        world_transform_.scale_y = scale_y;
+    }
+    ApplyModelView();
+    if (matrix_set_) {
+        Apply2dProjection();
+        matrix_set_ = false;
+    }
+}
+
+void COglGraphics::SetMatrix(int index, const Matrix4& matrix)
+{
+    if (index < 1 || index > 3)
+        return;
+    FlushIfAny();
+    matrix_set_ = true;
+    Matrix4& stored = matrices_[index - 1];
+    stored = matrix;
+    if (index == 3) {
+        stored.m[12] = -stored.m[12];
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(stored.m);
+    } else {
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixf(matrices_[0].m);
+        glMultMatrixf(matrices_[1].m);
+    }
+}
+
+void COglGraphics::SetAlphaFactor(float factor)
+{
+    alpha_factor_ = factor < 0.0f ? 0.0f : factor > 1.0f ? 1.0f : factor;
+}
+
+void COglGraphics::SetLight(const Light& light, int number)
+{
+    if (number < 0 || number >= 8)
+        return;
+    const GLenum id = GL_LIGHT0 + static_cast<GLenum>(number);
+    glLightfv(id, GL_AMBIENT, light.ambient);
+    glLightfv(id, GL_DIFFUSE, light.diffuse);
+    glLightfv(id, GL_SPECULAR, light.specular);
+    switch (light.type) {
+    case LIGHT_POINT: {
+        const GLfloat position[4] = {light.x, light.y, light.z, 1.0f};
+        glLightfv(id, GL_POSITION, position);
+        glLightf(id, GL_SPOT_EXPONENT, 0.0f);
+        glLightf(id, GL_SPOT_CUTOFF, 180.0f);
+        break;
+    }
+    case LIGHT_SPOT: {
+        const GLfloat direction[4] = {light.dx, light.dy, light.dz, 0.0f};
+        const GLfloat position[4] = {light.x, light.y, light.z, 1.0f};
+        glLightfv(id, GL_SPOT_DIRECTION, direction);
+        glLightfv(id, GL_POSITION, position);
+        glLightf(id, GL_SPOT_CUTOFF, light.outer_cone);
+        glLightf(id, GL_SPOT_EXPONENT, light.falloff);
+        break;
+    }
+    case LIGHT_DIRECTIONAL: {
+        const GLfloat position[4] = {-light.dx, -light.dy, -light.dz, 0.0f};
+        glLightfv(id, GL_POSITION, position);
+        glLightf(id, GL_SPOT_EXPONENT, 0.0f);
+        glLightf(id, GL_SPOT_CUTOFF, 180.0f);
+        break;
+    }
+    default:
+        break;
+    }
+    glLightf(id, GL_CONSTANT_ATTENUATION, light.attenuation_constant);
+    glLightf(id, GL_LINEAR_ATTENUATION, light.attenuation_linear);
+    glLightf(id, GL_QUADRATIC_ATTENUATION, light.attenuation_quadratic);
+    glEnable(id);
+}
+
+void COglGraphics::DisableLight(int number)
+{
+    if (number >= 0 && number < 8)
+        glDisable(GL_LIGHT0 + static_cast<GLenum>(number));
+}
+
+// ---- resources ----
+
+void COglGraphics::RebindCurrentTexture()
+{
+    if (texture_)
+        BindTexture(texture_.get());
+}
+
+core::dynamic_interface<ITexture> COglGraphics::CreateTexture(int width, int height)
+{
+    if (!initialised_)
+        return {};
+    FlushIfAny();
+    core::dynamic_interface<ITexture> texture = CreateOglTexture(width, height);
+    RebindCurrentTexture();
+    return texture;
+}
+
+core::dynamic_interface<ITexture> COglGraphics::LoadTexture(const char* file_or_data, unsigned size, unsigned flags,
+                                                            const char* name)
+{
+    if (!initialised_)
+        return {};
+    FlushIfAny();
+    core::dynamic_interface<ITexture> texture = LoadOglTexture(file_or_data, size, flags, name);
+    RebindCurrentTexture();
+    return texture;
+}
+
+core::dynamic_interface<ITexture> COglGraphics::CopyTexture(const core::dynamic_interface<ITexture>& texture,
+                                                            const char* name)
+{
+    if (!initialised_)
+        return {};
+    FlushIfAny();
+    core::dynamic_interface<ITexture> copy = CopyOglTexture(texture, name);
+    RebindCurrentTexture();
+    return copy;
+}
+
+core::dynamic_interface<ITexture> COglGraphics::CreateGrayTexture(const core::dynamic_interface<ITexture>& texture,
+                                                                  const char* name)
+{
+    if (!initialised_)
+        return {};
+    FlushIfAny();
+    core::dynamic_interface<ITexture> gray = CreateOglGrayTexture(texture, name);
+    RebindCurrentTexture();
+    return gray;
+}
+
+bool COglGraphics::SetTextureName(const core::dynamic_interface<ITexture>& texture, const char* name)
+{
+    return initialised_ && SetOglTextureName(texture, name);
+}
+
+core::dynamic_interface<ITarget> COglGraphics::CreateTarget(int width, int height, bool depth, bool alpha)
+{
+    if (!initialised_ || !framebuffer_.supported)
+        return {};
+    FlushIfAny();
+    core::dynamic_interface<ITarget> target = CreateOglTarget(&framebuffer_, width, height, depth, alpha);
+    RebindCurrentTexture();
+    return target;
+}
+
+core::dynamic_interface<IIndexBuffer> COglGraphics::CreateIndexBuffer(unsigned count)
+{
+    if (!initialised_)
+        return {};
+    return CreateOglIndexBuffer(count);
+}
+
+core::dynamic_interface<IVertexBuffer> COglGraphics::CreateVertexBuffer(unsigned count, unsigned vertex_size,
+                                                                        unsigned)
+{
+    if (!initialised_)
+        return {};
+    return CreateOglVertexBuffer(count, vertex_size);
+}
+
+core::static_interface<IGraphicsManager> CreateGraphicsManager(const IGraphicsManager::Ini& ini)
+{
+    auto* graphics = new COglGraphics(ini);
+    core::singleton<COglGraphics>::Reset(graphics);
+    return core::interface_of<IGraphicsManager>(graphics);
+}
+
+} // namespace velmo::kernel_impl

@@ -1,0 +1,223 @@
+// The graphics service over fixed-function OpenGL.  One system-memory batch
+// and one fixed quad index list serve all 2D drawing; transform, viewport,
+// texture and render-state changes flush it first, so batched primitives keep
+// the settings they were made under.  Main thread only: the thread that made
+// the service owns its OpenGL context.
+#pragma once
+
+#include "core/singleton.h"
+#include "kernel/graphics/graphics_manager.h"
+#include "kernel/graphics/impl/gl_context.h"
+#include "kernel/graphics/impl/ogl_target.h"
+#include "kernel/graphics/impl/screen_transform.h"
+#include "kernel/window.h"
+
+#include <vector>
+
+struct SDL_Window;
+
+namespace velmo::kernel_impl {
+
+class CGraphics3d;
+
+using GfxCallbackVector = GenericCallbackVector<>;
+
+class COglGraphics : public IGraphics,
+                     public IGraphicsInternal,
+                     public IGraphicsManager,
+                     public core::singleton<COglGraphics> {
+public:
+    // The batch holds 8000 vertices: 4000 lines, 2666 triangles or 2000 quads.
+    static constexpr unsigned kBatchVertices = 8000;
+    static constexpr unsigned long kMaxLines = 4000;
+    static constexpr unsigned long kMaxTriangles = 2666;
+    static constexpr unsigned long kMaxQuads = 2000;
+
+    explicit COglGraphics(const IGraphicsManager::Ini& ini);
+    ~COglGraphics() override;
+
+    // IGraphicsManager
+    VELMO_SINGLETON_LIFE(COglGraphics)
+    core::static_interface<IGraphics> GetGraphics() override;
+    core::static_interface<IGraphicsInternal> GetGraphicsInternal() override;
+    core::static_interface<IGraphics3d> GetGraphics3d() override;
+
+    // IGraphicsInternal
+    void SetCallback(int kind, bool (*callback)()) override;
+    void OffCallback(int kind, bool (*callback)()) override;
+
+    // IGraphics: service, scenes and transforms
+    unsigned GetVideoMemory() override;
+    int GetWorldWidth() override { return world_width_; }
+    int GetWorldHeight() override { return world_height_; }
+    int GetBpp() override { return bpp_; }
+    core::point2<float> ScreenToWorld(const core::point2<float>& screen) override;
+    core::point2<float> WorldToScreen(const core::point2<float>& world) override;
+    int GetGamma() override { return gamma_; }
+    void SetGamma(int gamma) override;
+    void BeginScene(const core::dynamic_interface<ITarget>& target) override;
+    void Clear(unsigned color, unsigned flags) override;
+    void EndScene() override;
+    void SetViewport(int x, int y, int width, int height) override;
+    void SetWorldTransform(float center_x, float center_y, float offset_x, float offset_y, float angle,
+                           float scale_x, float scale_y) override;
+    void SetMatrix(int index, const Matrix4& matrix) override;
+    void SetAlphaFactor(float factor) override;
+    float GetAlphaFactor() override { return alpha_factor_; }
+    void SetLight(const Light& light, int number) override;
+    void DisableLight(int number) override;
+
+    // IGraphics: batching (ogl_batch.cpp)
+    void RenderLine(const Line& line) override;
+    void RenderTriple(const Triple& triple) override;
+    void RenderQuad(const Quad& quad) override;
+    void RenderQuads(const QuadArray& quads) override;
+    void RenderVertexArray(const VertexArray& array) override;
+
+    // IGraphics: resources
+    core::dynamic_interface<ITexture> CreateTexture(int width, int height) override;
+    core::dynamic_interface<ITexture> LoadTexture(const char* file_or_data, unsigned size, unsigned flags,
+                                                  const char* name) override;
+    core::dynamic_interface<ITexture> CopyTexture(const core::dynamic_interface<ITexture>& texture,
+                                                  const char* name) override;
+    core::dynamic_interface<ITexture> CreateGrayTexture(const core::dynamic_interface<ITexture>& texture,
+                                                        const char* name) override;
+    bool SetTextureName(const core::dynamic_interface<ITexture>& texture, const char* name) override;
+    core::dynamic_interface<ITarget> CreateTarget(int width, int height, bool depth, bool alpha) override;
+    core::dynamic_interface<IIndexBuffer> CreateIndexBuffer(unsigned count) override;
+    core::dynamic_interface<IVertexBuffer> CreateVertexBuffer(unsigned count, unsigned vertex_size,
+                                                              unsigned format) override;
+
+    // IGraphics: render states (ogl_render_states.cpp)
+    void SetZEnable(bool enable, unsigned long state) override;
+    void SetZWriteEnable(bool enable, unsigned long state) override;
+    void SetFillMode(int mode, unsigned long state) override;
+    void SetCullMode(int mode, unsigned long state) override;
+    void SetAlphaTestEnable(bool enable, unsigned long state) override;
+    void SetAlphaFunc(int function, int reference, unsigned long state) override;
+    void SetBlendEnable(bool enable, unsigned long state) override;
+    void SetBlendMode(int operation, int source, int destination, unsigned long state) override;
+    void SetTextureColorOp(unsigned stage, int operation, int argument1, int argument2,
+                           unsigned long state) override;
+    void SetTextureAlphaOp(unsigned stage, int operation, int argument1, int argument2,
+                           unsigned long state) override;
+    unsigned long AddRenderState(const RenderState& state) override;
+    void ApplyRenderState(unsigned long index) override;
+    void SetRenderState(const RenderState& state) override;
+    const RenderState& GetRenderState() override { return current_state_; }
+    const RenderState& GetRenderStateAt(unsigned long index) override;
+
+    // Draws what the batch holds now (before raw OpenGL reads or draws).
+    void FlushBatch() { FlushIfAny(); }
+
+    // What the batch and the tests look at.
+    unsigned long GetCurrentStateIndex() const { return current_index_; }
+    unsigned long GetBatchCount() const { return batch_count_; }
+    int GetBatchKind() const { return batch_kind_; }
+    // OpenGL draw calls made since creation.
+    unsigned long GetDrawCalls() const { return draw_calls_; }
+    bool IsInScene() const { return in_scene_; }
+    const ScreenTransform& GetScreenTransform() const { return *screen_transform_; }
+    const ScreenTransform& GetFitTransform() const { return fit_transform_; }
+    const WorldTransform& GetWorldTransform() const { return world_transform_; }
+    // The viewport record: x, y, width, height in world units.
+    const int* GetViewportRecord() const { return viewport_; }
+
+private:
+    // Creation and scenes
+    void RecreateLostResources();
+    void Apply2dProjection();
+    void ApplyModelView();
+    void ResetWorldTransform();
+    void LogGlInfo();
+    static bool OnModeSwitched();
+    static bool OnClose();
+    // Restores the current texture's binding after a resource operation that
+    // bound another texture.
+    void RebindCurrentTexture();
+    // The window size in pixels, or the target's texture size.
+    void SurfaceSize(int& width, int& height, int& world_width, int& world_height);
+
+    // Batch (ogl_batch.cpp)
+    void Flush(bool final);
+    void FlushIfAny()
+    {
+        if (batch_count_ != 0)
+            Flush(false);
+    }
+    void LeaveVertexArrayMode();
+    void SetBatchKind(int kind);
+    void UseStateOf(unsigned long state);
+    void UseTexture(const core::dynamic_interface<ITexture>& texture);
+    void BindTexture(ITexture* texture);
+    void ApplyAlphaFactor(Vertex* first, unsigned long count);
+    // Batches `count` quads (4 x count vertices).  A single quad waits for a
+    // full batch; an array flushes first when it would fill the batch.
+    void BatchQuads(const Vertex* vertices, unsigned long count, const core::dynamic_interface<ITexture>& texture,
+                    unsigned long state, bool is_array);
+
+    // Render states (ogl_render_states.cpp)
+    void ApplyFullState(const RenderState& state);
+    void ApplyStateDifferences(const RenderState& next);
+    void StateSwitch(unsigned capability, bool on);
+    void CullSwitch(int mode);
+    void BlendSwitch(int operation, int source, int destination);
+    void AlphaSwitch(int function, int reference);
+    void PollGlError(unsigned line);
+    // Step 1 of every setter: whether `state` names the current record.
+    bool AddressesCurrent(unsigned long state) const { return state == 0 || state == current_index_; }
+    RenderState* StoredState(unsigned long state);
+
+    bool initialised_ = false;
+    SDL_Window* window_ = nullptr;
+    GlContext context_ = nullptr;
+    OglFramebufferFunctions framebuffer_;
+    void (*blend_equation_)(unsigned mode) = nullptr;
+    bool in_scene_ = false;
+    int world_width_ = 1024;
+    int world_height_ = 768;
+    bool matrix_set_ = false;
+    const ScreenTransform* screen_transform_ = &identity_transform_;
+    ScreenTransform identity_transform_;
+    ScreenTransform fit_transform_;
+    WorldTransform world_transform_;
+    int viewport_[4] = {0, 0, 1024, 768};
+    Matrix4 matrices_[3];
+    int bpp_ = 32;
+    bool use_depth_buffer_ = false;
+    bool depth_write_default_ = false;
+    bool recreate_pending_ = false;
+    int gamma_ = 0;
+    float alpha_factor_ = 1.0f;
+
+    unsigned long current_index_ = 1;
+    RenderState current_state_;
+    std::vector<RenderState> states_;
+
+    core::dynamic_interface<ITarget> target_;
+    COglTarget* ogl_target_ = nullptr;
+
+    core::dynamic_interface<IVertexBuffer> batch_vertices_;
+    core::dynamic_interface<IIndexBuffer> batch_indices_;
+    Vertex* batch_base_ = nullptr;
+    Vertex* batch_cursor_ = nullptr;
+    bool vertex_array_mode_ = false;
+    core::dynamic_interface<IVertexBuffer> array_vertices_;
+    core::dynamic_interface<IIndexBuffer> array_indices_;
+    unsigned long array_first_ = 0;
+    core::dynamic_interface<IIndexBuffer> indices_in_use_;
+    unsigned long batch_count_ = 0;
+    int batch_kind_ = 2;
+    core::dynamic_interface<ITexture> texture_;
+    // Rectangle textures take texel coordinates: u and v of the current
+    // texture's quads are scaled by its size.
+    bool texture_is_rectangle_ = false;
+    float texture_width_ = 1.0f;
+    float texture_height_ = 1.0f;
+    unsigned long draw_calls_ = 0;
+
+    GfxCallbackVector callbacks_;
+    CGraphics3d* graphics3d_ = nullptr;
+};
+
+} // namespace velmo::kernel_impl

@@ -1,0 +1,389 @@
+// Textures of the OpenGL graphics service: creation, loading through the
+// image decoder, copies, grey copies, locking and the release at the
+// service's end.
+#include "kernel/graphics/impl/ogl_texture.h"
+
+#include "core/assert.h"
+#include "core/handles.h"
+#include "kernel/file_system.h"
+#include "kernel/graphics/impl/ogl_buffer.h"
+#include "kernel/graphics/impl/ogl_target.h"
+#include "kernel/log.h"
+#include "libbitmapio/BitmapIO.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstring>
+#include <new>
+
+namespace velmo::kernel_impl {
+
+namespace {
+
+const char* const kNoValidTexture = "Error: there is no valid texture object.";
+
+GLenum BindingOf(unsigned target)
+{
+    return target == GL_TEXTURE_RECTANGLE_ARB ? GL_TEXTURE_BINDING_RECTANGLE_ARB : GL_TEXTURE_BINDING_2D;
+}
+
+// Binds `name` on `target` for its lifetime and restores the binding found,
+// so the batch's idea of the bound texture stays true.
+class ScopedBinding {
+public:
+    ScopedBinding(unsigned target, unsigned name) : target_(target)
+    {
+        glGetIntegerv(BindingOf(target), &previous_);
+        glBindTexture(target, name);
+    }
+    ~ScopedBinding() { glBindTexture(target_, static_cast<GLuint>(previous_)); }
+    ScopedBinding(const ScopedBinding&) = delete;
+    ScopedBinding& operator=(const ScopedBinding&) = delete;
+
+private:
+    unsigned target_;
+    GLint previous_ = 0;
+};
+
+void ClearGlErrors()
+{
+    // Bounded: without a context glGetError may keep answering an error.
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
+// A new OpenGL texture on `target` holding `pixels` (texture-size words),
+// filtered linearly.  Rectangle textures cannot repeat: they clamp.
+unsigned MakeOglTexture(unsigned target, const core::size2<int>& size, const std::uint32_t* pixels)
+{
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    const ScopedBinding binding(target, name);
+    const GLint wrap = target == GL_TEXTURE_RECTANGLE_ARB ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+    glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
+    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexImage2D(target, 0, GL_RGBA, size.width, size.height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+    return name;
+}
+
+std::unique_ptr<std::uint32_t[]> AllocatePixels(const core::size2<int>& size)
+{
+    return std::unique_ptr<std::uint32_t[]>(
+        new (std::nothrow) std::uint32_t[static_cast<std::size_t>(size.width) * size.height]());
+}
+
+COglTexture* NewTexture(unsigned ogl_name, unsigned target, std::unique_ptr<std::uint32_t[]> pixels,
+                        const core::size2<int>& size, const core::size2<int>& img_size, const char* name)
+{
+    auto* texture = new (std::nothrow)
+        COglTexture(ogl_name, target, std::move(pixels), size, img_size, name != nullptr ? name : "");
+    if (texture == nullptr) {
+        if (ogl_name != 0)
+            glDeleteTextures(1, &ogl_name);
+        VELMO_REPORT(crash, "Can't allocate texture");
+    }
+    return texture;
+}
+
+COglTexture* NewEmptyTexture(int width, int height)
+{
+    const core::size2<int> size(RoundUpToPowerOfTwo(width), RoundUpToPowerOfTwo(height));
+    auto pixels = AllocatePixels(size);
+    if (!pixels) {
+        VELMO_REPORT(crash, "Can't allocate texture");
+        return nullptr;
+    }
+    const unsigned name = MakeOglTexture(GL_TEXTURE_RECTANGLE_ARB, size, pixels.get());
+    COglTexture* texture = NewTexture(name, GL_TEXTURE_RECTANGLE_ARB, std::move(pixels), size,
+                                      core::size2<int>(width, height), nullptr);
+    if (glGetError() != GL_NO_ERROR && kernel_log.is_available())
+        kernel_log->Warning("COglGraphics::CreateTexture(int width, int height) error");
+    return texture;
+}
+
+// A rectangle texture of the source's texture size with its pixels, name
+// `name` and the source's grey flag; empty when either cannot be locked.
+core::dynamic_interface<ITexture> CopyOf(COglTexture& source, const char* name)
+{
+    const core::size2<int> size = source.GetSize();
+    core::dynamic_interface<ITexture> copy(NewEmptyTexture(size.width, size.height));
+    COglTexture* body = AsOglTexture(copy);
+    if (body == nullptr)
+        return {};
+    const std::uint32_t* from = source.Lock(true, 0, 0, 0, 0);
+    std::uint32_t* to = from != nullptr ? body->Lock(false, 0, 0, 0, 0) : nullptr;
+    if (to == nullptr) {
+        if (from != nullptr)
+            source.Unlock();
+        return {};
+    }
+    std::memcpy(to, from, static_cast<std::size_t>(size.width) * size.height * 4);
+    source.Unlock();
+    body->Unlock();
+    body->SetName(name);
+    body->SetGrayed(source.IsGrayed());
+    return copy;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// COglIncTexture
+
+COglIncTexture::COglIncTexture(unsigned ogl_name, unsigned ogl_target, std::unique_ptr<std::uint32_t[]> pixels,
+                               bool is_target, core::IReferrable* owner)
+    : ogl_name_(ogl_name), ogl_target_(ogl_target), is_target_(is_target), pixels_(std::move(pixels)), owner_(owner)
+{
+}
+
+COglIncTexture::~COglIncTexture() = default;
+
+unsigned COglIncTexture::AddRef()
+{
+    return owner_ != nullptr ? owner_->AddRef() : 0;
+}
+
+unsigned COglIncTexture::Release()
+{
+    return owner_ != nullptr ? owner_->Release() : 0;
+}
+
+void COglIncTexture::SetSizes(const core::size2<int>& size, const core::size2<int>& img_size)
+{
+    if (ogl_name_ == 0) {
+        size_ = img_size_ = core::size2<int>();
+        return;
+    }
+    size_ = size;
+    img_size_ = img_size == core::size2<int>() ? size : img_size;
+}
+
+std::uint32_t* COglIncTexture::Lock(bool read_only, int x, int y, int width, int height)
+{
+    if (is_target_ || !pixels_)
+        return nullptr;
+    if (width == 0 && height == 0) {
+        width = size_.width;
+        height = size_.height;
+    }
+    if (x < 0 || y < 0 || width < 0 || height < 0 || x + width > size_.width || y + height > size_.height)
+        return nullptr;
+    lock_left_ = x;
+    lock_top_ = y;
+    lock_right_ = x + width;
+    lock_bottom_ = y + height;
+    read_only_ = read_only;
+    locked_ = true;
+    return pixels_.get() + static_cast<std::size_t>(y) * size_.width + x;
+}
+
+void COglIncTexture::Unlock()
+{
+    if (is_target_ || !locked_)
+        return;
+    locked_ = false;
+    if (read_only_ || !pixels_ || ogl_name_ == 0 || lock_bottom_ <= lock_top_)
+        return;
+    {
+        // Whole rows: the pixel copy's rows are the texture's rows.
+        const ScopedBinding binding(ogl_target_, ogl_name_);
+        glTexSubImage2D(ogl_target_, 0, 0, lock_top_, size_.width, lock_bottom_ - lock_top_, GL_BGRA,
+                        GL_UNSIGNED_INT_8_8_8_8_REV, pixels_.get() + static_cast<std::size_t>(lock_top_) * size_.width);
+    }
+    ClearGlErrors();
+}
+
+bool COglIncTexture::MakeGray()
+{
+    if (grayed_)
+        return true;
+    if (ogl_name_ == 0) {
+        if (kernel_log.is_available())
+            kernel_log->Error("Error: can't gray texture %s - NULL ogl texture id.", name_.c_str());
+        return false;
+    }
+    std::uint32_t* pixels = Lock(false, 0, 0, 0, 0);
+    if (pixels == nullptr) {
+        if (kernel_log.is_available())
+            kernel_log->Error("Error: can't gray texture %s - can't lock surface.", name_.c_str());
+        return false;
+    }
+    const std::size_t count = static_cast<std::size_t>(size_.width) * size_.height;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t word = pixels[i];
+        const std::uint32_t red = (word >> 16) & 0xFF;
+        const std::uint32_t green = (word >> 8) & 0xFF;
+        const std::uint32_t blue = word & 0xFF;
+        const std::uint32_t grey = (3 * red + 6 * green + blue) / 10;
+        pixels[i] = (word & 0xFF000000u) | grey << 16 | grey << 8 | grey;
+    }
+    Unlock();
+    grayed_ = true;
+    return true;
+}
+
+void COglIncTexture::ReleaseOglData()
+{
+    if (ogl_name_ != 0) {
+        const GLuint name = ogl_name_;
+        glDeleteTextures(1, &name);
+        ogl_name_ = 0;
+    }
+    pixels_.reset();
+    locked_ = false;
+}
+
+// ---------------------------------------------------------------------------
+// COglTexture
+
+COglTexture::COglTexture(unsigned ogl_name, unsigned ogl_target, std::unique_ptr<std::uint32_t[]> pixels,
+                         const core::size2<int>& size, const core::size2<int>& img_size, const std::string& name)
+    : COglIncTexture(ogl_name, ogl_target, std::move(pixels), false, nullptr)
+{
+    SetSizes(size, img_size);
+    SetName(name);
+}
+
+COglTexture::~COglTexture()
+{
+    ReleaseOglData();
+}
+
+COglTexture* AsOglTexture(const core::dynamic_interface<ITexture>& texture)
+{
+    return dynamic_cast<COglTexture*>(texture.get());
+}
+
+// ---------------------------------------------------------------------------
+// Texture operations of the service
+
+int RoundUpToPowerOfTwo(int value)
+{
+    int result = 1;
+    while (result < value && result < (1 << 30))
+        result <<= 1;
+    return result;
+}
+
+core::dynamic_interface<ITexture> CreateOglTexture(int width, int height)
+{
+    if (width < 0 || height < 0 || width > CBitmapIO::kMaxSide || height > CBitmapIO::kMaxSide)
+        return {};
+    return NewEmptyTexture(width, height);
+}
+
+core::dynamic_interface<ITexture> LoadOglTexture(const char* file_or_data, unsigned size, unsigned flags,
+                                                 const char* name)
+{
+    if (file_or_data == nullptr)
+        return {};
+    const void* data = file_or_data;
+    unsigned long data_size = size;
+    core::dynamic_interface<IReadData> file;
+    if (size == 0) {
+        if (!kernel_file_system.is_available())
+            return {};
+        file = kernel_file_system->ReadFile(file_or_data);
+        if (!file)
+            return {};
+        data = file->GetData();
+        data_size = file->GetSize();
+        if (data == nullptr || data_size == 0)
+            return {};
+    }
+
+    CBitmapIO picture;
+    if (!picture.LoadFromMemory(data, static_cast<long>(data_size), 255, false, 0)) {
+        if (kernel_log.is_available()) {
+            const char* what = size == 0 ? file_or_data : (name != nullptr ? name : "");
+            kernel_log->Error("Error: can't decode texture %s - %s.", what, picture.GetError().c_str());
+        }
+        return {};
+    }
+    file.reset();
+
+    const core::size2<int> img_size(picture.GetWidth(), picture.GetHeight());
+    const core::size2<int> tex_size(RoundUpToPowerOfTwo(img_size.width), RoundUpToPowerOfTwo(img_size.height));
+    auto pixels = AllocatePixels(tex_size);
+    if (!pixels) {
+        VELMO_REPORT(crash, "Can't allocate texture");
+        return {};
+    }
+    const std::uint8_t* in = picture.GetPixels();
+    for (int y = 0; y < img_size.height; ++y) {
+        std::uint32_t* row = pixels.get() + static_cast<std::size_t>(y) * tex_size.width;
+        for (int x = 0; x < img_size.width; ++x, in += 4) {
+            row[x] = static_cast<std::uint32_t>(in[3]) << 24 | static_cast<std::uint32_t>(in[0]) << 16 |
+                     static_cast<std::uint32_t>(in[1]) << 8 | in[2];
+        }
+    }
+    picture.Clear();
+
+    const unsigned ogl_name = MakeOglTexture(GL_TEXTURE_2D, tex_size, pixels.get());
+    core::dynamic_interface<ITexture> texture(
+        NewTexture(ogl_name, GL_TEXTURE_2D, std::move(pixels), tex_size, img_size, name));
+    if (texture && (flags & 2) != 0)
+        AsOglTexture(texture)->MakeGray();
+    return texture;
+}
+
+core::dynamic_interface<ITexture> CopyOglTexture(const core::dynamic_interface<ITexture>& texture, const char* name)
+{
+    COglTexture* source = AsOglTexture(texture);
+    if (source == nullptr) {
+        if (kernel_log.is_available())
+            kernel_log->Error("%s", kNoValidTexture);
+        return {};
+    }
+    return CopyOf(*source, name != nullptr ? name : "");
+}
+
+core::dynamic_interface<ITexture> CreateOglGrayTexture(const core::dynamic_interface<ITexture>& texture,
+                                                       const char* name)
+{
+    COglTexture* source = AsOglTexture(texture);
+    if (source == nullptr) {
+        if (kernel_log.is_available())
+            kernel_log->Error("%s", kNoValidTexture);
+        return {};
+    }
+    const std::string new_name = name != nullptr ? name : "";
+    if (source->IsGrayed() && source->GetName() == new_name)
+        return texture;
+    core::dynamic_interface<ITexture> copy = CopyOf(*source, new_name.c_str());
+    if (!copy) {
+        if (kernel_log.is_available())
+            kernel_log->Error("Error: texture %s grayed copy empty.", source->GetName().c_str());
+        return {};
+    }
+    if (copy->IsGrayed() || AsOglTexture(copy)->MakeGray())
+        return copy;
+    return {};
+}
+
+bool SetOglTextureName(const core::dynamic_interface<ITexture>& texture, const char* name)
+{
+    COglTexture* target = AsOglTexture(texture);
+    if (target == nullptr) {
+        if (kernel_log.is_available())
+            kernel_log->Error("%s", kNoValidTexture);
+        return false;
+    }
+    if (!target->GetName().empty())
+        return false;
+    target->SetName(name != nullptr ? name : "");
+    return true;
+}
+
+void ReleaseOglResources()
+{
+    COglTexture::ForEachObj([](COglTexture& texture) { texture.ReleaseOglData(); });
+    COglTarget::ForEachObj([](COglTarget& target) { target.ReleaseOglData(); });
+    COglVertexBuffer::ForEachObj([](COglVertexBuffer& buffer) { buffer.ReleaseMemory(); });
+    COglIndexBuffer::ForEachObj([](COglIndexBuffer& buffer) { buffer.ReleaseMemory(); });
+}
+
+} // namespace velmo::kernel_impl

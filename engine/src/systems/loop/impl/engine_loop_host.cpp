@@ -1,0 +1,110 @@
+// The loop's host in the running engine: the OS functions and the global
+// service handles.  A service that is missing (a tool that starts only part
+// of the engine) is skipped rather than called through an empty handle.
+#include "systems/loop/impl/loop_host.h"
+
+#include "core/handles.h"
+#include "kernel/graphics.h"
+#include "kernel/input.h"
+#include "kernel/log.h"
+#include "kernel/window.h"
+#include "os/platform.h"
+
+namespace velmo::engine_impl {
+
+namespace {
+
+class CEngineLoopHost : public ILoopHost {
+public:
+    std::uint64_t ClockMs() override { return os_impl::GetClockMs(); }
+    void PumpEvents() override { os_impl::PumpEvents(); }
+    bool IsQuitRequested() override { return os_impl::IsQuitRequested(); }
+    void IdleSleep(unsigned ms) override { os_impl::IdleSleep(ms); }
+
+    bool IsWindowActive() override { return !kernel_window.is_available() || kernel_window->IsActive(); }
+    bool HasParentWindow() override
+    {
+        return kernel_window.is_available() && kernel_window->GetParentHandle() != nullptr;
+    }
+    void SetWindowCallback(int kind, Callback callback) override
+    {
+        if (kernel_window_internal.is_available())
+            kernel_window_internal->SetCallback(kind, callback);
+    }
+    void OffWindowCallback(int kind, Callback callback) override
+    {
+        if (kernel_window_internal.is_available())
+            kernel_window_internal->OffCallback(kind, callback);
+    }
+    void SetRestoreCallback(Callback callback) override
+    {
+        if (kernel_graphics_internal.is_available())
+            kernel_graphics_internal->SetCallback(GCB_RESTORED, callback);
+    }
+    void OffRestoreCallback(Callback callback) override
+    {
+        if (kernel_graphics_internal.is_available())
+            kernel_graphics_internal->OffCallback(GCB_RESTORED, callback);
+    }
+
+    void InputReset() override
+    {
+        if (kernel_input_internal.is_available())
+            kernel_input_internal->Reset();
+    }
+    void InputUpdate() override
+    {
+        if (kernel_input_internal.is_available())
+            kernel_input_internal->Update();
+    }
+    void Update3d() override
+    {
+        if (kernel_graphics3d.is_available())
+            kernel_graphics3d->Update();
+    }
+    // The media and cursor systems are not in the engine yet; their per-frame
+    // calls (IMediaInternal::Update, ICursorInternal::Update and Render) go
+    // here when they join.
+    void UpdateMedia() override {}
+    void UpdateCursor(float /*dt*/) override {}
+    void BeginScene() override
+    {
+        if (kernel_graphics.is_available())
+            kernel_graphics->BeginScene(core::dynamic_interface<ITarget>());
+    }
+    void ClearScene() override
+    {
+        if (kernel_graphics.is_available())
+            kernel_graphics->Clear(0, CLEAR_COLOR | CLEAR_DEPTH);
+    }
+    void RenderCursor() override {}
+    void EndScene() override
+    {
+        if (kernel_graphics.is_available())
+            kernel_graphics->EndScene();
+    }
+    void InputEndFrame() override
+    {
+        if (kernel_input_internal.is_available())
+            kernel_input_internal->EndFrame();
+    }
+
+    void GetMousePos(int& x, int& y) override
+    {
+        x = kernel_mouse.is_available() ? kernel_mouse->GetPosX() : 0;
+        y = kernel_mouse.is_available() ? kernel_mouse->GetPosY() : 0;
+    }
+    std::uint64_t GetLogCount(int kind) override
+    {
+        return kernel_log.is_available() ? kernel_log->GetCount(kind) : 0;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<ILoopHost> MakeEngineLoopHost()
+{
+    return std::make_unique<CEngineLoopHost>();
+}
+
+} // namespace velmo::engine_impl

@@ -1,0 +1,90 @@
+// The run loop system.  It runs one runnable at a time; while one is attached,
+// window activation, deactivation, close requests and graphics restores reach
+// it through callbacks that the loop registers once and removes when it goes.
+#pragma once
+
+#include "core/singleton.h"
+#include "systems/loop.h"
+#include "systems/loop/impl/loop_host.h"
+#include "systems/loop/impl/status_overlay.h"
+#include "systems/loop/impl/timing_counter.h"
+#include "systems/loop/loop_provider.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace velmo::engine_impl {
+
+class CLoopSystem : public ILoop,
+                    public ILoopProvider,
+                    public IDesignModeProvider,
+                    public core::singleton<CLoopSystem> {
+public:
+    // While the window is inactive the loop sleeps this long between event
+    // pumps, so a game in the background costs next to nothing.
+    static constexpr unsigned inactive_sleep_ms = 10;
+
+    CLoopSystem(const Ini& ini, std::unique_ptr<ILoopHost> host);
+    ~CLoopSystem() override;
+
+    int Run(IRunnable* runnable) override;
+    int Run(const std::shared_ptr<IRunnable>& runnable) override;
+    int RunFrame(IRunnable* runnable) override;
+    int RunFrame(const std::shared_ptr<IRunnable>& runnable) override;
+
+    void SetTargetFps(float fps) override;
+    float GetTargetFps() const override { return target_; }
+    float GetFps() const override { return counter_.fps(); }
+    std::uint64_t GetFrame() const override { return counter_.ticks(); }
+    std::uint64_t GetTimeMs() const override { return time_ms_; }
+    float GetTime() const override { return time_; }
+    float GetTimeDelta() const override { return time_delta_; }
+    float GetFrameDelta() const override;
+
+    void ShowStatus(bool show) override;
+    bool IsStatusShown() const override { return overlay_.shown(); }
+
+    void EnableDesignMode(bool enable) override;
+    bool IsDesignModeEnabled() const override;
+
+    void ProcessDesignMode() override;
+
+    VELMO_SINGLETON_LIFE(CLoopSystem)
+    core::static_interface<ILoop> GetLoopSystem() override;
+
+    // Milliseconds between frames; 0 means no pacing.
+    float GetPeriod() const { return period_; }
+    const status_overlay& GetStatus() const { return overlay_; }
+
+private:
+    void Attach(IRunnable* runnable);
+    void Detach();
+    // Counts the frame and advances the loop clock.
+    void AdvanceTime();
+    // One full frame of Run; false when the runnable's Update ended the loop.
+    bool RunFullFrame();
+    void RenderFrame();
+
+    static bool OnActivated();
+    static bool OnDeactivated();
+    static bool OnCloseRequested();
+    static bool OnRestored();
+
+    std::unique_ptr<ILoopHost> host_;
+    IRunnable* runnable_ = nullptr;
+    int result_ = loop_result::running;
+    bool need_clear_ = true;
+    float target_ = 0.0f;
+    bool no_wait_ = false;
+    float period_ = 0.0f;
+    std::uint64_t time_ms_ = 0;
+    float time_ = 0.0f;
+    float whole_seconds_ = 0.0f;
+    float fraction_ = 0.0f;
+    float time_delta_ = 0.0f;
+    timing_counter counter_;
+    status_overlay overlay_;
+    bool callbacks_registered_ = false;
+};
+
+} // namespace velmo::engine_impl

@@ -1,0 +1,192 @@
+// JPEG reader over libjpeg.  The source feeds libjpeg from the CFile through
+// a 16 KiB buffer; fatal errors come back by a long jump into ReadJpeg.  Data
+// that ends before the picture does is refused (libjpeg would fill the rest
+// with grey and call it a success).
+#include "libbitmapio/BitmapIOReaders.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace bitmapio {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 16384;
+// Progressive files may hold any number of scans; a hostile one holds
+// thousands of tiny ones.
+constexpr int kMaxScans = 1000;
+
+struct ErrorManager {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    bool truncated;
+};
+
+struct SourceManager {
+    jpeg_source_mgr manager;
+    CBitmapIO::CFile* file;
+    bool started;
+    JOCTET buffer[kBufferSize];
+};
+
+[[noreturn]] void OnErrorExit(j_common_ptr info)
+{
+    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    info->err->format_message(info, errors->message);
+    std::longjmp(errors->jump, 1);
+}
+
+// Warnings are dropped; the end of the data arriving too early is noted.
+void OnMessage(j_common_ptr info, int level)
+{
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<ErrorManager*>(info->err)->truncated = true;
+}
+
+void OnProgress(j_common_ptr info)
+{
+    if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans) {
+        std::snprintf(reinterpret_cast<ErrorManager*>(info->err)->message, JMSG_LENGTH_MAX, "too many scans");
+        std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+    }
+}
+
+void InitSource(j_decompress_ptr info)
+{
+    reinterpret_cast<SourceManager*>(info->src)->started = false;
+}
+
+boolean FillInputBuffer(j_decompress_ptr info)
+{
+    auto* source = reinterpret_cast<SourceManager*>(info->src);
+    long count = source->file->Read(source->buffer, static_cast<long>(kBufferSize));
+    if (count <= 0) {
+        if (!source->started)
+            ERREXIT(info, JERR_INPUT_EMPTY);
+        // Let libjpeg end the picture; the warning marks it truncated.
+        WARNMS(info, JWRN_JPEG_EOF);
+        source->buffer[0] = 0xFF;
+        source->buffer[1] = JPEG_EOI;
+        count = 2;
+    }
+    source->manager.next_input_byte = source->buffer;
+    source->manager.bytes_in_buffer = static_cast<std::size_t>(count);
+    source->started = true;
+    return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr info, long count)
+{
+    if (count <= 0)
+        return;
+    jpeg_source_mgr* source = info->src;
+    while (count > static_cast<long>(source->bytes_in_buffer)) {
+        count -= static_cast<long>(source->bytes_in_buffer);
+        FillInputBuffer(info);
+    }
+    source->next_input_byte += count;
+    source->bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
+void TermSource(j_decompress_ptr) {}
+
+// The part of ReadJpeg under the long-jump target: no object with a
+// destructor is made here.
+bool Decode(jpeg_decompress_struct& info, const ErrorManager& errors, CBitmapIO& picture, int default_alpha,
+            bool alpha_only, int component)
+{
+    jpeg_read_header(&info, TRUE);
+    if (info.image_width > static_cast<unsigned>(CBitmapIO::kMaxSide) ||
+        info.image_height > static_cast<unsigned>(CBitmapIO::kMaxSide) ||
+        static_cast<long long>(info.image_width) * info.image_height > CBitmapIO::kMaxPixels)
+        return picture.Fail("picture is too large");
+    jpeg_start_decompress(&info);
+    const int components = info.output_components;
+    if (components != 1 && components != 3)
+        return picture.Fail(std::to_string(components) + " colour components are not supported");
+    const int width = static_cast<int>(info.output_width);
+    const int height = static_cast<int>(info.output_height);
+    if (alpha_only) {
+        if (picture.GetWidth() != width || picture.GetHeight() != height)
+            return picture.Fail("alpha picture of another size");
+    } else if (!picture.Allocate(width, height)) {
+        return false;
+    }
+
+    JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                               static_cast<JDIMENSION>(width * components), 1);
+    const int channel = components == 3 ? component : 0;
+    const auto alpha = static_cast<std::uint8_t>(default_alpha);
+    while (info.output_scanline < info.output_height) {
+        std::uint8_t* out = picture.GetPixels() + static_cast<std::size_t>(info.output_scanline) * width * 4;
+        jpeg_read_scanlines(&info, row, 1);
+        const JSAMPLE* in = row[0];
+        for (int x = 0; x < width; ++x, out += 4, in += components) {
+            if (alpha_only) {
+                out[3] = in[channel];
+            } else if (components == 1) {
+                out[0] = out[1] = out[2] = in[0];
+                out[3] = alpha;
+            } else {
+                out[0] = in[0];
+                out[1] = in[1];
+                out[2] = in[2];
+                out[3] = alpha;
+            }
+        }
+    }
+    // A file that only lacks its final marker still gave every row.
+    if (errors.truncated)
+        return picture.Fail("truncated data");
+    jpeg_finish_decompress(&info);
+    return true;
+}
+
+} // namespace
+
+bool ReadJpeg(CBitmapIO& picture, CBitmapIO::CFile& file, int default_alpha, bool alpha_only, int component)
+{
+    if (component < 0 || component > 2)
+        return picture.Fail("colour component " + std::to_string(component) + " does not exist");
+
+    // Both records are large and must outlive the long jump: keep them off the
+    // stack frame that libjpeg jumps across.
+    auto errors = std::make_unique<ErrorManager>();
+    auto source = std::make_unique<SourceManager>();
+    jpeg_decompress_struct info{};
+    info.err = jpeg_std_error(&errors->manager);
+    errors->manager.error_exit = OnErrorExit;
+    errors->manager.emit_message = OnMessage;
+    errors->message[0] = '\0';
+    errors->truncated = false;
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = OnProgress;
+
+    volatile bool decoded = false;
+    if (setjmp(errors->jump) == 0) {
+        jpeg_create_decompress(&info);
+        info.progress = &progress;
+        source->manager.init_source = InitSource;
+        source->manager.fill_input_buffer = FillInputBuffer;
+        source->manager.skip_input_data = SkipInputData;
+        source->manager.resync_to_restart = jpeg_resync_to_restart;
+        source->manager.term_source = TermSource;
+        source->manager.bytes_in_buffer = 0;
+        source->manager.next_input_byte = nullptr;
+        source->file = &file;
+        info.src = &source->manager;
+        decoded = Decode(info, *errors, picture, default_alpha, alpha_only, component);
+    } else {
+        picture.Fail(errors->message);
+    }
+    jpeg_destroy_decompress(&info);
+    return decoded;
+}
+
+} // namespace bitmapio

@@ -1,0 +1,43 @@
+// The format readers behind CBitmapIO::Load and the bounded reading helpers
+// they share.  Each reader fills the picture through CBitmapIO::Allocate and
+// reports a failure through CBitmapIO::Fail; Load empties the picture after
+// any failure.
+#pragma once
+
+#include "libbitmapio/BitmapIO.h"
+
+#include <cstdint>
+
+namespace bitmapio {
+
+constexpr int kTgaHeaderSize = 18;
+
+bool ReadJpeg(CBitmapIO& picture, CBitmapIO::CFile& file, int default_alpha, bool alpha_only, int component);
+bool ReadJ2k(CBitmapIO& picture, CBitmapIO::CFile& file, int default_alpha);
+bool ReadTga(CBitmapIO& picture, CBitmapIO::CFile& file, const std::uint8_t (&header)[kTgaHeaderSize],
+             int default_alpha);
+bool ReadDds(CBitmapIO& picture, CBitmapIO::CFile& file);
+bool ReadPsd(CBitmapIO& picture, CBitmapIO::CFile& file, int default_alpha);
+bool ReadPng(CBitmapIO& picture, CBitmapIO::CFile& file, int default_alpha, bool alpha_only);
+
+// Bytes between the position and the end (0 when the position is past it).
+long long Remaining(CBitmapIO::CFile& file);
+// Reads exactly `count` bytes; false on a short read.
+bool ReadExact(CBitmapIO::CFile& file, void* buffer, long long count);
+// Moves `count` bytes on; false when fewer remain.
+bool Skip(CBitmapIO::CFile& file, long long count);
+
+inline std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+inline std::uint32_t Le32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+inline std::uint16_t Be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
+inline std::uint32_t Be32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
+}
+
+} // namespace bitmapio

@@ -1,0 +1,238 @@
+// Engine start and shutdown: the whole run as log.html records it, the
+// stages, the ini-fill callback, a failure at each step, and a crash report
+// ending the run in order.
+#include "start_fixture.h"
+
+#include "core/assert.h"
+#include "core/handles.h"
+#include "engine/engine.h"
+#include "engine/engine_start.h"
+#include "kernel/log.h"
+#include "kernel/store.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+using velmo::CreateEngine;
+using velmo::DestroyEngine;
+using velmo::engine_impl::GetEngineStage;
+
+class EngineStart : public velmo::test::StartFixture {
+protected:
+    EngineStart() { UseGameSaveFolder(description_); }
+
+    // Index of the first text at or after `from` that starts with `prefix`.
+    static std::size_t Find(const std::vector<std::string>& texts, const std::string& prefix, std::size_t from = 0)
+    {
+        for (std::size_t i = from; i < texts.size(); ++i)
+            if (texts[i].compare(0, prefix.size(), prefix) == 0)
+                return i;
+        return texts.size();
+    }
+
+    // Every service that logged "X creating..." logs "X destroying..." once,
+    // in reverse order.  (Services made before the log cannot log their
+    // creation; their destruction lines are left out of the comparison.)
+    static void ExpectMirroredServiceLines(const std::vector<std::string>& texts)
+    {
+        std::vector<std::string> creating;
+        std::vector<std::string> destroying;
+        for (const std::string& t : texts) {
+            if (t.size() > 12 && t.compare(t.size() - 12, 12, " creating...") == 0)
+                creating.push_back(t.substr(0, t.size() - 12));
+            if (t.size() > 14 && t.compare(t.size() - 14, 14, " destroying...") == 0)
+                destroying.push_back(t.substr(0, t.size() - 14));
+        }
+        destroying.erase(std::remove_if(destroying.begin(), destroying.end(),
+                                        [&creating](const std::string& name) {
+                                            return std::find(creating.begin(), creating.end(), name) == creating.end();
+                                        }),
+                         destroying.end());
+        std::reverse(destroying.begin(), destroying.end());
+        EXPECT_EQ(creating, destroying) << Joined(texts);
+    }
+
+    bool Made(const std::string& step) const
+    {
+        return std::find(created_.begin(), created_.end(), step) != created_.end();
+    }
+
+    velmo::engine::ini description_;
+};
+
+TEST_F(EngineStart, StartAndShutdownAsTheLogRecordsThem)
+{
+    CreateEngine(description_, nullptr);
+    EXPECT_EQ(GetEngineStage(), 12);
+    EXPECT_EQ(velmo::engine_impl::GetParticleStage(), 2);
+    EXPECT_EQ(velmo::kernel_impl::GetKernelStage(), 8);
+    const std::pair<const char*, bool> published[] = {
+        {"text", velmo::engine_text.is_available()},
+        {"values", velmo::engine_values.is_available()},
+        {"observers", velmo::engine_observers.is_available()},
+        {"loop", velmo::engine_loop.is_available()},
+    };
+    for (const auto& [step, available] : published)
+        EXPECT_EQ(available, Made(step)) << "handle of " << step;
+    DestroyEngine();
+    EXPECT_FALSE(velmo::engine_text.is_available());
+    EXPECT_FALSE(velmo::engine_values.is_available());
+    EXPECT_FALSE(velmo::engine_observers.is_available());
+    EXPECT_FALSE(velmo::engine_loop.is_available());
+    EXPECT_FALSE(velmo::kernel_log.is_available());
+    EXPECT_EQ(destroyed_, ExpectedTeardown());
+
+    const std::string page = LogPage();
+    EXPECT_EQ(page.rfind("<Title>Log File</Title>\n<Html> <Body BgColor = Cornsilk>\n", 0), 0u) << "header first";
+    EXPECT_EQ(page.substr(page.size() - 16), "</Body>\n</Html>\n") << "footer last";
+
+    // The engine's and the kernel's own lines, in this order, with the
+    // services' lines between them.
+    const std::vector<std::string> texts = LogTexts();
+    const std::vector<std::string> milestones = {
+        "Log on.",
+        "Creating engine kernel...",
+        "use open resources",
+        "Save folder: " + SaveFolder(),
+        "Kernel initialized in ",
+        "Creating resource manager...",
+        "Resource manager initialized in ",
+        "Creating engine systems...",
+        "Engine systems initialized in ",
+        "Destroying engine systems...",
+        "Destroying resource manager...",
+        "Destroying engine kernel...",
+        "All seems ok. Bye.",
+        "Log off.",
+    };
+    std::size_t at = 0;
+    for (const std::string& milestone : milestones) {
+        const std::size_t found = Find(texts, milestone, at);
+        ASSERT_LT(found, texts.size()) << "missing or out of order: \"" << milestone << "\"\n" << Joined(texts);
+        at = found + 1;
+    }
+    EXPECT_EQ(at, texts.size()) << "\"Log off.\" is the last row";
+    EXPECT_EQ(texts[texts.size() - 2], "All seems ok. Bye.");
+    EXPECT_TRUE(std::regex_search(page, std::regex(R"(Kernel initialized in [ \d]\d*\.\d{3} seconds)"))) << page;
+
+    // Every engine system logs its creation between the system markers and
+    // its destruction between theirs.
+    const std::size_t systems_begin = Find(texts, "Creating engine systems...");
+    const std::size_t systems_end = Find(texts, "Engine systems initialized in ");
+    const std::size_t teardown_begin = Find(texts, "Destroying engine systems...");
+    const std::size_t teardown_end = Find(texts, "Destroying resource manager...");
+    const std::pair<const char*, const char*> systems[] = {
+        {"values", "Values system"}, {"observers", "Observers system"}, {"loop", "Loop system"}};
+    for (const auto& [step, system] : systems) {
+        if (!Made(step))
+            continue;
+        const std::size_t made = Find(texts, std::string(system) + " creating...");
+        const std::size_t gone = Find(texts, std::string(system) + " destroying...");
+        EXPECT_TRUE(made > systems_begin && made < systems_end) << system << "\n" << Joined(texts);
+        EXPECT_TRUE(gone > teardown_begin && gone < teardown_end) << system << "\n" << Joined(texts);
+    }
+    ExpectMirroredServiceLines(texts);
+}
+
+TEST_F(EngineStart, FillCallbackRefreshesTheDescriptionBeforeTheStore)
+{
+    int calls = 0;
+    velmo::engine::ini* seen = nullptr;
+    CreateEngine(description_, [&](velmo::engine::ini& description) {
+        ++calls;
+        seen = &description;
+        description.folder_in_work = "Tarv/FromIni";
+        description.version = "1.2";
+        description.target_fps = 360.0f;
+        return true;
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seen, &description_) << "the callback fills the entry's own description";
+    EXPECT_EQ(description_.target_fps, 360.0f);
+    EXPECT_EQ(velmo::kernel_impl::GetApplicationName(), "Marvanta2 v.1.2");
+    EXPECT_EQ(std::string(velmo::kernel_store->GetFolder()), temp_.Path() + "/Tarv/FromIni/");
+    DestroyEngine();
+
+    // A callback that read nothing: the kernel keeps the entry's settings.
+    description_.folder_in_work = "Tarv/Marvanta2";
+    CreateEngine(description_, [](velmo::engine::ini& description) {
+        description.folder_in_work = "Tarv/Ignored";
+        return false;
+    });
+    EXPECT_EQ(std::string(velmo::kernel_store->GetFolder()), SaveFolder());
+    DestroyEngine();
+    EXPECT_FALSE(std::filesystem::exists(temp_.Path() + "/Tarv/Ignored"));
+}
+
+TEST_F(EngineStart, AFailureAtEachStepUndoesExactlyTheStagesReached)
+{
+    struct Case {
+        const char* step;
+        int stage;          // engine stage the start reached
+        int particle_stage;
+    };
+    const Case cases[] = {
+        {"os", 0, 0},        {"store", 0, 0},      {"log", 0, 0},       {"input", 0, 0},
+        {"resources", 1, 0}, {"text", 3, 0},       {"values", 4, 0},    {"media", 5, 0},
+        {"pyro", 6, 0},      {"magic", 6, 1},      {"particles", 7, 2}, {"controls", 8, 2},
+        {"observers", 9, 2}, {"cursor", 10, 2},    {"loop", 11, 2},
+    };
+    for (const Case& c : cases) {
+        creating_.clear();
+        created_.clear();
+        destroyed_.clear();
+        fail_at_ = c.step;
+        std::filesystem::remove_all(SaveFolder());
+        EXPECT_THROW(CreateEngine(description_, nullptr), InjectedFailure) << c.step;
+        EXPECT_EQ(GetEngineStage(), c.stage) << "failure at " << c.step;
+        EXPECT_EQ(velmo::engine_impl::GetParticleStage(), c.particle_stage) << "failure at " << c.step;
+        DestroyEngine();
+        EXPECT_EQ(destroyed_, ExpectedTeardown()) << "failure at " << c.step << "\ncreated:\n"
+                                        << Joined(created_) << "destroyed:\n"
+                                        << Joined(destroyed_);
+        EXPECT_FALSE(velmo::engine_values.is_available()) << c.step;
+        EXPECT_FALSE(velmo::os_io.is_available()) << c.step;
+
+        const std::vector<std::string> texts = LogTexts();
+        if (std::find(created_.begin(), created_.end(), "log") == created_.end())
+            continue;
+        ASSERT_GE(texts.size(), 2u) << c.step;
+        EXPECT_EQ(texts[texts.size() - 2], "All seems ok. Bye.") << "failure at " << c.step;
+        const bool systems_logged = Find(texts, "Destroying engine systems...") < texts.size();
+        EXPECT_EQ(systems_logged, c.stage > 0) << "a kernel failure leaves the engine's shutdown silent; " << c.step;
+        ExpectMirroredServiceLines(texts);
+    }
+}
+
+TEST_F(EngineStart, ACrashReportIsLoggedAndTheRunEndsInOrder)
+{
+    description_.alerts_to_log = true;
+    CreateEngine(description_, nullptr);
+    EXPECT_THROW(VELMO_REPORT(crash, "Try to obtain uncreated game value GV_LIVES."), velmo::core::crush_exception);
+    DestroyEngine();
+
+    EXPECT_TRUE(alerts_.Shown().empty()) << "unattended runs show no alert";
+    const std::string page = LogPage();
+    EXPECT_TRUE(std::regex_search(page, std::regex("Color = RED Face = Verdana><B>Crash: Try to obtain uncreated game "
+                                                   "value GV_LIVES.</B><Font Color = GRAY>  \\[[^\\]]*engine_start_test.cpp, "
+                                                   "line \\d+\\]</Font>")))
+        << page;
+    const std::vector<std::string> texts = LogTexts();
+    const std::size_t alert = Find(texts, "Alert \"Crash Marvanta2\": Try to obtain uncreated game value GV_LIVES.");
+    EXPECT_LT(alert, texts.size()) << Joined(texts);
+    EXPECT_EQ(texts[texts.size() - 2], "All seems ok. Bye.");
+}
+
+TEST_F(EngineStart, MarkupInLoggedTextShowsAsText)
+{
+    CreateEngine(description_, nullptr);
+    velmo::kernel_log->Info("Hello <script>alert(1)</script>");
+    DestroyEngine();
+    const std::string page = LogPage();
+    EXPECT_EQ(page.find("<script>"), std::string::npos);
+    EXPECT_NE(page.find("Hello &lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+}
+
+} // namespace

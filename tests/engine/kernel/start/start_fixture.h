@@ -1,0 +1,107 @@
+// Shared set-up of the start and shutdown tests: a temporary work folder, the
+// game's save-folder settings, captured alerts, a probe that records every
+// step and can make one fail, and a reader for the rows of log.html.
+#pragma once
+
+#include "alert_capture.h"
+#include "engine/ini.h"
+#include "kernel/kernel.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace velmo::test {
+
+class StartFixture : public ::testing::Test {
+protected:
+    struct InjectedFailure : std::runtime_error {
+        InjectedFailure() : std::runtime_error("injected failure") {}
+    };
+
+    void SetUp() override
+    {
+        kernel_impl::SetStartProbe({
+            [this](const char* step) {
+                creating_.push_back(step);
+                if (fail_at_ == step)
+                    throw InjectedFailure();
+            },
+            [this](const char* step) { created_.push_back(step); },
+            [this](const char* step) { destroyed_.push_back(step); },
+        });
+    }
+    void TearDown() override { kernel_impl::SetStartProbe({}); }
+
+    // The game's own save-folder settings.
+    template <class Ini>
+    static void UseGameSaveFolder(Ini& ini)
+    {
+        ini.id = "Marvanta2";
+        ini.folder_in = 3;
+        ini.folder_in_exec = "Save";
+        ini.folder_in_work = "Tarv/Marvanta2";
+    }
+
+    std::string SaveFolder() const { return temp_.Path() + "/Tarv/Marvanta2/"; }
+    std::string LogPage() const { return ReadWholeFile(SaveFolder() + "log.html"); }
+
+    // The visible text of each row of log.html, in order (bold marks and
+    // locations dropped, character references as written).
+    std::vector<std::string> LogTexts() const
+    {
+        static const std::regex row(R"(width='1280'><Font Size = 1 Color = [^ ]* Face = Verdana>([\s\S]*?)</Font></td></tr></Table>)");
+        std::vector<std::string> texts;
+        const std::string page = LogPage();
+        for (auto it = std::sregex_iterator(page.begin(), page.end(), row); it != std::sregex_iterator(); ++it) {
+            std::string text = (*it)[1];
+            text = std::regex_replace(text, std::regex("<Font Color = GRAY>[\\s\\S]*</Font>$"), "");
+            text = std::regex_replace(text, std::regex("</?B>"), "");
+            texts.push_back(text);
+        }
+        return texts;
+    }
+
+    // The order in which the services made so far must go: the reverse of
+    // their creation, except that the log and the store it writes into stay
+    // to the end, just before the OS services, so every other service can
+    // still log its destruction.
+    std::vector<std::string> ExpectedTeardown() const
+    {
+        std::vector<std::string> order(created_.rbegin(), created_.rend());
+        for (const char* last : {"log", "store", "os"}) {
+            const auto at = std::find(order.begin(), order.end(), last);
+            if (at != order.end()) {
+                order.erase(at);
+                order.push_back(last);
+            }
+        }
+        return order;
+    }
+
+    // The texts as one block, for failure messages.
+    static std::string Joined(const std::vector<std::string>& texts)
+    {
+        std::string all;
+        for (const std::string& t : texts)
+            all += "  " + t + "\n";
+        return all;
+    }
+
+    TempFolder temp_;
+    ScopedEnv xdg_ {"XDG_DATA_HOME", temp_.Path().c_str()};
+    // No sound card is needed (nor wanted) to test the start.
+    ScopedEnv audio_driver_ {"SDL_AUDIODRIVER", "dummy"};
+    AlertCapture alerts_;
+    std::string fail_at_;
+    std::vector<std::string> creating_;
+    std::vector<std::string> created_;
+    std::vector<std::string> destroyed_;
+};
+
+} // namespace velmo::test

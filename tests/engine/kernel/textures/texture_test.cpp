@@ -1,0 +1,276 @@
+// Textures and render targets on the real graphics service (run under Xvfb):
+// loading from memory and from a file, power-of-two sizes, lock and unlock,
+// grey copies, drawing into targets and drawing targets, and what survives a
+// switch between windowed and full-screen mode.
+#include "../../../lib/bitmapio/picture_fixtures.h"
+#include "../window/window_test_env.h"
+
+#include "core/handles.h"
+#include "kernel/file_system.h"
+#include "kernel/file_system/file_system_manager.h"
+#include "kernel/graphics.h"
+#include "kernel/graphics/impl/ogl_texture.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+#include <vector>
+
+namespace velmo {
+namespace {
+
+using fixtures::Bytes;
+
+class Textures : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        kernel_impl::IFileSystemManager::Ini files;
+        files.working_folder = 2;
+        file_manager() = kernel_impl::CreateFileSystemManager(nullptr, files);
+        kernel_file_system = file_manager()->GetFileSystem();
+        test::WindowEnv::OpenWindow();
+        test::WindowEnv::OpenGraphics();
+    }
+
+    static void TearDownTestSuite()
+    {
+        test::WindowEnv::CloseWindow();
+        if (file_manager().is_available())
+            file_manager()->Destroy();
+        kernel_file_system = {};
+    }
+
+    static core::static_interface<kernel_impl::IFileSystemManager>& file_manager()
+    {
+        static core::static_interface<kernel_impl::IFileSystemManager> manager;
+        return manager;
+    }
+
+    IGraphics& Gfx() { return *kernel_graphics; }
+
+    // A width x height RGB picture whose pixel (x, y) is (x, y, 0x40) mod 256.
+    static Bytes GradientPng(int width, int height)
+    {
+        fixtures::PngSpec spec;
+        spec.width = width;
+        spec.height = height;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                fixtures::Append(spec.rows, {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 0x40});
+        return fixtures::EncodePng(spec);
+    }
+
+    static core::dynamic_interface<ITexture> Load(const Bytes& bytes, unsigned flags = 0, const char* name = nullptr)
+    {
+        return kernel_graphics->LoadTexture(reinterpret_cast<const char*>(bytes.data()),
+                                            static_cast<unsigned>(bytes.size()), flags, name);
+    }
+
+    // What OpenGL holds for a texture, as 0xAARRGGBB words, rows from the top.
+    static std::vector<std::uint32_t> ReadBack(const core::dynamic_interface<ITexture>& texture)
+    {
+        auto* body = dynamic_cast<kernel_impl::COglIncTexture*>(texture.get());
+        std::vector<std::uint32_t> words(static_cast<std::size_t>(texture->GetWidth()) * texture->GetHeight());
+        glBindTexture(body->GetOglTarget(), texture->GetOglTexture());
+        glGetTexImage(body->GetOglTarget(), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, words.data());
+        glBindTexture(body->GetOglTarget(), 0);
+        return words;
+    }
+
+    // Draws `texture`'s picture over the whole of `target`.
+    void DrawInto(const core::dynamic_interface<ITarget>& target, const core::dynamic_interface<ITexture>& texture)
+    {
+        const auto size = target->GetTexture()->GetSize();
+        const float u = static_cast<float>(texture->GetImgWidth()) / static_cast<float>(texture->GetWidth());
+        const float v = static_cast<float>(texture->GetImgHeight()) / static_cast<float>(texture->GetHeight());
+        Quad quad(texture, RS_DEFAULT);
+        const float w = static_cast<float>(size.width);
+        const float h = static_cast<float>(size.height);
+        const float corners[4][4] = {{0, 0, 0, 0}, {w, 0, u, 0}, {w, h, u, v}, {0, h, 0, v}};
+        for (int i = 0; i < 4; ++i) {
+            quad.v[i].x = corners[i][0];
+            quad.v[i].y = corners[i][1];
+            quad.v[i].u = corners[i][2];
+            quad.v[i].v = corners[i][3];
+        }
+        Gfx().BeginScene(target);
+        Gfx().Clear(0xFF000000, CLEAR_COLOR | CLEAR_DEPTH);
+        Gfx().RenderQuad(quad);
+        Gfx().EndScene();
+    }
+};
+
+TEST_F(Textures, LoadedPictureSitsTopLeftInAPowerOfTwoTexture)
+{
+    auto texture = Load(GradientPng(300, 200), 0, "gradient");
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->GetName(), "gradient");
+    EXPECT_EQ(texture->GetWidth(), 512u);
+    EXPECT_EQ(texture->GetHeight(), 256u);
+    EXPECT_EQ(texture->GetImgWidth(), 300u);
+    EXPECT_EQ(texture->GetImgHeight(), 200u);
+
+    const std::uint32_t* pixels = texture->Lock(true, 0, 0, 0, 0);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels[0], 0xFF000040u);
+    EXPECT_EQ(pixels[5 * 512 + 7], 0xFF070540u);
+    EXPECT_EQ(pixels[199 * 512 + 299], 0xFF2BC740u) << "x 299 wraps to 0x2B in a byte";
+    EXPECT_EQ(pixels[10 * 512 + 300], 0u) << "right of the picture is transparent black";
+    EXPECT_EQ(pixels[200 * 512 + 3], 0u) << "below the picture is transparent black";
+    texture->Unlock();
+
+    // OpenGL holds the same words.
+    const auto uploaded = ReadBack(texture);
+    EXPECT_EQ(uploaded[5 * 512 + 7], 0xFF070540u);
+    EXPECT_EQ(uploaded[10 * 512 + 300], 0u);
+}
+
+TEST_F(Textures, TinyAndBrokenPictures)
+{
+    auto one = Load(GradientPng(1, 1));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->GetWidth(), 1u);
+    EXPECT_EQ(one->GetHeight(), 1u);
+
+    const Bytes garbage(64, 0x5A);
+    EXPECT_FALSE(Load(garbage)) << "an undecodable picture gives an empty handle";
+    Bytes cut = GradientPng(16, 16);
+    cut.resize(cut.size() / 2);
+    EXPECT_FALSE(Load(cut));
+}
+
+TEST_F(Textures, LoadsThroughTheFileService)
+{
+    char folder[] = "/tmp/velmo-textures-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/picture.png";
+    const Bytes png = GradientPng(3, 2);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                static_cast<std::streamsize>(png.size()));
+    auto texture = Gfx().LoadTexture(path.c_str(), 0, 0, "file");
+    std::remove(path.c_str());
+    rmdir(folder);
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->GetImgWidth(), 3u);
+    EXPECT_EQ(texture->GetWidth(), 4u);
+    EXPECT_EQ(texture->Lock(true, 2, 1, 1, 1)[0], 0xFF020140u);
+    texture->Unlock();
+}
+
+TEST_F(Textures, LockChecksTheRectangleAndUnlockUploadsTheRows)
+{
+    auto texture = Load(GradientPng(300, 200));
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->Lock(false, 500, 0, 20, 10), nullptr) << "520 > 512";
+    EXPECT_EQ(texture->Lock(false, -1, 0, 2, 2), nullptr);
+    EXPECT_EQ(texture->Lock(false, 0, 250, 1, 7), nullptr);
+
+    std::uint32_t* rows = texture->Lock(false, 10, 20, 5, 2);
+    ASSERT_NE(rows, nullptr);
+    rows[0] = 0x80FF0000u;            // pixel (10, 20)
+    rows[512 + 4] = 0xFF00FF00u;      // pixel (14, 21)
+    texture->Unlock();
+    auto uploaded = ReadBack(texture);
+    EXPECT_EQ(uploaded[20 * 512 + 10], 0x80FF0000u);
+    EXPECT_EQ(uploaded[21 * 512 + 14], 0xFF00FF00u);
+
+    // A read-only lock uploads nothing.
+    texture->Lock(true, 0, 0, 0, 0)[0] = 0x12345678u;
+    texture->Unlock();
+    EXPECT_EQ(ReadBack(texture)[0], 0xFF000040u);
+}
+
+TEST_F(Textures, GreyCopiesUseLuminanceWeights)
+{
+    fixtures::PngSpec spec;
+    spec.width = 3;
+    spec.height = 1;
+    spec.rows = {255, 0, 0, 0, 255, 0, 0, 0, 255};
+    auto colour = Load(fixtures::EncodePng(spec), 0, "rgb");
+    ASSERT_TRUE(colour);
+    auto grey = Gfx().CreateGrayTexture(colour, "rgb_grey");
+    ASSERT_TRUE(grey);
+    EXPECT_TRUE(grey->IsGrayed());
+    EXPECT_FALSE(colour->IsGrayed());
+    EXPECT_EQ(grey->GetName(), "rgb_grey");
+    const std::uint32_t* pixels = grey->Lock(true, 0, 0, 0, 0);
+    EXPECT_EQ(pixels[0], 0xFF4C4C4Cu) << "red weighs 3";
+    EXPECT_EQ(pixels[1], 0xFF999999u) << "green weighs 6";
+    EXPECT_EQ(pixels[2], 0xFF191919u) << "blue weighs 1";
+    grey->Unlock();
+    EXPECT_EQ(ReadBack(grey)[1], 0xFF999999u);
+
+    // A copy is a rectangle texture whose picture size is the source's texture size.
+    EXPECT_EQ(grey->GetImgWidth(), 4u);
+    EXPECT_EQ(Gfx().CreateGrayTexture(grey, "rgb_grey"), grey) << "grey with that name already";
+    auto renamed = Gfx().CreateGrayTexture(grey, "other");
+    EXPECT_NE(renamed, grey);
+    EXPECT_EQ(renamed->GetName(), "other");
+
+    auto loaded_grey = Load(fixtures::EncodePng(spec), 2, "loaded");
+    ASSERT_TRUE(loaded_grey);
+    EXPECT_TRUE(loaded_grey->IsGrayed());
+    EXPECT_EQ(loaded_grey->Lock(true, 0, 0, 0, 0)[2], 0xFF191919u);
+    loaded_grey->Unlock();
+
+    EXPECT_FALSE(Gfx().SetTextureName(colour, "again")) << "a named texture keeps its name";
+    EXPECT_EQ(colour->GetName(), "rgb");
+    auto unnamed = Gfx().CreateTexture(3, 3);
+    EXPECT_TRUE(Gfx().SetTextureName(unnamed, "named"));
+    EXPECT_EQ(unnamed->GetName(), "named");
+}
+
+TEST_F(Textures, TargetsDrawAndAreDrawn)
+{
+    auto picture = Load(GradientPng(64, 32));
+    ASSERT_TRUE(picture);
+    auto target = Gfx().CreateTarget(64, 32, false, true);
+    ASSERT_TRUE(target) << "Mesa offers framebuffer objects";
+    auto target_texture = target->GetTexture();
+    EXPECT_EQ(target_texture->GetWidth(), 64u);
+    EXPECT_EQ(target_texture->Lock(false, 0, 0, 0, 0), nullptr) << "a target's texture cannot be locked";
+
+    DrawInto(target, picture);
+    auto drawn = ReadBack(target_texture);
+    EXPECT_EQ(drawn[3 * 64 + 10] & 0xFFFFFF00u, 0xFF0A0300u) << std::hex << drawn[3 * 64 + 10];
+    EXPECT_EQ(drawn[30 * 64 + 60] & 0xFFFFFF00u, 0xFF3C1E00u) << std::hex << drawn[30 * 64 + 60];
+
+    // The target's texture drawn into a second target comes out upright.
+    auto second = Gfx().CreateTarget(64, 32, true, true);
+    ASSERT_TRUE(second);
+    DrawInto(second, target_texture);
+    auto copied = ReadBack(second->GetTexture());
+    EXPECT_EQ(copied[3 * 64 + 10] & 0xFFFFFF00u, 0xFF0A0300u) << std::hex << copied[3 * 64 + 10];
+
+    // A texture handle keeps its target alive.
+    target = {};
+    EXPECT_NE(target_texture->GetOglTexture(), 0u);
+}
+
+TEST_F(Textures, ContentSurvivesAModeSwitch)
+{
+    auto picture = Load(GradientPng(64, 32));
+    auto target = Gfx().CreateTarget(64, 32, false, true);
+    ASSERT_TRUE(picture && target);
+    DrawInto(target, picture);
+    const auto before_texture = ReadBack(picture);
+    const auto before_target = ReadBack(target->GetTexture());
+
+    kernel_window->SetWindowed(false);
+    test::WindowEnv::Inject(test::WindowEnv::WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED));
+    kernel_window->SetWindowed(true);
+    test::WindowEnv::Inject(test::WindowEnv::WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED));
+
+    EXPECT_EQ(ReadBack(picture), before_texture);
+    EXPECT_EQ(ReadBack(target->GetTexture()), before_target);
+    // And targets still draw.
+    DrawInto(target, picture);
+    EXPECT_EQ(ReadBack(target->GetTexture()), before_target);
+}
+
+} // namespace
+} // namespace velmo

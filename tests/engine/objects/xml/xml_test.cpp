@@ -1,0 +1,385 @@
+// The XML layer: selections and their rewrites, invalid handles, getters and
+// setters with their text forms, printing, parsing failures and the atomic
+// save.
+#include "../../kernel/file_system/file_system_fixture.h"
+
+#include "core/assert.h"
+#include "objects/xml.h"
+
+#include <algorithm>
+#include <clocale>
+#include <sys/stat.h>
+
+namespace velmo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const document_text = R"(<?xml version="1.0"?>
+<Ini version="3">
+    <Child name="first">
+        <Leaf id="1"/>
+    </Child>
+    <Group>
+        <Child name="second">
+            <Leaf id="2"/>
+        </Child>
+        <Leaf id="3"/>
+    </Group>
+    <Item n="1"/><Item n="2"/><Item n="3"/>
+    <Text>  two  blanks
+	and a tab  </Text>
+    <Blank>   </Blank>
+    <Values int="42" hex="FF808080" neg="-7" float="1.25" word="abc" yes="true" no="0"
+            scale="2" scale3="2 3 4" size="5" point="3, 4" rect="10, 20, 30, 40" short_rect="1 2 3"
+            edges="1,2,3,4"/>
+</Ini>
+)";
+
+class XmlTest : public FileSystemFixture {
+protected:
+    void SetUp() override
+    {
+        FileSystemFixture::SetUp();
+        Create(nullptr);
+        log_.Clear();
+    }
+};
+
+TEST_F(XmlTest, DocumentSelectionsAreAbsolute)
+{
+    CXmlFile file(document_text, true);
+    struct Case {
+        const char* xpath;
+        bool found;
+    };
+    const Case cases[] = {
+        {"Ini", true}, {"/Ini", true}, {"//Ini", true}, {"Ini/Group", true},
+        {"Child", false}, // "/Child": not the root
+        {"//Child", true}, {"Missing", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(file.SelectNode(c.xpath).IsValid(), c.found) << c.xpath;
+    EXPECT_EQ(file.SelectNode("Ini").GetInt("version", 0), 3);
+    EXPECT_EQ(file.SelectNodes("//Leaf").GetCount(), 3u);
+}
+
+TEST_F(XmlTest, ElementSelectionsAreRelativeUnlessTheyHoldASlash)
+{
+    CXmlFile file(document_text, true);
+    const CXmlNode group = file.SelectNode("Ini/Group");
+    ASSERT_TRUE(group.IsValid());
+
+    // A plain name: the element's own children only.
+    const CXmlNodeList children = group.SelectNodes("Child");
+    ASSERT_EQ(children.GetCount(), 1u);
+    EXPECT_EQ(children.GetNode(0).GetString("name", ""), "second");
+    EXPECT_EQ(group.SelectNodes("Leaf").GetCount(), 1u);
+
+    // A/B: every B under any A in the whole document, in document order.
+    const CXmlNodeList leaves = group.SelectNodes("Child/Leaf");
+    ASSERT_EQ(leaves.GetCount(), 2u);
+    EXPECT_EQ(leaves.GetNode(0).GetInt("id", 0), 1);
+    EXPECT_EQ(leaves.GetNode(1).GetInt("id", 0), 2);
+    EXPECT_EQ(group.SelectNode(std::string("Child/Leaf")).GetInt("id", 0), 1);
+
+    // Absolute and "//" expressions are used as given.
+    EXPECT_EQ(group.SelectNodes("/Ini/Item").GetCount(), 3u);
+    EXPECT_EQ(group.SelectNodes(".//Leaf").GetCount(), 2u);
+}
+
+TEST_F(XmlTest, ResultsThatAreNoNodeSetGiveInvalidHandles)
+{
+    CXmlFile file(document_text, true);
+    const CXmlNode root = file.SelectNode("Ini");
+    for (const char* xpath : {"count(Item)", "name(.)", "1 = 1", "Item[[", "", "@version", "Text/text()"}) {
+        SCOPED_TRACE(xpath);
+        EXPECT_FALSE(root.SelectNode(xpath).IsValid());
+        const CXmlNodeList list = root.SelectNodes(xpath);
+        EXPECT_TRUE(list.IsValid());
+        EXPECT_EQ(list.GetCount(), 0u);
+    }
+    EXPECT_FALSE(file.SelectNode("count(//Item)").IsValid());
+}
+
+TEST_F(XmlTest, InvalidHandlesAnswerWithDefaults)
+{
+    CXmlFile file(document_text, true);
+    const CXmlNode missing = file.SelectNode("Ini/Nothing");
+    ASSERT_FALSE(missing.IsValid());
+    const CXmlNode values = file.SelectNode("Ini/Values");
+    for (const CXmlNode& node : {missing, values}) {
+        EXPECT_EQ(node.GetString("absent", "dflt"), "dflt");
+        EXPECT_EQ(node.GetInt("absent", 5), 5);
+        EXPECT_EQ(node.GetHex("absent", 0xABu), 0xABu);
+        EXPECT_EQ(node.GetFloat("absent", 2.5f), 2.5f);
+        EXPECT_EQ(node.GetBool("absent", true), true);
+        EXPECT_EQ(node.GetScale2f("absent", {7, 8}), core::vector2f(7, 8));
+        EXPECT_EQ(node.GetSize2i("absent", {7, 8}), core::size2i(7, 8));
+        EXPECT_EQ(node.GetPoint2f("absent", {7, 8}), core::point2f(7, 8));
+        EXPECT_EQ(node.GetVector2f("absent", {7, 8}), core::vector2f(7, 8));
+        EXPECT_EQ(node.GetRect2f("absent", {1, 2, 3, 4}), core::rect2f(1, 2, 3, 4));
+        EXPECT_EQ(node.GetEdges2i("absent", {1, 2, 3, 4}), core::rect2i(1, 2, 3, 4));
+        std::string text = "untouched";
+        int number = 0;
+        EXPECT_FALSE(node.QueryString("absent", text, "dflt"));
+        EXPECT_EQ(text, "dflt");
+        EXPECT_FALSE(node.QueryInt("absent", number, 9));
+        EXPECT_EQ(number, 9);
+    }
+    std::string text = "untouched";
+    EXPECT_FALSE(missing.QueryText(text));
+    EXPECT_EQ(text, "untouched");
+    EXPECT_EQ(missing.GetText(), "");
+    EXPECT_EQ(missing.GetTextInt(), 0);
+    CXmlNode writable = missing;
+    EXPECT_FALSE(writable.SetInt("a", 1));
+    EXPECT_FALSE(writable.SetValue("tag"));
+    EXPECT_FALSE(writable.RemoveChildren());
+    const CXmlNodeList list = missing.SelectNodes("Leaf");
+    EXPECT_FALSE(list.IsValid());
+    EXPECT_EQ(list.GetCount(), 0u);
+    EXPECT_FALSE(missing.SelectNode("Leaf").IsValid());
+}
+
+TEST_F(XmlTest, EmptyHandlesStopTheProgram)
+{
+    const CXmlNode empty;
+    EXPECT_THROW(empty.IsValid(), core::crush_exception);
+    EXPECT_THROW(empty.GetInt("a", 0), core::crush_exception);
+    EXPECT_THROW(CXmlNodeList().GetCount(), core::crush_exception);
+}
+
+TEST_F(XmlTest, TypedGettersReadTheValueSyntax)
+{
+    CXmlFile file(document_text, true);
+    const CXmlNode v = file.SelectNode("Ini/Values");
+    EXPECT_EQ(v.GetInt("int", 0), 42);
+    EXPECT_EQ(v.GetInt("neg", 0), -7);
+    EXPECT_EQ(v.GetInt("float", 0), 1);
+    EXPECT_EQ(v.GetHex("hex", 0), 0xFF808080u);
+    EXPECT_EQ(v.GetHex("word", 5), 0xABCu);
+    EXPECT_EQ(v.GetHex("yes", 5), 5u) << "no hexadecimal digits: the default";
+    EXPECT_EQ(v.GetFloat("float", 0), 1.25f);
+    EXPECT_EQ(v.GetFloat("word", 9), 0.0f) << "a present word reads as 0";
+    EXPECT_TRUE(v.GetBool("yes", false));
+    EXPECT_FALSE(v.GetBool("no", true));
+    EXPECT_EQ(v.GetScale2f("scale", {}), core::vector2f(2, 2));
+    EXPECT_EQ(v.GetScale2i("scale3", {}), core::vector2i(2, 3));
+    EXPECT_EQ(v.GetSize2f("size", {9, 9}), core::size2f(9, 9));
+    EXPECT_EQ(v.GetPoint2i("point", {}), core::point2i(3, 4));
+    EXPECT_EQ(v.GetRect2f("rect", {}), core::rect2f(10, 20, 40, 60));
+    EXPECT_EQ(v.GetRect2i("short_rect", {1, 1, 1, 1}), core::rect2i()) << "fewer than four numbers: zero";
+    EXPECT_EQ(v.GetEdges2f("edges", {}), core::rect2f(1, 2, 3, 4));
+    bool flag = false;
+    EXPECT_TRUE(v.QueryBool("yes", flag, false));
+    EXPECT_TRUE(flag);
+    float number = 0;
+    EXPECT_TRUE(v.QueryFloat("float", number, 0));
+    EXPECT_EQ(number, 1.25f);
+}
+
+TEST_F(XmlTest, TextIsKeptExactly)
+{
+    CXmlFile file(document_text, true);
+    std::string text;
+    ASSERT_TRUE(file.SelectNode("Ini/Text").QueryText(text));
+    EXPECT_EQ(text, "  two  blanks\n\tand a tab  ");
+    core::ustring wide;
+    ASSERT_TRUE(file.SelectNode("Ini/Text").QueryText(wide));
+    EXPECT_EQ(wide, text);
+    EXPECT_EQ(file.SelectNode("Ini/Blank").GetText(), "   ");
+    EXPECT_FALSE(file.SelectNode("Ini/Group").QueryText(text)) << "an element child is no text";
+
+    CXmlFile numbers("<N><I> 12 </I><F>2.5e1</F></N>", true);
+    int i = 0;
+    float f = 0;
+    EXPECT_TRUE(numbers.SelectNode("N/I").QueryText(i));
+    EXPECT_EQ(i, 12);
+    EXPECT_TRUE(numbers.SelectNode("N/F").QueryText(f));
+    EXPECT_EQ(f, 25.0f);
+    EXPECT_EQ(numbers.SelectNode("N/F").GetTextFloat(), 25.0f);
+}
+
+TEST_F(XmlTest, SettersWriteTheirTextForms)
+{
+    // Numbers are written in the C locale whatever the user's is.
+    const char* user_locale = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"}) {
+        if (std::setlocale(LC_NUMERIC, name) != nullptr) {
+            user_locale = name;
+            break;
+        }
+    }
+    CXmlFile file;
+    CXmlNode root = file.CreateRoot("Root");
+    ASSERT_TRUE(root.IsValid());
+    struct Case {
+        std::function<bool(CXmlNode&)> set;
+        const char* attribute;
+        const char* text;
+    };
+    const Case cases[] = {
+        {[](CXmlNode& n) { return n.SetFloat("f", 1.5f); }, "f", "1.500000"},
+        {[](CXmlNode& n) { return n.SetFloat("g", -0.25f); }, "g", "-0.250000"},
+        {[](CXmlNode& n) { return n.SetInt("i", -3); }, "i", "-3"},
+        {[](CXmlNode& n) { return n.SetBool("t", true); }, "t", "1"},
+        {[](CXmlNode& n) { return n.SetBool("b", false); }, "b", "0"},
+        {[](CXmlNode& n) { return n.SetString("s", std::string("a & b")); }, "s", "a & b"},
+        {[](CXmlNode& n) { return n.SetInt("i", 7); }, "i", "7"}, // replaces, does not add
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(c.set(root));
+        EXPECT_EQ(root.GetString(c.attribute, "?"), c.text);
+    }
+    EXPECT_EQ(root.GetFloat("f", 0), 1.5f);
+    if (user_locale != nullptr)
+        std::setlocale(LC_NUMERIC, "C");
+
+    EXPECT_TRUE(root.SetValue("Renamed"));
+    EXPECT_TRUE(file.SelectNode("Renamed").IsValid()) << "SetValue replaces the tag";
+    EXPECT_FALSE(file.SelectNode("Root").IsValid());
+    EXPECT_TRUE(root.SetValue(1.5f));
+    core::dynamic_interface<core::buffer> printed(new core::buffer());
+    ASSERT_TRUE(file.Write(kernel_file_system->WriteBuffer(printed)));
+    const std::string text(reinterpret_cast<const char*>(printed->data()), printed->size());
+    EXPECT_NE(text.find("<1.500000 "), std::string::npos) << text;
+}
+
+TEST_F(XmlTest, WritePrintsFourBlanksPerLevel)
+{
+    CXmlFile file;
+    CXmlNode root = file.CreateRoot("Root");
+    root.SetInt("a", 1);
+    CXmlNode child = file.AppendNode(root, "Child");
+    file.AppendNode(child, "Leaf");
+    core::dynamic_interface<core::buffer> printed(new core::buffer());
+    ASSERT_TRUE(file.Write(kernel_file_system->WriteBuffer(printed)));
+    const std::string text(reinterpret_cast<const char*>(printed->data()), printed->size());
+    EXPECT_EQ(text, "<?xml version=\"1.0\"?>\n<Root a=\"1\">\n    <Child>\n        <Leaf />\n    </Child>\n</Root>\n");
+
+    CXmlFile empty;
+    EXPECT_FALSE(empty.Write(kernel_file_system->WriteBuffer(printed))) << "an empty document prints nothing";
+}
+
+TEST_F(XmlTest, CreatedNodesAreLinkedByAppendChild)
+{
+    CXmlFile file;
+    CXmlNode root = file.CreateRoot("Root");
+    CXmlNode item = file.CreateNode("Item");
+    ASSERT_TRUE(item.IsValid());
+    EXPECT_FALSE(file.SelectNode("Root/Item").IsValid()) << "not linked yet";
+    item.SetInt("before", 1);
+    CXmlNode copy = item;
+    ASSERT_TRUE(root.AppendChild(item));
+    copy.SetInt("after", 2); // every copy of the handle follows the linked element
+    const CXmlNode linked = file.SelectNode("Root/Item");
+    EXPECT_EQ(linked.GetInt("before", 0), 1);
+    EXPECT_EQ(linked.GetInt("after", 0), 2);
+    EXPECT_FALSE(root.AppendChild(linked)) << "a linked element cannot be linked again";
+
+    file.AppendNode(root, "Item");
+    file.AppendNode(root, "Other");
+    EXPECT_EQ(file.SelectNodes("Root/*").GetCount(), 3u);
+    EXPECT_TRUE(root.RemoveChildren());
+    EXPECT_EQ(file.SelectNodes("Root/*").GetCount(), 0u);
+}
+
+TEST_F(XmlTest, HandlesKeepTheDocumentAlive)
+{
+    CXmlNode leaf;
+    CXmlNodeList items;
+    {
+        CXmlFile file(document_text, true);
+        leaf = file.SelectNode("//Leaf");
+        items = file.SelectNodes("Ini/Item");
+    }
+    EXPECT_EQ(leaf.GetInt("id", 0), 1);
+    EXPECT_EQ(items.GetNode(2).GetInt("n", 0), 3);
+}
+
+TEST_F(XmlTest, OpenReadsThroughTheFileSystem)
+{
+    write_bytes("Settings/doc.xml", to_bytes(document_text));
+    CXmlFile file("Settings/doc.xml", false);
+    EXPECT_EQ(file.GetName(), "Settings/doc.xml");
+    EXPECT_EQ(file.SelectNode("Ini").GetInt("version", 0), 3);
+
+    CXmlFile missing(std::string("missing.xml"), false);
+    EXPECT_FALSE(missing.SelectNode("Ini").IsValid());
+    EXPECT_TRUE(log_.Contains("Error: failed to open xml file 'missing.xml'!")) << log_.Dump();
+}
+
+TEST_F(XmlTest, ContentWithoutTerminatingZeroParsesTheSame)
+{
+    const std::string text = "<A b=\"1\"><C/></A>";
+    for (const bool terminated : {false, true}) {
+        const std::size_t size = text.size() + (terminated ? 1 : 0);
+        CXmlFile file(kernel_file_system->ReadMemory(text.c_str(), size, nullptr), "memory");
+        EXPECT_EQ(file.SelectNode("A").GetInt("b", 0), 1) << terminated;
+        EXPECT_TRUE(file.SelectNode("A/C").IsValid()) << terminated;
+    }
+}
+
+TEST_F(XmlTest, MalformedGameContentIsACrashReport)
+{
+    write_bytes("bad.xml", to_bytes("<A><B></A>"));
+    write_bytes("empty.xml", {});
+    for (const char* name : {"bad.xml", "empty.xml"}) {
+        try {
+            CXmlFile file(name, false);
+            ADD_FAILURE() << "Verify " << name << " stops the program";
+        } catch (const core::crush_exception& report) {
+            EXPECT_EQ(std::string(report.what()).rfind(std::string("xml file '") + name + "' - parse error '", 0), 0u)
+                << report.what();
+            EXPECT_EQ(report.file(), "engine/src/objects/tiny_xml");
+        }
+    }
+}
+
+TEST_F(XmlTest, PlayerFilesCanBeParsedWithoutStopping)
+{
+    write_bytes("hiscores.xml", to_bytes("<Hiscores><Score"));
+    CXmlFile file;
+    EXPECT_FALSE(file.TryOpen("hiscores.xml"));
+    EXPECT_FALSE(file.SelectNode("Hiscores").IsValid()) << "a failed parse leaves an empty document";
+    EXPECT_TRUE(log_.Contains("Error: xml file 'hiscores.xml' - parse error '")) << log_.Dump();
+    EXPECT_FALSE(file.TryOpen("absent.xml"));
+    EXPECT_TRUE(file.TryRead(kernel_file_system->ReadMemory("<Ok/>", 5, nullptr)));
+    EXPECT_TRUE(file.SelectNode("Ok").IsValid());
+}
+
+TEST_F(XmlTest, EmptyInputIsAnErrorLine)
+{
+    CXmlFile null_text(static_cast<const char*>(nullptr), true);
+    EXPECT_TRUE(log_.Contains("Error: xml '' - failed to set data because it's empty!")) << log_.Dump();
+    log_.Clear();
+    CXmlFile no_stream(core::dynamic_interface<IReadData>(), "named");
+    EXPECT_TRUE(log_.Contains("Error: xml 'named' - failed to set data because it's empty!")) << log_.Dump();
+}
+
+TEST_F(XmlTest, SaveReplacesTheOpenedFileAtomically)
+{
+    write_bytes("config.xml", to_bytes("<Config volume=\"10\"/>"));
+    ::chmod("config.xml", 0640);
+    CXmlFile file("config.xml", false);
+    file.SelectNode("Config").SetInt("volume", 80);
+    ASSERT_TRUE(file.Save(nullptr));
+    EXPECT_EQ(ReadWholeFile("config.xml"), "<Config volume=\"80\" />\n");
+    struct stat info {};
+    ASSERT_EQ(::stat("config.xml", &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u) << "the replaced file keeps its mode";
+
+    ASSERT_TRUE(file.Save("copy.xml"));
+    EXPECT_EQ(ReadWholeFile("copy.xml"), "<Config volume=\"80\" />\n");
+    EXPECT_FALSE(file.Save("no/such/folder/x.xml"));
+
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator("."))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"config.xml", "copy.xml"})) << "no temporary file stays behind";
+}
+
+} // namespace
+} // namespace velmo::test

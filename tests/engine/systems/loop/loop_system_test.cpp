@@ -1,0 +1,407 @@
+// The run loop against a recording host: frame order, how runs end, frame
+// pacing, the clamped time step, idling while the window is inactive, the
+// window callbacks, and the host-driven RunFrame.
+#include "loop_fakes.h"
+
+#include "capture_log.h"
+#include "core/timers.h"
+#include "kernel/window.h"
+#include "systems/loop/impl/loop_system_impl.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+using velmo::engine_impl::CLoopSystem;
+using velmo::test::FakeLoopHost;
+using velmo::test::FakeRunnable;
+using velmo::test::Journal;
+namespace result = velmo::loop_result;
+
+class LoopTest : public ::testing::Test {
+protected:
+    // A negative target never waits: one frame per iteration, no clock polling.
+    CLoopSystem& MakeLoop(float target_fps = -1.0f, bool need_clear = true)
+    {
+        auto host = std::make_unique<FakeLoopHost>(journal_);
+        host_ = host.get();
+        velmo::engine_impl::ILoopProvider::Ini ini;
+        ini.target_fps = target_fps;
+        ini.need_clear = need_clear;
+        loop_ = std::make_unique<CLoopSystem>(ini, std::move(host));
+        return *loop_;
+    }
+
+    long Count(const std::string& entry) const { return std::count(journal_.begin(), journal_.end(), entry); }
+
+    Journal journal_;
+    FakeRunnable runnable_{journal_};
+    FakeLoopHost* host_ = nullptr;
+    std::unique_ptr<CLoopSystem> loop_;
+};
+
+const Journal one_frame = {
+    "input.update", "runnable.input", "3d.update", "runnable.update", "media.update", "cursor.update",
+    "begin",        "clear",          "runnable.render", "cursor.render", "end", "input.end",
+};
+
+TEST_F(LoopTest, FramesRunInOrderAndUpdateFalseEndsTheRun)
+{
+    auto& loop = MakeLoop();
+    runnable_.end_at_update = 3;
+    EXPECT_EQ(loop.Run(&runnable_), result::ended);
+
+    Journal expected = {"prerun"};
+    for (int frame = 0; frame < 2; ++frame)
+        expected.insert(expected.end(), one_frame.begin(), one_frame.end());
+    // The third frame stops right after the runnable's Update.
+    expected.insert(expected.end(), {"input.update", "runnable.input", "3d.update", "runnable.update", "postrun"});
+    EXPECT_EQ(journal_, expected);
+    EXPECT_EQ(loop.GetFrame(), 3u);
+}
+
+TEST_F(LoopTest, NoClearWhenTheDescriptionSaysSo)
+{
+    auto& loop = MakeLoop(-1.0f, false);
+    runnable_.end_at_update = 2;
+    loop.Run(&runnable_);
+    EXPECT_EQ(Count("clear"), 0);
+    EXPECT_EQ(Count("begin"), 1);
+}
+
+TEST_F(LoopTest, QuitFlagEndsTheRunAfterTheCurrentFrames)
+{
+    auto& loop = MakeLoop();
+    host_->on_pump = [&](int pump) {
+        if (pump == 6)
+            host_->quit = true;
+    };
+    EXPECT_EQ(loop.Run(&runnable_), result::quit);
+    EXPECT_EQ(runnable_.updates, 5);
+    EXPECT_EQ(journal_.back(), "postrun");
+    EXPECT_EQ(Count("postrun"), 1);
+}
+
+TEST_F(LoopTest, CrashReportEndsTheRunWithoutPostRun)
+{
+    struct Case {
+        const char* what;
+        int crash_at_update;
+        bool crash_in_prerun;
+        int expected_updates;
+    };
+    const Case cases[] = {
+        {"crash in the third frame", 3, false, 3},
+        {"crash in PreRun", 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        journal_.clear();
+        FakeRunnable runnable(journal_);
+        runnable.crash_at_update = c.crash_at_update;
+        runnable.crash_in_prerun = c.crash_in_prerun;
+        auto& loop = MakeLoop();
+        EXPECT_EQ(loop.Run(&runnable), result::crashed) << c.what;
+        EXPECT_EQ(Count("postrun"), 0) << c.what;
+        EXPECT_EQ(runnable.updates, c.expected_updates) << c.what;
+
+        // Detached: the window callbacks no longer reach the runnable.
+        ASSERT_TRUE(host_->window_callbacks.count(velmo::WCB_ACTIVATED)) << c.what;
+        EXPECT_TRUE(host_->window_callbacks[velmo::WCB_ACTIVATED]()) << c.what;
+        EXPECT_EQ(Count("awake"), 0) << c.what;
+    }
+}
+
+TEST_F(LoopTest, OtherExceptionsPassToTheCallerAndDetachTheRunnable)
+{
+    auto& loop = MakeLoop();
+    runnable_.throw_at_update = 2;
+    EXPECT_THROW(loop.Run(&runnable_), std::runtime_error);
+    EXPECT_EQ(Count("postrun"), 0);
+    // The caller may free the runnable now: callbacks must not reach it.
+    journal_.clear();
+    EXPECT_TRUE(host_->window_callbacks[velmo::WCB_DEACTIVATED]());
+    EXPECT_TRUE(journal_.empty());
+}
+
+TEST_F(LoopTest, RefusesNoRunnableAndAChildWindow)
+{
+    velmo::test::CaptureLog log;
+    auto& loop = MakeLoop();
+    EXPECT_EQ(loop.Run(nullptr), result::ended);
+    EXPECT_TRUE(log.Entries().size() == 1 && log.Contains("Loop system creating...")) << log.Dump();
+
+    host_->parent = true;
+    EXPECT_EQ(loop.Run(&runnable_), result::ended);
+    EXPECT_TRUE(journal_.empty()) << "nothing of the runnable may run";
+    EXPECT_TRUE(log.Contains("For run in child window use RunFrame()")) << log.Dump();
+}
+
+TEST_F(LoopTest, InactiveWindowSleepsAndStopsTheLoopClock)
+{
+    auto& loop = MakeLoop(60.0f);
+    host_->read_step = 1;
+    const int inactive_from = 40, inactive_to = 540, quit_at = 600;
+    std::uint64_t clock_at_pause = 0, clock_at_resume = 0;
+    host_->on_pump = [&](int pump) {
+        host_->active = pump < inactive_from || pump >= inactive_to;
+        host_->quit = pump == quit_at;
+        if (pump == inactive_from) {
+            journal_.push_back("--inactive--");
+            clock_at_pause = velmo::core::loop_time::now();
+        }
+        if (pump == inactive_to)
+            clock_at_resume = velmo::core::loop_time::now();
+    };
+    ASSERT_EQ(loop.Run(&runnable_), result::quit);
+    ASSERT_FALSE(host_->runaway);
+
+    // Every inactive iteration gave the processor away, and no frame ran.
+    const long inactive_sleeps = std::count(host_->sleeps.begin(), host_->sleeps.end(), CLoopSystem::inactive_sleep_ms);
+    EXPECT_EQ(inactive_sleeps, inactive_to - inactive_from);
+    const auto pause = std::find(journal_.begin(), journal_.end(), "--inactive--");
+    ASSERT_NE(pause, journal_.end());
+    const int updates_before = static_cast<int>(std::count(journal_.begin(), pause, "runnable.update"));
+
+    // The first frame after the pause (5 s of simulated time) moves the clock by
+    // the nominal period only.
+    ASSERT_GT(runnable_.steps.size(), static_cast<std::size_t>(updates_before));
+    EXPECT_FLOAT_EQ(runnable_.steps[updates_before], loop.GetPeriod() / 1000.0f);
+    for (float step : runnable_.steps)
+        EXPECT_LE(step, 0.2f);
+    float total = 0.0f;
+    for (float step : runnable_.steps)
+        total += step;
+    EXPECT_NEAR(loop.GetTime(), total, 1e-4f) << "the loop clock is the sum of the steps";
+    EXPECT_LT(loop.GetTime(), 2.0f) << "the pause must not count";
+
+    // The published loop clock stood still during the pause and ends at the
+    // loop's own time.
+    EXPECT_GT(clock_at_pause, 0u);
+    EXPECT_EQ(clock_at_resume, clock_at_pause);
+    EXPECT_EQ(velmo::core::loop_time::now(), loop.GetTimeMs());
+    EXPECT_NEAR(static_cast<double>(loop.GetTimeMs()), loop.GetTime() * 1000.0, 1.0);
+}
+
+TEST_F(LoopTest, LoopClockCarriesWholeHundredsOfSeconds)
+{
+    // 601 frames 190 ms apart: 114 s, kept as 100 whole seconds plus a
+    // fraction so the float keeps its millisecond precision.
+    auto& loop = MakeLoop();
+    host_->frame_cost = 190;
+    runnable_.end_at_update = 601;
+    ASSERT_EQ(loop.Run(&runnable_), result::ended);
+    EXPECT_NEAR(loop.GetTime(), 114.0f, 0.01f);
+    EXPECT_NEAR(static_cast<double>(loop.GetTimeMs()), 114000.0, 10.0);
+    EXPECT_FLOAT_EQ(loop.GetTimeDelta(), 0.19f);
+}
+
+TEST_F(LoopTest, LongStepIsReplacedByTheNominalPeriod)
+{
+    struct Case {
+        float target;
+        float expected_step;
+    };
+    const Case cases[] = {{-1.0f, 0.01f}, {50.0f, 0.02f}};
+    for (const Case& c : cases) {
+        journal_.clear();
+        FakeRunnable runnable(journal_);
+        runnable.end_at_update = 4;
+        auto& loop = MakeLoop(c.target);
+        host_->read_step = 1;
+        host_->on_pump = [&](int) {
+            // The second frame takes 5 s, which the third frame's step sees;
+            // the others take 3 ms.
+            host_->frame_cost = runnable.updates == 1 ? 5000 : 3;
+        };
+        ASSERT_EQ(loop.Run(&runnable), result::ended);
+        ASSERT_EQ(runnable.steps.size(), 4u);
+        EXPECT_EQ(runnable.steps[0], 0.0f) << "the first frame has no step";
+        EXPECT_FLOAT_EQ(runnable.steps[2], c.expected_step) << "target " << c.target;
+        EXPECT_GT(loop.GetFrameDelta(), 0.0f);
+        EXPECT_LE(runnable.steps[3], 0.2f);
+    }
+}
+
+TEST_F(LoopTest, PacingWaitsForThePeriodAndSleepsWhenFarFromIt)
+{
+    auto& loop = MakeLoop(50.0f); // 20 ms
+    host_->read_step = 1;
+    runnable_.end_at_update = 30;
+    ASSERT_EQ(loop.Run(&runnable_), result::ended);
+    ASSERT_FALSE(host_->runaway);
+    for (std::size_t i = 1; i < runnable_.steps.size(); ++i) {
+        EXPECT_GE(runnable_.steps[i], 0.020f) << "frame " << i << " came early";
+        EXPECT_LE(runnable_.steps[i], 0.023f) << "frame " << i << " came late";
+    }
+    // The wait gives the processor away in 1 ms naps while the next frame is
+    // more than 5 ms off (here each clock read also costs 1 ms).
+    EXPECT_GE(host_->sleeps.size(), 29u * 5u);
+    EXPECT_TRUE(std::all_of(host_->sleeps.begin(), host_->sleeps.end(), [](unsigned ms) { return ms == 1; }));
+    EXPECT_NEAR(loop.GetFps(), 1000.0f / 21.0f, 3.0f);
+}
+
+TEST_F(LoopTest, WindowCallbacksReachTheAttachedRunnable)
+{
+    auto& loop = MakeLoop();
+    using Callback = velmo::engine_impl::ILoopHost::Callback;
+    struct Case {
+        int kind; // -1: the graphics restore callback
+        const char* expected;
+    };
+    const Case cases[] = {
+        {velmo::WCB_ACTIVATED, "awake"},
+        {velmo::WCB_DEACTIVATED, "hibernate"},
+        {velmo::WCB_CLOSE, "terminate"},
+        {-1, "restore"},
+    };
+    auto callback = [&](int kind) -> Callback {
+        return kind < 0 ? host_->restore_callback : host_->window_callbacks[kind];
+    };
+
+    runnable_.hook_result = false;
+    host_->on_pump = [&](int pump) {
+        if (pump != 1)
+            return;
+        for (const Case& c : cases) {
+            journal_.clear();
+            Callback cb = callback(c.kind);
+            ASSERT_NE(cb, nullptr) << c.expected;
+            EXPECT_FALSE(cb()) << c.expected << ": the runnable's answer";
+            Journal expected = {c.expected};
+            if (c.kind == velmo::WCB_ACTIVATED)
+                expected.insert(expected.begin(), "input.reset");
+            EXPECT_EQ(journal_, expected);
+        }
+        host_->quit = true;
+    };
+    EXPECT_EQ(loop.Run(&runnable_), result::quit);
+
+    // Without a runnable every callback answers true and calls nothing.
+    journal_.clear();
+    for (const Case& c : cases)
+        EXPECT_TRUE(callback(c.kind)()) << c.expected;
+    EXPECT_TRUE(journal_.empty());
+
+    // A second run does not register the callbacks again.
+    host_->quit = false;
+    runnable_.end_at_update = runnable_.updates + 1;
+    loop.Run(&runnable_);
+    EXPECT_EQ(host_->callback_registrations, 4);
+}
+
+TEST_F(LoopTest, DestroyingTheLoopRemovesItsCallbacks)
+{
+    // The host goes with the loop, so watch through a host that outlives it.
+    struct Watch : FakeLoopHost {
+        using FakeLoopHost::FakeLoopHost;
+        ~Watch() override { *removed = window_callbacks.empty() && restore_callback == nullptr; }
+        bool* removed = nullptr;
+    };
+    bool removed = false;
+    {
+        auto host = std::make_unique<Watch>(journal_);
+        host->removed = &removed;
+        host->quit = true;
+        CLoopSystem loop(velmo::engine_impl::ILoopProvider::Ini{}, std::move(host));
+        EXPECT_EQ(loop.Run(&runnable_), result::quit);
+    }
+    EXPECT_TRUE(removed);
+}
+
+TEST(LoopSettings, TargetAndPeriod)
+{
+    struct Case {
+        float target;
+        float expected_target;
+        float expected_period;
+    };
+    const Case cases[] = {
+        {360.0f, 360.0f, 1000.0f / 360.0f},
+        {60.0f, 60.0f, 1000.0f / 60.0f},
+        {0.0f, 0.0f, 0.0f},
+        {-5.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        velmo::engine_impl::ILoopProvider::Ini ini;
+        ini.target_fps = c.target;
+        Journal journal;
+        CLoopSystem loop(ini, std::make_unique<FakeLoopHost>(journal));
+        EXPECT_EQ(loop.GetTargetFps(), c.expected_target) << "target " << c.target;
+        EXPECT_FLOAT_EQ(loop.GetPeriod(), c.expected_period) << "target " << c.target;
+    }
+
+    Journal journal;
+    CLoopSystem loop(velmo::engine_impl::ILoopProvider::Ini{}, std::make_unique<FakeLoopHost>(journal));
+    loop.SetTargetFps(360.0f);
+    EXPECT_EQ(loop.GetPeriod(), 3.0f) << "SetTargetFps rounds the period to whole milliseconds";
+    loop.SetTargetFps(0.0f);
+    EXPECT_EQ(loop.GetPeriod(), 0.0f);
+    EXPECT_FALSE(loop.IsStatusShown()) << "no overlay by default";
+    EXPECT_FALSE(loop.IsDesignModeEnabled());
+}
+
+// RunFrame: the host owns the loop and calls one step at a time.
+TEST_F(LoopTest, RunFrameAttachesStepsAndDetaches)
+{
+    auto& loop = MakeLoop(-1.0f);
+    FakeRunnable other(journal_);
+
+    EXPECT_EQ(loop.RunFrame(static_cast<velmo::IRunnable*>(nullptr)), result::ended) << "nothing attached";
+    EXPECT_EQ(loop.RunFrame(&runnable_), result::running);
+    Journal expected = {"prerun"};
+    expected.insert(expected.end(), one_frame.begin(), one_frame.end());
+    EXPECT_EQ(journal_, expected);
+
+    journal_.clear();
+    EXPECT_EQ(loop.RunFrame(&other), result::ended) << "a second runnable is refused";
+    EXPECT_TRUE(journal_.empty());
+
+    host_->active = false;
+    EXPECT_EQ(loop.RunFrame(&runnable_), result::running);
+    EXPECT_TRUE(journal_.empty()) << "no frame while inactive";
+    host_->active = true;
+
+    runnable_.end_at_update = runnable_.updates + 1;
+    EXPECT_EQ(loop.RunFrame(&runnable_), result::ended);
+    EXPECT_EQ(journal_, one_frame) << "the frame goes on after Update returned false";
+
+    journal_.clear();
+    EXPECT_EQ(loop.RunFrame(&runnable_), result::ended);
+    EXPECT_EQ(journal_, (Journal{"begin", "clear", "runnable.render", "cursor.render", "end", "input.end"}))
+        << "an ended runnable is still drawn";
+
+    journal_.clear();
+    EXPECT_EQ(loop.RunFrame(static_cast<velmo::IRunnable*>(nullptr)), result::ended);
+    EXPECT_EQ(journal_, (Journal{"postrun"}));
+    EXPECT_EQ(loop.RunFrame(&other), result::running) << "free again after detaching";
+}
+
+TEST_F(LoopTest, RunFrameDoesNotWaitForThePeriod)
+{
+    auto& loop = MakeLoop(50.0f);
+    EXPECT_EQ(loop.RunFrame(&runnable_), result::running);
+    EXPECT_EQ(runnable_.updates, 1) << "the first step is due at once";
+    host_->now += 5;
+    EXPECT_EQ(loop.RunFrame(&runnable_), result::running);
+    EXPECT_EQ(runnable_.updates, 1) << "5 ms into a 20 ms period";
+    host_->now += 15;
+    EXPECT_EQ(loop.RunFrame(&runnable_), result::running);
+    EXPECT_EQ(runnable_.updates, 2);
+    EXPECT_TRUE(host_->sleeps.empty());
+}
+
+TEST_F(LoopTest, RunFrameCrashStopsUpdatesAndDrawing)
+{
+    auto& loop = MakeLoop(-1.0f);
+    runnable_.crash_at_update = 2;
+    EXPECT_EQ(loop.RunFrame(&runnable_), result::running);
+    EXPECT_EQ(loop.RunFrame(&runnable_), result::crashed);
+    journal_.clear();
+    EXPECT_EQ(loop.RunFrame(&runnable_), result::crashed);
+    EXPECT_EQ(journal_, (Journal{"input.end"}));
+}
+
+} // namespace

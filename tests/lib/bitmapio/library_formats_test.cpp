@@ -1,0 +1,181 @@
+// PNG, JPEG and JPEG 2000: pictures written with each format's own library.
+#include "decoder_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace fixtures;
+
+namespace {
+
+PngSpec Png(int width, int height, int colour_type, int bit_depth, Bytes rows)
+{
+    PngSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.colour_type = colour_type;
+    spec.bit_depth = bit_depth;
+    spec.rows = std::move(rows);
+    return spec;
+}
+
+struct PngCase {
+    const char* name;
+    PngSpec spec;
+    int default_alpha;
+    std::vector<std::pair<std::pair<int, int>, const char*>> pixels;
+};
+
+TEST(PngReader, DecodesEachColourType)
+{
+    PngSpec palette = Png(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {1, 0});
+    palette.palette = {10, 20, 30, 40, 50, 60};
+    PngSpec palette_trns = palette;
+    palette_trns.transparency = {0x80};
+    // 4-bit palette: index 1 then index 3, which lies past the 2 entries.
+    PngSpec palette4 = Png(2, 1, PNG_COLOR_TYPE_PALETTE, 4, {0x13});
+    palette4.palette = {10, 20, 30, 40, 50, 60};
+    PngSpec grey_trns = Png(2, 1, PNG_COLOR_TYPE_GRAY, 8, {5, 9});
+    grey_trns.transparency = {0, 9};
+    Bytes interlaced_rows;
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x)
+            Append(interlaced_rows, {static_cast<std::uint8_t>(x * 20), static_cast<std::uint8_t>(y * 20), 7});
+    PngSpec interlaced = Png(9, 9, PNG_COLOR_TYPE_RGB, 8, interlaced_rows);
+    interlaced.interlaced = true;
+
+    const PngCase cases[] = {
+        {"RGB", Png(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}), 200, {{{0, 0}, "010203c8"}, {{1, 0}, "040506c8"}}},
+        {"RGBA", Png(1, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, {1, 2, 3, 4, 5, 6, 7, 8}), 255,
+         {{{0, 0}, "01020304"}, {{0, 1}, "05060708"}}},
+        {"grey", Png(1, 1, PNG_COLOR_TYPE_GRAY, 8, {0x42}), 17, {{{0, 0}, "42424211"}}},
+        {"grey 1-bit", Png(3, 1, PNG_COLOR_TYPE_GRAY, 1, {0xA0}), 255,
+         {{{0, 0}, "ffffffff"}, {{1, 0}, "000000ff"}, {{2, 0}, "ffffffff"}}},
+        {"grey and alpha", Png(1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {0x42, 0x24}), 255, {{{0, 0}, "42424224"}}},
+        {"grey with transparency", grey_trns, 255, {{{0, 0}, "050505ff"}, {{1, 0}, "09090900"}}},
+        // 16-bit samples keep their high byte.
+        {"RGB 16-bit", Png(1, 1, PNG_COLOR_TYPE_RGB, 16, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}), 255,
+         {{{0, 0}, "12569aff"}}},
+        {"palette without transparency", palette, 99, {{{0, 0}, "28323c63"}, {{1, 0}, "0a141e63"}}},
+        {"palette with transparency", palette_trns, 99, {{{0, 0}, "28323cff"}, {{1, 0}, "0a141e80"}}},
+        {"4-bit palette", palette4, 255, {{{0, 0}, "28323cff"}, {{1, 0}, "000000ff"}}},
+        {"interlaced", interlaced, 255, {{{0, 0}, "000007ff"}, {{8, 3}, "a03c07ff"}, {{5, 8}, "64a007ff"}}},
+    };
+    for (const PngCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes bytes = EncodePng(c.spec);
+        ASSERT_FALSE(bytes.empty());
+        CBitmapIO picture;
+        ASSERT_TRUE(Load(picture, bytes, c.default_alpha)) << picture.GetError();
+        EXPECT_EQ(picture.GetWidth(), c.spec.width);
+        EXPECT_EQ(picture.GetHeight(), c.spec.height);
+        for (const auto& [at, expected] : c.pixels)
+            EXPECT_EQ(Px(picture, at.first, at.second), expected) << "at " << at.first << ", " << at.second;
+    }
+}
+
+TEST(PngReader, AlphaOnlyLoadWritesGreyIntoTheAlphaOfThePictureHeld)
+{
+    CBitmapIO picture;
+    ASSERT_TRUE(Load(picture, EncodePng(Png(2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 4, 5, 6}))));
+    const Bytes mask = EncodePng(Png(2, 1, PNG_COLOR_TYPE_GRAY, 8, {0x10, 0x20}));
+    ASSERT_TRUE(picture.LoadFromMemory(mask.data(), static_cast<long>(mask.size()), 255, true, 0)) << picture.GetError();
+    EXPECT_EQ(Px(picture, 0, 0), "01020310");
+    EXPECT_EQ(Px(picture, 1, 0), "04050620");
+
+    // A mask of another size empties the picture and fails.
+    const Bytes other = EncodePng(Png(1, 1, PNG_COLOR_TYPE_GRAY, 8, {0x10}));
+    EXPECT_FALSE(picture.LoadFromMemory(other.data(), static_cast<long>(other.size()), 255, true, 0));
+    EXPECT_TRUE(picture.IsEmpty());
+}
+
+Bytes Solid(int width, int height, int components, std::initializer_list<std::uint8_t> colour)
+{
+    Bytes pixels;
+    for (int i = 0; i < width * height; ++i)
+        pixels.insert(pixels.end(), colour.begin(), colour.begin() + components);
+    return pixels;
+}
+
+// JPEG is lossy: flat colours come back within a few levels.
+void ExpectNear(const CBitmapIO& picture, int x, int y, int r, int g, int b, int a)
+{
+    ASSERT_FALSE(picture.IsEmpty());
+    const std::uint8_t* p = picture.GetPixels() + (static_cast<std::size_t>(y) * picture.GetWidth() + x) * 4;
+    EXPECT_LE(std::abs(p[0] - r), 3) << "red at " << x << ", " << y << ": expected " << r << ", got " << int(p[0]);
+    EXPECT_LE(std::abs(p[1] - g), 3) << "green: expected " << g << ", got " << int(p[1]);
+    EXPECT_LE(std::abs(p[2] - b), 3) << "blue: expected " << b << ", got " << int(p[2]);
+    EXPECT_EQ(p[3], a);
+}
+
+TEST(JpegReader, DecodesColourGreyAndProgressivePictures)
+{
+    CBitmapIO picture;
+    ASSERT_TRUE(Load(picture, EncodeJpeg(16, 8, 3, Solid(16, 8, 3, {200, 100, 50})), 150)) << picture.GetError();
+    EXPECT_EQ(picture.GetWidth(), 16);
+    EXPECT_EQ(picture.GetHeight(), 8);
+    ExpectNear(picture, 0, 0, 200, 100, 50, 150);
+    ExpectNear(picture, 15, 7, 200, 100, 50, 150);
+
+    ASSERT_TRUE(Load(picture, EncodeJpeg(5, 3, 1, Solid(5, 3, 1, {90})))) << picture.GetError();
+    EXPECT_EQ(picture.GetWidth(), 5);
+    ExpectNear(picture, 4, 2, 90, 90, 90, 255);
+
+    ASSERT_TRUE(Load(picture, EncodeJpeg(32, 32, 3, Solid(32, 32, 3, {10, 220, 30}), true))) << picture.GetError();
+    ExpectNear(picture, 31, 31, 10, 220, 30, 255);
+}
+
+TEST(JpegReader, AlphaOnlyLoadTakesTheChosenComponent)
+{
+    CBitmapIO picture;
+    ASSERT_TRUE(Load(picture, EncodeJpeg(8, 8, 3, Solid(8, 8, 3, {1, 2, 3}))));
+    const Bytes mask = EncodeJpeg(8, 8, 3, Solid(8, 8, 3, {30, 160, 240}));
+    ASSERT_TRUE(picture.LoadFromMemory(mask.data(), static_cast<long>(mask.size()), 255, true, 1));
+    const std::uint8_t* p = picture.GetPixels();
+    EXPECT_LE(std::abs(p[3] - 160), 3) << "alpha from the green component, got " << int(p[3]);
+    EXPECT_LE(p[0], 4) << "the colour stays";
+
+    // Only components 0 to 2 exist.
+    EXPECT_FALSE(picture.LoadFromMemory(mask.data(), static_cast<long>(mask.size()), 255, true, 3));
+    EXPECT_TRUE(picture.IsEmpty());
+}
+
+TEST(JpegReader, OnlyJfifFilesAreRecognised)
+{
+    Bytes exif = EncodeJpeg(8, 8, 3, Solid(8, 8, 3, {1, 2, 3}));
+    ASSERT_EQ(exif[3], 0xE0);
+    exif[3] = 0xE1;
+    CBitmapIO picture;
+    EXPECT_FALSE(Load(picture, exif));
+    EXPECT_EQ(picture.GetError(), "unknown picture format");
+}
+
+TEST(Jpeg2000Reader, DecodesColourAndGreyLosslessly)
+{
+    Bytes planar;
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 12; ++i)
+            planar.push_back(static_cast<std::uint8_t>(c * 80 + i * 3));
+    const Bytes colour = EncodeJp2(4, 3, 3, planar);
+    ASSERT_FALSE(colour.empty());
+    CBitmapIO picture;
+    ASSERT_TRUE(Load(picture, colour, 66)) << picture.GetError();
+    EXPECT_EQ(picture.GetWidth(), 4);
+    EXPECT_EQ(picture.GetHeight(), 3);
+    EXPECT_EQ(Px(picture, 0, 0), "0050a042");
+    EXPECT_EQ(Px(picture, 3, 2), "2171c142");
+
+    const Bytes grey = EncodeJp2(2, 2, 1, {0, 50, 100, 250});
+    ASSERT_TRUE(Load(picture, grey)) << picture.GetError();
+    EXPECT_EQ(Px(picture, 1, 1), "fafafaff");
+
+    // Any count but three reads component 0 as grey.
+    Bytes four(4 * 4, 0);
+    four[0] = 77;
+    four[4] = 200;
+    ASSERT_TRUE(Load(picture, EncodeJp2(2, 2, 4, four))) << picture.GetError();
+    EXPECT_EQ(Px(picture, 0, 0), "4d4d4dff");
+}
+
+} // namespace
