@@ -11,8 +11,14 @@ function(velmo_test_program name label sources)
     target_compile_definitions(${target} PRIVATE
         VELMO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
         VELMO_BUILD_DIR="${PROJECT_BINARY_DIR}")
+    # Programs that open windows share one X display: they take turns, or a
+    # window opened by one would take the focus from another's.
+    set(lock "")
+    if(name IN_LIST VELMO_WINDOW_TEST_PROGRAMS)
+        set(lock RESOURCE_LOCK display)
+    endif()
     gtest_discover_tests(${target}
-        PROPERTIES LABELS ${label}
+        PROPERTIES LABELS ${label} ${lock}
         DISCOVERY_TIMEOUT 60)
 endfunction()
 
@@ -23,6 +29,7 @@ function(velmo_fuzz_target name source area)
     set(target fuzz_${name})
     add_executable(${target} ${source})
     target_link_libraries(${target} PRIVATE velmo)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/engine/src)
     set(corpus ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
     if(VELMO_FUZZ)
         target_compile_options(${target} PRIVATE -fsanitize=fuzzer)

@@ -29,6 +29,13 @@ struct Corpus {
     std::vector<bool> packed;
     std::uint64_t total = 0;
     std::string folder;
+
+    ~Corpus()
+    {
+        std::error_code ignored;
+        if (!folder.empty())
+            std::filesystem::remove_all(folder, ignored);
+    }
 };
 
 std::vector<std::uint8_t> make_text(std::mt19937& random, std::size_t size)
@@ -63,6 +70,8 @@ const Corpus& corpus()
 {
     static const Corpus built = [] {
         Corpus c;
+        // The package stays open until exit; removing its folder at exit is
+        // fine on POSIX.
         std::string folder = (std::filesystem::temp_directory_path() / "velmo-bench-XXXXXX").string();
         if (::mkdtemp(folder.data()) == nullptr)
             std::abort();

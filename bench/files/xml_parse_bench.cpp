@@ -38,15 +38,16 @@ void BM_XmlParseLayout(benchmark::State& state)
     const std::string& text = layout();
     double engine = 0;
     double plain = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+    const auto parse_engine = [&] {
+        const auto start = std::chrono::steady_clock::now();
         {
             velmo::CXmlFile file(text, true);
             benchmark::DoNotOptimize(file.SelectNode("Layouts").IsValid());
         }
         engine += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-
-        start = std::chrono::steady_clock::now();
+    };
+    const auto parse_plain = [&] {
+        const auto start = std::chrono::steady_clock::now();
         {
             pugi::xml_document document;
             const auto result = document.load_buffer(text.data(), text.size(),
@@ -55,6 +56,18 @@ void BM_XmlParseLayout(benchmark::State& state)
             benchmark::DoNotOptimize(document.document_element());
         }
         plain += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    bool engine_first = true;
+    for (auto _ : state) {
+        // Alternate the order so neither side always meets the warmer caches.
+        if (engine_first) {
+            parse_engine();
+            parse_plain();
+        } else {
+            parse_plain();
+            parse_engine();
+        }
+        engine_first = !engine_first;
     }
     state.counters["layout_MB"] = text.size() / 1e6;
     state.counters["cxmlfile_MBps"] = text.size() * state.iterations() / engine / 1e6;

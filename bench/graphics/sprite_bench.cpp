@@ -1,17 +1,20 @@
 // Textured, alpha-blended 64 x 64 sprites per second through the engine's
 // batch, against SDL2's own renderer (batching on) and plain OpenGL client
-// arrays drawing the same sprites in the same run.  Each frame is cleared,
-// drawn and shown.  The engine filters textures linearly, so the SDL
-// renderer's main entry does too; its default (nearest) is measured beside.  Needs a display: run under xvfb-run.  The last entry
-// reports the ratios.
-#include "../../engine/src/kernel/graphics/graphics_manager.h"
-#include "../../engine/src/kernel/window/window_manager.h"
+// arrays drawing the same 1000 sprites per frame in the same run.  Each
+// frame is cleared, drawn and shown.  The engine filters textures linearly,
+// so the SDL renderer's main entry does too; SDL's default (nearest) is
+// measured beside it.  Needs a display: run under xvfb-run.  The last two
+// entries report the ratios: from the runs above, and from interleaved
+// rounds (the robust figure on a busy machine).
+#include "kernel/graphics/graphics_manager.h"
+#include "kernel/window/window_manager.h"
 #include "core/handles.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -87,13 +90,27 @@ struct Engine {
         sdl_window = static_cast<SDL_Window*>(kernel_window->GetHandle());
         context = SDL_GL_GetCurrentContext();
 
-        texture = kernel_graphics->CreateTexture(kSpriteSize, kSpriteSize);
-        std::uint32_t* out = texture->Lock(false, 0, 0, 0, 0);
-        const unsigned pitch = texture->GetWidth();
-        for (int y = 0; y < kSpriteSize; ++y)
-            for (int x = 0; x < kSpriteSize; ++x)
-                out[y * pitch + x] = TheScene().pixels[static_cast<std::size_t>(y * kSpriteSize + x)];
-        texture->Unlock();
+        // Sprites come from image files: load the picture as a 32-bit TGA
+        // (bottom-up rows, blue-green-red-alpha), as the texture cache would.
+        std::vector<unsigned char> tga(18, 0);
+        tga[2] = 2;                  // uncompressed true colour
+        tga[12] = kSpriteSize;       // width
+        tga[14] = kSpriteSize;       // height
+        tga[16] = 32;                // bits per pixel
+        tga[17] = 8;                 // 8 alpha bits, rows bottom-up
+        for (int y = kSpriteSize - 1; y >= 0; --y) {
+            for (int x = 0; x < kSpriteSize; ++x) {
+                const std::uint32_t p = TheScene().pixels[static_cast<std::size_t>(y * kSpriteSize + x)];
+                tga.push_back(static_cast<unsigned char>(p));
+                tga.push_back(static_cast<unsigned char>(p >> 8));
+                tga.push_back(static_cast<unsigned char>(p >> 16));
+                tga.push_back(static_cast<unsigned char>(p >> 24));
+            }
+        }
+        texture = kernel_graphics->LoadTexture(reinterpret_cast<const char*>(tga.data()),
+                                               static_cast<unsigned>(tga.size()), 0, "sprite");
+        if (!texture)
+            std::fprintf(stderr, "the sprite picture did not load\n");
     }
 
     void MakeCurrent() const { SDL_GL_MakeCurrent(sdl_window, context); }
@@ -157,44 +174,49 @@ double Measure(benchmark::State& state, Frame frame)
     return seconds > 0 ? static_cast<double>(sprites) / seconds : 0;
 }
 
+void EngineFrame()
+{
+    static const float us[4] = {0, 1, 1, 0};
+    static const float vs[4] = {0, 0, 1, 1};
+    IGraphics& graphics = *kernel_graphics;
+    Quad quad(TheEngine().texture, RS_DEFAULT);
+    graphics.BeginScene(core::dynamic_interface<ITarget>());
+    graphics.Clear(0xFF202020, CLEAR_COLOR);
+    for (const Sprite& s : TheScene().sprites) {
+        const float xs[4] = {s.x, s.x + kSpriteSize, s.x + kSpriteSize, s.x};
+        const float ys[4] = {s.y, s.y, s.y + kSpriteSize, s.y + kSpriteSize};
+        for (int i = 0; i < 4; ++i)
+            quad.v[i] = Vertex{xs[i], ys[i], 0.5f, 0xFFFFFFFF, us[i], vs[i]};
+        graphics.RenderQuad(quad);
+    }
+    graphics.EndScene();
+}
+
 void BM_EngineBatch(benchmark::State& state)
 {
-    Engine& engine = TheEngine();
-    engine.MakeCurrent();
-    IGraphics& graphics = *kernel_graphics;
-    Quad quad(engine.texture, RS_DEFAULT);
-    const float us[4] = {0, 1, 1, 0};
-    const float vs[4] = {0, 0, 1, 1};
-    g_engine_rate = Measure(state, [&] {
-        graphics.BeginScene(core::dynamic_interface<ITarget>());
-        graphics.Clear(0xFF202020, CLEAR_COLOR);
-        for (const Sprite& s : TheScene().sprites) {
-            const float xs[4] = {s.x, s.x + kSpriteSize, s.x + kSpriteSize, s.x};
-            const float ys[4] = {s.y, s.y, s.y + kSpriteSize, s.y + kSpriteSize};
-            for (int i = 0; i < 4; ++i)
-                quad.v[i] = Vertex{xs[i], ys[i], 0.5f, 0xFFFFFFFF, us[i], vs[i]};
-            graphics.RenderQuad(quad);
-        }
-        graphics.EndScene();
-    });
+    TheEngine().MakeCurrent();
+    g_engine_rate = Measure(state, EngineFrame);
+}
+
+void SdlFrame(SDL_Texture* texture)
+{
+    SDL_Renderer* renderer = TheSdlRenderer().renderer;
+    SDL_SetRenderDrawColor(renderer, 0x20, 0x20, 0x20, 0xFF);
+    SDL_RenderClear(renderer);
+    for (const Sprite& s : TheScene().sprites) {
+        const SDL_FRect target{s.x, s.y, static_cast<float>(kSpriteSize), static_cast<float>(kSpriteSize)};
+        SDL_RenderCopyF(renderer, texture, nullptr, &target);
+    }
+    SDL_RenderPresent(renderer);
 }
 
 double SdlFrames(benchmark::State& state, SDL_Texture* texture)
 {
-    SdlRenderer& sdl = TheSdlRenderer();
     if (texture == nullptr) {
         state.SkipWithError("no SDL renderer");
         return 0;
     }
-    return Measure(state, [&] {
-        SDL_SetRenderDrawColor(sdl.renderer, 0x20, 0x20, 0x20, 0xFF);
-        SDL_RenderClear(sdl.renderer);
-        for (const Sprite& s : TheScene().sprites) {
-            const SDL_FRect target{s.x, s.y, static_cast<float>(kSpriteSize), static_cast<float>(kSpriteSize)};
-            SDL_RenderCopyF(sdl.renderer, texture, nullptr, &target);
-        }
-        SDL_RenderPresent(sdl.renderer);
-    });
+    return Measure(state, [texture] { SdlFrame(texture); });
 }
 
 void BM_SdlRenderer(benchmark::State& state)
@@ -208,60 +230,125 @@ void BM_SdlRendererNearest(benchmark::State& state)
 }
 
 // Plain fixed-function OpenGL on the engine's context: one interleaved
-// client array rebuilt per frame and one indexed draw.
-void BM_GlClientArrays(benchmark::State& state)
-{
-    Engine& engine = TheEngine();
-    engine.MakeCurrent();
+// client array rebuilt per frame and one indexed draw.  It sets only what
+// the engine's own state already holds (same blending, same texture on the
+// same target), so engine frames may follow it.
+struct GlClientArrays {
     struct GlVertex {
         float x, y, u, v;
         std::uint32_t color;
     };
-    std::vector<GlVertex> vertices(kSpritesPerFrame * 4);
+    std::vector<GlVertex> vertices;
     std::vector<std::uint16_t> indices;
-    for (int q = 0; q < kSpritesPerFrame; ++q) {
-        const auto b = static_cast<std::uint16_t>(q * 4);
-        for (std::uint16_t i : {b, static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(b + 2),
-                                static_cast<std::uint16_t>(b + 2), static_cast<std::uint16_t>(b + 3), b})
-            indices.push_back(i);
+
+    GlClientArrays() : vertices(kSpritesPerFrame * 4)
+    {
+        for (int q = 0; q < kSpritesPerFrame; ++q) {
+            const auto b = static_cast<std::uint16_t>(q * 4);
+            for (std::uint16_t i : {b, static_cast<std::uint16_t>(b + 1), static_cast<std::uint16_t>(b + 2),
+                                    static_cast<std::uint16_t>(b + 2), static_cast<std::uint16_t>(b + 3), b})
+                indices.push_back(i);
+        }
     }
 
-    const GLenum target = GL_TEXTURE_RECTANGLE_ARB; // the engine's created textures are rectangle ones
-    glViewport(0, 0, kWidth, kHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, kWidth, kHeight, 0, 1, -1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_TEXTURE_2D);
-    glEnable(target);
-    glBindTexture(target, engine.texture->GetOglTexture());
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    const float size = static_cast<float>(kSpriteSize);
+    void Setup() const
+    {
+        TheEngine().MakeCurrent();
+        const GLenum target = GL_TEXTURE_2D; // loaded pictures are 2D textures
+        glViewport(0, 0, kWidth, kHeight);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, kWidth, kHeight, 0, 1, -1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDisable(GL_TEXTURE_RECTANGLE_ARB);
+        glEnable(target);
+        glBindTexture(target, TheEngine().texture->GetOglTexture());
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+    }
 
-    g_gl_rate = Measure(state, [&] {
+    void Frame()
+    {
+        const float size = static_cast<float>(kSpriteSize);
+        const float one = 1.0f; // 2D textures take coordinates 0 to 1
         glClearColor(0x20 / 255.0f, 0x20 / 255.0f, 0x20 / 255.0f, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         GlVertex* v = vertices.data();
         for (const Sprite& s : TheScene().sprites) {
             v[0] = {s.x, s.y, 0, 0, 0xFFFFFFFF};
-            v[1] = {s.x + size, s.y, size, 0, 0xFFFFFFFF};
-            v[2] = {s.x + size, s.y + size, size, size, 0xFFFFFFFF};
-            v[3] = {s.x, s.y + size, 0, size, 0xFFFFFFFF};
+            v[1] = {s.x + size, s.y, one, 0, 0xFFFFFFFF};
+            v[2] = {s.x + size, s.y + size, one, one, 0xFFFFFFFF};
+            v[3] = {s.x, s.y + size, 0, one, 0xFFFFFFFF};
             v += 4;
         }
         glVertexPointer(2, GL_FLOAT, sizeof(GlVertex), &vertices[0].x);
         glTexCoordPointer(2, GL_FLOAT, sizeof(GlVertex), &vertices[0].u);
         glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(GlVertex), &vertices[0].color);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT, indices.data());
-        SDL_GL_SwapWindow(engine.sdl_window);
-    });
-    // Give the engine its own state back for any later run.
-    glDisable(target);
+        SDL_GL_SwapWindow(TheEngine().sdl_window);
+    }
+};
+
+void BM_GlClientArrays(benchmark::State& state)
+{
+    TheEngine();
+    GlClientArrays gl;
+    gl.Setup();
+    g_gl_rate = Measure(state, [&gl] { gl.Frame(); });
+}
+
+// Seconds for `frames` frames.
+template <class Frame>
+double Time(int frames, Frame frame)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i)
+        frame();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The ratios from rounds that alternate the renderers: each round times a
+// few frames of each, and the median of the per-round ratios is reported, so
+// that a machine whose load changes during the run slows all of them alike.
+void BM_InterleavedRatios(benchmark::State& state)
+{
+    constexpr int kRounds = 25;
+    constexpr int kFramesPerRound = 8;
+    SdlRenderer& sdl = TheSdlRenderer();
+    GlClientArrays gl;
+    std::vector<double> vs_sdl, vs_sdl_nearest, vs_gl;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            gl.Setup();
+            const double plain = Time(kFramesPerRound, [&] { gl.Frame(); });
+            TheEngine().MakeCurrent();
+            const double engine = Time(kFramesPerRound, EngineFrame);
+            vs_gl.push_back(plain / engine);
+            if (sdl.texture != nullptr) {
+                // Equal frame counts: the ratio of rates is the inverse ratio of times.
+                vs_sdl.push_back(Time(kFramesPerRound, [&] { SdlFrame(sdl.texture); }) / engine);
+                vs_sdl_nearest.push_back(Time(kFramesPerRound, [&] { SdlFrame(sdl.nearest_texture); }) / engine);
+            }
+        }
+    }
+    state.counters["engine_vs_sdl"] = Median(vs_sdl);
+    state.counters["engine_vs_sdl_nearest"] = Median(vs_sdl_nearest);
+    state.counters["engine_vs_gl"] = Median(vs_gl);
+    std::printf("interleaved medians: engine/SDL %.3f (goal >= 1.0; %.3f against SDL's nearest filtering), "
+                "engine/GL %.3f (goal >= 0.9)\n",
+                Median(vs_sdl), Median(vs_sdl_nearest), Median(vs_gl));
 }
 
 void BM_Ratios(benchmark::State& state)
@@ -284,5 +371,6 @@ BENCHMARK(BM_SdlRenderer)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealT
 BENCHMARK(BM_SdlRendererNearest)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_GlClientArrays)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_Ratios)->Iterations(1);
+BENCHMARK(BM_InterleavedRatios)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

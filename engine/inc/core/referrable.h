@@ -26,13 +26,18 @@ public:
     {
         if (count_ != 0 && --count_ != 0)
             return count_;
-        delete this;
+        delete_self();
         return 0;
     }
 
     unsigned ref_count() const { return count_; }
 
 private:
+    // Out of line on purpose: where the concrete type is visible, gcc cannot
+    // tell that a counted object always lives on the heap and warns about an
+    // inlined `delete this`.
+    void delete_self();
+
     std::uint32_t count_ = 0;
 };
 

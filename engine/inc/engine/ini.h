@@ -46,7 +46,7 @@ struct kernel::ini : detail::app_ini {
     // tests and unattended runs; a player's build leaves it off.
     bool alerts_to_log = false;
     // audio
-    bool use_audio = true;           // read from the ini files; the audio service starts regardless
+    bool use_audio = true;           // false: the audio service opens no device and stays silent
     int sample_rate = 44100;
     int sound_volume = 100;
     int music_volume = 100;

@@ -190,6 +190,7 @@ public:
     const std::string& GetName() const;
 
 private:
+    // `size` bytes of text with no zero byte among them.
     bool Parse(const char* text, std::size_t size, bool crash_on_error);
     bool ReadStream(const core::dynamic_interface<IReadData>& stream, bool crash_on_error);
     bool OpenFile(const char* name, bool crash_on_error);

@@ -197,9 +197,9 @@ void CreateKernel(const kernel::ini& settings, KernelIniCallback callback)
 
     ProbeCreating("audio");
     IAudioManager::Ini audio_ini;
-    // The audio service always starts: `use_audio` is read from the ini
-    // files but not passed on.
-    audio_ini.use_audio = true;
+    // The service always exists; without `use_audio` it opens no device and
+    // every sound it hands out is silent.
+    audio_ini.use_audio = g_settings.use_audio;
     audio_ini.sample_rate = g_settings.sample_rate;
     audio_ini.window = nullptr;
     audio_ini.sound_volume = g_settings.sound_volume;

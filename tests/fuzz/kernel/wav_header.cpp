@@ -2,7 +2,7 @@
 // the frames both whole (as a sample) and streamed (as music).  Any input must
 // be refused with an error code or read without touching memory outside it.
 // Fuzz targets see only the public headers: reach the reader by its path.
-#include "../../../engine/src/kernel/audio/impl/wav_reader.h"
+#include "kernel/audio/impl/wav_reader.h"
 
 #include <cstdint>
 #include <memory>

@@ -116,8 +116,6 @@ const std::string& CXmlFile::GetName() const
 
 bool CXmlFile::Parse(const char* text, std::size_t size, bool crash_on_error)
 {
-    // The text ends at its first zero byte, terminated or not.
-    size = strnlen(text, size);
     pugi::xml_document& tree = impl_->document->tree;
     const pugi::xml_parse_result result = tree.load_buffer(text, size, xml_impl::parse_options, pugi::encoding_auto);
     if (result)
@@ -142,7 +140,9 @@ bool CXmlFile::ReadStream(const core::dynamic_interface<IReadData>& stream, bool
             core::format_string("Error: xml '%s' - failed to set data because it's empty!", impl_->name.c_str()));
         return false;
     }
-    return Parse(data != nullptr ? static_cast<const char*>(data) : "", size, crash_on_error);
+    // The text ends at its first zero byte, terminated or not.
+    const char* text = data != nullptr ? static_cast<const char*>(data) : "";
+    return Parse(text, strnlen(text, size), crash_on_error);
 }
 
 bool CXmlFile::OpenFile(const char* name, bool crash_on_error)

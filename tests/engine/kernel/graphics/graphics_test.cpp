@@ -561,6 +561,52 @@ TEST_F(GraphicsTest, ModeSwitchRecreatesResourcesAndChoosesTheTransform)
     EXPECT_TRUE(log_->Contains("COglGraphics: try set unrecognized callback.")) << log_->Dump();
 }
 
+// A window whose SDL window cannot carry an OpenGL context.
+class NonGlWindow : public IWindow {
+public:
+    NonGlWindow() : window_(SDL_CreateWindow("no OpenGL", 0, 0, 64, 64, SDL_WINDOW_HIDDEN)) {}
+    ~NonGlWindow() override
+    {
+        if (window_ != nullptr)
+            SDL_DestroyWindow(window_);
+    }
+    void* GetParentHandle() override { return nullptr; }
+    void* GetHandle() override { return window_; }
+    const core::ustring& GetTitle() override { return title_; }
+    bool IsActive() const override { return true; }
+    bool IsWindowed() const override { return true; }
+    void SetWindowed(bool) override {}
+    int GetWidth(WindowState) override { return 64; }
+    int GetHeight(WindowState) override { return 64; }
+
+private:
+    SDL_Window* window_;
+    core::ustring title_;
+};
+
+TEST(GraphicsCreation, AContextThatCannotBeMadeIsACrashReport)
+{
+    test::CaptureLog log;
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    {
+        NonGlWindow window;
+        ASSERT_NE(window.GetHandle(), nullptr) << SDL_GetError();
+        EXPECT_EQ(kernel_impl::CreateGlContext(static_cast<SDL_Window*>(window.GetHandle()), false), nullptr);
+
+        kernel_window = core::static_interface<IWindow>(&window);
+        try {
+            WindowEnv::OpenGraphics();
+            FAIL() << "expected a crash report";
+        } catch (const core::crush_exception& e) {
+            const std::string text = e.what();
+            EXPECT_EQ(text.rfind("Graphics system: can't create OpenGL context (", 0), 0u) << text;
+        }
+        kernel_window = {};
+        EXPECT_EQ(COglGraphics::Instance(), nullptr);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 TEST(GraphicsCreation, WithoutAWindowIsACrashReportNamingTheContext)
 {
     test::CaptureLog log;

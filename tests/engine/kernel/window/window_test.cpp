@@ -359,6 +359,12 @@ TEST(WindowLifecycle, DestructionLogsAndCloses)
     test::CaptureLog log;
     WindowEnv::OpenWindow();
     EXPECT_TRUE(kernel_window.is_available());
+    // Whatever the X server says in the first moments, the window stays active.
+    for (int i = 0; i < 10; ++i) {
+        os_impl::PumpEvents();
+        SDL_Delay(10);
+    }
+    EXPECT_TRUE(kernel_window->IsActive());
     const core::static_interface<IWindow> kept = kernel_window;
     WindowEnv::CloseWindow();
     EXPECT_FALSE(kept.is_available()) << "a handle taken before destruction reads unavailable";

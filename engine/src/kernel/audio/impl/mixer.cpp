@@ -19,6 +19,9 @@ constexpr std::size_t no_slot = std::numeric_limits<std::size_t>::max();
 constexpr double fixed_one = 4294967296.0; // 1 << 32
 constexpr float fixed_fraction = 1.0f / 4294967296.0f;
 constexpr float int16_scale = 1.0f / 32768.0f;
+// Channels may amplify (a sound's default volume has no upper limit), but a
+// bounded gain keeps every product finite.
+constexpr float max_volume = 100.0f;
 
 std::uint16_t NextGeneration(std::uint16_t generation)
 {
@@ -36,7 +39,7 @@ bool Normalise(Attribute attribute, float& value, int output_rate)
         return false;
     switch (attribute) {
     case Attribute::volume:
-        value = std::max(0.0f, value);
+        value = std::clamp(value, 0.0f, max_volume);
         break;
     case Attribute::pan:
         value = std::clamp(value, -1.0f, 1.0f);
@@ -192,9 +195,11 @@ unsigned CMixer::PlaySample(unsigned sample, const SamplePlay& play)
     voice.channels = pcm.channels;
     voice.rate = float(pcm.rate);
     voice.loop = play.loop;
-    voice.attributes[AttributeIndex(Attribute::volume)] = std::isnan(play.volume) ? 1.0f : std::max(0.0f, play.volume);
-    voice.attributes[AttributeIndex(Attribute::pan)] = std::isnan(play.pan) ? 0.0f : std::clamp(play.pan, -1.0f, 1.0f);
+    float volume = play.volume;
+    float pan = play.pan;
     float frequency = play.frequency;
+    voice.attributes[AttributeIndex(Attribute::volume)] = Normalise(Attribute::volume, volume, output_rate_) ? volume : 1.0f;
+    voice.attributes[AttributeIndex(Attribute::pan)] = Normalise(Attribute::pan, pan, output_rate_) ? pan : 0.0f;
     voice.attributes[AttributeIndex(Attribute::frequency)] =
         Normalise(Attribute::frequency, frequency, output_rate_) ? frequency : 0.0f;
     voice.state = ChannelState::playing;
@@ -510,6 +515,50 @@ void CMixer::TargetGains(const Voice& voice, float* left, float* right) const
     *right = volume * (pan < 0.0f ? 1.0f + pan : 1.0f);
 }
 
+namespace {
+
+// Mixes `frames` output frames from `data` starting at fixed-point `position`,
+// with no bounds checks: the caller guarantees that frame (position >> 32) + 1
+// of every step lies inside the data.  Gains ramp by `delta` per frame.
+template <int Channels, class Value>
+void MixRun(const Value* data, float scale, std::uint64_t& position, std::uint64_t step, float* out,
+            std::size_t frames, float& gain_left, float& gain_right, float delta_left, float delta_right)
+{
+    for (std::size_t i = 0; i < frames; ++i) {
+        const std::uint64_t index = position >> 32;
+        const float fraction = float(std::uint32_t(position)) * fixed_fraction;
+        if constexpr (Channels == 1) {
+            const float a = float(data[index]);
+            const float value = (a + (float(data[index + 1]) - a) * fraction) * scale;
+            out[2 * i] += value * gain_left;
+            out[2 * i + 1] += value * gain_right;
+        } else {
+            const float al = float(data[2 * index]);
+            const float ar = float(data[2 * index + 1]);
+            out[2 * i] += (al + (float(data[2 * index + 2]) - al) * fraction) * scale * gain_left;
+            out[2 * i + 1] += (ar + (float(data[2 * index + 3]) - ar) * fraction) * scale * gain_right;
+        }
+        gain_left += delta_left;
+        gain_right += delta_right;
+        position += step;
+    }
+}
+
+// How many steps from `position` keep frame index + 1 below `count`.
+std::size_t SafeSteps(std::uint64_t position, std::uint64_t step, std::uint64_t count, std::size_t limit)
+{
+    if (count < 2)
+        return 0;
+    const std::uint64_t safe_end = (count - 1) << 32; // index + 1 < count  <=>  position < safe_end
+    if (position >= safe_end)
+        return 0;
+    if (step == 0)
+        return limit;
+    return std::size_t(std::min<std::uint64_t>(limit, (safe_end - position + step - 1) / step));
+}
+
+} // namespace
+
 template <int Channels>
 std::size_t CMixer::MixSample(Voice& voice, float* out, std::size_t frames, const float* gains)
 {
@@ -530,36 +579,37 @@ std::size_t CMixer::MixSample(Voice& voice, float* out, std::size_t frames, cons
     const float delta_right = (gains[3] - gains[1]) / float(frames);
     std::uint64_t position = voice.position;
 
-    for (std::size_t i = 0; i < frames; ++i) {
+    std::size_t i = 0;
+    while (i < frames) {
+        // Long stretches inside the data run without checks ...
+        const std::size_t run = SafeSteps(position, step, count, frames - i);
+        if (run > 0) {
+            MixRun<Channels>(data, int16_scale, position, step, out + 2 * i, run, gain_left, gain_right, delta_left, delta_right);
+            i += run;
+            continue;
+        }
+        // ... the frames at the end, and the wrap of a loop, one at a time.
         if (position >= end) {
             if (!loop) {
                 voice.position = position;
                 return i;
             }
             position %= end;
+            continue;
         }
         const std::uint64_t index = position >> 32;
+        const std::uint64_t next = index + 1 < count ? index + 1 : (loop ? 0 : index);
         const float fraction = float(std::uint32_t(position)) * fixed_fraction;
-        std::uint64_t next = index + 1;
-        if (next >= count)
-            next = loop ? 0 : index;
-        if constexpr (Channels == 1) {
-            const float a = data[index];
-            const float b = data[next];
-            const float value = (a + (b - a) * fraction) * int16_scale;
-            out[2 * i] += value * gain_left;
-            out[2 * i + 1] += value * gain_right;
-        } else {
-            const float al = data[2 * index];
-            const float bl = data[2 * next];
-            const float ar = data[2 * index + 1];
-            const float br = data[2 * next + 1];
-            out[2 * i] += (al + (bl - al) * fraction) * int16_scale * gain_left;
-            out[2 * i + 1] += (ar + (br - ar) * fraction) * int16_scale * gain_right;
+        for (int c = 0; c < 2; ++c) {
+            const int source = Channels == 1 ? 0 : c;
+            const float a = data[index * Channels + std::uint64_t(source)];
+            const float b = data[next * Channels + std::uint64_t(source)];
+            out[2 * i + std::size_t(c)] += (a + (b - a) * fraction) * int16_scale * (c == 0 ? gain_left : gain_right);
         }
         gain_left += delta_left;
         gain_right += delta_right;
         position += step;
+        ++i;
     }
     voice.position = position;
     return frames;
@@ -606,30 +656,29 @@ std::size_t CMixer::MixStream(Voice& voice, float* out, std::size_t frames, cons
     const float delta_left = (gains[2] - gains[0]) / float(frames);
     const float delta_right = (gains[3] - gains[1]) / float(frames);
 
-    for (std::size_t i = 0; i < frames; ++i) {
-        std::uint64_t index = voice.position >> 32;
-        if (index + 1 >= voice.buffered) {
+    std::size_t i = 0;
+    while (i < frames) {
+        std::size_t run = SafeSteps(voice.position, step, voice.buffered, frames - i);
+        if (run == 0) {
             if (!FillStream(voice))
                 return i;
-            index = voice.position >> 32;
+            run = SafeSteps(voice.position, step, voice.buffered, frames - i);
+            if (run == 0) {
+                // The source's very last frame: nothing after it to lean towards.
+                const std::uint64_t index = voice.position >> 32;
+                for (int c = 0; c < 2; ++c)
+                    out[2 * i + std::size_t(c)] += voice.buffer[index * Channels + std::uint64_t(Channels == 1 ? 0 : c)] *
+                                                   (c == 0 ? gain_left : gain_right);
+                gain_left += delta_left;
+                gain_right += delta_right;
+                voice.position += step;
+                ++i;
+                continue;
+            }
         }
-        const std::uint64_t next = index + 1 < voice.buffered ? index + 1 : index;
-        const float fraction = float(std::uint32_t(voice.position)) * fixed_fraction;
-        const float* data = voice.buffer.data();
-        if constexpr (Channels == 1) {
-            const float a = data[index];
-            const float value = a + (data[next] - a) * fraction;
-            out[2 * i] += value * gain_left;
-            out[2 * i + 1] += value * gain_right;
-        } else {
-            const float al = data[2 * index];
-            const float ar = data[2 * index + 1];
-            out[2 * i] += (al + (data[2 * next] - al) * fraction) * gain_left;
-            out[2 * i + 1] += (ar + (data[2 * next + 1] - ar) * fraction) * gain_right;
-        }
-        gain_left += delta_left;
-        gain_right += delta_right;
-        voice.position += step;
+        MixRun<Channels>(voice.buffer.data(), 1.0f, voice.position, step, out + 2 * i, run, gain_left, gain_right, delta_left,
+                         delta_right);
+        i += run;
     }
     return frames;
 }

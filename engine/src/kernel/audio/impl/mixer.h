@@ -12,7 +12,7 @@
 // Operations on an invalid handle do nothing and return false.
 //
 // Laws (the attribute scales are those of the channel, not of the engine):
-//   volume  linear gain, 0 and up (1 = unity)
+//   volume  linear gain from 0 to 100 (1 = unity)
 //   pan     balance from -1 to 1: the far side falls linearly, the near side
 //           stays at full gain, so the centre plays both sides at full gain
 //   freq    playback rate in Hz; 0 or less means the source's own rate
@@ -160,7 +160,7 @@ private:
     const Voice* Find(unsigned channel) const;
     static unsigned HandleOf(std::size_t index, const Voice& voice);
     // A free slot (reusing a stopped sample channel, under a new generation),
-    // or null when every handle is taken.
+    // or no slot when every handle is taken.
     std::size_t AllocateSlot();
     void ResetSlot(Voice& voice);
     void Restart(Voice& voice);

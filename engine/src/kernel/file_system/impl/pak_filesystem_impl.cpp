@@ -2,14 +2,6 @@
 // the reporting of every failure (to the log, or in an alert while the log
 // does not exist yet).
 
-// GCC 12 devirtualises the `delete this` of core::referrable once it sees the
-// stream's dynamic type here and then mistakes the base-subobject pointer for
-// the allocation (a false -Wfree-nonheap-object); the virtual deleting
-// destructor frees the right address.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
-#endif
-
 #include "kernel/file_system/impl/pak_filesystem_impl.h"
 
 #include "core/assert.h"

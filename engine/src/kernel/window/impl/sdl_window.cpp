@@ -193,8 +193,13 @@ CSdlWindow::~CSdlWindow()
         SDL_DestroyWindow(window_);
         window_ = nullptr;
     }
-    if (video_initialised_)
+    if (video_initialised_) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // The last part of SDL to go takes SDL's own services (D-Bus and the
+        // like) with it.
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+            SDL_Quit();
+    }
 }
 
 void CSdlWindow::LogSystemInformation()

@@ -1,0 +1,10 @@
+#include "core/referrable.h"
+
+namespace velmo::core {
+
+void referrable::delete_self()
+{
+    delete this;
+}
+
+} // namespace velmo::core
