@@ -16,6 +16,12 @@ function(velmo_test_program name label sources)
     set(lock "")
     if(name IN_LIST VELMO_WINDOW_TEST_PROGRAMS)
         set(lock RESOURCE_LOCK display)
+        # The GL driver is loaded and unloaded with the context, so what it
+        # keeps at exit cannot even be traced to it: leak checks say nothing
+        # useful here (address checks stay on).
+        if(VELMO_SANITIZE)
+            list(APPEND lock ENVIRONMENT ASAN_OPTIONS=detect_leaks=0)
+        endif()
     endif()
     gtest_discover_tests(${target}
         PROPERTIES LABELS ${label} ${lock}
