@@ -6,6 +6,7 @@
 // measured beside it.  Needs a display: run under xvfb-run.  The last two
 // entries report the ratios: from the runs above, and from interleaved
 // rounds (the robust figure on a busy machine).
+#include "support/median.h"
 #include "kernel/graphics/graphics_manager.h"
 #include "kernel/window/window_manager.h"
 #include "core/handles.h"
@@ -311,14 +312,6 @@ double Time(int frames, Frame frame)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // The ratios from rounds that alternate the renderers: each round times a
 // few frames of each, and the median of the per-round ratios is reported, so
 // that a machine whose load changes during the run slows all of them alike.
@@ -343,12 +336,12 @@ void BM_InterleavedRatios(benchmark::State& state)
             }
         }
     }
-    state.counters["engine_vs_sdl"] = Median(vs_sdl);
-    state.counters["engine_vs_sdl_nearest"] = Median(vs_sdl_nearest);
-    state.counters["engine_vs_gl"] = Median(vs_gl);
+    state.counters["engine_vs_sdl"] = bench::Median(vs_sdl);
+    state.counters["engine_vs_sdl_nearest"] = bench::Median(vs_sdl_nearest);
+    state.counters["engine_vs_gl"] = bench::Median(vs_gl);
     std::printf("interleaved medians: engine/SDL %.3f (goal >= 1.0; %.3f against SDL's nearest filtering), "
                 "engine/GL %.3f (goal >= 0.9)\n",
-                Median(vs_sdl), Median(vs_sdl_nearest), Median(vs_gl));
+                bench::Median(vs_sdl), bench::Median(vs_sdl_nearest), bench::Median(vs_gl));
 }
 
 void BM_Ratios(benchmark::State& state)

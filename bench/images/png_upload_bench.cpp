@@ -14,6 +14,7 @@
 // and OpenGL renderer in use are printed first).  Where no window and OpenGL
 // context can be made these benchmarks are skipped with a message; the
 // decode-only ones of png_decode_bench.cpp run regardless.
+#include "support/median.h"
 #include "core/assert.h"
 #include "core/handles.h"
 #include "kernel/graphics.h"
@@ -159,14 +160,6 @@ double Seconds(Work work, bool& ok)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Throughput ratios over the whole set, from interleaved rounds: each round
 // takes every picture through plain libpng, the engine's decoder and the
 // engine's decode and upload (in an order that turns from round to round),
@@ -219,8 +212,8 @@ void BM_UploadRatio(benchmark::State& state)
         state.SkipWithError("a picture did not decode or load");
         return;
     }
-    const double upload = Median(upload_ratios);
-    const double decode = Median(decode_ratios);
+    const double upload = bench::Median(upload_ratios);
+    const double decode = bench::Median(decode_ratios);
     state.counters["engine_upload_vs_libpng"] = upload;
     state.counters["engine_decode_vs_libpng"] = decode;
     std::printf("PNG set, median of %d interleaved rounds: engine decode+upload / plain libpng decode %.3f "
@@ -228,7 +221,7 @@ void BM_UploadRatio(benchmark::State& state)
                 kRounds, upload, decode);
     for (int p = 0; p < kPictureCount; ++p)
         std::printf("  picture %d (%zu bytes): engine decode+upload / plain libpng %.3f\n", p, Picture(p).size(),
-                    Median(picture_ratios[p]));
+                    bench::Median(picture_ratios[p]));
 }
 
 // Longer than the default: the first few dozen uploads run slower while the
