@@ -4,6 +4,7 @@
 // is allocated per primitive.
 #include "kernel/graphics/impl/ogl_graphics.h"
 
+#include "kernel/graphics/impl/gl_context.h"
 #include "kernel/graphics/impl/ogl_buffer.h"
 #include "kernel/graphics/impl/ogl_texture.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace velmo::kernel_impl {
@@ -20,7 +22,169 @@ enum BatchKind : int { kLines = 0, kTriangles = 1, kQuads = 2 };
 
 constexpr GLsizei kStride = sizeof(Vertex);
 
+// The batch program reproduces the fixed-function pipeline for one state: a
+// 2D texture on unit 0 modulated by the vertex colour, no lighting, no fog.
+// Fixed function treats every texture coordinate as projective (s/q, t/q
+// per fragment); the batch's coordinates have q = 1, and dropping that divide
+// is what makes the program cheaper on software rasterisers.  ftransform()
+// keeps positions invariant with fixed function, the built-in colour
+// varyings keep its clamping, and the per-fragment operations (alpha test,
+// blending) follow the program as they follow fixed function, so the pixels
+// are the same.  The texture matrix is never set by the service and stays
+// the identity.
+const char* const kBatchVertexShader =
+    "#version 110\n"
+    "varying vec2 uv;\n"
+    "void main()\n"
+    "{\n"
+    "    gl_Position = ftransform();\n"
+    "    gl_FrontColor = gl_Color;\n"
+    "    uv = gl_MultiTexCoord0.xy;\n"
+    "}\n";
+
+const char* const kBatchFragmentShader =
+    "#version 110\n"
+    "uniform sampler2D picture;\n"
+    "varying vec2 uv;\n"
+    "void main()\n"
+    "{\n"
+    "    gl_FragColor = texture2D(picture, uv) * gl_Color;\n"
+    "}\n";
+
+const char* const kBatchTextureFragmentShader =
+    "#version 110\n"
+    "uniform sampler2D picture;\n"
+    "varying vec2 uv;\n"
+    "void main()\n"
+    "{\n"
+    "    gl_FragColor = texture2D(picture, uv);\n"
+    "}\n";
+
+constexpr std::uint32_t kOpaqueWhite = 0xFFFFFFFFu;
+
+bool AllOpaqueWhite(const Vertex* first, unsigned long count)
+{
+    for (const Vertex* v = first; v != first + count; ++v)
+        if (v->color != kOpaqueWhite)
+            return false;
+    return true;
+}
+
+// OpenGL 2.0 entry points, looked up at run time like every entry point
+// beyond 1.1.
+struct ShaderFunctions {
+    GLuint (*CreateShader)(GLenum kind) = nullptr;
+    void (*ShaderSource)(GLuint shader, GLsizei count, const char* const* text, const GLint* lengths) = nullptr;
+    void (*CompileShader)(GLuint shader) = nullptr;
+    void (*GetShaderiv)(GLuint shader, GLenum name, GLint* value) = nullptr;
+    void (*DeleteShader)(GLuint shader) = nullptr;
+    GLuint (*CreateProgram)() = nullptr;
+    void (*AttachShader)(GLuint program, GLuint shader) = nullptr;
+    void (*LinkProgram)(GLuint program) = nullptr;
+    void (*GetProgramiv)(GLuint program, GLenum name, GLint* value) = nullptr;
+    void (*UseProgram)(GLuint program) = nullptr;
+    void (*DeleteProgram)(GLuint program) = nullptr;
+
+    template <class F>
+    static bool Entry(F& function, const char* name)
+    {
+        function = reinterpret_cast<F>(GetGlProcAddress(name));
+        return function != nullptr;
+    }
+
+    bool Load()
+    {
+        return Entry(CreateShader, "glCreateShader") && Entry(ShaderSource, "glShaderSource") &&
+               Entry(CompileShader, "glCompileShader") && Entry(GetShaderiv, "glGetShaderiv") &&
+               Entry(DeleteShader, "glDeleteShader") && Entry(CreateProgram, "glCreateProgram") &&
+               Entry(AttachShader, "glAttachShader") && Entry(LinkProgram, "glLinkProgram") &&
+               Entry(GetProgramiv, "glGetProgramiv") && Entry(UseProgram, "glUseProgram") &&
+               Entry(DeleteProgram, "glDeleteProgram");
+    }
+};
+
+// A compiled shader, or 0.
+GLuint CompileShader(const ShaderFunctions& gl, GLenum kind, const char* text)
+{
+    const GLuint shader = gl.CreateShader(kind);
+    if (shader == 0)
+        return 0;
+    gl.ShaderSource(shader, 1, &text, nullptr);
+    gl.CompileShader(shader);
+    GLint compiled = GL_FALSE;
+    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled != GL_TRUE) {
+        gl.DeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+// A linked program of the two shaders, or 0.
+GLuint LinkProgram(const ShaderFunctions& gl, GLuint vertex, GLuint fragment)
+{
+    if (vertex == 0 || fragment == 0)
+        return 0;
+    const GLuint program = gl.CreateProgram();
+    if (program == 0)
+        return 0;
+    gl.AttachShader(program, vertex);
+    gl.AttachShader(program, fragment);
+    gl.LinkProgram(program);
+    GLint linked = GL_FALSE;
+    gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+        gl.DeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+// Whether the context's version is 2.0 or later ("2.1 Mesa ...").
+bool HasOpenGl2()
+{
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return version != nullptr && version[0] >= '2' && version[0] <= '9';
+}
+
 } // namespace
+
+void COglGraphics::CreateBatchProgram()
+{
+    ShaderFunctions gl;
+    if (!HasOpenGl2() || !gl.Load())
+        return;
+    const GLuint vertex = CompileShader(gl, GL_VERTEX_SHADER, kBatchVertexShader);
+    const GLuint modulated = vertex != 0 ? CompileShader(gl, GL_FRAGMENT_SHADER, kBatchFragmentShader) : 0;
+    const GLuint textured = vertex != 0 ? CompileShader(gl, GL_FRAGMENT_SHADER, kBatchTextureFragmentShader) : 0;
+    const GLuint program = LinkProgram(gl, vertex, modulated);
+    const GLuint texture_program = program != 0 ? LinkProgram(gl, vertex, textured) : 0;
+    // The programs keep the shaders they link; these names go.
+    for (const GLuint shader : {vertex, modulated, textured})
+        if (shader != 0)
+            gl.DeleteShader(shader);
+    if (program == 0)
+        return;
+    // The sampler uniforms start at 0: texture unit 0, where textures are bound.
+    batch_program_ = program;
+    batch_texture_program_ = texture_program;
+    use_program_ = gl.UseProgram;
+    delete_program_ = gl.DeleteProgram;
+}
+
+void COglGraphics::DestroyBatchProgram()
+{
+    for (const unsigned program : {batch_program_, batch_texture_program_})
+        if (program != 0)
+            delete_program_(program);
+    batch_program_ = batch_texture_program_ = 0;
+}
+
+bool COglGraphics::BatchProgramApplies() const
+{
+    return batch_program_ != 0 && texture_ && texture_target_ == GL_TEXTURE_2D && texture_env_modulate_ &&
+           !current_state_.lighting && !current_state_.fog;
+}
 
 void COglGraphics::Flush(bool final)
 {
@@ -30,6 +194,13 @@ void COglGraphics::Flush(bool final)
     if (batch_count_ != 0) {
         const auto* base = reinterpret_cast<const char*>(batch_base_);
         const auto count = static_cast<GLsizei>(batch_count_);
+        // Bound for this draw only: raw OpenGL drawing between engine calls
+        // keeps meeting the fixed-function pipeline.
+        GLuint program = 0;
+        if (batch_kind_ != kLines && BatchProgramApplies())
+            program = batch_opaque_white_ && batch_texture_program_ != 0 ? batch_texture_program_ : batch_program_;
+        if (program != 0)
+            use_program_(program);
         switch (batch_kind_) {
         case kQuads:
             glVertexPointer(3, GL_FLOAT, kStride, base);
@@ -51,8 +222,13 @@ void COglGraphics::Flush(bool final)
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
             break;
         }
+        if (program != 0) {
+            use_program_(0);
+            ++program_draws_;
+        }
         ++draw_calls_;
         batch_count_ = 0;
+        batch_opaque_white_ = true;
     }
     if (final) {
         batch_base_ = batch_cursor_ = nullptr;
@@ -95,10 +271,12 @@ void COglGraphics::BindTexture(ITexture* texture)
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_TEXTURE_RECTANGLE_ARB);
     texture_is_rectangle_ = false;
+    texture_target_ = 0;
     auto* body = dynamic_cast<COglIncTexture*>(texture);
     if (body == nullptr)
         return;
     glEnable(body->GetOglTarget());
+    texture_target_ = body->GetOglTarget();
     glBindTexture(body->GetOglTarget(), body->GetOglTexture());
     texture_is_rectangle_ = body->GetOglTarget() == GL_TEXTURE_RECTANGLE_ARB;
     texture_width_ = static_cast<float>(body->GetWidth());
@@ -146,6 +324,7 @@ void COglGraphics::RenderLine(const Line& line)
         glDisable(GL_TEXTURE_RECTANGLE_ARB);
         texture_.reset();
         texture_is_rectangle_ = false;
+        texture_target_ = 0;
     }
     Vertex* v = batch_cursor_;
     v[0] = Vertex{line.x1, line.y1, line.z, line.color, 0.0f, 0.0f};
@@ -167,6 +346,8 @@ void COglGraphics::RenderTriple(const Triple& triple)
     UseTexture(triple.tex);
     std::memcpy(batch_cursor_, triple.v, sizeof triple.v);
     ApplyAlphaFactor(batch_cursor_, 3);
+    if (batch_opaque_white_)
+        batch_opaque_white_ = AllOpaqueWhite(batch_cursor_, 3);
     batch_cursor_ += 3;
     ++batch_count_;
 }
@@ -209,6 +390,8 @@ void COglGraphics::BatchQuads(const Vertex* vertices, unsigned long count,
             }
         }
         ApplyAlphaFactor(out, written);
+        if (batch_opaque_white_)
+            batch_opaque_white_ = AllOpaqueWhite(out, written);
         batch_cursor_ += written;
         batch_count_ += piece;
 

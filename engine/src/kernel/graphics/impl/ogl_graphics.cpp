@@ -79,6 +79,7 @@ COglGraphics::COglGraphics(const IGraphicsManager::Ini& ini)
     current_state_.normalize = true;
     ApplyFullState(current_state_);
     states_[1] = current_state_;
+    CreateBatchProgram();
     current_index_ = 1;
 
     ResetWorldTransform();
@@ -109,6 +110,7 @@ COglGraphics::~COglGraphics()
     graphics3d_ = nullptr;
 
     batch_base_ = batch_cursor_ = nullptr;
+    DestroyBatchProgram();
     ReleaseOglResources();
     DestroyGlContext(context_);
     context_ = nullptr;

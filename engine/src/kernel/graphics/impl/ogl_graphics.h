@@ -116,6 +116,9 @@ public:
     int GetBatchKind() const { return batch_kind_; }
     // OpenGL draw calls made since creation.
     unsigned long GetDrawCalls() const { return draw_calls_; }
+    // Those of them the batch program drew, and whether the driver made it.
+    unsigned long GetProgramDraws() const { return program_draws_; }
+    bool HasBatchProgram() const { return batch_program_ != 0; }
     bool IsInScene() const { return in_scene_; }
     const ScreenTransform& GetScreenTransform() const { return *screen_transform_; }
     const ScreenTransform& GetFitTransform() const { return fit_transform_; }
@@ -151,6 +154,13 @@ private:
     void UseTexture(const core::dynamic_interface<ITexture>& texture);
     void BindTexture(ITexture* texture);
     void ApplyAlphaFactor(Vertex* first, unsigned long count);
+    // The batch program (see ogl_batch.cpp): made once with the context, left
+    // at 0 when the driver cannot make it; the fixed-function pipeline draws then.
+    void CreateBatchProgram();
+    void DestroyBatchProgram();
+    // Whether the batch program draws what the fixed-function pipeline would
+    // draw in the current state.
+    bool BatchProgramApplies() const;
     // Batches `count` quads (4 x count vertices).  A single quad waits for a
     // full batch; an array flushes first when it would fill the batch.
     void BatchQuads(const Vertex* vertices, unsigned long count, const core::dynamic_interface<ITexture>& texture,
@@ -214,7 +224,19 @@ private:
     bool texture_is_rectangle_ = false;
     float texture_width_ = 1.0f;
     float texture_height_ = 1.0f;
+    // The target BindTexture enabled for texture_ (0: texturing off).
+    unsigned texture_target_ = 0;
+    // Whether the texture environment OpenGL holds is GL_MODULATE (its default).
+    bool texture_env_modulate_ = true;
+    unsigned batch_program_ = 0;
+    // The same without the vertex colour, for batches whose vertices are all
+    // opaque white (modulating by 1 changes nothing).
+    unsigned batch_texture_program_ = 0;
+    bool batch_opaque_white_ = true;
+    void (*use_program_)(unsigned program) = nullptr;
+    void (*delete_program_)(unsigned program) = nullptr;
     unsigned long draw_calls_ = 0;
+    unsigned long program_draws_ = 0;
 
     GfxCallbackVector callbacks_;
     CGraphics3d* graphics3d_ = nullptr;

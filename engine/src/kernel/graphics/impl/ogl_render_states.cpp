@@ -58,12 +58,17 @@ void PolygonMode(int mode)
     }
 }
 
-void TextureEnvironment(int operation)
+// Other operations leave the environment as it is; `modulate` follows what
+// OpenGL holds.
+void TextureEnvironment(int operation, bool& modulate)
 {
-    if (operation == TOP_MODULATE)
+    if (operation == TOP_MODULATE) {
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    else if (operation == TOP_ADD)
+        modulate = true;
+    } else if (operation == TOP_ADD) {
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_ADD);
+        modulate = false;
+    }
 }
 
 // A material colour 0xAABBGGRR as four floats.
@@ -151,7 +156,7 @@ void COglGraphics::ApplyFullState(const RenderState& state)
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
-    TextureEnvironment(state.color_op[0]);
+    TextureEnvironment(state.color_op[0], texture_env_modulate_);
     PollGlError(__LINE__);
 }
 
@@ -180,7 +185,7 @@ void COglGraphics::ApplyStateDifferences(const RenderState& next)
         BlendSwitch(n.blend_op != 0 ? n.blend_op : c.blend_op, n.src_blend != 0 ? n.src_blend : c.src_blend,
                     n.dest_blend != 0 ? n.dest_blend : c.dest_blend);
     if (n.color_op[0] != c.color_op[0])
-        TextureEnvironment(n.color_op[0]);
+        TextureEnvironment(n.color_op[0], texture_env_modulate_);
 
     if (n.extended || c.extended) {
         if (!n.extended && in_scene_) {
