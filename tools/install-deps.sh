@@ -18,6 +18,10 @@ packages=(
     # tests, benchmarks, headless runs
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth mesa-utils
+    # content generators (build time)
+    python3 python3-pil python3-numpy fonts-dejavu-core fonts-dejavu-extra
+    # benchmark reference for picture loading
+    libsdl2-image-dev
 )
 
 missing=()
