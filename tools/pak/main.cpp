@@ -1,7 +1,12 @@
 // pak: packs a folder into a resource package for the engine.
 //
-//     pak <folder> <package> [--open-as <name>] [--encipher <bytes>|all] [--level <0-9>]
+//     pak <folder> <package> [--add <folder>]... [--skip <sub-folder>]...
+//         [--open-as <name>] [--encipher <bytes>|all] [--level <0-9>]
 //
+// --add packs a further folder's files beside the first one's (the build adds
+// the generated content this way); a name two folders share is an error.
+// --skip leaves out what lies below a sub-folder of any packed folder (the
+// generators' recipes).
 // The directory's password comes from the path the engine passes when it
 // opens the package; by default that is the package's file name ("resources.pak"
 // opened from the program's folder).
@@ -10,12 +15,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: pak <folder> <package> [--open-as <name>] [--encipher <bytes>|all] [--level <0-9>]\n");
+    std::fprintf(stderr, "usage: pak <folder> <package> [--add <folder>]... [--skip <sub-folder>]...\n"
+                         "           [--open-as <name>] [--encipher <bytes>|all] [--level <0-9>]\n");
     return 2;
 }
 
@@ -26,7 +33,8 @@ int main(int argc, char** argv)
     namespace fs = std::filesystem;
     if (argc < 3)
         return usage();
-    const fs::path folder = argv[1];
+    std::vector<fs::path> folders = {argv[1]};
+    std::vector<std::string> skip;
     const fs::path package = argv[2];
     std::string open_as = package.filename().string();
     velmo::pak_tool::writer_options options;
@@ -35,7 +43,11 @@ int main(int argc, char** argv)
             return usage();
         const std::string option = argv[i];
         const std::string value = argv[i + 1];
-        if (option == "--open-as")
+        if (option == "--add")
+            folders.push_back(value);
+        else if (option == "--skip")
+            skip.push_back(value);
+        else if (option == "--open-as")
             open_as = value;
         else if (option == "--encipher")
             options.encipher_limit = value == "all" ? UINT32_MAX : static_cast<std::uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
@@ -47,9 +59,11 @@ int main(int argc, char** argv)
 
     velmo::pak_tool::package_writer writer(options);
     std::string error;
-    if (!velmo::pak_tool::add_folder(writer, folder, error)) {
-        std::fprintf(stderr, "pak: %s\n", error.c_str());
-        return 1;
+    for (const fs::path& folder : folders) {
+        if (!velmo::pak_tool::add_folder(writer, folder, error, skip)) {
+            std::fprintf(stderr, "pak: %s\n", error.c_str());
+            return 1;
+        }
     }
     if (!writer.write(package, open_as)) {
         std::fprintf(stderr, "pak: cannot write %s\n", package.string().c_str());

@@ -124,7 +124,8 @@ bool is_compressed_format(const std::vector<std::uint8_t>& data)
     });
 }
 
-bool add_folder(package_writer& writer, const std::filesystem::path& folder, std::string& error)
+bool add_folder(package_writer& writer, const std::filesystem::path& folder, std::string& error,
+                const std::vector<std::string>& skip)
 {
     namespace fs = std::filesystem;
     std::error_code code;
@@ -139,16 +140,23 @@ bool add_folder(package_writer& writer, const std::filesystem::path& folder, std
     }
     // A stable order makes the package reproducible.
     std::sort(files.begin(), files.end());
+    std::vector<std::string> skipped;
+    for (const std::string& sub : skip)
+        skipped.push_back(pak::normalize_name(sub.c_str()) + "/");
     for (const fs::path& path : files) {
+        const std::string name = fs::relative(path, folder, code).generic_string();
+        const std::string key = pak::normalize_name(name.c_str());
+        if (std::any_of(skipped.begin(), skipped.end(),
+                        [&](const std::string& prefix) { return key.compare(0, prefix.size(), prefix) == 0; }))
+            continue;
         std::ifstream in(path, std::ios::binary);
         std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (!in.good() && !in.eof()) {
             error = "cannot read " + path.string();
             return false;
         }
-        const std::string name = fs::relative(path, folder, code).generic_string();
         if (code || !writer.add(name, data, !is_compressed_format(data))) {
-            error = "cannot add " + path.string() + " (name too long, or equal to another one but for case)";
+            error = "cannot add " + path.string() + " (name too long, or already added: equal to another one but for case)";
             return false;
         }
     }

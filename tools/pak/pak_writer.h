@@ -63,9 +63,12 @@ std::vector<std::uint8_t> seal(const std::string& name, const std::vector<std::u
 // PNG, Ogg and JPEG data, which zlib cannot shrink.
 bool is_compressed_format(const std::vector<std::uint8_t>& data);
 
-// Adds every regular file below `folder` under its relative path, compressing
-// all but the already-compressed formats.  False with `error` set on the
-// first file that cannot be read or added.
-bool add_folder(package_writer& writer, const std::filesystem::path& folder, std::string& error);
+// Adds every regular file below `folder` under its relative path, in byte
+// order of the paths, compressing all but the already-compressed formats.
+// Files below a sub-folder named in `skip` (relative, any case) stay out.
+// False with `error` set on the first file that cannot be read or added (a
+// name another folder already added is one).
+bool add_folder(package_writer& writer, const std::filesystem::path& folder, std::string& error,
+                const std::vector<std::string>& skip = {});
 
 } // namespace velmo::pak_tool

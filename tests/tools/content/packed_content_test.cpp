@@ -1,0 +1,291 @@
+// The game's content as the build packs it, read the way the game reads it:
+// resources.pak through the engine's file service, the scripts through the
+// XML layer, the font textures through the image decoder.  Catches content
+// the game could not use: a missing or undecodable texture, a glyph
+// rectangle off its texture or cutting into ink, a letter a string needs and
+// a styled font lacks, a style that would draw its font blurred.
+#include "../../engine/kernel/file_system/file_system_fixture.h"
+
+#include "core/ustring.h"
+#include "libbitmapio/BitmapIO.h"
+#include "objects/xml.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace velmo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct GlyphRect {
+    float left, top, right, bottom;
+};
+
+// A Font element read as the font cache reads it: one Line per row, a glyph
+// from its pos_x to one texel before the next glyph's, the row's last glyph
+// to x_right; a letter's code is "ascii", else the code point of "char".
+struct FontScript {
+    std::string texture;
+    float tracking = 0.0f;
+    float spacing = 0.0f;
+    unsigned unknown_letter = 0;
+    std::map<unsigned, GlyphRect> letters;
+    std::set<std::pair<float, float>> lines; // (y_top, y_bottom)
+};
+
+unsigned letter_code(const CXmlNode& letter)
+{
+    if (const int ascii = letter.GetInt("ascii", 0); ascii != 0)
+        return static_cast<unsigned>(ascii);
+    const std::string text = letter.GetString("char", " ");
+    return core::decode_utf8(text.data(), text.data() + text.size());
+}
+
+FontScript read_font(const CXmlNode& font)
+{
+    FontScript out;
+    out.texture = font.GetString("texture", "");
+    out.tracking = font.GetFloat("tracking", 1.0f);
+    out.spacing = font.GetFloat("spacing", 0.0f);
+    out.unknown_letter = static_cast<unsigned>(font.GetInt("unknown_letter", 0));
+    const CXmlNodeList lines = font.SelectNodes("Line");
+    for (unsigned l = 0; l < lines.GetCount(); ++l) {
+        const CXmlNode line = lines.GetNode(l);
+        const auto top = static_cast<float>(line.GetInt("y_top", 0));
+        const auto bottom = static_cast<float>(line.GetInt("y_bottom", 0));
+        out.lines.insert({top, bottom});
+        unsigned previous = 0;
+        GlyphRect glyph{};
+        const CXmlNodeList letters = line.SelectNodes("Letter");
+        for (unsigned i = 0; i < letters.GetCount(); ++i) {
+            const auto x = static_cast<float>(letters.GetNode(i).GetInt("pos_x", 0));
+            if (previous != 0) {
+                glyph.right = x - 1;
+                out.letters[previous] = glyph;
+            }
+            glyph = {x, top, x, bottom};
+            previous = letter_code(letters.GetNode(i));
+        }
+        if (previous != 0) {
+            glyph.right = static_cast<float>(line.GetInt("x_right", 0));
+            out.letters[previous] = glyph;
+        }
+    }
+    return out;
+}
+
+std::vector<std::uint32_t> code_points(const std::string& text)
+{
+    std::vector<std::uint32_t> out;
+    for (const char *p = text.data(), *end = p + text.size(); p < end;) {
+        std::size_t used = 0;
+        out.push_back(core::decode_utf8(p, end, &used));
+        p += used;
+    }
+    return out;
+}
+
+// A style with its Default's values where it has none (render states aside,
+// which do not matter here).
+struct Style {
+    std::string alias;
+    int font = 0;
+    float height = 12.0f;
+    float tracking = 0.0f;
+    float spacing = 1.0f;
+};
+
+Style read_style(const CXmlNode& node, const Style& parent)
+{
+    Style out = parent;
+    out.alias = node.GetString("alias", "");
+    out.font = node.GetInt("font", parent.font);
+    out.height = node.GetFloat("height", parent.height);
+    out.tracking = node.GetFloat("tracking", parent.tracking);
+    out.spacing = node.GetFloat("spacing", parent.spacing);
+    return out;
+}
+
+// The texts the run loop's status overlay draws in its style, with every
+// digit and the sign a mouse position can take.
+const char* const overlay_texts[] = {"0123456789", "(-1, -1)", "[Errors 9]", "[Warnings 9]", "[Debug 9]"};
+
+class PackedContentTest : public FileSystemFixture {
+protected:
+    void SetUp() override
+    {
+        FileSystemFixture::SetUp();
+        // The directory's password comes from the name the package is opened
+        // by: the game opens "resources.pak" from its own folder.
+        fs::copy_file(VELMO_RESOURCES_PAK, "resources.pak");
+        Create("resources.pak");
+        ASSERT_TRUE(kernel_file_system->IsUsePack());
+        ReadLocale("Settings/locale.xml");
+        styles_.push_back(default_style_); // the one the last Locale read left
+        CXmlFile fonts;
+        ASSERT_TRUE(Open(fonts, "Settings/fonts.xml"));
+        const CXmlNodeList list = fonts.SelectNodes("//ResourceScript/Font");
+        for (unsigned i = 0; i < list.GetCount(); ++i)
+            fonts_[list.GetNode(i).GetString("alias", "")] = read_font(list.GetNode(i));
+    }
+
+    bytes Packed(const std::string& name)
+    {
+        EXPECT_TRUE(kernel_file_system->IsFilePacked(name.c_str())) << name;
+        core::dynamic_interface<IReadData> stream = kernel_file_system->ReadFile(name.c_str());
+        return stream ? stream_bytes(*stream) : bytes();
+    }
+
+    bool Open(CXmlFile& file, const std::string& name)
+    {
+        return kernel_file_system->IsFilePacked(name.c_str()) && file.Open(name.c_str());
+    }
+
+    // The locale script as the locale cache reads it: includes first, then
+    // the English Locale elements.
+    void ReadLocale(const std::string& name)
+    {
+        CXmlFile script;
+        ASSERT_TRUE(Open(script, name)) << name;
+        const CXmlNodeList includes = script.SelectNodes("/ResourceScript/Include");
+        for (unsigned i = 0; i < includes.GetCount(); ++i)
+            ReadLocale(includes.GetNode(i).GetString("file", ""));
+        const CXmlNodeList locales = script.SelectNodes("/ResourceScript/Locale");
+        for (unsigned i = 0; i < locales.GetCount(); ++i) {
+            const CXmlNode locale = locales.GetNode(i);
+            EXPECT_EQ(locale.GetString("language", ""), "en") << name;
+            const CXmlNodeList fonts = locale.SelectNode("Fonts").SelectNodes("Font");
+            for (unsigned f = 0; f < fonts.GetCount(); ++f)
+                font_table_.emplace(fonts.GetNode(f).GetInt("index", -1), fonts.GetNode(f).GetString("alias", ""));
+            // Each Locale sets the default style anew (the built-in one when
+            // it has none); its styles inherit from it.
+            const CXmlNode styles = locale.SelectNode("Styles");
+            const CXmlNode default_style = styles.SelectNode("Default");
+            default_style_ = default_style.IsValid() ? read_style(default_style, Style{}) : Style{};
+            default_style_.alias = "(default)";
+            const CXmlNodeList list = styles.SelectNodes("Style");
+            for (unsigned s = 0; s < list.GetCount(); ++s)
+                styles_.push_back(read_style(list.GetNode(s), default_style_));
+            const CXmlNode strings = locale.SelectNode("Strings");
+            for (const char* kind : {"String", "Default"}) {
+                const CXmlNodeList texts = strings.SelectNodes(kind);
+                for (unsigned s = 0; s < texts.GetCount(); ++s)
+                    strings_.emplace_back(name + ": " + texts.GetNode(s).GetString("alias", "(default)"),
+                                          texts.GetNode(s).GetText());
+            }
+        }
+    }
+
+    const FontScript* StyleFont(const Style& style)
+    {
+        const auto slot = font_table_.find(style.font);
+        if (slot == font_table_.end())
+            return nullptr;
+        const auto font = fonts_.find(slot->second);
+        return font == fonts_.end() ? nullptr : &font->second;
+    }
+
+    std::map<std::string, FontScript> fonts_;
+    std::map<int, std::string> font_table_;
+    std::vector<Style> styles_;
+    Style default_style_;
+    std::vector<std::pair<std::string, std::string>> strings_; // (where, text)
+};
+
+TEST_F(PackedContentTest, PackageHoldsTheScriptsButNotTheRecipes)
+{
+    for (const char* name : {"Settings/fonts.xml", "Settings/locale.xml", "Locale/en/strings.xml"})
+        EXPECT_TRUE(kernel_file_system->IsFilePacked(name)) << name;
+    EXPECT_FALSE(kernel_file_system->IsFileExist("Recipes/fonts.xml"));
+    EXPECT_GE(fonts_.size(), 8u);
+    EXPECT_FALSE(strings_.empty());
+    EXPECT_EQ(log_.GetCount(ILog::kind_error), 0u);
+}
+
+TEST_F(PackedContentTest, EveryFontTextureDecodesAndItsGlyphsHoldAllItsInk)
+{
+    for (const auto& [alias, font] : fonts_) {
+        SCOPED_TRACE(alias);
+        const bytes png = Packed(font.texture);
+        CBitmapIO picture;
+        ASSERT_TRUE(picture.LoadFromMemory(png.data(), static_cast<long>(png.size()))) << picture.GetError();
+        const int width = picture.GetWidth();
+        const int height = picture.GetHeight();
+        ASSERT_FALSE(font.letters.empty());
+        EXPECT_TRUE(font.letters.count(font.unknown_letter)) << "unknown letter " << font.unknown_letter;
+
+        // Every texel a glyph draws is marked; ink anywhere else would be
+        // cut off (or bleed into a neighbour when filtered).
+        std::vector<bool> covered(static_cast<std::size_t>(width) * height, false);
+        const auto alpha = [&](int x, int y) { return picture.GetPixels()[(static_cast<std::size_t>(y) * width + x) * 4 + 3]; };
+        for (const auto& [code, glyph] : font.letters) {
+            SCOPED_TRACE(code);
+            ASSERT_GE(glyph.left, 0.0f);
+            ASSERT_GE(glyph.top, 0.0f);
+            ASSERT_LE(glyph.right, static_cast<float>(width));
+            ASSERT_LE(glyph.bottom, static_cast<float>(height));
+            ASSERT_GT(glyph.right, glyph.left) << "a glyph without width is not drawable";
+            ASSERT_GT(glyph.bottom, glyph.top);
+            int ink = 0;
+            for (int y = static_cast<int>(glyph.top); y < static_cast<int>(glyph.bottom); ++y) {
+                for (int x = static_cast<int>(glyph.left); x < static_cast<int>(glyph.right); ++x) {
+                    covered[static_cast<std::size_t>(y) * width + x] = true;
+                    ink += alpha(x, y) != 0 ? 1 : 0;
+                }
+            }
+            const bool blank = code == 32 || code == 0xA0;
+            EXPECT_EQ(ink == 0, blank) << "ink texels " << ink;
+        }
+        int stray = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x)
+                stray += !covered[static_cast<std::size_t>(y) * width + x] && alpha(x, y) != 0 ? 1 : 0;
+        }
+        EXPECT_EQ(stray, 0) << "texels with ink outside every glyph";
+    }
+}
+
+TEST_F(PackedContentTest, EveryLocaleFontIsDeclaredAndEveryStyleDrawsItTexelForTexel)
+{
+    for (const auto& [index, alias] : font_table_)
+        EXPECT_TRUE(fonts_.count(alias)) << "font " << index << ": " << alias;
+    for (const Style& style : styles_) {
+        SCOPED_TRACE(style.alias);
+        const FontScript* font = StyleFont(style);
+        ASSERT_NE(font, nullptr) << "font index " << style.font;
+        ASSERT_FALSE(font->lines.empty());
+        // One line height per font; the style's height maps it 1:1.
+        const float line_height = font->lines.begin()->second - font->lines.begin()->first;
+        for (const auto& line : font->lines)
+            EXPECT_EQ(line.second - line.first, line_height);
+        EXPECT_EQ(style.height, line_height);
+        // A baked shadow or outline widens the glyphs: the style takes back
+        // what the font script says, so the text advances as the plain font.
+        EXPECT_EQ(style.tracking, font->tracking);
+        EXPECT_NEAR(style.spacing, font->spacing, 1e-5f);
+    }
+    EXPECT_TRUE(std::any_of(styles_.begin(), styles_.end(), [](const Style& s) { return s.alias == "fps"; }))
+        << "the status overlay's style";
+}
+
+TEST_F(PackedContentTest, EveryLetterOfTheStringsIsInEveryStyledFont)
+{
+    std::vector<std::pair<std::string, std::string>> texts = strings_;
+    for (const char* text : overlay_texts)
+        texts.emplace_back(std::string("status overlay: ") + text, text);
+    for (const Style& style : styles_) {
+        const FontScript* font = StyleFont(style);
+        ASSERT_NE(font, nullptr) << style.alias;
+        for (const auto& [where, text] : texts) {
+            ASSERT_TRUE(core::validate_utf8(text.data(), text.size())) << where;
+            for (const std::uint32_t code : code_points(text))
+                EXPECT_TRUE(font->letters.count(code)) << where << " needs U+" << std::hex << code
+                                                       << " in the font of style " << style.alias;
+        }
+    }
+}
+
+} // namespace
+} // namespace velmo::test
