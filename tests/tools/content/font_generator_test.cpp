@@ -35,7 +35,7 @@ struct RunResult {
 RunResult run_fonts(const std::string& content, const std::string& out)
 {
     const std::string errors = out + ".errors";
-    const std::string command = quoted(VELMO_CONTENT_PYTHON) + " " + quoted(VELMO_CONTENT_TOOLS "/make_fonts.py") +
+    const std::string command = quoted(VELMO_CONTENT_PYTHON) + " -B " + quoted(VELMO_CONTENT_TOOLS "/make_fonts.py") +
                                 " --content " + quoted(content) + " --recipe Recipes/fonts.xml --out " + quoted(out) +
                                 " --stamp " + quoted(out + ".stamp") + " --depfile " + quoted(out + ".d") + " 2>" +
                                 quoted(errors);

@@ -163,6 +163,31 @@ TEST_F(PackageFixture, ToolCompressesTextAndStoresCompressedFormats)
     }
 }
 
+TEST_F(PackageFixture, ToolPacksSeveralFoldersAndSkipsTheNamedSubFolders)
+{
+    write_bytes("content/Settings/locale.xml", to_bytes("hand-written"));
+    write_bytes("content/Recipes/fonts.xml", to_bytes("recipe"));
+    write_bytes("content/recipes.txt", to_bytes("a file, not the folder"));
+    write_bytes("content/Deep/Recipes/kept.txt", to_bytes("only top-level sub-folders are skipped"));
+    write_bytes("generated/Settings/fonts.xml", to_bytes("generated"));
+    write_bytes("generated/RECIPES/any.xml", to_bytes("skipped in any case"));
+    write_bytes("clash/settings/LOCALE.xml", to_bytes("the same name as a hand-written file"));
+
+    package_writer writer;
+    std::string error;
+    ASSERT_TRUE(pak_tool::add_folder(writer, "content", error, {"Recipes"})) << error;
+    ASSERT_TRUE(pak_tool::add_folder(writer, "generated", error, {"Recipes"})) << error;
+    std::vector<std::string> names;
+    for (const auto& record : writer.records())
+        names.push_back(record.name);
+    // Folder by folder, each in byte order of the names on the disk.
+    EXPECT_EQ(names, (std::vector<std::string>{"deep/recipes/kept.txt", "settings/locale.xml", "recipes.txt",
+                                               "settings/fonts.xml"}));
+
+    EXPECT_FALSE(pak_tool::add_folder(writer, "clash", error, {"Recipes"}));
+    EXPECT_NE(error.find("LOCALE.xml"), std::string::npos) << error;
+}
+
 TEST_F(PackageFixture, BaseFolderShadowsCommonFiles)
 {
     PackFolder({{"en/settings/a.xml", to_bytes("english")},
