@@ -126,6 +126,9 @@ TEST_F(AudioObjects, FifthPlayOnFourChannelsOverridesOrDrops)
     EXPECT_EQ(taken->GetPan(), -40);
     EXPECT_FLOAT_EQ(taken->GetPosition(), 0.0f);
     EXPECT_FALSE(channels[0]->IsActive()) << "the longest-playing channel was taken";
+    channels[0]->Resume();
+    EXPECT_FALSE(channels[0]->IsActive()) << "a taken channel is gone for good, held or not";
+    EXPECT_EQ(taken->GetVolume(), 30) << "and its old object steers nothing";
     for (int i = 1; i < 4; ++i)
         EXPECT_TRUE(channels[i]->IsPlaying()) << "channel " << i;
 
