@@ -59,21 +59,31 @@ const Files& SharedFiles()
     return files;
 }
 
-// Starts `count` looping sample channels over the sample kinds, with
-// pitches between 0.75 and 1.3 and pans across the field.
-void StartSamples(audio::CMixer& mixer, int count)
+// How the i-th sample channel plays: pitches between 0.75 and 1.3, pans
+// across the field.
+audio::SamplePlay PlayOf(int i, const audio::Pcm& pcm)
+{
+    audio::SamplePlay play;
+    play.volume = 0.05f;
+    play.pan = float(i % 9 - 4) / 4.0f;
+    play.frequency = float(pcm.rate) * (0.75f + 0.55f * float(i % 7) / 6.0f);
+    play.loop = true;
+    play.override = true;
+    return play;
+}
+
+// Starts `count` looping sample channels over the sample kinds, each sample
+// with one channel; returns the samples.
+std::vector<unsigned> StartSamples(audio::CMixer& mixer, int count)
 {
     const Files& files = SharedFiles();
+    std::vector<unsigned> samples;
     for (int i = 0; i < count; ++i) {
         const auto& pcm = files.samples[std::size_t(i) % files.samples.size()];
-        const unsigned sample = mixer.AddSample(pcm, 1);
-        audio::SamplePlay play;
-        play.volume = 0.05f;
-        play.pan = float(i % 9 - 4) / 4.0f;
-        play.frequency = float(pcm->rate) * (0.75f + 0.55f * float(i % 7) / 6.0f);
-        play.loop = true;
-        mixer.PlaySample(sample, play);
+        samples.push_back(mixer.AddSample(pcm, 1));
+        mixer.PlaySample(samples.back(), PlayOf(i, *pcm));
     }
+    return samples;
 }
 
 void StartOggStreams(audio::CMixer& mixer, int count)
@@ -103,6 +113,12 @@ void StartModules(audio::CMixer& mixer, int count)
     }
 }
 
+void SetRealTimeFraction(benchmark::State& state)
+{
+    state.counters["rt_fraction"] = benchmark::Counter(double(block) / output_rate,
+                                                       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void RenderLoop(benchmark::State& state, audio::CMixer& mixer)
 {
     std::vector<float> out(2 * block);
@@ -110,8 +126,7 @@ void RenderLoop(benchmark::State& state, audio::CMixer& mixer)
         mixer.Render(out.data(), block);
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["rt_fraction"] = benchmark::Counter(double(block) / output_rate,
-                                                       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    SetRealTimeFraction(state);
 }
 
 // The case the target is set for: 32 channels, 24 samples of five kinds
@@ -135,6 +150,26 @@ void BM_Mix32SampleChannels(benchmark::State& state)
     RenderLoop(state, mixer);
 }
 BENCHMARK(BM_Mix32SampleChannels)->Unit(benchmark::kMicrosecond);
+
+// The same with a busy game's sound effects: before every block four of the
+// channels are taken over by a new play of their sample (about 170 a
+// second), so four old sounds fade out beside the new ones each time.
+void BM_Mix32SampleChannelsTakenOver(benchmark::State& state)
+{
+    audio::CMixer mixer(output_rate);
+    const std::vector<unsigned> samples = StartSamples(mixer, 32);
+    const Files& files = SharedFiles();
+    std::vector<float> out(2 * block);
+    int next = 0;
+    for (auto _ : state) {
+        for (int n = 0; n < 4; ++n, next = (next + 1) % 32)
+            mixer.PlaySample(samples[std::size_t(next)], PlayOf(next, *files.samples[std::size_t(next) % files.samples.size()]));
+        mixer.Render(out.data(), block);
+        benchmark::DoNotOptimize(out.data());
+    }
+    SetRealTimeFraction(state);
+}
+BENCHMARK(BM_Mix32SampleChannelsTakenOver)->Unit(benchmark::kMicrosecond);
 
 // What one streamed music of each kind adds.
 void BM_OneOggStream(benchmark::State& state)

@@ -38,9 +38,14 @@ public:
     virtual float GetPosition() = 0;
     // A position outside the channel's length is ignored.
     virtual void SetPosition(float seconds) = 0;
+    // Pause and Stop take effect at once; the sound fades out over a few
+    // milliseconds rather than cutting off, and the position moves on that
+    // far.
     virtual void Pause() = 0;
-    // Continues a paused or stopped channel where it stands; one that has
-    // played to its end starts again from the beginning.
+    // Continues a paused or stopped channel where it stands (fading in); one
+    // that has played to its end starts again from the beginning.  The
+    // channel stays this object's after it stops, until the object goes, but
+    // a play that took it over (ISound's `override`) has ended it for good.
     virtual void Resume() = 0;
     virtual void Stop() = 0;
     // Playing or paused.

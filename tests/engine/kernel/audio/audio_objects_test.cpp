@@ -126,6 +126,9 @@ TEST_F(AudioObjects, FifthPlayOnFourChannelsOverridesOrDrops)
     EXPECT_EQ(taken->GetPan(), -40);
     EXPECT_FLOAT_EQ(taken->GetPosition(), 0.0f);
     EXPECT_FALSE(channels[0]->IsActive()) << "the longest-playing channel was taken";
+    channels[0]->Resume();
+    EXPECT_FALSE(channels[0]->IsActive()) << "a taken channel is gone for good, held or not";
+    EXPECT_EQ(taken->GetVolume(), 30) << "and its old object steers nothing";
     for (int i = 1; i < 4; ++i)
         EXPECT_TRUE(channels[i]->IsPlaying()) << "channel " << i;
 
@@ -154,7 +157,10 @@ TEST_F(AudioObjects, ChannelOperations)
     EXPECT_TRUE(channel->IsActive());
     EXPECT_FALSE(channel->IsPlaying());
     Advance(0.25);
-    EXPECT_NEAR(channel->GetPosition(), 0.25f, 1e-4);
+    const float paused_at = channel->GetPosition();
+    EXPECT_NEAR(paused_at, 0.25f, 0.01f) << "only the short fade after the pause plays on";
+    Advance(0.25);
+    EXPECT_FLOAT_EQ(channel->GetPosition(), paused_at);
     channel->Resume();
     EXPECT_TRUE(channel->IsPlaying());
     channel->SetPosition(0.75f);
@@ -163,6 +169,61 @@ TEST_F(AudioObjects, ChannelOperations)
     EXPECT_NEAR(channel->GetPosition(), 0.75f, 1e-4) << "a position past the end is ignored";
     channel->Stop();
     EXPECT_FALSE(channel->IsActive());
+}
+
+// A channel object keeps its channel: stopped, or played to its end, it can
+// be resumed whether or not other sounds wanted its place meanwhile.
+TEST_F(AudioObjects, HeldChannelResumesWhateverPlayedMeanwhile)
+{
+    struct Case {
+        const char* name;
+        bool to_the_end; // else stopped half way
+        int other_plays;
+    };
+    const Case cases[] = {
+        {"stopped, slot left alone", false, 0},
+        {"stopped, slot wanted", false, 40},
+        {"ended, slot left alone", true, 0},
+        {"ended, slot wanted", true, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::dynamic_interface<ISound> sound = MakeSound(rate / 5, 1);
+        core::dynamic_interface<ISound> other = MakeSound(rate, 64);
+        core::dynamic_interface<IChannel> channel = sound->PlayEx(100, false, 0, false, 1.0f);
+        Advance(c.to_the_end ? 0.3 : 0.1);
+        channel->Stop();
+        Advance(0.05); // whatever fades after the stop is over
+        ASSERT_FALSE(channel->IsActive());
+        const float stopped_at = channel->GetPosition();
+        EXPECT_NEAR(stopped_at, c.to_the_end ? 0.2f : 0.1f, 0.01f);
+        for (int i = 0; i < c.other_plays; ++i)
+            ASSERT_NE(other->Play(100, 0, false, 1.0f), 0u);
+
+        channel->Resume();
+        EXPECT_TRUE(channel->IsPlaying());
+        Advance(0.05);
+        EXPECT_NEAR(channel->GetPosition(), (c.to_the_end ? 0.0f : stopped_at) + 0.05f, 1e-4);
+        EXPECT_TRUE(channel->IsPlaying());
+    }
+}
+
+// Holding a stopped channel keeps its slot but not its place among the
+// sample's playing channels, and letting go gives the slot back.
+TEST_F(AudioObjects, ReleasedChannelsGiveTheirSlotsBack)
+{
+    core::dynamic_interface<ISound> sound = MakeSound(rate, 1);
+    core::dynamic_interface<IChannel> held = sound->PlayEx(100, true, 0, false, 1.0f);
+    held->Stop();
+    // More plays than the mixer has handles: a hold that stayed behind would
+    // use them up.
+    for (int i = 0; i < 70000; ++i) {
+        core::dynamic_interface<IChannel> channel = sound->PlayEx(100, true, 0, false, 1.0f);
+        ASSERT_TRUE(channel->IsPlaying()) << "play " << i;
+        channel->Stop();
+    }
+    held->Resume();
+    EXPECT_TRUE(held->IsPlaying());
 }
 
 TEST_F(AudioObjects, SlideFadesOutAndStopsLeavingPanAndPitch)

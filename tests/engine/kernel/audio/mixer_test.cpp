@@ -260,16 +260,26 @@ TEST(Mixer, PauseAndResumeKeepThePosition)
     Render(mixer, 1000);
     ASSERT_TRUE(mixer.Pause(channel));
     EXPECT_EQ(mixer.GetState(channel), ChannelState::paused);
+    // The sound fades out over a few milliseconds; the position moves on as
+    // far as it was heard and then holds.
+    const std::size_t tail = SoundingFrames(Render(mixer, 2000));
+    EXPECT_GT(tail, 0u);
+    EXPECT_LE(tail, 2 * mixer.RampFrames());
+    const double paused_at = (1000.0 + double(tail)) / rate;
+    EXPECT_NEAR(mixer.GetPosition(channel), paused_at, 1e-9);
     EXPECT_EQ(SoundingFrames(Render(mixer, 2000)), 0u);
-    EXPECT_NEAR(mixer.GetPosition(channel), 1000.0 / rate, 1e-9);
+    EXPECT_NEAR(mixer.GetPosition(channel), paused_at, 1e-9);
 
     ASSERT_TRUE(mixer.Play(channel, false));
-    EXPECT_EQ(SoundingFrames(Render(mixer, 500)), 500u);
-    EXPECT_NEAR(mixer.GetPosition(channel), 1500.0 / rate, 1e-9);
+    const std::vector<float> resumed = Render(mixer, 500);
+    EXPECT_GE(SoundingFrames(resumed), 499u) << "fading in from silence";
+    EXPECT_NEAR(resumed[2 * 499], 0.5f, 1e-4) << "at full level once faded in";
+    EXPECT_NEAR(mixer.GetPosition(channel), paused_at + 500.0 / rate, 1e-9);
 
+    const double stopped_at = mixer.GetPosition(channel);
     mixer.Stop(channel);
     mixer.Play(channel, false);
-    EXPECT_NEAR(mixer.GetPosition(channel), 1500.0 / rate, 1e-9) << "a stopped channel continues where it stood";
+    EXPECT_NEAR(mixer.GetPosition(channel), stopped_at, 1e-9) << "a stopped channel continues where it stood";
     mixer.Play(channel, true);
     EXPECT_EQ(mixer.GetPosition(channel), 0.0) << "restart goes back to the beginning";
 }
@@ -281,8 +291,15 @@ TEST(Mixer, PausedOutputFreezesEverything)
     const unsigned channel = PlayConstant(mixer, sample);
     mixer.SlideAttribute(channel, Attribute::volume, 0.0f, 100);
     mixer.SetOutputPaused(true);
+    EXPECT_TRUE(mixer.IsOutputPaused());
+    // The output fades out over a few milliseconds, and then nothing moves.
+    const std::size_t tail = SoundingFrames(Render(mixer, 8820));
+    EXPECT_GT(tail, 0u);
+    EXPECT_LE(tail, 2 * mixer.RampFrames());
+    const double paused_at = mixer.GetPosition(channel);
+    EXPECT_LE(paused_at, 2.0 * mixer.RampFrames() / rate);
     EXPECT_EQ(SoundingFrames(Render(mixer, 8820)), 0u);
-    EXPECT_EQ(mixer.GetPosition(channel), 0.0);
+    EXPECT_EQ(mixer.GetPosition(channel), paused_at);
     EXPECT_TRUE(mixer.IsSliding(channel, Attribute::volume));
     EXPECT_EQ(mixer.GetState(channel), ChannelState::playing) << "channels keep their own state";
     mixer.SetOutputPaused(false);

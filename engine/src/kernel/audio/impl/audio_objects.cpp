@@ -28,12 +28,14 @@ float FromPercent(int percent) { return float(percent) / 100.0f; }
 CSdlChannel::CSdlChannel(std::shared_ptr<audio::CMixer> mixer, unsigned handle)
     : mixer_(handle != 0 ? std::move(mixer) : nullptr), handle_(mixer_ ? handle : 0)
 {
+    if (handle_ != 0)
+        mixer_->HoldChannel(handle_);
 }
 
 CSdlChannel::~CSdlChannel()
 {
     if (handle_ != 0)
-        mixer_->Stop(handle_);
+        mixer_->ReleaseChannel(handle_);
 }
 
 void CSdlChannel::SetVolume(int percent)

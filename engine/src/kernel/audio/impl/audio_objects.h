@@ -14,6 +14,8 @@ namespace velmo::kernel_impl {
 class CSdlChannel final : public core::referrable_of<IChannel> {
 public:
     CSdlChannel() = default;
+    // The object holds its channel, so a stopped channel stays resumable
+    // until the object goes; another play that takes it over still ends it.
     CSdlChannel(std::shared_ptr<audio::CMixer> mixer, unsigned handle);
     // Releasing the last reference to a channel silences it.
     ~CSdlChannel() override;

@@ -1,6 +1,8 @@
 // The mixer renders in blocks of a few milliseconds: slides advance per block
 // and each channel's gain ramps linearly across the block from where the last
-// block left it, so volume steps and fades do not click.
+// block left it, so volume steps and fades do not click.  A channel's level
+// (its fade in or out after a start, stop or pause) scales that gain the same
+// way; a stopped or paused channel is mixed until its level reaches silence.
 #include "kernel/audio/impl/mixer.h"
 
 #include <algorithm>
@@ -22,6 +24,8 @@ constexpr float int16_scale = 1.0f / 32768.0f;
 // Channels may amplify (a sound's default volume has no upper limit), but a
 // bounded gain keeps every product finite.
 constexpr float max_volume = 100.0f;
+// The fades that replace hard starts and stops: 5 ms.
+constexpr int ramps_per_second = 200;
 
 std::uint16_t NextGeneration(std::uint16_t generation)
 {
@@ -53,7 +57,12 @@ bool Normalise(Attribute attribute, float& value, int output_rate)
 
 } // namespace
 
-CMixer::CMixer(int output_rate) : output_rate_(output_rate > 0 ? output_rate : 44100) {}
+CMixer::CMixer(int output_rate)
+    : output_rate_(output_rate > 0 ? output_rate : 44100),
+      ramp_frames_(std::uint32_t(std::max(1, output_rate_ / ramps_per_second))),
+      output_level_(ramp_frames_)
+{
+}
 
 CMixer::~CMixer() = default;
 
@@ -84,7 +93,7 @@ std::size_t CMixer::AllocateSlot()
     for (std::size_t step = 0; step < count; ++step) {
         const std::size_t index = (next_slot_ + step) % count;
         Voice& voice = voices_[index];
-        const bool reusable = !voice.in_use || (!voice.permanent && voice.state == ChannelState::stopped);
+        const bool reusable = !voice.in_use || (!voice.permanent && voice.holders == 0 && !Sounding(voice));
         if (!reusable)
             continue;
         if (voice.in_use)
@@ -178,11 +187,18 @@ unsigned CMixer::PlaySample(unsigned sample, const SamplePlay& play)
     if (busy < found->second.max_channels) {
         index = AllocateSlot();
     } else if (play.override && oldest != no_slot) {
-        // The taken-over channel gets a new handle: whoever held the old one
-        // must not stop or steer the new playback.
-        index = oldest;
-        voices_[index].generation = NextGeneration(voices_[index].generation);
-        ResetSlot(voices_[index]);
+        // The taken-over channel's old handle goes dead, so whoever held it
+        // cannot steer the new playback, and its sound fades out in its own
+        // slot while the new one starts in another.
+        Voice& taken = voices_[oldest];
+        taken.generation = NextGeneration(taken.generation);
+        taken.holders = 0;
+        Halt(taken, ChannelState::stopped);
+        index = AllocateSlot();
+        if (index == no_slot) {
+            index = oldest; // every handle taken: the old sound is cut
+            ResetSlot(voices_[index]);
+        }
     }
     if (index == no_slot)
         return 0;
@@ -203,6 +219,7 @@ unsigned CMixer::PlaySample(unsigned sample, const SamplePlay& play)
     voice.attributes[AttributeIndex(Attribute::frequency)] =
         Normalise(Attribute::frequency, frequency, output_rate_) ? frequency : 0.0f;
     voice.state = ChannelState::playing;
+    voice.level = ramp_frames_;
     voice.start_order = ++play_counter_;
     return HandleOf(index, voice);
 }
@@ -258,6 +275,28 @@ void CMixer::Restart(Voice& voice)
         voice.position = 0;
     voice.at_end = false;
     voice.gains_set = false;
+    voice.level = ramp_frames_; // a start from the beginning plays as recorded
+}
+
+void CMixer::Halt(Voice& voice, ChannelState state)
+{
+    voice.state = state;
+    if (state == ChannelState::stopped) {
+        for (Slide& slide : voice.slides)
+            slide.active = false;
+        voice.stop_after_fade = false;
+    }
+    // Nothing to fade when nothing was heard since the channel started, or
+    // when the output is silent anyway.
+    if (!voice.gains_set || OutputSilent()) {
+        voice.level = 0;
+        voice.gains_set = false;
+    }
+}
+
+bool CMixer::AtStart(const Voice& voice) const
+{
+    return voice.decoder ? StreamPosition(voice) <= 0.0 : voice.position == 0;
 }
 
 // ---- channels ------------------------------------------------------------
@@ -272,6 +311,8 @@ bool CMixer::Play(unsigned channel, bool restart)
         Restart(*voice);
     else if (voice->state == ChannelState::playing)
         return true;
+    else if (voice->level == 0 && AtStart(*voice))
+        voice->level = ramp_frames_;
     if (voice->state == ChannelState::stopped || restart)
         voice->start_order = ++play_counter_;
     voice->state = ChannelState::playing;
@@ -284,7 +325,7 @@ bool CMixer::Pause(unsigned channel)
     Voice* voice = Find(channel);
     if (voice == nullptr || voice->state == ChannelState::stopped)
         return false;
-    voice->state = ChannelState::paused;
+    Halt(*voice, ChannelState::paused);
     return true;
 }
 
@@ -294,11 +335,28 @@ bool CMixer::Stop(unsigned channel)
     Voice* voice = Find(channel);
     if (voice == nullptr)
         return false;
-    voice->state = ChannelState::stopped;
-    for (Slide& slide : voice->slides)
-        slide.active = false;
-    voice->stop_after_fade = false;
-    voice->gains_set = false;
+    Halt(*voice, ChannelState::stopped);
+    return true;
+}
+
+bool CMixer::HoldChannel(unsigned channel)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    Voice* voice = Find(channel);
+    if (voice == nullptr)
+        return false;
+    ++voice->holders;
+    return true;
+}
+
+bool CMixer::ReleaseChannel(unsigned channel)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    Voice* voice = Find(channel);
+    if (voice == nullptr)
+        return false;
+    voice->holders = std::max(0, voice->holders - 1);
+    Halt(*voice, ChannelState::stopped);
     return true;
 }
 
@@ -374,13 +432,8 @@ bool CMixer::SlideAttribute(unsigned channel, Attribute attribute, float target,
     if (milliseconds <= 0) {
         slide.active = false;
         voice->attributes[a] = target;
-        if (fade_out) {
-            voice->stop_after_fade = false;
-            voice->state = ChannelState::stopped;
-            voice->gains_set = false;
-            for (Slide& other : voice->slides)
-                other.active = false;
-        }
+        if (fade_out)
+            Halt(*voice, ChannelState::stopped);
         return true;
     }
     slide.active = true;
@@ -476,15 +529,9 @@ bool CMixer::IsOutputPaused() const
 void CMixer::StopAll()
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (Voice& voice : voices_) {
-        if (!voice.in_use)
-            continue;
-        voice.state = ChannelState::stopped;
-        for (Slide& slide : voice.slides)
-            slide.active = false;
-        voice.stop_after_fade = false;
-        voice.gains_set = false;
-    }
+    for (Voice& voice : voices_)
+        if (voice.in_use)
+            Halt(voice, ChannelState::stopped);
 }
 
 // ---- rendering -----------------------------------------------------------
@@ -507,9 +554,22 @@ void CMixer::AdvanceSlides(Voice& voice, std::uint64_t frames)
     }
 }
 
+void CMixer::AdvanceSilent(Voice& voice, std::uint64_t frames)
+{
+    // Slides run in output time whether or not the channel sounds.
+    const bool fading_out = voice.stop_after_fade;
+    AdvanceSlides(voice, frames);
+    if (fading_out && !voice.slides[AttributeIndex(Attribute::volume)].active) {
+        voice.state = ChannelState::stopped;
+        voice.stop_after_fade = false;
+        voice.gains_set = false;
+    }
+}
+
 void CMixer::TargetGains(const Voice& voice, float* left, float* right) const
 {
-    const float volume = voice.attributes[AttributeIndex(Attribute::volume)] * float(global_[GroupIndex(voice.group)]) / 10000.0f;
+    const float volume = voice.attributes[AttributeIndex(Attribute::volume)] * float(global_[GroupIndex(voice.group)]) / 10000.0f *
+                         float(voice.level) / float(ramp_frames_);
     const float pan = voice.attributes[AttributeIndex(Attribute::pan)];
     *left = volume * (pan > 0.0f ? 1.0f - pan : 1.0f);
     *right = volume * (pan < 0.0f ? 1.0f + pan : 1.0f);
@@ -698,7 +758,19 @@ void CMixer::RenderVoice(Voice& voice, float* out, std::size_t frames)
         const bool fading_out = voice.stop_after_fade;
         AdvanceSlides(voice, block);
         const bool fade_ended = fading_out && !voice.slides[AttributeIndex(Attribute::volume)].active;
-        TargetGains(voice, &gains[2], &gains[3]);
+        if (voice.state == ChannelState::playing) {
+            voice.level = std::min<std::uint32_t>(ramp_frames_, voice.level + std::uint32_t(block));
+            TargetGains(voice, &gains[2], &gains[3]);
+        } else {
+            // The fade after a stop or pause falls from the gains last heard,
+            // whatever became of the volume since (an instant fade-out sets
+            // it to 0 at once).
+            const std::uint32_t before = voice.level; // above 0 while it fades
+            voice.level -= std::min<std::uint32_t>(before, std::uint32_t(block));
+            const float fall = float(voice.level) / float(before);
+            gains[2] = gains[0] * fall;
+            gains[3] = gains[1] * fall;
+        }
 
         std::size_t mixed;
         if (voice.decoder)
@@ -710,17 +782,45 @@ void CMixer::RenderVoice(Voice& voice, float* out, std::size_t frames)
         voice.gain_left = gains[2];
         voice.gain_right = gains[3];
         voice.gains_set = true;
+        done += block;
 
-        if (mixed < block || fade_ended) {
-            voice.at_end = mixed < block;
+        const bool source_ended = mixed < block;
+        if (source_ended || fade_ended) {
+            voice.level = 0;
+            voice.gains_set = false;
+            // A channel fading after a stop or pause keeps its state at the
+            // end of its source: resumed, it ends there.
+            if (voice.state != ChannelState::playing && !fade_ended)
+                return;
+            voice.at_end = source_ended;
             voice.state = ChannelState::stopped;
             voice.stop_after_fade = false;
-            voice.gains_set = false;
             for (Slide& slide : voice.slides)
                 slide.active = false;
             return;
         }
-        done += block;
+        if (voice.state != ChannelState::playing && voice.level == 0) {
+            // The fade after a stop or pause is over.
+            voice.gains_set = false;
+            AdvanceSilent(voice, frames - done);
+            return;
+        }
+    }
+}
+
+void CMixer::RampOutput(float* out, std::size_t frames)
+{
+    if (!output_paused_ && output_level_ == ramp_frames_)
+        return;
+    const float scale = 1.0f / float(ramp_frames_);
+    for (std::size_t i = 0; i < frames; ++i) {
+        if (output_paused_)
+            output_level_ -= output_level_ > 0 ? 1 : 0;
+        else
+            output_level_ += output_level_ < ramp_frames_ ? 1 : 0;
+        const float gain = float(output_level_) * scale;
+        out[2 * i] *= gain;
+        out[2 * i + 1] *= gain;
     }
 }
 
@@ -728,26 +828,31 @@ void CMixer::Render(float* out, std::size_t frames)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     std::fill(out, out + 2 * frames, 0.0f);
-    if (output_paused_ || frames == 0)
+    if (OutputSilent() || frames == 0)
         return;
+    // A pausing output mixes only as far as its fade reaches.
+    const std::size_t mixed = output_paused_ ? std::min<std::size_t>(frames, output_level_) : frames;
     for (Voice& voice : voices_) {
         if (!voice.in_use)
             continue;
-        if (voice.state == ChannelState::playing) {
-            RenderVoice(voice, out, frames);
-            continue;
-        }
-        // Slides run in output time whether or not the channel sounds.
-        const bool fading_out = voice.stop_after_fade;
-        AdvanceSlides(voice, frames);
-        if (fading_out && !voice.slides[AttributeIndex(Attribute::volume)].active) {
-            voice.state = ChannelState::stopped;
-            voice.stop_after_fade = false;
-            voice.gains_set = false;
+        if (Sounding(voice))
+            RenderVoice(voice, out, mixed);
+        else
+            AdvanceSilent(voice, mixed);
+    }
+    for (std::size_t i = 0; i < 2 * mixed; ++i)
+        out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    RampOutput(out, mixed);
+    if (OutputSilent()) {
+        // Fades that the output's own fade cut short are over: their slots
+        // may serve again while the output stays paused.
+        for (Voice& voice : voices_) {
+            if (voice.state != ChannelState::playing) {
+                voice.level = 0;
+                voice.gains_set = false;
+            }
         }
     }
-    for (std::size_t i = 0; i < 2 * frames; ++i)
-        out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
 void CMixer::Render(std::int16_t* out, std::size_t frames)

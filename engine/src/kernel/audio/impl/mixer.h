@@ -11,6 +11,14 @@
 // whose slot was reused reads as invalid instead of steering a stranger.
 // Operations on an invalid handle do nothing and return false.
 //
+// Stopping, pausing and resuming do not jump in the wave.  Stop, Pause,
+// StopAll and a taken-over channel report their new state at once, while the
+// sound heard fades out over a few milliseconds (the ramp) and the channel's
+// position moves on that far; a channel resumed in the middle of its source
+// fades in over the ramp.  Pausing and resuming the output fade it out and in
+// alike.  Removing a sample or a stream, and restarting a channel while it is
+// heard, still cut the sound.
+//
 // Laws (the attribute scales are those of the channel, not of the engine):
 //   volume  linear gain from 0 to 100 (1 = unity)
 //   pan     balance from -1 to 1: the far side falls linearly, the near side
@@ -55,6 +63,8 @@ public:
     CMixer& operator=(const CMixer&) = delete;
 
     int OutputRate() const { return output_rate_; }
+    // The length of the fades that replace hard starts and stops, in frames.
+    std::uint32_t RampFrames() const { return ramp_frames_; }
 
     // Samples.  A sample owns up to its maximum of channels; removing it stops
     // and invalidates them.  Ids are never 0.
@@ -64,8 +74,9 @@ public:
     int GetSampleMaxChannels(unsigned sample) const;              // 0 for an unknown sample
     // Starts a channel of the sample from its beginning and returns its
     // handle.  When the sample's channels are all busy, `override` takes the
-    // one that started longest ago (under a new handle); without it nothing
-    // plays and 0 comes back.
+    // one that started longest ago: its old handle goes dead and its sound
+    // fades out while the new one starts at once.  Without `override`
+    // nothing plays and 0 comes back.
     unsigned PlaySample(unsigned sample, const SamplePlay& play);
 
     // Streams own one channel for life; its handle names the stream too.
@@ -81,6 +92,12 @@ public:
     bool Pause(unsigned channel);
     // Stops where it stands; slides end.
     bool Stop(unsigned channel);
+    // A held sample channel keeps its slot and handle once it stops, so that
+    // it can be resumed, until every hold is let go; the channel objects
+    // handed to callers hold theirs.  A takeover still ends it.
+    bool HoldChannel(unsigned channel);
+    // Lets go of one hold and stops the channel.
+    bool ReleaseChannel(unsigned channel);
     // stopped for an invalid handle.
     ChannelState GetState(unsigned channel) const;
     bool SetLoop(unsigned channel, bool loop);
@@ -100,7 +117,7 @@ public:
     // 0..10000, clamped.
     void SetGlobalVolume(Group group, int volume);
     int GetGlobalVolume(Group group) const;
-    // A paused output renders silence and nothing advances.
+    // A paused output renders silence and nothing advances (after its fade).
     void SetOutputPaused(bool paused);
     bool IsOutputPaused() const;
     // Stops every channel.
@@ -138,6 +155,11 @@ private:
         float attributes[3] = {1.0f, 0.0f, 0.0f};
         Slide slides[3];
         bool stop_after_fade = false;
+        int holders = 0;
+        // How far the channel's fade in or out stands, in output frames from
+        // silence (0) to full (ramp_frames_).  It rises while the channel
+        // plays and falls otherwise; it never changes the volume attribute.
+        std::uint32_t level = 0;
 
         // Source position in 32.32 fixed point frames: from the sample's
         // start, or from the first frame of the stream buffer.
@@ -164,9 +186,18 @@ private:
     std::size_t AllocateSlot();
     void ResetSlot(Voice& voice);
     void Restart(Voice& voice);
+    // Takes the channel out of play: the state changes now, the sound fades.
+    void Halt(Voice& voice, ChannelState state);
+    bool OutputSilent() const { return output_paused_ && output_level_ == 0; }
+    static bool Sounding(const Voice& voice) { return voice.state == ChannelState::playing || voice.level > 0; }
+    bool AtStart(const Voice& voice) const;
     void RewindStream(Voice& voice);
 
     void AdvanceSlides(Voice& voice, std::uint64_t frames);
+    // Moves a channel that is not heard through `frames` of output time.
+    void AdvanceSilent(Voice& voice, std::uint64_t frames);
+    // Fades the output in or out across `frames` mixed frames.
+    void RampOutput(float* out, std::size_t frames);
     void TargetGains(const Voice& voice, float* left, float* right) const;
     void RenderVoice(Voice& voice, float* out, std::size_t frames);
     template <int Channels>
@@ -179,6 +210,7 @@ private:
     double StreamPosition(const Voice& voice) const;
 
     const int output_rate_;
+    const std::uint32_t ramp_frames_;
     mutable std::mutex mutex_;
     std::vector<Voice> voices_;
     std::size_t next_slot_ = 0;
@@ -187,6 +219,7 @@ private:
     std::uint64_t play_counter_ = 0;
     int global_[3] = {10000, 10000, 10000};
     bool output_paused_ = false;
+    std::uint32_t output_level_; // as a channel's level, for the whole output
 };
 
 } // namespace velmo::kernel_impl::audio
