@@ -11,7 +11,10 @@
 #include "kernel/store.h"
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -192,6 +195,46 @@ TEST_F(EngineStart, ACrashReportIsLoggedAndTheRunEndsInOrder)
     const std::size_t alert = Find(texts, "Alert \"Crash Marvanta2\": Try to obtain uncreated game value GV_LIVES.");
     EXPECT_LT(alert, texts.size()) << Joined(texts);
     EXPECT_EQ(texts[texts.size() - 2], "All seems ok. Bye.");
+}
+
+// The step times are processor time: a step that waits adds nothing to its
+// figure, a step that computes adds what it used.
+TEST_F(EngineStart, StepTimesAreProcessorTime)
+{
+    struct Case {
+        const char* what;
+        bool busy;        // computes for the time, else sleeps through it
+        double at_least;  // bounds of the logged figure, seconds
+        double below;
+    };
+    const Case cases[] = {
+        {"sleeping 0.5 s", false, 0.0, 0.25},
+        {"computing 0.3 s", true, 0.29, 1e9},
+    };
+    for (const Case& c : cases) {
+        while_creating_ = [&c](const std::string& step) {
+            if (step != "resources")
+                return;
+            if (!c.busy) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                return;
+            }
+            const std::clock_t begin = std::clock();
+            volatile unsigned sink = 0;
+            while (std::clock() - begin < CLOCKS_PER_SEC * 3 / 10)
+                sink = sink + 1;
+        };
+        std::filesystem::remove_all(SaveFolder());
+        CreateEngine(description_, nullptr);
+        DestroyEngine();
+        std::smatch figure;
+        const std::string page = LogPage();
+        ASSERT_TRUE(std::regex_search(page, figure, std::regex(R"(Resource manager initialized in +(\d+\.\d{3}) seconds)")))
+            << c.what;
+        const double seconds = std::stod(figure[1]);
+        EXPECT_GE(seconds, c.at_least) << c.what;
+        EXPECT_LT(seconds, c.below) << c.what;
+    }
 }
 
 TEST_F(EngineStart, MarkupInLoggedTextShowsAsText)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -29,6 +30,8 @@ protected:
         kernel_impl::SetStartProbe({
             [this](const char* step) {
                 creating_.push_back(step);
+                if (while_creating_)
+                    while_creating_(step);
                 if (fail_at_ == step)
                     throw InjectedFailure();
             },
@@ -130,6 +133,8 @@ protected:
     ScopedEnv audio_driver_ {"SDL_AUDIODRIVER", "dummy"};
     AlertCapture alerts_;
     std::string fail_at_;
+    // Runs as each step begins (after it is recorded).
+    std::function<void(const std::string&)> while_creating_;
     std::vector<std::string> creating_;
     std::vector<std::string> created_;
     std::vector<std::string> destroyed_;
