@@ -21,6 +21,8 @@ int main(int argc, char** argv)
     description.folder_in = 3;
     description.folder_in_exec = "Save";
     description.folder_in_work = "Tarv/Marvanta2";
+    // Nobody is there to click an alert away.
+    description.alerts_to_log = true;
 
     if (std::strcmp(what, "kernel") == 0) {
         velmo::kernel_impl::CreateKernel(description, nullptr);
