@@ -1,6 +1,11 @@
 // Base of every engine service implementation: one instance per class, an
 // availability flag that handles point at, and an exit-time destroyer for an
 // instance nobody destroyed.
+//
+// Instances that are still alive when the process exits are destroyed newest
+// first, the reverse of their creation, whatever order the units of the
+// program were initialised in: a service made later may use the ones made
+// before it until its destructor has run.
 #pragma once
 
 #include "core/static_interface.h"
@@ -23,6 +28,26 @@ protected:
     ~singleton_common() = default;
 };
 
+namespace detail {
+
+// One link of the list of live singletons, newest first.  Plain data, so the
+// list stays usable while static objects are being destroyed at exit.
+struct live_singleton {
+    live_singleton* older = nullptr;
+    void (*destroy)() = nullptr;
+    bool linked = false;
+};
+
+// The first link also arranges for the survivors to be destroyed at exit.
+void link_singleton(live_singleton& entry, void (*destroy)());
+void unlink_singleton(live_singleton& entry);
+
+} // namespace detail
+
+// Destroys every instance still alive, newest first.  Runs at process exit;
+// nothing is left for it after an orderly shutdown.
+void destroy_live_singletons();
+
 template <class T>
 class singleton : public singleton_common, private noncopyable {
 public:
@@ -37,12 +62,15 @@ public:
             (void)&_s_destroyer;
             _s_instance = instance;
             _s_available = true;
+            if (!_s_live.linked)
+                detail::link_singleton(_s_live, &destroy_instance);
             return;
         }
         T* current = _s_instance;
         delete current;
         _s_instance = nullptr;
         _s_available = false;
+        detail::unlink_singleton(_s_live);
     }
 
     static T* Instance() { return _s_instance; }
@@ -53,16 +81,21 @@ protected:
     static const bool* avail_checker() { return &_s_available; }
 
 private:
+    static void destroy_instance() { Reset(nullptr); }
+
+    // Whichever destroyer runs first at exit takes every survivor down, in
+    // reverse order of creation.
     struct destroyer {
         ~destroyer()
         {
             if (_s_available)
-                Reset(nullptr);
+                destroy_live_singletons();
         }
     };
 
     static inline T* _s_instance = nullptr;
     static inline bool _s_available = false;
+    static inline detail::live_singleton _s_live;
     static inline destroyer _s_destroyer;
 };
 

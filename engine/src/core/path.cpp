@@ -10,6 +10,11 @@ namespace {
 
 constexpr float degrees_to_radians = 0.017453292f;
 
+// The most parameter steps a rebuild takes.  Curves up to 8 x this long keep
+// the usual step of at most 8; longer ones take longer steps, so a rebuild
+// always ends and its table stays small.
+constexpr unsigned max_samples = 1u << 16;
+
 // Scratch lists of every rebuild: chord length, x and y per kept point.  The
 // game thread is the only user, so one set serves all paths.
 struct scratch_lists {
@@ -141,8 +146,11 @@ void path::rebuild()
 
     // Walk the curve in even parameter steps; where the sampled segment
     // lengths start to differ by more than the tolerance, close a linear
-    // stretch of the arc-length table.
-    const float step = std::clamp(total_chord / 100.0f, 2.0f, 8.0f);
+    // stretch of the arc-length table.  Each parameter comes from the step
+    // count, not from adding the step: on a long curve u + step stops
+    // growing once the step is below the spacing of floats at u.
+    const float step =
+        std::max(std::clamp(total_chord / 100.0f, 2.0f, 8.0f), total_chord / static_cast<float>(max_samples));
     float u = 0.0f;
     point2<float> at(x_.value_at(0.0f), y_.value_at(0.0f));
     float arc = 0.0f;
@@ -153,8 +161,10 @@ void path::rebuild()
     bool fresh = true;
     float next_u = 0.0f;
     float segment = 0.0f;
+    unsigned samples = 0;
     do {
-        next_u = u + step;
+        ++samples;
+        next_u = static_cast<float>(samples) * step;
         const point2<float> next(x_.value_at(next_u), y_.value_at(next_u));
         segment = next.distance_to(at);
         if (fresh) {
@@ -175,7 +185,7 @@ void path::rebuild()
         arc += segment;
         u = next_u;
         at = next;
-    } while (next_u < total_chord);
+    } while (next_u < total_chord && samples <= max_samples);
 
     length_ = arc - ((next_u - total_chord) / step) * segment;
     nodes_.push_back(make_node(entry_u, entry_arc, total_chord, length_));

@@ -1,7 +1,7 @@
 // Engine start and shutdown: the kernel, then the resource caches, then the
 // engine systems in a fixed order.  The engine stage counts how far the start
 // got; the shutdown undoes exactly the stages reached, in reverse, and ends
-// with the kernel.  Every step is logged with its duration.
+// with the kernel.  Every step is logged with the processor time it took.
 //
 // Steps whose service is not part of the engine yet (resource caches, media,
 // particles, controls, cursor) keep their places: the probe still sees them
@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 
 #include "core/handles.h"
+#include "core/timers.h"
 #include "engine/engine_start.h"
 #include "kernel/kernel.h"
 #include "kernel/log.h"
@@ -16,8 +17,6 @@
 #include "systems/observers/observers_provider.h"
 #include "systems/text/text_provider.h"
 #include "systems/values/values_provider.h"
-
-#include <chrono>
 
 namespace velmo {
 
@@ -32,21 +31,6 @@ core::static_interface<engine_impl::ITextProvider> g_text;
 core::static_interface<engine_impl::IValuesProvider> g_values;
 core::static_interface<engine_impl::IObserversProvider> g_observers;
 core::static_interface<engine_impl::ILoopProvider> g_loop;
-
-// Seconds since the last lap (or the start), restarting the count.
-class lap_timer {
-public:
-    double lap()
-    {
-        const auto now = std::chrono::steady_clock::now();
-        const std::chrono::duration<double> seconds = now - start_;
-        start_ = now;
-        return seconds.count();
-    }
-
-private:
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
 
 // The ini files refresh the whole description; the kernel takes its part.
 bool refresh_kernel_settings(kernel::ini& kernel_settings)
@@ -63,10 +47,10 @@ void info_bold(const char* text)
         kernel_log->InfoBold("%s", text);
 }
 
-void info_seconds(const char* format, double seconds)
+void info_seconds(const char* format, float seconds)
 {
     if (kernel_log.is_available())
-        kernel_log->Info(format, seconds);
+        kernel_log->Info(format, static_cast<double>(seconds));
 }
 
 // Empties a system's public handles, then destroys it through its provider.
@@ -94,17 +78,21 @@ void CreateEngine(engine::ini& description, FillIniCallback fill_ini)
     g_stage = 0;
     g_particle_stage = 0;
 
-    lap_timer timer;
+    // Step times are processor time on profiling timer 0, read and restarted
+    // after each step.  A second start in the process measures from its own
+    // beginning.
+    if (!core::start_timer(0))
+        core::restart_timer(0);
     g_description = &description;
     g_fill_ini = std::move(fill_ini);
 
     kernel_impl::CreateKernel(description, refresh_kernel_settings);
-    info_seconds("Kernel initialized in %5.3f seconds", timer.lap());
+    info_seconds("Kernel initialized in %5.3f seconds", core::lap_timer(0));
     g_stage = 1;
 
     info_bold("Creating resource manager...");
     kernel_impl::ProbeCreating("resources");
-    info_seconds("Resource manager initialized in %5.3f seconds", timer.lap());
+    info_seconds("Resource manager initialized in %5.3f seconds", core::lap_timer(0));
     g_stage = 2;
 
     info_bold("Creating engine systems...");
@@ -155,7 +143,7 @@ void CreateEngine(engine::ini& description, FillIniCallback fill_ini)
     g_loop = engine_impl::CreateLoopSystem(loop_ini);
     engine_loop = g_loop->GetLoopSystem();
     kernel_impl::ProbeCreated("loop");
-    info_seconds("Engine systems initialized in %5.3f seconds", timer.lap());
+    info_seconds("Engine systems initialized in %5.3f seconds", core::lap_timer(0));
     g_stage = 12;
 }
 

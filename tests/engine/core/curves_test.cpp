@@ -249,4 +249,38 @@ TEST(Path, TransformMovesTheCurve)
     EXPECT_NEAR(line.length(), 200.0f, 0.05f);
 }
 
+// Curves far longer than any screen: far enough that a float parameter
+// stepped by a few units stops growing.  The rebuild ends and the lookups
+// keep their accuracy relative to the size of the curve.
+TEST(Path, HugeCurvesRebuildAndStayEven)
+{
+    for (const float length : {2.0e8f, 3.0e9f, 1.0e18f}) {
+        path line({{0, 0}, {length / 4.0f, 0}, {length, 0}}, velmo::core::build_linear_spline, 0.05f);
+        EXPECT_NEAR(line.length(), length, length * 1e-4f);
+        for (float f : {0.0f, 0.25f, 0.5f, 1.0f}) {
+            const pt p = line.point_at(f);
+            EXPECT_NEAR(p.x, length * f, length * 1e-4f) << "length " << length << ", fraction " << f;
+            EXPECT_NEAR(p.y, 0.0f, length * 1e-6f) << "length " << length << ", fraction " << f;
+        }
+    }
+
+    // A quarter circle blown up by its transform.
+    std::vector<pt> points;
+    for (int i = 0; i <= 8; ++i) {
+        const float a = pi / 2.0f * static_cast<float>(i) / 8.0f;
+        points.emplace_back(200.0f * std::cos(a), 200.0f * std::sin(a));
+    }
+    path arc(points, velmo::core::build_cubic_spline, 0.05f);
+    const float scale = 1.0e7f;
+    const float radius = 200.0f * scale;
+    // The reference point (the first control point) moves to the position.
+    arc.set_transform(radius, 0.0f, scale, scale, 0.0f);
+    EXPECT_NEAR(arc.length(), pi / 2.0f * radius, pi / 2.0f * radius * 0.005f);
+    for (float f = 0.0f; f <= 1.0f; f += 0.25f) {
+        const pt p = arc.point_at(f);
+        EXPECT_NEAR(std::hypot(p.x, p.y), radius, radius * 0.002f) << "stays on the circle at " << f;
+        EXPECT_NEAR(std::atan2(p.y, p.x), f * pi / 2.0f, 0.01f) << "even speed: fraction " << f;
+    }
+}
+
 } // namespace

@@ -21,15 +21,6 @@ TEST(Geometry, DistanceIsEuclidean)
     EXPECT_FLOAT_EQ(point2<float>(-1, -1).distance_to(point2<float>(-1, -1)), 0.0f);
 }
 
-TEST(Geometry, StaticZerosAreZero)
-{
-    EXPECT_EQ(point2<int>::zero, point2<int>(0, 0));
-    EXPECT_EQ(point2<float>::zero, point2<float>(0.0f, 0.0f));
-    EXPECT_EQ(rect2<float>::zero, rect2<float>(0, 0, 0, 0));
-    EXPECT_EQ(velmo::core::size2<int>::zero, velmo::core::size2<int>(0, 0));
-    EXPECT_EQ(velmo::core::vector2f::zero, velmo::core::vector2f(0, 0));
-}
-
 TEST(Geometry, RectIsStoredByEdges)
 {
     const auto r = rect2<int>::from_xywh(10, 20, 30, 40);

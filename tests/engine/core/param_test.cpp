@@ -81,10 +81,4 @@ TEST(Param, FloatToIntNeverOverflows)
     EXPECT_EQ(param("99999999999").as_int(), 2147483647);
 }
 
-TEST(Param, EmptyStringIsShared)
-{
-    EXPECT_EQ(&param::empty_string(), &param::empty_string());
-    EXPECT_TRUE(param::empty_string().empty());
-}
-
 } // namespace

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using velmo::core::dynamic_interface;
@@ -84,6 +87,104 @@ TEST(StaticInterface, CopiesReadUnavailableAfterDestroy)
     // Reset(nullptr) without an instance only clears the flag.
     CGreeter::Reset(nullptr);
     EXPECT_EQ(destroyed, 1);
+}
+
+// Three services made in a row; each records its end and whether the services
+// made before it were still there when its destructor ran.
+std::vector<std::string> g_ends;
+
+class CServiceBase : public IGreeterProvider {
+public:
+    explicit CServiceBase(char name) : name_(name) {}
+    ~CServiceBase() override
+    {
+        std::string end(1, name_);
+        if (!older_available_())
+            end += " (an older one was gone)";
+        g_ends.push_back(end);
+    }
+    static_interface<IGreeter> GetGreeter() override { return {}; }
+
+    bool (*older_available_)() = [] { return true; };
+
+private:
+    char name_;
+};
+
+class CFirst : public CServiceBase, public velmo::core::singleton<CFirst> {
+public:
+    CFirst() : CServiceBase('a') {}
+    VELMO_SINGLETON_LIFE(CFirst)
+};
+class CSecond : public CServiceBase, public velmo::core::singleton<CSecond> {
+public:
+    CSecond() : CServiceBase('b') {}
+    VELMO_SINGLETON_LIFE(CSecond)
+};
+class CThird : public CServiceBase, public velmo::core::singleton<CThird> {
+public:
+    CThird() : CServiceBase('c') {}
+    VELMO_SINGLETON_LIFE(CThird)
+};
+
+void MakeThree()
+{
+    CFirst::Reset(new CFirst);
+    auto* second = new CSecond;
+    second->older_available_ = [] { return CFirst::IsAvailable(); };
+    CSecond::Reset(second);
+    auto* third = new CThird;
+    third->older_available_ = [] { return CFirst::IsAvailable() && CSecond::IsAvailable(); };
+    CThird::Reset(third);
+}
+
+TEST(Singleton, SurvivorsGoNewestFirst)
+{
+    struct Case {
+        const char* destroyed_first; // destroyed through Destroy before the exit sweep, or null
+        std::vector<std::string> ends;
+    };
+    const Case cases[] = {
+        {nullptr, {"c", "b", "a"}},
+        {"b", {"b", "c (an older one was gone)", "a"}},
+        {"a", {"a", "c (an older one was gone)", "b (an older one was gone)"}},
+        {"c", {"c", "b", "a"}},
+    };
+    for (const Case& c : cases) {
+        g_ends.clear();
+        MakeThree();
+        if (c.destroyed_first != nullptr) {
+            const std::string first = c.destroyed_first;
+            if (first == "a")
+                CFirst::Instance()->Destroy();
+            else if (first == "b")
+                CSecond::Instance()->Destroy();
+            else
+                CThird::Instance()->Destroy();
+        }
+        velmo::core::destroy_live_singletons();
+        EXPECT_EQ(g_ends, c.ends) << (c.destroyed_first ? c.destroyed_first : "none destroyed first");
+        EXPECT_FALSE(CFirst::IsAvailable());
+        EXPECT_FALSE(CSecond::IsAvailable());
+        EXPECT_FALSE(CThird::IsAvailable());
+        velmo::core::destroy_live_singletons();
+        EXPECT_EQ(g_ends.size(), 3u) << "nothing is destroyed twice";
+    }
+}
+
+TEST(Singleton, ADestructorMayDestroyAnotherService)
+{
+    g_ends.clear();
+    MakeThree();
+    // The newest takes an older one with it; the sweep then goes on with
+    // what is left.
+    auto* third = CThird::Instance();
+    third->older_available_ = [] {
+        CFirst::Reset(nullptr);
+        return true;
+    };
+    velmo::core::destroy_live_singletons();
+    EXPECT_EQ(g_ends, (std::vector<std::string> {"a", "c", "b (an older one was gone)"}));
 }
 
 TEST(GlobalHandles, StartEmpty)

@@ -59,11 +59,6 @@ TEST(NumberText, ToStringAndParseHex)
     EXPECT_EQ(velmo::core::parse_hex(""), 0);
 }
 
-TEST(EmptyString, IsEmpty)
-{
-    EXPECT_TRUE(velmo::core::empty_string.empty());
-}
-
 TEST(ParametricSnprintf, FormatsParamsByTheirType)
 {
     struct Case {

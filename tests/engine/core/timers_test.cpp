@@ -1,5 +1,6 @@
 // Stopwatches on hand-driven clocks, and the profiling timer table.
 #include "core/timers.h"
+#include "os/platform.h"
 
 #include <gtest/gtest.h>
 
@@ -110,11 +111,20 @@ TEST_F(SysClock, PauseAndUnpauseOutsideTheirStatesDoNothing)
     EXPECT_EQ(t.time(), 3);
 }
 
-TEST(SysTime, DefaultClockCountsForward)
+TEST(SysTime, SourceCanBeReplacedAndRestored)
 {
+    sys_time::set_source(&fake_clock);
+    fake_now = 123456789;
+    EXPECT_EQ(sys_time::now(), 123456789u);
+
+    // Without a source of its own the clock is the OS services' clock.
     sys_time::set_source(nullptr);
-    const std::uint64_t first = sys_time::now();
-    EXPECT_GE(sys_time::now(), first);
+    const std::uint64_t before = velmo::os_impl::GetClockMs();
+    const std::uint64_t now = sys_time::now();
+    const std::uint64_t after = velmo::os_impl::GetClockMs();
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, after);
+    EXPECT_LT(now, 123456789u) << "the replaced source is gone";
 }
 
 TEST(LoopTime, TimersFreezeWhileTheLoopClockStands)

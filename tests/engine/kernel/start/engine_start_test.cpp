@@ -9,9 +9,17 @@
 #include "engine/engine_start.h"
 #include "kernel/log.h"
 #include "kernel/store.h"
+#include "os/platform.h"
+#include "systems/loop.h"
+#include "systems/runnable.h"
+
+#include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -22,37 +30,6 @@ using velmo::engine_impl::GetEngineStage;
 class EngineStart : public velmo::test::StartFixture {
 protected:
     EngineStart() { UseGameSaveFolder(description_); }
-
-    // Index of the first text at or after `from` that starts with `prefix`.
-    static std::size_t Find(const std::vector<std::string>& texts, const std::string& prefix, std::size_t from = 0)
-    {
-        for (std::size_t i = from; i < texts.size(); ++i)
-            if (texts[i].compare(0, prefix.size(), prefix) == 0)
-                return i;
-        return texts.size();
-    }
-
-    // Every service that logged "X creating..." logs "X destroying..." once,
-    // in reverse order.  (Services made before the log cannot log their
-    // creation; their destruction lines are left out of the comparison.)
-    static void ExpectMirroredServiceLines(const std::vector<std::string>& texts)
-    {
-        std::vector<std::string> creating;
-        std::vector<std::string> destroying;
-        for (const std::string& t : texts) {
-            if (t.size() > 12 && t.compare(t.size() - 12, 12, " creating...") == 0)
-                creating.push_back(t.substr(0, t.size() - 12));
-            if (t.size() > 14 && t.compare(t.size() - 14, 14, " destroying...") == 0)
-                destroying.push_back(t.substr(0, t.size() - 14));
-        }
-        destroying.erase(std::remove_if(destroying.begin(), destroying.end(),
-                                        [&creating](const std::string& name) {
-                                            return std::find(creating.begin(), creating.end(), name) == creating.end();
-                                        }),
-                         destroying.end());
-        std::reverse(destroying.begin(), destroying.end());
-        EXPECT_EQ(creating, destroying) << Joined(texts);
-    }
 
     bool Made(const std::string& step) const
     {
@@ -223,6 +200,154 @@ TEST_F(EngineStart, ACrashReportIsLoggedAndTheRunEndsInOrder)
     const std::size_t alert = Find(texts, "Alert \"Crash Marvanta2\": Try to obtain uncreated game value GV_LIVES.");
     EXPECT_LT(alert, texts.size()) << Joined(texts);
     EXPECT_EQ(texts[texts.size() - 2], "All seems ok. Bye.");
+}
+
+// The step times are processor time: a step that waits adds nothing to its
+// figure, a step that computes adds what it used.
+TEST_F(EngineStart, StepTimesAreProcessorTime)
+{
+    struct Case {
+        const char* what;
+        bool busy;        // computes for the time, else sleeps through it
+        double at_least;  // bounds of the logged figure, seconds
+        double below;
+    };
+    const Case cases[] = {
+        {"sleeping 0.5 s", false, 0.0, 0.25},
+        {"computing 0.3 s", true, 0.29, 1e9},
+    };
+    for (const Case& c : cases) {
+        while_creating_ = [&c](const std::string& step) {
+            if (step != "resources")
+                return;
+            if (!c.busy) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                return;
+            }
+            const std::clock_t begin = std::clock();
+            volatile unsigned sink = 0;
+            while (std::clock() - begin < CLOCKS_PER_SEC * 3 / 10)
+                sink = sink + 1;
+        };
+        std::filesystem::remove_all(SaveFolder());
+        CreateEngine(description_, nullptr);
+        DestroyEngine();
+        std::smatch figure;
+        const std::string page = LogPage();
+        ASSERT_TRUE(std::regex_search(page, figure, std::regex(R"(Resource manager initialized in +(\d+\.\d{3}) seconds)")))
+            << c.what;
+        const double seconds = std::stod(figure[1]);
+        EXPECT_GE(seconds, c.at_least) << c.what;
+        EXPECT_LT(seconds, c.below) << c.what;
+    }
+}
+
+// Records what the loop calls.  Update ends the run after `frames` frames,
+// or, with `close` set, pushes a quit event (the window's close button) at
+// that frame so the run ends through the window and the quit flag.
+class RecordingRunnable : public velmo::IRunnable {
+public:
+    RecordingRunnable(int frames, bool close) : frames_(frames), close_(close) {}
+
+    void PreRun() override { calls.push_back("PreRun"); }
+    void PostRun() override { calls.push_back("PostRun"); }
+    void ProcessInput(float) override { calls.push_back("ProcessInput"); }
+    bool Update(float dt) override
+    {
+        calls.push_back("Update");
+        steps.push_back(dt);
+        if (++updates_ < frames_)
+            return true;
+        if (!close_)
+            return false;
+        if (updates_ == frames_) {
+            SDL_Event quit {};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+        return true;
+    }
+    void Render() override { calls.push_back("Render"); }
+    bool Awake() override { return true; }
+    // Losing the window would stall the loop; end the run instead (the
+    // journal then shows it).
+    bool Hibernate() override
+    {
+        calls.push_back("Hibernate");
+        velmo::os_impl::RequestQuit();
+        return true;
+    }
+    bool Terminate() override
+    {
+        calls.push_back("Terminate");
+        return true;
+    }
+    bool Restore() override { return true; }
+
+    std::vector<std::string> calls;
+    std::vector<float> steps;
+
+private:
+    int frames_;
+    bool close_;
+    int updates_ = 0;
+};
+
+// The real loop in a started engine: frames run through the real window,
+// input and graphics until the runnable ends the run, then the engine shuts
+// down in order.  The close case comes last: the quit flag it sets stays set
+// for the rest of the process.
+TEST_F(EngineStart, TheLoopRunsFramesUntilTheRunEnds)
+{
+    CreateEngine(description_, nullptr);
+    ASSERT_TRUE(velmo::engine_loop.is_available());
+    ASSERT_TRUE(velmo::kernel_window.is_available());
+    velmo::engine_loop->SetTargetFps(200.0f);
+
+    struct Case {
+        const char* what;
+        bool close;
+        int result;
+        std::vector<std::string> calls;
+    };
+    const std::vector<std::string> frame = {"ProcessInput", "Update", "Render"};
+    std::vector<std::string> three_frames = {"PreRun"};
+    for (int i = 0; i < 3; ++i)
+        three_frames.insert(three_frames.end(), frame.begin(), frame.end());
+    std::vector<std::string> ended = three_frames;
+    ended.pop_back(); // no Render once Update has said no
+    ended.push_back("PostRun");
+    // The graphics service grants a close before the loop is asked, so the
+    // runnable's Terminate is not called.
+    std::vector<std::string> closed = three_frames;
+    closed.push_back("PostRun");
+    const Case cases[] = {
+        {"Update returns false", false, velmo::loop_result::ended, ended},
+        {"the window is closed", true, velmo::loop_result::quit, closed},
+    };
+    std::uint64_t frames_before = velmo::engine_loop->GetFrame();
+    for (const Case& c : cases) {
+        RecordingRunnable runnable(3, c.close);
+        EXPECT_EQ(velmo::engine_loop->Run(&runnable), c.result) << c.what;
+        EXPECT_EQ(runnable.calls, c.calls) << c.what << "\n" << Joined(runnable.calls);
+        EXPECT_EQ(velmo::engine_loop->GetFrame() - frames_before, 3u) << c.what;
+        frames_before = velmo::engine_loop->GetFrame();
+        for (const float dt : runnable.steps)
+            EXPECT_TRUE(dt >= 0.0f && dt <= 0.2f) << c.what << ": step " << dt;
+        EXPECT_GT(velmo::engine_loop->GetTimeMs(), 0u) << c.what << ": the loop clock moved";
+    }
+    EXPECT_TRUE(velmo::os_impl::IsQuitRequested());
+
+    DestroyEngine();
+    EXPECT_FALSE(velmo::engine_loop.is_available());
+    EXPECT_FALSE(velmo::kernel_window.is_available());
+    EXPECT_EQ(destroyed_, ExpectedTeardown());
+    const std::vector<std::string> texts = LogTexts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[texts.size() - 2], "All seems ok. Bye.") << Joined(texts);
+    EXPECT_EQ(texts.back(), "Log off.");
+    EXPECT_LT(Find(texts, "Close application..."), texts.size()) << "the window logged the close\n" << Joined(texts);
+    ExpectMirroredServiceLines(texts);
 }
 
 TEST_F(EngineStart, MarkupInLoggedTextShowsAsText)

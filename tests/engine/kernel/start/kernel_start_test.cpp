@@ -12,7 +12,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -217,6 +221,38 @@ TEST_F(KernelStart, AlertsToLogKeepsAlertsOffTheScreen)
     velmo::os_impl::DestroyOsServices();
     ASSERT_EQ(alerts_.Shown().size(), 1u);
     EXPECT_EQ(alerts_.Shown()[0].text, "after");
+}
+
+// A process that starts the kernel or the engine and leaves through exit()
+// without a shutdown: the services still alive go at exit, newest first, so
+// the log outlives every service that logs its end and the OS services
+// outlive the log.  The log ends as after a shutdown, with "Log off." and the
+// page's footer; in a sanitizer build a use of a freed service fails the
+// child (its exit status).
+TEST_F(KernelStart, ExitWithoutShutdownTearsDownNewestFirst)
+{
+    for (const char* what : {"kernel", "engine"}) {
+        std::filesystem::remove_all(SaveFolder());
+        char* const argv[] = {const_cast<char*>(VELMO_START_AND_EXIT), const_cast<char*>(what), nullptr};
+        pid_t child = 0;
+        ASSERT_EQ(::posix_spawn(&child, VELMO_START_AND_EXIT, nullptr, nullptr, argv, environ), 0) << what;
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child) << what;
+        EXPECT_TRUE(WIFEXITED(status)) << what << ": the child died of signal " << WTERMSIG(status);
+        if (WIFEXITED(status)) {
+            EXPECT_EQ(WEXITSTATUS(status), 0) << what;
+        }
+
+        const std::vector<std::string> texts = LogTexts();
+        ASSERT_FALSE(texts.empty()) << what;
+        EXPECT_EQ(texts.back(), "Log off.") << what << "\n" << Joined(texts);
+        const std::string page = LogPage();
+        ASSERT_GE(page.size(), 16u) << what;
+        EXPECT_EQ(page.substr(page.size() - 16), "</Body>\n</Html>\n") << what;
+        // Every service that logged its creation logged its end, in reverse.
+        ExpectMirroredServiceLines(texts);
+        EXPECT_LT(Find(texts, "Input system"), texts.size()) << what << ": input logs its end\n" << Joined(texts);
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -29,6 +30,8 @@ protected:
         kernel_impl::SetStartProbe({
             [this](const char* step) {
                 creating_.push_back(step);
+                if (while_creating_)
+                    while_creating_(step);
                 if (fail_at_ == step)
                     throw InjectedFailure();
             },
@@ -84,6 +87,37 @@ protected:
         return order;
     }
 
+    // Index of the first text at or after `from` that starts with `prefix`.
+    static std::size_t Find(const std::vector<std::string>& texts, const std::string& prefix, std::size_t from = 0)
+    {
+        for (std::size_t i = from; i < texts.size(); ++i)
+            if (texts[i].compare(0, prefix.size(), prefix) == 0)
+                return i;
+        return texts.size();
+    }
+
+    // Every service that logged "X creating..." logs "X destroying..." once,
+    // in reverse order.  (Services made before the log cannot log their
+    // creation; their destruction lines are left out of the comparison.)
+    static void ExpectMirroredServiceLines(const std::vector<std::string>& texts)
+    {
+        std::vector<std::string> creating;
+        std::vector<std::string> destroying;
+        for (const std::string& t : texts) {
+            if (t.size() > 12 && t.compare(t.size() - 12, 12, " creating...") == 0)
+                creating.push_back(t.substr(0, t.size() - 12));
+            if (t.size() > 14 && t.compare(t.size() - 14, 14, " destroying...") == 0)
+                destroying.push_back(t.substr(0, t.size() - 14));
+        }
+        destroying.erase(std::remove_if(destroying.begin(), destroying.end(),
+                                        [&creating](const std::string& name) {
+                                            return std::find(creating.begin(), creating.end(), name) == creating.end();
+                                        }),
+                         destroying.end());
+        std::reverse(destroying.begin(), destroying.end());
+        EXPECT_EQ(creating, destroying) << Joined(texts);
+    }
+
     // The texts as one block, for failure messages.
     static std::string Joined(const std::vector<std::string>& texts)
     {
@@ -99,6 +133,8 @@ protected:
     ScopedEnv audio_driver_ {"SDL_AUDIODRIVER", "dummy"};
     AlertCapture alerts_;
     std::string fail_at_;
+    // Runs as each step begins (after it is recorded).
+    std::function<void(const std::string&)> while_creating_;
     std::vector<std::string> creating_;
     std::vector<std::string> created_;
     std::vector<std::string> destroyed_;

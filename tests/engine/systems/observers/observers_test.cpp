@@ -306,14 +306,29 @@ TEST_F(ObserversTest, ObserversDestroyedDuringDelivery)
     EXPECT_EQ(journal_, (Journal{"listener:8", "second:8", "fourth:8"}));
 }
 
-TEST(ObserversLife, AObserverWithoutServiceIsHarmless)
+// An observer made before the service exists joins nothing, and one that
+// outlives the service leaves nothing: its destructor must not reach the
+// destroyed service through the handle, which now reads unavailable (a
+// sanitizer build catches the call).
+TEST(ObserversLife, AObserverOutsideTheServicesLifeStaysOut)
 {
     ASSERT_FALSE(velmo::engine_observers.is_available());
-    struct Quiet : velmo::AObserver {
-        Quiet() : AObserver(1) {}
-        void OnEvent(int, const param&, const param&) override {}
-    } quiet;
-    SUCCEED();
+    Journal journal;
+    Listener early(journal, 1, 1, 1);
+
+    auto provider = velmo::engine_impl::CreateObserversSystem();
+    velmo::engine_observers = provider->GetObserversSystem();
+    auto late = std::make_unique<Listener>(journal, 1, 2, 2);
+    velmo::engine_observers->Notify(1);
+    velmo::engine_observers->Notify(2);
+    EXPECT_EQ(journal, (Journal{"listener:1", "listener:2"})) << "only the observer made with the service hears";
+
+    // The service goes while the handle still points at it, as when the
+    // process exits without a shutdown.
+    provider->Destroy();
+    ASSERT_FALSE(velmo::engine_observers.is_available());
+    late.reset();
+    velmo::engine_observers = {};
 }
 
 TEST(ObserversLife, CreationAndDestructionAreLogged)

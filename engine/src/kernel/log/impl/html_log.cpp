@@ -34,6 +34,15 @@ void cut_escaped(std::string& text, std::size_t room)
     text.resize(room);
 }
 
+// The clock of the OS services; all zeros once they are gone.
+LocalTime local_time()
+{
+    LocalTime now;
+    if (os_sys.is_available())
+        os_sys->GetLocalTime(now);
+    return now;
+}
+
 } // namespace
 
 std::string EscapeHtml(const char* text)
@@ -61,8 +70,7 @@ CHtmlLog::CHtmlLog(const char* file_name)
         if (!path_.empty() && os_io.is_available())
             file = os_io->OpenFile(path_.c_str(), "wt");
         if (file != nullptr) {
-            LocalTime now;
-            os_sys->GetLocalTime(now);
+            const LocalTime now = local_time();
             char date[32];
             std::snprintf(date, sizeof date, "%02i.%02i.%i", now.day, now.month, now.year);
             os_io->PutString("<Title>Log File</Title>\n", file);
@@ -117,8 +125,7 @@ void CHtmlLog::WriteV(const Record& record, const char* format, std::va_list arg
     char message[256];
     std::vsnprintf(message, 255, format, args);
 
-    LocalTime now;
-    os_sys->GetLocalTime(now);
+    const LocalTime now = local_time();
     char time[32];
     std::snprintf(time, sizeof time, "%02i:%02i:%02i.%03i", now.hour, now.minute, now.second, now.millisecond);
 
