@@ -23,10 +23,10 @@ core::dynamic_interface<CXmlFile> CXmlCache::GetXml(const char* file)
     if (auto kept = documents_.find(path); kept != documents_.end())
         return kept->second;
 
-    // A missing script is asked for first, so that it costs one log line,
-    // this cache's, rather than the file service's as well.
+    // A missing (or unnamed) script is asked for first, so that it costs one
+    // log line, this cache's, rather than the file service's as well.
     core::dynamic_interface<IReadData> stream;
-    if (kernel_file_system.is_available() && kernel_file_system->IsFileExist(path.c_str()))
+    if (!path.empty() && kernel_file_system.is_available() && kernel_file_system->IsFileExist(path.c_str()))
         stream = kernel_file_system->ReadFile(path.c_str());
     if (!stream || stream->GetData() == nullptr) {
         if (kernel_log.is_available())
