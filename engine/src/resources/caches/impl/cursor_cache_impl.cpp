@@ -56,55 +56,32 @@ const CursorDesc& default_desc()
 } // namespace
 
 CCursorCache::CCursorCache(core::static_interface<IXmlCache> xml, const std::string& script, bool precache)
-    : xml_(xml)
+    : CScriptCache(xml, false, "Cursor cache")
 {
-    log_debug("Cursor cache creating...");
     if (!script.empty())
         LoadScript(script.c_str());
     if (precache)
         log_debug(precache_text);
 }
 
-CCursorCache::~CCursorCache()
+void CCursorCache::ReadDocument(const CXmlFile& document, unsigned long id)
 {
-    log_debug("Cursor cache destroying...");
-}
-
-unsigned long CCursorCache::LoadScript(const char* path)
-{
-    return cache_.load(*xml_, path, false, [this](const CXmlFile& document, unsigned long id) {
-        for_each_node(document, "//ResourceScript/Cursor", [&](const CXmlNode& node) {
-            CursorCacheEntry entry;
-            entry.script_id = id;
-            CursorDesc& desc = entry.desc;
-            const std::string alias = node.GetString("alias", "");
-            desc.sprite = node.GetString("sprite", "");
-            desc.sprite_mode = words_to_flags(node.GetString("sprite_mode", ""), sprite_modes);
-            desc.ani_pause = node.GetFloat("ani_pause", 0.0f);
-            desc.emitter = node.GetString("emitter", "");
-            desc.emitter_mode = words_to_flags(node.GetString("emitter_mode", ""), emitter_modes);
-            desc.emitter_offset = node.GetVector2f("emitter_offset", core::vector2f::zero);
-            desc.system = word_to_value(node.GetString("system", ""), system_kinds);
-            LogTrace("Caching cursor '%s'...", alias.c_str());
-            if (!alias.empty())
-                cache_.put(alias, std::move(entry));
-        });
+    for_each_node(document, "//ResourceScript/Cursor", [&](const CXmlNode& node) {
+        CursorCacheEntry entry;
+        entry.script_id = id;
+        CursorDesc& desc = entry.desc;
+        const std::string alias = node.GetString("alias", "");
+        desc.sprite = node.GetString("sprite", "");
+        desc.sprite_mode = words_to_flags(node.GetString("sprite_mode", ""), sprite_modes);
+        desc.ani_pause = node.GetFloat("ani_pause", 0.0f);
+        desc.emitter = node.GetString("emitter", "");
+        desc.emitter_mode = words_to_flags(node.GetString("emitter_mode", ""), emitter_modes);
+        desc.emitter_offset = node.GetVector2f("emitter_offset", core::vector2f::zero);
+        desc.system = word_to_value(node.GetString("system", ""), system_kinds);
+        LogTrace("Caching cursor '%s'...", alias.c_str());
+        if (!alias.empty())
+            cache_.put(alias, std::move(entry));
     });
-}
-
-bool CCursorCache::UnloadScript(const char* path)
-{
-    return cache_.unload(path);
-}
-
-bool CCursorCache::UnloadScriptById(unsigned long id)
-{
-    return cache_.unload(id);
-}
-
-void CCursorCache::Clear()
-{
-    cache_.clear();
 }
 
 bool CCursorCache::Precache(const char* /*path*/)

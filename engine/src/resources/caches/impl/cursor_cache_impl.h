@@ -15,23 +15,16 @@ struct CursorCacheEntry {
     CursorDesc desc;
 };
 
-class CCursorCache final : public ICursorCache {
+class CCursorCache final : public CScriptCache<ICursorCache, CursorCacheEntry> {
 public:
     CCursorCache(core::static_interface<IXmlCache> xml, const std::string& script, bool precache);
-    ~CCursorCache() override;
 
-    unsigned long LoadScript(const char* path) override;
-    bool UnloadScript(const char* path) override;
-    void Clear() override;
     bool Precache(const char* path) override;
     unsigned long PurgeUnused() override;
     const CursorDesc& GetDesc(const char* alias) override;
 
-    bool UnloadScriptById(unsigned long id);
-
 private:
-    script_entries<CursorCacheEntry> cache_;
-    core::static_interface<IXmlCache> xml_;
+    void ReadDocument(const CXmlFile& document, unsigned long id) override;
 };
 
 } // namespace velmo::resources_impl

@@ -18,50 +18,28 @@ core::dynamic_interface<IMusic> load_music(const char* file)
 
 } // namespace
 
-CMusicCache::CMusicCache(core::static_interface<IXmlCache> xml, const std::string& script, bool precache) : xml_(xml)
+CMusicCache::CMusicCache(core::static_interface<IXmlCache> xml, const std::string& script, bool precache)
+    : CScriptCache(xml, false, "Music cache")
 {
-    log_debug("Music cache creating...");
     if (!script.empty())
         LoadScript(script.c_str());
     if (precache)
         log_debug(precache_text);
 }
 
-CMusicCache::~CMusicCache()
+void CMusicCache::ReadDocument(const CXmlFile& document, unsigned long id)
 {
-    log_debug("Music cache destroying...");
-}
-
-unsigned long CMusicCache::LoadScript(const char* path)
-{
-    return cache_.load(*xml_, path, false, [this](const CXmlFile& document, unsigned long id) {
-        for_each_node(document, "//ResourceScript/Music", [&](const CXmlNode& node) {
-            MusicCacheEntry entry;
-            const std::string alias = node.GetString("alias", "");
-            entry.file = node.GetString("file", "");
-            entry.volume = node.GetInt("volume", 0);
-            LogTrace("Caching music '%s'...", alias.c_str());
-            if (alias.empty())
-                return;
-            entry.script_id = id;
-            cache_.put(alias, std::move(entry));
-        });
+    for_each_node(document, "//ResourceScript/Music", [&](const CXmlNode& node) {
+        MusicCacheEntry entry;
+        const std::string alias = node.GetString("alias", "");
+        entry.file = node.GetString("file", "");
+        entry.volume = node.GetInt("volume", 0);
+        LogTrace("Caching music '%s'...", alias.c_str());
+        if (alias.empty())
+            return;
+        entry.script_id = id;
+        cache_.put(alias, std::move(entry));
     });
-}
-
-bool CMusicCache::UnloadScript(const char* path)
-{
-    return cache_.unload(path);
-}
-
-bool CMusicCache::UnloadScriptById(unsigned long id)
-{
-    return cache_.unload(id);
-}
-
-void CMusicCache::Clear()
-{
-    cache_.clear();
 }
 
 bool CMusicCache::Precache(const char* /*path*/)

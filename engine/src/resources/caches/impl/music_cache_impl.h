@@ -20,23 +20,16 @@ struct MusicCacheEntry {
     std::int32_t volume = 100;
 };
 
-class CMusicCache final : public IMusicCache {
+class CMusicCache final : public CScriptCache<IMusicCache, MusicCacheEntry> {
 public:
     CMusicCache(core::static_interface<IXmlCache> xml, const std::string& script, bool precache);
-    ~CMusicCache() override;
 
-    unsigned long LoadScript(const char* path) override;
-    bool UnloadScript(const char* path) override;
-    void Clear() override;
     bool Precache(const char* path) override;
     unsigned long PurgeUnused() override;
     core::dynamic_interface<IMusic> GetMusic(const char* alias) override;
 
-    bool UnloadScriptById(unsigned long id);
-
 private:
-    script_entries<MusicCacheEntry> cache_;
-    core::static_interface<IXmlCache> xml_;
+    void ReadDocument(const CXmlFile& document, unsigned long id) override;
 };
 
 } // namespace velmo::resources_impl

@@ -7,43 +7,20 @@ namespace velmo::resources_impl {
 
 CRenderStateCache::CRenderStateCache(core::static_interface<IXmlCache> xml, const std::string& script,
                                      bool /*precache: nothing to load ahead*/)
-    : xml_(xml)
+    : CScriptCache(xml, false, "Render state cache")
 {
-    log_debug("Render state cache creating...");
     if (!script.empty())
         LoadScript(script.c_str());
 }
 
-CRenderStateCache::~CRenderStateCache()
+void CRenderStateCache::ReadDocument(const CXmlFile& document, unsigned long id)
 {
-    log_debug("Render state cache destroying...");
-}
-
-unsigned long CRenderStateCache::LoadScript(const char* path)
-{
-    return cache_.load(*xml_, path, false, [this](const CXmlFile& document, unsigned long id) {
-        for_each_node(document, "//ResourceScript/RenderState", [&](const CXmlNode& node) {
-            const std::string alias = node.GetString("alias", "");
-            LogTrace("Caching render state '%s'...", alias.c_str());
-            if (!alias.empty())
-                cache_.put(alias, RenderStateCacheEntry{RenderState(), 0, id});
-        });
+    for_each_node(document, "//ResourceScript/RenderState", [&](const CXmlNode& node) {
+        const std::string alias = node.GetString("alias", "");
+        LogTrace("Caching render state '%s'...", alias.c_str());
+        if (!alias.empty())
+            cache_.put(alias, RenderStateCacheEntry{RenderState(), 0, id});
     });
-}
-
-bool CRenderStateCache::UnloadScript(const char* path)
-{
-    return cache_.unload(path);
-}
-
-bool CRenderStateCache::UnloadScriptById(unsigned long id)
-{
-    return cache_.unload(id);
-}
-
-void CRenderStateCache::Clear()
-{
-    cache_.clear();
 }
 
 bool CRenderStateCache::Precache(const char* /*path*/)

@@ -15,22 +15,16 @@ struct RenderStateCacheEntry {
     unsigned long script_id = 0;
 };
 
-class CRenderStateCache final : public IRenderStateCache {
+class CRenderStateCache final : public CScriptCache<IRenderStateCache, RenderStateCacheEntry> {
 public:
     CRenderStateCache(core::static_interface<IXmlCache> xml, const std::string& script, bool precache);
-    ~CRenderStateCache() override;
 
-    unsigned long LoadScript(const char* path) override;
-    bool UnloadScript(const char* path) override;
-    bool UnloadScriptById(unsigned long id) override;
-    void Clear() override;
     bool Precache(const char* path) override;
     bool PurgeUnused() override;
     unsigned long GetRenderState(const char* alias) override;
 
 private:
-    script_entries<RenderStateCacheEntry> cache_;
-    core::static_interface<IXmlCache> xml_;
+    void ReadDocument(const CXmlFile& document, unsigned long id) override;
 };
 
 } // namespace velmo::resources_impl

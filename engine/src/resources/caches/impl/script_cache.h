@@ -115,4 +115,40 @@ private:
     map_type entries_;
 };
 
+// The script operations every script-driven cache implements alike, over its
+// interface: it writes "<name> creating..." and "<name> destroying...", and
+// the cache reads its own elements in ReadDocument.  The cache's constructor
+// loads its script (its elements are known only once it is built).
+template <class Interface, class Entry>
+class CScriptCache : public Interface {
+public:
+    unsigned long LoadScript(const char* path) override
+    {
+        return cache_.load(*xml_, path, follow_includes_,
+                           [this](const CXmlFile& document, unsigned long id) { ReadDocument(document, id); });
+    }
+    bool UnloadScript(const char* path) override { return cache_.unload(path); }
+    // Part of some caches' interfaces; the others reach it through UnloadScript.
+    virtual bool UnloadScriptById(unsigned long id) { return cache_.unload(id); }
+    void Clear() override { cache_.clear(); }
+
+protected:
+    CScriptCache(core::static_interface<IXmlCache> xml, bool follow_includes, const char* name)
+        : xml_(xml), follow_includes_(follow_includes), name_(name)
+    {
+        log_debug((name_ + " creating...").c_str());
+    }
+    ~CScriptCache() override { log_debug((name_ + " destroying...").c_str()); }
+
+    // Reads the cache's own elements of one document under the script id.
+    virtual void ReadDocument(const CXmlFile& document, unsigned long id) = 0;
+
+    script_entries<Entry> cache_;
+    core::static_interface<IXmlCache> xml_;
+
+private:
+    bool follow_includes_;
+    std::string name_;
+};
+
 } // namespace velmo::resources_impl

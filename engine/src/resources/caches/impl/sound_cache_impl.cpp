@@ -50,55 +50,33 @@ MusicFade ParseMusicFade(const std::string& text)
     return fade;
 }
 
-CSoundCache::CSoundCache(core::static_interface<IXmlCache> xml, const std::string& script, bool precache) : xml_(xml)
+CSoundCache::CSoundCache(core::static_interface<IXmlCache> xml, const std::string& script, bool precache)
+    : CScriptCache(xml, true, "Sample cache")
 {
-    log_debug("Sample cache creating...");
     if (!script.empty())
         LoadScript(script.c_str());
     if (precache)
         log_debug(precache_text);
 }
 
-CSoundCache::~CSoundCache()
+void CSoundCache::ReadDocument(const CXmlFile& document, unsigned long id)
 {
-    log_debug("Sample cache destroying...");
-}
-
-unsigned long CSoundCache::LoadScript(const char* path)
-{
-    return cache_.load(*xml_, path, true, [this](const CXmlFile& document, unsigned long id) {
-        for_each_node(document, "//ResourceScript/Sample", [&](const CXmlNode& node) {
-            SoundCacheEntry entry;
-            const std::string alias = node.GetString("alias", "");
-            entry.file = node.GetString("file", "");
-            entry.max_channels = node.GetInt("max_channels", 4);
-            entry.volume = node.GetInt("volume", 100);
-            entry.pan = node.GetInt("pan", 0);
-            entry.pitch = static_cast<float>(node.GetInt("freq", 100)) / 100.0f;
-            entry.group = node.GetInt("group", -1);
-            entry.music_fade = ParseMusicFade(node.GetString("music_fade", ""));
-            LogTrace("Caching sample '%s'...", alias.c_str());
-            if (alias.empty())
-                return;
-            entry.script_id = id;
-            cache_.put(alias, std::move(entry));
-        });
+    for_each_node(document, "//ResourceScript/Sample", [&](const CXmlNode& node) {
+        SoundCacheEntry entry;
+        const std::string alias = node.GetString("alias", "");
+        entry.file = node.GetString("file", "");
+        entry.max_channels = node.GetInt("max_channels", 4);
+        entry.volume = node.GetInt("volume", 100);
+        entry.pan = node.GetInt("pan", 0);
+        entry.pitch = static_cast<float>(node.GetInt("freq", 100)) / 100.0f;
+        entry.group = node.GetInt("group", -1);
+        entry.music_fade = ParseMusicFade(node.GetString("music_fade", ""));
+        LogTrace("Caching sample '%s'...", alias.c_str());
+        if (alias.empty())
+            return;
+        entry.script_id = id;
+        cache_.put(alias, std::move(entry));
     });
-}
-
-bool CSoundCache::UnloadScript(const char* path)
-{
-    return cache_.unload(path);
-}
-
-bool CSoundCache::UnloadScriptById(unsigned long id)
-{
-    return cache_.unload(id);
-}
-
-void CSoundCache::Clear()
-{
-    cache_.clear();
 }
 
 bool CSoundCache::Precache(const char* /*path*/)

@@ -26,27 +26,19 @@ struct SoundCacheEntry {
     MusicFade music_fade;
 };
 
-class CSoundCache final : public ISoundCache {
+class CSoundCache final : public CScriptCache<ISoundCache, SoundCacheEntry> {
 public:
     CSoundCache(core::static_interface<IXmlCache> xml, const std::string& script, bool precache);
-    ~CSoundCache() override;
 
-    unsigned long LoadScript(const char* path) override;
-    bool UnloadScript(const char* path) override;
-    void Clear() override;
     bool Precache(const char* path) override;
     bool PrecacheById(long group) override;
     unsigned long PurgeUnused() override;
     core::dynamic_interface<ISound> GetSound(const char* alias, MusicFade* fade) override;
 
-    bool UnloadScriptById(unsigned long id);
-
 private:
+    void ReadDocument(const CXmlFile& document, unsigned long id) override;
     // Loads the entry's sample and gives it the entry's channels and defaults.
     static void Load(SoundCacheEntry& entry);
-
-    script_entries<SoundCacheEntry> cache_;
-    core::static_interface<IXmlCache> xml_;
 };
 
 // "volume, duration[, fade]" with the times in seconds; fewer than two

@@ -110,18 +110,12 @@ CSpriteCache::CSpriteCache(core::static_interface<IXmlCache> xml,
                            core::static_interface<IRenderStateCache> render_states,
                            core::static_interface<ITextureCache> textures, const std::string& script, bool precache,
                            float fps)
-    : xml_(xml), render_states_(render_states), textures_(textures), fps_(fps)
+    : CScriptCache(xml, true, "Sprite kind cache"), render_states_(render_states), textures_(textures), fps_(fps)
 {
-    log_debug("Sprite kind cache creating...");
     if (!script.empty())
         LoadScript(script.c_str());
     if (precache)
         Precache(nullptr);
-}
-
-CSpriteCache::~CSpriteCache()
-{
-    log_debug("Sprite kind cache destroying...");
 }
 
 float CSpriteCache::Fps() const
@@ -129,17 +123,15 @@ float CSpriteCache::Fps() const
     return usable_duration(fps_) ? fps_ : 60.0f;
 }
 
-unsigned long CSpriteCache::LoadScript(const char* path)
+void CSpriteCache::ReadDocument(const CXmlFile& document, unsigned long id)
 {
-    return cache_.load(*xml_, path, true, [this](const CXmlFile& document, unsigned long id) {
-        for_each_node(document, "//ResourceScript/Sprite",
-                      [&](const CXmlNode& node) { ReadSprite(node, std::string(), id); });
-        for_each_node(document, "//ResourceScript/Texture", [&](const CXmlNode& texture) {
-            const std::string texture_alias = texture.GetString("alias", "");
-            const CXmlNodeList sprites = texture.SelectNodes("Sprite");
-            for (unsigned i = 0; sprites.IsValid() && i < sprites.GetCount(); ++i)
-                ReadSprite(sprites.GetNode(i), texture_alias, id);
-        });
+    for_each_node(document, "//ResourceScript/Sprite",
+                  [&](const CXmlNode& node) { ReadSprite(node, std::string(), id); });
+    for_each_node(document, "//ResourceScript/Texture", [&](const CXmlNode& texture) {
+        const std::string texture_alias = texture.GetString("alias", "");
+        const CXmlNodeList sprites = texture.SelectNodes("Sprite");
+        for (unsigned i = 0; sprites.IsValid() && i < sprites.GetCount(); ++i)
+            ReadSprite(sprites.GetNode(i), texture_alias, id);
     });
 }
 
@@ -235,21 +227,6 @@ void CSpriteCache::Attach(const std::string& alias, SpriteCacheEntry& entry, boo
     fit_to_picture(desc.rect, width, height, alias, 0, report);
     for (std::size_t i = 0; i < desc.frames.size(); ++i)
         fit_to_picture(desc.frames[i].rect, width, height, alias, static_cast<int>(i + 1), report);
-}
-
-bool CSpriteCache::UnloadScript(const char* path)
-{
-    return cache_.unload(path);
-}
-
-bool CSpriteCache::UnloadScriptById(unsigned long id)
-{
-    return cache_.unload(id);
-}
-
-void CSpriteCache::Clear()
-{
-    cache_.clear();
 }
 
 bool CSpriteCache::Precache(const char* path)

@@ -30,7 +30,7 @@ struct SpriteCacheEntry {
     std::vector<SpriteDesc::Frame> frames;
 };
 
-class CSpriteCache final : public ISpriteCache {
+class CSpriteCache final : public CScriptCache<ISpriteCache, SpriteCacheEntry> {
 public:
     // Grids longer than this are cut short: a script cannot make a kind
     // allocate without bound.
@@ -38,12 +38,7 @@ public:
 
     CSpriteCache(core::static_interface<IXmlCache> xml, core::static_interface<IRenderStateCache> render_states,
                  core::static_interface<ITextureCache> textures, const std::string& script, bool precache, float fps);
-    ~CSpriteCache() override;
 
-    unsigned long LoadScript(const char* path) override;
-    bool UnloadScript(const char* path) override;
-    bool UnloadScriptById(unsigned long id) override;
-    void Clear() override;
     bool Precache(const char* path) override;
     bool PrecacheById(long group) override;
     bool PurgeUnused() override;
@@ -54,12 +49,11 @@ public:
 private:
     // The frames per second sprite timings count in.
     float Fps() const;
+    void ReadDocument(const CXmlFile& document, unsigned long id) override;
     void ReadSprite(const CXmlNode& node, const std::string& default_texture, unsigned long id);
     // `report`: write the coordinate error lines (GetDesc does, Precache not).
     void Attach(const std::string& alias, SpriteCacheEntry& entry, bool report);
 
-    script_entries<SpriteCacheEntry> cache_;
-    core::static_interface<IXmlCache> xml_;
     core::static_interface<IRenderStateCache> render_states_;
     core::static_interface<ITextureCache> textures_;
     float fps_;

@@ -49,49 +49,26 @@ bool IsTextureInfoSizeMore(const TextureInfo& a, const TextureInfo& b)
 }
 
 CTextureCache::CTextureCache(core::static_interface<IXmlCache> xml, const std::string& script, bool precache)
-    : xml_(xml)
+    : CScriptCache(xml, true, "Texture cache")
 {
-    log_debug("Texture cache creating...");
     if (!script.empty())
         LoadScript(script.c_str());
     if (precache)
         Precache(nullptr);
 }
 
-CTextureCache::~CTextureCache()
+void CTextureCache::ReadDocument(const CXmlFile& document, unsigned long id)
 {
-    log_debug("Texture cache destroying...");
-}
-
-unsigned long CTextureCache::LoadScript(const char* path)
-{
-    return cache_.load(*xml_, path, true, [this](const CXmlFile& document, unsigned long id) {
-        for_each_node(document, "//ResourceScript/Texture", [&](const CXmlNode& node) {
-            const std::string alias = node.GetString("alias", "");
-            std::string file = node.GetString("file", "");
-            LogTrace("Caching texture '%s'...", alias.c_str());
-            if (alias.empty() || file.empty())
-                return;
-            const std::uint32_t flags = (node.GetBool("mipmap", false) ? flag_mipmap : 0u) |
-                                        (node.GetBool("gray", false) ? flag_gray : 0u);
-            cache_.put(alias, TextureCacheEntry({}, id, std::move(file), flags));
-        });
+    for_each_node(document, "//ResourceScript/Texture", [&](const CXmlNode& node) {
+        const std::string alias = node.GetString("alias", "");
+        std::string file = node.GetString("file", "");
+        LogTrace("Caching texture '%s'...", alias.c_str());
+        if (alias.empty() || file.empty())
+            return;
+        const std::uint32_t flags = (node.GetBool("mipmap", false) ? flag_mipmap : 0u) |
+                                    (node.GetBool("gray", false) ? flag_gray : 0u);
+        cache_.put(alias, TextureCacheEntry({}, id, std::move(file), flags));
     });
-}
-
-bool CTextureCache::UnloadScript(const char* path)
-{
-    return cache_.unload(path);
-}
-
-bool CTextureCache::UnloadScriptById(unsigned long id)
-{
-    return cache_.unload(id);
-}
-
-void CTextureCache::Clear()
-{
-    cache_.clear();
 }
 
 bool CTextureCache::Precache(const char* path)

@@ -35,14 +35,10 @@ struct TextureInfo {
 bool IsTextureInfoFileLess(const TextureInfo& a, const TextureInfo& b);
 bool IsTextureInfoSizeMore(const TextureInfo& a, const TextureInfo& b);
 
-class CTextureCache final : public ITextureCache {
+class CTextureCache final : public CScriptCache<ITextureCache, TextureCacheEntry> {
 public:
     CTextureCache(core::static_interface<IXmlCache> xml, const std::string& script, bool precache);
-    ~CTextureCache() override;
 
-    unsigned long LoadScript(const char* path) override;
-    bool UnloadScript(const char* path) override;
-    void Clear() override;
     bool Precache(const char* path) override;
     unsigned long PurgeUnused() override;
     core::dynamic_interface<ITexture> GetTexture(const char* name, unsigned flags) override;
@@ -51,15 +47,11 @@ public:
     bool RemoveTexture(const core::dynamic_interface<ITexture>& texture) override;
     void LogState(int order) override;
 
-    bool UnloadScriptById(unsigned long id);
-
 private:
+    void ReadDocument(const CXmlFile& document, unsigned long id) override;
     // Loads an entry's texture under `key` unless it is loaded; an entry with
     // no file (a registered texture that was purged) has nothing to load.
     const core::dynamic_interface<ITexture>& Load(const std::string& key, TextureCacheEntry& entry);
-
-    script_entries<TextureCacheEntry> cache_;
-    core::static_interface<IXmlCache> xml_;
 };
 
 } // namespace velmo::resources_impl
