@@ -3,10 +3,10 @@
 // picture (grids, frames and the pulling inside of what lies outside).  Every
 // script path, included ones too, answers the same document, so includes
 // always end in a cycle that must be cut.
+#include "../../support/fake_resources.h"
+
 #include "core/referrable.h"
 #include "kernel/data.h"
-#include "kernel/graphics_resources.h"
-#include "objects/xml.h"
 #include "resources/caches/impl/cursor_cache_impl.h"
 #include "resources/caches/impl/music_cache_impl.h"
 #include "resources/caches/impl/sound_cache_impl.h"
@@ -35,64 +35,6 @@ private:
     unsigned long size_;
 };
 
-class OneDocument final : public IXmlCache {
-public:
-    explicit OneDocument(core::dynamic_interface<CXmlFile> document) : document_(std::move(document)) {}
-    void Clear() override {}
-    core::dynamic_interface<CXmlFile> GetXml(const char*) override { return document_; }
-
-private:
-    core::dynamic_interface<CXmlFile> document_;
-};
-
-class Picture final : public core::referrable_of<ITexture> {
-public:
-    const std::string& GetName() const override { return name_; }
-    bool IsGrayed() const override { return false; }
-    const core::size2<int>& GetSize() const override { return size_; }
-    unsigned GetWidth() const override { return 128; }
-    unsigned GetHeight() const override { return 64; }
-    const core::size2<int>& GetImgSize() const override { return img_size_; }
-    unsigned GetImgWidth() const override { return 100; }
-    unsigned GetImgHeight() const override { return 64; }
-    std::uint32_t* Lock(bool, int, int, int, int) override { return nullptr; }
-    void Unlock() override {}
-    unsigned GetOglTexture() const override { return 0; }
-
-private:
-    std::string name_ = "picture";
-    core::size2<int> size_{128, 64};
-    core::size2<int> img_size_{100, 64};
-};
-
-class Pictures final : public ITextureCache {
-public:
-    unsigned long LoadScript(const char*) override { return 0; }
-    bool UnloadScript(const char*) override { return false; }
-    void Clear() override {}
-    bool Precache(const char*) override { return true; }
-    unsigned long PurgeUnused() override { return 0; }
-    core::dynamic_interface<ITexture> GetTexture(const char*, unsigned) override { return picture_; }
-    core::dynamic_interface<ITexture> GetGrayTexture(const core::dynamic_interface<ITexture>& t) override { return t; }
-    bool AddTexture(const core::dynamic_interface<ITexture>&) override { return false; }
-    bool RemoveTexture(const core::dynamic_interface<ITexture>&) override { return false; }
-    void LogState(int) override {}
-
-private:
-    core::dynamic_interface<ITexture> picture_{new Picture()};
-};
-
-class States final : public IRenderStateCache {
-public:
-    unsigned long LoadScript(const char*) override { return 0; }
-    bool UnloadScript(const char*) override { return false; }
-    bool UnloadScriptById(unsigned long) override { return false; }
-    void Clear() override {}
-    bool Precache(const char*) override { return true; }
-    bool PurgeUnused() override { return true; }
-    unsigned long GetRenderState(const char*) override { return 1; }
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -101,10 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     core::dynamic_interface<CXmlFile> document(new CXmlFile());
     if (!document->TryRead(core::dynamic_interface<IReadData>(new InputStream(size != 0 ? data : &nothing, size))))
         return 0;
-    OneDocument xml(document);
+    test::OneDocumentXml xml(document);
     const core::static_interface<IXmlCache> xml_handle(&xml);
-    Pictures pictures;
-    States states;
+    test::OnePictureTextures pictures(100, 64);
+    test::DefaultRenderStates states;
 
     resources_impl::CSoundCache sounds(xml_handle, "script.xml", false);
     resources_impl::CMusicCache music(xml_handle, "script.xml", false);

@@ -39,7 +39,8 @@ void read_script(IXmlCache& xml, const std::string& path, bool follow_includes,
 template <class Entry>
 class script_entries {
 public:
-    using map_type = std::map<std::string, Entry>;
+    // Found by a C string without making a std::string of it.
+    using map_type = std::map<std::string, Entry, std::less<>>;
 
     // Adds the script to the list and reads it; `read_document` gets each
     // document with the script's id.  0 for a null or empty path.
