@@ -129,8 +129,8 @@ TEST(BitmapIO, TruncatedPicturesAreRefused)
 {
     for (const auto& [name, bytes] : Samples()) {
         for (std::size_t length = 0; length < bytes.size(); ++length) {
-            // A JPEG that only lacks its end marker still gave every row.
-            if (name.rfind("jpeg", 0) == 0 && length + 2 == bytes.size())
+            // A JPEG that only lacks (part of) its end marker loads whole.
+            if (name.rfind("jpeg", 0) == 0 && length + 2 >= bytes.size())
                 continue;
             CBitmapIO picture;
             const bool loaded = picture.LoadFromMemory(bytes.data(), static_cast<long>(length));

@@ -229,7 +229,7 @@ bool ReadDds(CBitmapIO& picture, CBitmapIO::CFile& file)
     } else {
         kind = (pixel_flags & kPixelAlpha) ? Kind::uncompressed_alpha : Kind::uncompressed;
         bytes_per_pixel = static_cast<int>(bits / 8);
-        computed_size = width * height * depth * bytes_per_pixel;
+        computed_size = SizeProduct({width, height, depth, bytes_per_pixel});
     }
     if (kind == Kind::undecodable)
         return picture.Fail("unsupported compression");

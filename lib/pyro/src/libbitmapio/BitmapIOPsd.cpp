@@ -148,8 +148,9 @@ bool ReadPsd(CBitmapIO& picture, CBitmapIO::CFile& file, int default_alpha)
     // Runs give at most 129 values from 2 bytes (4 for 16-bit values): the
     // data bounds the size before anything is allocated.
     const int value_bytes = depth / 8;
-    const long long values = width * height * used_channels;
-    const long long least_bytes = run_length ? (values + 128) / 129 * (1 + value_bytes) : values * value_bytes;
+    const long long values = SizeProduct({width, height, used_channels});
+    const long long least_bytes = run_length ? SizeProduct({values / 129 + (values % 129 != 0), 1 + value_bytes})
+                                             : SizeProduct({values, value_bytes});
     if (width > CBitmapIO::kMaxSide || height > CBitmapIO::kMaxSide || least_bytes > Remaining(file))
         return picture.Fail(least_bytes > Remaining(file) ? "truncated pixel data" : "picture is too large");
     if (!picture.Allocate(width, height))

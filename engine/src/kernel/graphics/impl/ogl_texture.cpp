@@ -169,7 +169,8 @@ std::uint32_t* COglIncTexture::Lock(bool read_only, int x, int y, int width, int
         width = size_.width;
         height = size_.height;
     }
-    if (x < 0 || y < 0 || width < 0 || height < 0 || x + width > size_.width || y + height > size_.height)
+    // Compared as distances from the edge: x + width may not fit an int.
+    if (x < 0 || y < 0 || width < 0 || height < 0 || width > size_.width - x || height > size_.height - y)
         return nullptr;
     lock_left_ = x;
     lock_top_ = y;
