@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -97,6 +100,41 @@ Bytes Solid(int width, int height, int components, std::initializer_list<std::ui
     for (int i = 0; i < width * height; ++i)
         pixels.insert(pixels.end(), colour.begin(), colour.begin() + components);
     return pixels;
+}
+
+// Every chunk's CRC guards the data; zlib's own checksum is not checked.
+TEST(PngReader, ChunkChecksumsGuardTheCompressedData)
+{
+    PngSpec spec = Png(4, 4, PNG_COLOR_TYPE_GRAY, 8, Bytes(16, 0));
+    for (int i = 0; i < 16; ++i)
+        spec.rows[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 15);
+    const Bytes png = EncodePng(spec);
+    CBitmapIO whole;
+    ASSERT_TRUE(Load(whole, png)) << whole.GetError();
+
+    // The single IDAT chunk: length, type, data, CRC.
+    std::size_t idat = 8;
+    while (idat + 8 < png.size() && std::memcmp(png.data() + idat + 4, "IDAT", 4) != 0)
+        idat += 12 + (png[idat] << 24 | png[idat + 1] << 16 | png[idat + 2] << 8 | png[idat + 3]);
+    ASSERT_LT(idat + 8, png.size());
+    const std::size_t length = png[idat] << 24 | png[idat + 1] << 16 | png[idat + 2] << 8 | png[idat + 3];
+    const auto with_crc = [&](Bytes bytes) {
+        const auto crc = static_cast<std::uint32_t>(crc32(0, bytes.data() + idat + 4, static_cast<uInt>(length + 4)));
+        Bytes crc_bytes;
+        PutBe32(crc_bytes, crc);
+        std::copy(crc_bytes.begin(), crc_bytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(idat + 8 + length));
+        return bytes;
+    };
+
+    Bytes wrong_adler = png; // the zlib stream's last four bytes
+    wrong_adler[idat + 8 + length - 1] ^= 0x5A;
+    CBitmapIO picture;
+    ASSERT_TRUE(Load(picture, with_crc(wrong_adler))) << picture.GetError();
+    EXPECT_EQ(std::memcmp(picture.GetPixels(), whole.GetPixels(), 4 * 4 * 4), 0);
+
+    Bytes wrong_crc = wrong_adler;
+    EXPECT_FALSE(Load(picture, wrong_crc));
+    EXPECT_TRUE(picture.IsEmpty());
 }
 
 // JPEG is lossy: flat colours come back within a few levels.

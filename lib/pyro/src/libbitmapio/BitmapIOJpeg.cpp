@@ -170,27 +170,23 @@ bool Decode(jpeg_decompress_struct& info, const ErrorManager& errors, CBitmapIO&
         return false;
     }
 
-    JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                               static_cast<JDIMENSION>(width * components), 1);
+    // Rows are decoded straight into the picture's rows and become pixels in
+    // place; an alpha-only load decodes into a row of its own.
+    JSAMPARRAY scratch = alpha_only ? (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                                static_cast<JDIMENSION>(width * components), 1)
+                                    : nullptr;
     const int channel = components == 3 ? component : 0;
-    const auto alpha = static_cast<std::uint8_t>(default_alpha);
     while (info.output_scanline < info.output_height) {
-        std::uint8_t* out = picture.GetPixels() + static_cast<std::size_t>(info.output_scanline) * width * 4;
-        jpeg_read_scanlines(&info, row, 1);
-        const JSAMPLE* in = row[0];
-        for (int x = 0; x < width; ++x, out += 4, in += components) {
-            if (alpha_only) {
-                out[3] = in[channel];
-            } else if (components == 1) {
-                out[0] = out[1] = out[2] = in[0];
-                out[3] = alpha;
-            } else {
-                out[0] = in[0];
-                out[1] = in[1];
-                out[2] = in[2];
-                out[3] = alpha;
-            }
+        const int y = static_cast<int>(info.output_scanline);
+        JSAMPROW row = alpha_only ? scratch[0] : picture.Row(y);
+        jpeg_read_scanlines(&info, &row, 1);
+        if (!alpha_only) {
+            ExpandRow(picture, y, row, components, static_cast<std::uint8_t>(default_alpha));
+            continue;
         }
+        std::uint8_t* out = picture.Row(y);
+        for (int x = 0; x < width; ++x)
+            out[x * 4 + 3] = row[x * components + channel];
     }
     // Files of several scans are read whole before the first row comes out.
     // One that ends before some component's first scan leaves that component

@@ -22,6 +22,13 @@ bool ReadDds(CBitmapIO& picture, CBitmapIO::CFile& file);
 bool ReadPsd(CBitmapIO& picture, CBitmapIO::CFile& file, int default_alpha);
 bool ReadPng(CBitmapIO& picture, CBitmapIO::CFile& file, int default_alpha, bool alpha_only);
 
+// Makes the pixels of the picture's row y from `in`, `channels` samples a
+// pixel: 1 grey, 2 grey and alpha, 3 red, green and blue, 4 red, green, blue
+// and alpha; pixels without alpha get `default_alpha`.  `in` may be the row
+// itself (the samples never take more room than the pixels): the pixels are
+// made from the right.
+void ExpandRow(CBitmapIO& picture, int y, const std::uint8_t* in, int channels, std::uint8_t default_alpha);
+
 // Bytes between the position and the end (0 when the position is past it).
 long long Remaining(CBitmapIO::CFile& file);
 // Reads exactly `count` bytes; false on a short read.

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <limits>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace velmo {
@@ -125,10 +126,15 @@ TEST_F(Textures, LoadedPictureSitsTopLeftInAPowerOfTwoTexture)
     EXPECT_EQ(pixels[200 * 512 + 3], 0u) << "below the picture is transparent black";
     texture->Unlock();
 
-    // OpenGL holds the same words.
+    // OpenGL holds the same words, and transparent black wherever filtering
+    // reads past the picture: right of it, below it, and in the last column
+    // and row, which the left and top edges of a repeating texture blend with.
     const auto uploaded = ReadBack(texture);
     EXPECT_EQ(uploaded[5 * 512 + 7], 0xFF070540u);
-    EXPECT_EQ(uploaded[10 * 512 + 300], 0u);
+    EXPECT_EQ(uploaded[199 * 512 + 299], 0xFF2BC740u);
+    for (const auto& [x, y] : {std::pair{300, 10}, {300, 199}, {3, 200}, {299, 200}, {300, 200}, {511, 0},
+                               {511, 150}, {511, 255}, {0, 255}, {299, 255}})
+        EXPECT_EQ(uploaded[static_cast<std::size_t>(y) * 512 + x], 0u) << x << ", " << y;
 }
 
 TEST_F(Textures, TinyAndBrokenPictures)
