@@ -220,46 +220,37 @@ bool EngineDecode(const Bytes& png)
     return decoded;
 }
 
-void SetPictureLabel(benchmark::State& state, int index)
+// Loads picture `range(0)` over and over, `load` answering whether it worked.
+template <class Load>
+void LoadRepeatedly(benchmark::State& state, Load load)
 {
+    const int index = static_cast<int>(state.range(0));
+    const Bytes& png = Picture(index);
+    for (auto _ : state) {
+        if (!load(png)) {
+            state.SkipWithError("the picture did not load");
+            break;
+        }
+    }
     const auto& spec = kPictureSpecs[index];
     state.SetLabel(std::to_string(spec.width) + "x" + std::to_string(spec.height) + (spec.alpha ? " alpha" : ""));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * png.size()));
 }
 
 void BM_EngineDecodeUpload(benchmark::State& state)
 {
-    Engine* engine = EngineFor(state);
-    if (engine == nullptr)
-        return;
-    engine->MakeCurrent();
-    const int index = static_cast<int>(state.range(0));
-    const Bytes& png = Picture(index);
-    for (auto _ : state) {
-        if (!EngineLoad(png)) {
-            state.SkipWithError("the engine did not load the picture");
-            break;
-        }
+    if (Engine* engine = EngineFor(state)) {
+        engine->MakeCurrent();
+        LoadRepeatedly(state, EngineLoad);
     }
-    SetPictureLabel(state, index);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * png.size()));
 }
 
 void BM_SdlImageTexture(benchmark::State& state)
 {
-    SdlImage* sdl = SdlImageFor(state);
-    if (sdl == nullptr)
-        return;
-    sdl->MakeCurrent();
-    const int index = static_cast<int>(state.range(0));
-    const Bytes& png = Picture(index);
-    for (auto _ : state) {
-        if (!sdl->Load(png)) {
-            state.SkipWithError("SDL_image did not load the picture");
-            break;
-        }
+    if (SdlImage* sdl = SdlImageFor(state)) {
+        sdl->MakeCurrent();
+        LoadRepeatedly(state, [sdl](const Bytes& png) { return sdl->Load(png); });
     }
-    SetPictureLabel(state, index);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * png.size()));
 }
 
 template <class Work>

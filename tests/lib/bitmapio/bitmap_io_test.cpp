@@ -199,10 +199,7 @@ TEST(BitmapIO, AbsurdDimensionsAreRefusedBeforeDecoding)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CBitmapIO picture;
-        EXPECT_FALSE(Load(picture, c.bytes));
-        EXPECT_TRUE(picture.IsEmpty());
-        EXPECT_FALSE(picture.GetError().empty());
+        ExpectRefused(c.bytes);
     }
 }
 
@@ -262,16 +259,8 @@ TEST(BitmapIO, DecodesIntoACallersMemoryInEitherByteOrder)
     PngSpec grey_alpha{3, 2, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, grey_alpha_rows, {}, {}};
     PngSpec rgba{3, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, true, rgba_rows, {}, {}};
     PngSpec grey{6, 1, PNG_COLOR_TYPE_GRAY, 8, false, {0, 50, 100, 150, 200, 250}, {}, {}};
-    DdsSpec argb;
-    argb.width = 2;
-    argb.height = 2;
-    argb.pixel_flags = 0x41;
-    argb.bits = 32;
-    argb.masks[0] = 0x00FF0000;
-    argb.masks[1] = 0x0000FF00;
-    argb.masks[2] = 0x000000FF;
-    argb.masks[3] = 0xFF000000;
-    argb.data = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const DdsSpec argb{0x1007, 2, 2, 0, 0, 0x41, "", 32, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, 0x1000, 0,
+                       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}};
     DdsSpec dxt2;
     dxt2.four_cc = "DXT2";
     dxt2.data = {0x88, 0x88, 0x44, 0x44, 0xFF, 0xFF, 0, 0, 0x1F, 0xF8, 0xE0, 0x07, 0xE4, 0, 0, 0};

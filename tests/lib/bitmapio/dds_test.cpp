@@ -166,10 +166,7 @@ TEST(DdsReader, RefusesWhatItCannotRead)
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);
-        CBitmapIO picture;
-        EXPECT_FALSE(Load(picture, EncodeDds(c.spec)));
-        EXPECT_TRUE(picture.IsEmpty());
-        EXPECT_FALSE(picture.GetError().empty());
+        ExpectRefused(EncodeDds(c.spec));
     }
 }
 

@@ -315,10 +315,7 @@ TEST(JpegReader, ScanDataEndingBeforeThePictureIsRefused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CBitmapIO picture;
-        EXPECT_FALSE(Load(picture, c.jpeg));
-        EXPECT_TRUE(picture.IsEmpty());
-        EXPECT_EQ(picture.GetError(), "jpg: truncated data");
+        ExpectRefused(c.jpeg, "jpg: truncated data");
     }
 
     // A progressive file whose end marker comes between its scans has every

@@ -104,10 +104,7 @@ TEST(PsdReader, RefusesWhatItCannotRead)
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);
-        CBitmapIO picture;
-        EXPECT_FALSE(Load(picture, c.bytes));
-        EXPECT_TRUE(picture.IsEmpty());
-        EXPECT_FALSE(picture.GetError().empty());
+        ExpectRefused(c.bytes);
     }
 }
 

@@ -116,17 +116,10 @@ void ExpandRow(CBitmapIO& picture, int y, const std::uint8_t* in, int channels, 
     // the bytes of a pixel never reach the samples of the pixels left of it.
     switch (channels) {
     case 1:
-        for (int x = picture.GetWidth() - 1; x >= 0; --x) {
-            const std::uint8_t grey = in[x];
-            std::uint8_t* pixel = out + x * 4;
-            pixel[0] = pixel[1] = pixel[2] = grey;
-            pixel[3] = default_alpha;
-        }
-        break;
     case 2:
         for (int x = picture.GetWidth() - 1; x >= 0; --x) {
-            const std::uint8_t grey = in[x * 2];
-            const std::uint8_t alpha = in[x * 2 + 1];
+            const std::uint8_t grey = in[x * channels];
+            const std::uint8_t alpha = channels == 2 ? in[x * 2 + 1] : default_alpha;
             std::uint8_t* pixel = out + x * 4;
             pixel[0] = pixel[1] = pixel[2] = grey;
             pixel[3] = alpha;
