@@ -12,6 +12,8 @@ find_package(Boost 1.74 REQUIRED COMPONENTS serialization)
 find_package(GTest REQUIRED)
 if(VELMO_BENCH)
     find_package(benchmark REQUIRED)
+    # The image benchmark's reference: what a user of SDL would load pictures with.
+    pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
 endif()
 pkg_check_modules(OPENJP2 REQUIRED IMPORTED_TARGET libopenjp2)
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisfile vorbisenc vorbis ogg)

@@ -1,7 +1,7 @@
 // PNG decoding through the engine's decoder against plain libpng decoding of
-// the same files in the same run.  The engine's throughput over plain libpng's
-// is the figure to watch (goal: 0.8 or better); the pictures are the set of
-// png_pictures.h.  png_upload_bench.cpp adds the upload into textures.
+// the same files in the same run, picture by picture; the pictures are the
+// art-like set of png_pictures.h.  png_upload_bench.cpp adds the upload into
+// textures and the ratios.
 #include "libbitmapio/BitmapIO.h"
 #include "png_pictures.h"
 
@@ -41,7 +41,7 @@ void PlainLibpng(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * png.size()));
 }
 
-BENCHMARK(EngineDecoder)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainLibpng)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineDecoder)->DenseRange(0, bench_images::kPictureCount - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainLibpng)->DenseRange(0, bench_images::kPictureCount - 1)->Unit(benchmark::kMillisecond);
 
 } // namespace

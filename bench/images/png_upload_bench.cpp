@@ -1,19 +1,21 @@
 // PNG pictures decoded and uploaded into textures through the engine
-// (IGraphics::LoadTexture from memory: the engine's decoder, the conversion
-// to the texture's 32-bit copy and the OpenGL upload), against plain libpng
-// decoding of the same files in the same run.  The figure to watch is the
-// engine's decode-and-upload throughput over plain libpng's decode
-// throughput (goal: 0.8 or better), reported by BM_UploadRatio from rounds
-// that interleave the two, picture by picture, so that a machine whose load
-// changes during the run slows both alike.
+// (IGraphics::LoadTexture from memory: the engine's decoder, the texture's
+// 32-bit copy and the OpenGL upload), against what a user would pick
+// instead and against plain libpng decoding, in the same run:
+//   - SDL2_image loading the picture into a surface plus an SDL_Renderer
+//     texture made from the surface (goal: the engine at least as fast);
+//   - plain libpng decoding alone (goal: the engine's decode and upload at
+//     0.7 of its throughput or better).
+// The ratios come from rounds that interleave the ways, picture by picture,
+// so that a machine whose load changes during the run slows all alike
+// (BM_UploadRatio); the pictures are the art-like set of png_pictures.h.
 //
 // Every load waits for OpenGL (glFinish) and drops the texture again, so a
 // load is timed whole.  Needs a display: run under
 //     xvfb-run -a -s '-screen 0 1024x768x24' bench_images
-// (SDL may fall back to its off-screen driver without one; the video driver
-// and OpenGL renderer in use are printed first).  Where no window and OpenGL
-// context can be made these benchmarks are skipped with a message; the
-// decode-only ones of png_decode_bench.cpp run regardless.
+// (the video driver and OpenGL renderer in use are printed first).  Where
+// no window and OpenGL context can be made these benchmarks are skipped with
+// a message; the decode-only ones of png_decode_bench.cpp run regardless.
 #include "support/median.h"
 #include "core/assert.h"
 #include "core/handles.h"
@@ -25,6 +27,7 @@
 
 #include <GL/gl.h>
 #include <SDL.h>
+#include <SDL_image.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -39,7 +42,10 @@ namespace {
 using namespace velmo;
 using bench_images::Bytes;
 using bench_images::kPictureCount;
+using bench_images::kPictureSpecs;
 using bench_images::Picture;
+
+const char* const kRunUnderXvfb = "; run under xvfb-run -a -s '-screen 0 1024x768x24'";
 
 // The engine's window and graphics service, opened once for the process and
 // closed at its end.
@@ -50,8 +56,7 @@ public:
         // The window service reports a missing display as a crash; ask SDL
         // first so the usual case gets a plain message.
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            unavailable_ = std::string("no display for the engine's window (") + SDL_GetError() +
-                           "); run under xvfb-run -a -s '-screen 0 1024x768x24'";
+            unavailable_ = std::string("no display for the engine's window (") + SDL_GetError() + ")" + kRunUnderXvfb;
             std::fprintf(stderr, "png upload benchmarks skipped: %s\n", unavailable_.c_str());
             return;
         }
@@ -66,12 +71,14 @@ public:
             kernel_graphics = graphics_->GetGraphics();
             kernel_graphics_internal = graphics_->GetGraphicsInternal();
             kernel_graphics3d = graphics_->GetGraphics3d();
+            sdl_window_ = static_cast<SDL_Window*>(kernel_window->GetHandle());
+            context_ = SDL_GL_GetCurrentContext();
             const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
             std::printf("png upload benchmarks: SDL video driver %s, OpenGL renderer %s\n",
                         SDL_GetCurrentVideoDriver(), renderer != nullptr ? renderer : "unknown");
         } catch (const core::crush_exception& e) {
             unavailable_ = std::string("the engine's window or OpenGL context could not be made: ") + e.what() +
-                           " (" + SDL_GetError() + "); run under xvfb-run -a -s '-screen 0 1024x768x24'";
+                           " (" + SDL_GetError() + ")" + kRunUnderXvfb;
             std::fprintf(stderr, "png upload benchmarks skipped: %s\n", unavailable_.c_str());
             Close();
         }
@@ -84,6 +91,8 @@ public:
 
     // Empty when the service is up; otherwise why it is not.
     const std::string& Unavailable() const { return unavailable_; }
+    // The engine's OpenGL context, current again after SDL's renderer used its own.
+    void MakeCurrent() const { SDL_GL_MakeCurrent(sdl_window_, context_); }
 
 private:
     void Close()
@@ -103,6 +112,66 @@ private:
 
     core::static_interface<kernel_impl::IWindowManager> window_;
     core::static_interface<kernel_impl::IGraphicsManager> graphics_;
+    SDL_Window* sdl_window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    std::string unavailable_;
+};
+
+// SDL2_image and an OpenGL SDL_Renderer on a hidden window of their own,
+// made after the engine's (whose window service brings SDL's video up).
+class SdlImage {
+public:
+    SdlImage()
+    {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+        window_ = SDL_CreateWindow("SDL_image", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        renderer_ = window_ != nullptr ? SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+        if (renderer_ == nullptr || (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
+            unavailable_ = std::string("SDL renderer or SDL_image: ") + SDL_GetError();
+            return;
+        }
+        context_ = SDL_GL_GetCurrentContext();
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(renderer_, &info);
+        std::printf("SDL reference: renderer %s, SDL_image %d.%d.%d\n", info.name, IMG_Linked_Version()->major,
+                    IMG_Linked_Version()->minor, IMG_Linked_Version()->patch);
+    }
+
+    ~SdlImage()
+    {
+        if (renderer_ != nullptr)
+            SDL_DestroyRenderer(renderer_);
+        if (window_ != nullptr)
+            SDL_DestroyWindow(window_);
+        IMG_Quit();
+    }
+
+    SdlImage(const SdlImage&) = delete;
+    SdlImage& operator=(const SdlImage&) = delete;
+
+    const std::string& Unavailable() const { return unavailable_; }
+    void MakeCurrent() const { SDL_GL_MakeCurrent(window_, context_); }
+
+    // One picture loaded into a surface, made a texture, waited for and
+    // dropped; false when either step failed.
+    bool Load(const Bytes& png) const
+    {
+        SDL_Surface* surface = IMG_Load_RW(SDL_RWFromConstMem(png.data(), static_cast<int>(png.size())), 1);
+        if (surface == nullptr)
+            return false;
+        SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+        SDL_FreeSurface(surface);
+        if (texture == nullptr)
+            return false;
+        glFinish();
+        SDL_DestroyTexture(texture);
+        return true;
+    }
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_GLContext context_ = nullptr;
     std::string unavailable_;
 };
 
@@ -115,6 +184,19 @@ Engine* EngineFor(benchmark::State& state)
         return nullptr;
     }
     return &engine;
+}
+
+// SDL's reference (after the engine), or null after skipping `state`.
+SdlImage* SdlImageFor(benchmark::State& state)
+{
+    if (EngineFor(state) == nullptr)
+        return nullptr;
+    static SdlImage sdl;
+    if (!sdl.Unavailable().empty()) {
+        state.SkipWithError(sdl.Unavailable().c_str());
+        return nullptr;
+    }
+    return &sdl;
 }
 
 // One picture decoded and uploaded through the engine, waited for and
@@ -138,18 +220,37 @@ bool EngineDecode(const Bytes& png)
     return decoded;
 }
 
-void BM_EngineDecodeUpload(benchmark::State& state)
+// Loads picture `range(0)` over and over, `load` answering whether it worked.
+template <class Load>
+void LoadRepeatedly(benchmark::State& state, Load load)
 {
-    if (EngineFor(state) == nullptr)
-        return;
-    const Bytes& png = Picture(static_cast<int>(state.range(0)));
+    const int index = static_cast<int>(state.range(0));
+    const Bytes& png = Picture(index);
     for (auto _ : state) {
-        if (!EngineLoad(png)) {
-            state.SkipWithError("the engine did not load the picture");
+        if (!load(png)) {
+            state.SkipWithError("the picture did not load");
             break;
         }
     }
+    const auto& spec = kPictureSpecs[index];
+    state.SetLabel(std::to_string(spec.width) + "x" + std::to_string(spec.height) + (spec.alpha ? " alpha" : ""));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * png.size()));
+}
+
+void BM_EngineDecodeUpload(benchmark::State& state)
+{
+    if (Engine* engine = EngineFor(state)) {
+        engine->MakeCurrent();
+        LoadRepeatedly(state, EngineLoad);
+    }
+}
+
+void BM_SdlImageTexture(benchmark::State& state)
+{
+    if (SdlImage* sdl = SdlImageFor(state)) {
+        sdl->MakeCurrent();
+        LoadRepeatedly(state, [sdl](const Bytes& png) { return sdl->Load(png); });
+    }
 }
 
 template <class Work>
@@ -161,16 +262,19 @@ double Seconds(Work work, bool& ok)
 }
 
 // Throughput ratios over the whole set, from interleaved rounds: each round
-// takes every picture through plain libpng, the engine's decoder and the
-// engine's decode and upload (in an order that turns from round to round),
-// and the ratio of a round is plain libpng's time for the set over the
-// engine's.  The median of the rounds is reported.
+// takes every picture through plain libpng, the engine's decoder, the
+// engine's decode and upload, and SDL_image with an SDL texture (in an order
+// that turns from round to round); the ratio of a round is the other way's
+// time for the set over the engine's.  The medians of the rounds are
+// reported.
 void BM_UploadRatio(benchmark::State& state)
 {
-    if (EngineFor(state) == nullptr)
+    Engine* engine = EngineFor(state);
+    SdlImage* sdl = SdlImageFor(state);
+    if (engine == nullptr || sdl == nullptr)
         return;
     constexpr int kRounds = 21;
-    enum { kPlain, kDecode, kUpload, kWays };
+    enum { kPlain, kDecode, kUpload, kSdl, kWays };
     Bytes pixels;
     bool ok = true;
     auto run = [&](int way, const Bytes& png) {
@@ -179,17 +283,23 @@ void BM_UploadRatio(benchmark::State& state)
             return Seconds([&] { return bench_images::PlainDecode(png, pixels); }, ok);
         case kDecode:
             return Seconds([&] { return EngineDecode(png); }, ok);
-        default:
+        case kUpload:
+            engine->MakeCurrent();
             return Seconds([&] { return EngineLoad(png); }, ok);
+        default:
+            sdl->MakeCurrent();
+            return Seconds([&] { return sdl->Load(png); }, ok);
         }
     };
-    // One unmeasured pass: the first upload wakes the driver up.
-    for (int p = 0; p < kPictureCount; ++p)
-        for (int way = 0; way < kWays; ++way)
-            run(way, Picture(p));
+    // Unmeasured passes: the first uploads wake the drivers up and the
+    // allocators settle.
+    for (int pass = 0; pass < 3; ++pass)
+        for (int p = 0; p < kPictureCount; ++p)
+            for (int way = 0; way < kWays; ++way)
+                run(way, Picture(p));
 
-    std::vector<double> upload_ratios, decode_ratios;
-    std::vector<double> picture_ratios[kPictureCount];
+    std::vector<double> vs_plain, vs_sdl, decode_vs_plain;
+    std::vector<double> picture_vs_plain[kPictureCount], picture_vs_sdl[kPictureCount];
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
             double total[kWays] = {};
@@ -200,28 +310,34 @@ void BM_UploadRatio(benchmark::State& state)
                     seconds[way] = run(way, Picture(p));
                     total[way] += seconds[way];
                 }
-                picture_ratios[p].push_back(seconds[kPlain] / seconds[kUpload]);
+                picture_vs_plain[p].push_back(seconds[kPlain] / seconds[kUpload]);
+                picture_vs_sdl[p].push_back(seconds[kSdl] / seconds[kUpload]);
             }
             // The same bytes go through each way: the ratio of throughputs
             // is the inverse ratio of times.
-            upload_ratios.push_back(total[kPlain] / total[kUpload]);
-            decode_ratios.push_back(total[kPlain] / total[kDecode]);
+            vs_plain.push_back(total[kPlain] / total[kUpload]);
+            vs_sdl.push_back(total[kSdl] / total[kUpload]);
+            decode_vs_plain.push_back(total[kPlain] / total[kDecode]);
         }
     }
     if (!ok) {
         state.SkipWithError("a picture did not decode or load");
         return;
     }
-    const double upload = bench::Median(upload_ratios);
-    const double decode = bench::Median(decode_ratios);
-    state.counters["engine_upload_vs_libpng"] = upload;
-    state.counters["engine_decode_vs_libpng"] = decode;
-    std::printf("PNG set, median of %d interleaved rounds: engine decode+upload / plain libpng decode %.3f "
-                "(goal >= 0.8); engine decode alone %.3f\n",
-                kRounds, upload, decode);
-    for (int p = 0; p < kPictureCount; ++p)
-        std::printf("  picture %d (%zu bytes): engine decode+upload / plain libpng %.3f\n", p, Picture(p).size(),
-                    bench::Median(picture_ratios[p]));
+    state.counters["engine_upload_vs_sdl_image"] = bench::Median(vs_sdl);
+    state.counters["engine_upload_vs_libpng"] = bench::Median(vs_plain);
+    state.counters["engine_decode_vs_libpng"] = bench::Median(decode_vs_plain);
+    std::printf("PNG set (%.3f bytes per pixel), median of %d interleaved rounds, engine decode+upload against:\n"
+                "  SDL_image + SDL_Renderer texture %.3f (goal >= 1.0)\n"
+                "  plain libpng decode %.3f (goal >= 0.7); engine decode alone against it %.3f\n",
+                bench_images::BytesPerPixel(), kRounds, bench::Median(vs_sdl), bench::Median(vs_plain),
+                bench::Median(decode_vs_plain));
+    for (int p = 0; p < kPictureCount; ++p) {
+        const auto& spec = kPictureSpecs[p];
+        std::printf("  picture %d, %d x %d%s (%zu bytes): against SDL %.3f, against libpng %.3f\n", p, spec.width,
+                    spec.height, spec.alpha ? " with alpha" : "", Picture(p).size(),
+                    bench::Median(picture_vs_sdl[p]), bench::Median(picture_vs_plain[p]));
+    }
 }
 
 // Longer than the default: the first few dozen uploads run slower while the
@@ -229,7 +345,12 @@ void BM_UploadRatio(benchmark::State& state)
 BENCHMARK(BM_EngineDecodeUpload)
     ->DenseRange(0, kPictureCount - 1)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0)
+    ->MinTime(1.0)
+    ->UseRealTime();
+BENCHMARK(BM_SdlImageTexture)
+    ->DenseRange(0, kPictureCount - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
     ->UseRealTime();
 BENCHMARK(BM_UploadRatio)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -129,8 +129,8 @@ TEST(BitmapIO, TruncatedPicturesAreRefused)
 {
     for (const auto& [name, bytes] : Samples()) {
         for (std::size_t length = 0; length < bytes.size(); ++length) {
-            // A JPEG that only lacks its end marker still gave every row.
-            if (name.rfind("jpeg", 0) == 0 && length + 2 == bytes.size())
+            // A JPEG that only lacks (part of) its end marker loads whole.
+            if (name.rfind("jpeg", 0) == 0 && length + 2 >= bytes.size())
                 continue;
             CBitmapIO picture;
             const bool loaded = picture.LoadFromMemory(bytes.data(), static_cast<long>(length));
@@ -199,11 +199,147 @@ TEST(BitmapIO, AbsurdDimensionsAreRefusedBeforeDecoding)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CBitmapIO picture;
-        EXPECT_FALSE(Load(picture, c.bytes));
-        EXPECT_TRUE(picture.IsEmpty());
-        EXPECT_FALSE(picture.GetError().empty());
+        ExpectRefused(c.bytes);
     }
+}
+
+// Memory of a caller's, as a texture's pixel copy is: rows `gap` bytes
+// further apart than the picture is wide, pixel bytes zero, every other byte
+// a canary that no reader may touch.
+class PaddedDestination : public CBitmapIO::CDestination {
+public:
+    static constexpr std::uint8_t kCanary = 0xA7;
+
+    explicit PaddedDestination(std::size_t gap, bool refuse = false) : gap_(gap), refuse_(refuse) {}
+
+    std::uint8_t* Allocate(int width, int height, std::size_t& stride) override
+    {
+        ++calls;
+        if (refuse_)
+            return nullptr;
+        width_ = width;
+        stride = static_cast<std::size_t>(width) * 4 + gap_;
+        memory.assign(stride * static_cast<std::size_t>(height) + 16, kCanary);
+        for (int y = 0; y < height; ++y)
+            std::fill_n(memory.begin() + static_cast<std::ptrdiff_t>(stride * y), width * 4, 0);
+        return memory.data();
+    }
+
+    // Whether every byte outside the picture's rows still holds the canary.
+    bool CanariesIntact(std::size_t stride) const
+    {
+        for (std::size_t i = 0; i < memory.size(); ++i)
+            if (i % stride >= static_cast<std::size_t>(width_) * 4 || i / stride * stride + stride > memory.size())
+                if (memory[i] != kCanary)
+                    return false;
+        return true;
+    }
+
+    std::vector<std::uint8_t> memory;
+    int calls = 0;
+
+private:
+    std::size_t gap_;
+    bool refuse_;
+    int width_ = 0;
+};
+
+// Every reader decodes into a caller's memory with its row length and the
+// bytes of a pixel in blue, green, red, alpha order, giving the pixels it
+// gives in its own memory.
+TEST(BitmapIO, DecodesIntoACallersMemoryInEitherByteOrder)
+{
+    auto samples = Samples();
+    Bytes grey_alpha_rows, rgba_rows;
+    for (int i = 0; i < 3 * 2; ++i) {
+        Append(grey_alpha_rows, {static_cast<std::uint8_t>(i * 40), static_cast<std::uint8_t>(255 - i * 30)});
+        Append(rgba_rows, {static_cast<std::uint8_t>(i * 9), static_cast<std::uint8_t>(i * 30),
+                           static_cast<std::uint8_t>(200 - i), static_cast<std::uint8_t>(i * 40)});
+    }
+    PngSpec grey_alpha{3, 2, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, grey_alpha_rows, {}, {}};
+    PngSpec rgba{3, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8, true, rgba_rows, {}, {}};
+    PngSpec grey{6, 1, PNG_COLOR_TYPE_GRAY, 8, false, {0, 50, 100, 150, 200, 250}, {}, {}};
+    const DdsSpec argb{0x1007, 2, 2, 0, 0, 0x41, "", 32, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, 0x1000, 0,
+                       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}};
+    DdsSpec dxt2;
+    dxt2.four_cc = "DXT2";
+    dxt2.data = {0x88, 0x88, 0x44, 0x44, 0xFF, 0xFF, 0, 0, 0x1F, 0xF8, 0xE0, 0x07, 0xE4, 0, 0, 0};
+    PsdSpec grey_psd;
+    grey_psd.mode = 1;
+    grey_psd.channels = 1;
+    grey_psd.width = 3;
+    grey_psd.data = {10, 20, 30};
+    PsdSpec rgb_psd;
+    rgb_psd.width = 2;
+    rgb_psd.data = {1, 2, 3, 4, 5, 6};
+    Bytes planar;
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < 12; ++i)
+            planar.push_back(static_cast<std::uint8_t>(c * 80 + i * 3));
+    samples.insert(samples.end(), {
+                                      {"png grey and alpha", EncodePng(grey_alpha)},
+                                      {"png colour and alpha, interlaced", EncodePng(rgba)},
+                                      {"png grey", EncodePng(grey)},
+                                      {"jpeg grey", EncodeJpeg(5, 3, 1, Bytes(15, 90))},
+                                      {"jp2 colour", EncodeJp2(4, 3, 3, planar)},
+                                      {"tga 16-bit", EncodeTga(TgaSpec{2, 2, 1, 16, 0x20, {}, 0, 0, {}, {0x1F, 0x7C, 0xE0, 0x03}})},
+                                      {"tga 32-bit", EncodeTga(TgaSpec{2, 1, 1, 32, 0x28, {}, 0, 0, {}, {1, 2, 3, 4}})},
+                                      {"dds 32-bit with alpha", EncodeDds(argb)},
+                                      {"dds dxt2", EncodeDds(dxt2)},
+                                      {"psd grey", EncodePsd(grey_psd)},
+                                      {"psd colour", EncodePsd(rgb_psd)},
+                                  });
+    for (const auto& [name, bytes] : samples) {
+        CBitmapIO own;
+        ASSERT_TRUE(Load(own, bytes)) << name << ": " << own.GetError();
+        ASSERT_EQ(own.GetStride(), static_cast<std::size_t>(own.GetWidth()) * 4) << name;
+        for (const auto order : {CBitmapIO::ORDER_RGBA, CBitmapIO::ORDER_BGRA}) {
+            SCOPED_TRACE(name + (order == CBitmapIO::ORDER_BGRA ? " into BGRA" : " into RGBA"));
+            PaddedDestination destination(12);
+            CBitmapIO picture;
+            picture.SetDestination(&destination, order);
+            ASSERT_TRUE(Load(picture, bytes)) << picture.GetError();
+            EXPECT_EQ(destination.calls, 1);
+            ASSERT_EQ(picture.GetPixels(), destination.memory.data());
+            ASSERT_EQ(picture.GetWidth(), own.GetWidth());
+            ASSERT_EQ(picture.GetHeight(), own.GetHeight());
+            const std::size_t stride = picture.GetStride();
+            ASSERT_EQ(stride, static_cast<std::size_t>(own.GetWidth()) * 4 + 12);
+            const int swap = order == CBitmapIO::ORDER_BGRA ? 2 : 0;
+            int wrong = 0;
+            for (int y = 0; y < own.GetHeight(); ++y) {
+                for (int x = 0; x < own.GetWidth(); ++x) {
+                    const std::uint8_t* expected = own.GetPixels() + own.GetStride() * y + x * 4;
+                    const std::uint8_t* got = picture.GetPixels() + stride * y + x * 4;
+                    for (int c = 0; c < 4; ++c)
+                        wrong += got[c == 1 || c == 3 ? c : c ^ swap] != expected[c];
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "bytes unlike the picture decoded into its own memory";
+            EXPECT_TRUE(destination.CanariesIntact(stride)) << "bytes written outside the picture's rows";
+
+            // Clearing forgets the caller's memory without freeing it.
+            picture.Clear();
+            EXPECT_TRUE(picture.IsEmpty());
+            EXPECT_EQ(picture.GetStride(), 0u);
+        }
+    }
+}
+
+TEST(BitmapIO, ADestinationWithoutMemoryFailsTheLoad)
+{
+    PaddedDestination refusing(0, true);
+    CBitmapIO picture;
+    picture.SetDestination(&refusing);
+    EXPECT_FALSE(Load(picture, Samples()[0].second));
+    EXPECT_EQ(refusing.calls, 1);
+    EXPECT_TRUE(picture.IsEmpty());
+    EXPECT_EQ(picture.GetError(), "png: out of memory");
+
+    // Back to the picture's own memory.
+    picture.SetDestination(nullptr);
+    EXPECT_TRUE(Load(picture, Samples()[0].second)) << picture.GetError();
+    EXPECT_EQ(refusing.calls, 1);
 }
 
 TEST(MemoryFile, ReadsSeeksAndGrowsOnWrite)

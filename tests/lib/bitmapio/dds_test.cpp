@@ -144,6 +144,12 @@ TEST(DdsReader, RefusesWhatItCannotRead)
     DdsSpec odd_bits = Dxt("", Bytes(12, 0), 2, 2);
     odd_bits.pixel_flags = 0x40;
     odd_bits.bits = 12;
+    // Width x height x depth x bytes per pixel overflows 64 bits before the
+    // pixel size is refused.
+    DdsSpec deep = Dxt("", {}, 8192, 8192);
+    deep.pixel_flags = 0x40;
+    deep.bits = 0xFFFFFFF8;
+    deep.depth = 0xFFFFFFFF;
     struct Refusal {
         const char* name;
         DdsSpec spec;
@@ -156,13 +162,11 @@ TEST(DdsReader, RefusesWhatItCannotRead)
         {"linear size smaller than the picture", linear_too_small},
         {"12 bits per pixel", odd_bits},
         {"huge surface without data", Dxt("DXT1", {}, 30000, 30000)},
+        {"4G slices of 512M-byte pixels", deep},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);
-        CBitmapIO picture;
-        EXPECT_FALSE(Load(picture, EncodeDds(c.spec)));
-        EXPECT_TRUE(picture.IsEmpty());
-        EXPECT_FALSE(picture.GetError().empty());
+        ExpectRefused(EncodeDds(c.spec));
     }
 }
 

@@ -4,6 +4,8 @@
 #include "libbitmapio/BitmapIO.h"
 #include "picture_fixtures.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <string>
 
@@ -23,6 +25,19 @@ inline std::string Px(const CBitmapIO& picture, int x, int y)
 inline bool Load(CBitmapIO& picture, const Bytes& bytes, int default_alpha = 255)
 {
     return picture.LoadFromMemory(bytes.data(), static_cast<long>(bytes.size()), default_alpha);
+}
+
+// The load fails cleanly: no picture, and the reason `error` (any reason
+// when empty).
+inline void ExpectRefused(const Bytes& bytes, const std::string& error = "")
+{
+    CBitmapIO picture;
+    EXPECT_FALSE(Load(picture, bytes));
+    EXPECT_TRUE(picture.IsEmpty());
+    if (error.empty())
+        EXPECT_FALSE(picture.GetError().empty());
+    else
+        EXPECT_EQ(picture.GetError(), error);
 }
 
 } // namespace fixtures

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 using namespace fixtures;
 
@@ -98,6 +102,41 @@ Bytes Solid(int width, int height, int components, std::initializer_list<std::ui
     return pixels;
 }
 
+// Every chunk's CRC guards the data; zlib's own checksum is not checked.
+TEST(PngReader, ChunkChecksumsGuardTheCompressedData)
+{
+    PngSpec spec = Png(4, 4, PNG_COLOR_TYPE_GRAY, 8, Bytes(16, 0));
+    for (int i = 0; i < 16; ++i)
+        spec.rows[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 15);
+    const Bytes png = EncodePng(spec);
+    CBitmapIO whole;
+    ASSERT_TRUE(Load(whole, png)) << whole.GetError();
+
+    // The single IDAT chunk: length, type, data, CRC.
+    std::size_t idat = 8;
+    while (idat + 8 < png.size() && std::memcmp(png.data() + idat + 4, "IDAT", 4) != 0)
+        idat += 12 + (png[idat] << 24 | png[idat + 1] << 16 | png[idat + 2] << 8 | png[idat + 3]);
+    ASSERT_LT(idat + 8, png.size());
+    const std::size_t length = png[idat] << 24 | png[idat + 1] << 16 | png[idat + 2] << 8 | png[idat + 3];
+    const auto with_crc = [&](Bytes bytes) {
+        const auto crc = static_cast<std::uint32_t>(crc32(0, bytes.data() + idat + 4, static_cast<uInt>(length + 4)));
+        Bytes crc_bytes;
+        PutBe32(crc_bytes, crc);
+        std::copy(crc_bytes.begin(), crc_bytes.end(), bytes.begin() + static_cast<std::ptrdiff_t>(idat + 8 + length));
+        return bytes;
+    };
+
+    Bytes wrong_adler = png; // the zlib stream's last four bytes
+    wrong_adler[idat + 8 + length - 1] ^= 0x5A;
+    CBitmapIO picture;
+    ASSERT_TRUE(Load(picture, with_crc(wrong_adler))) << picture.GetError();
+    EXPECT_EQ(std::memcmp(picture.GetPixels(), whole.GetPixels(), 4 * 4 * 4), 0);
+
+    Bytes wrong_crc = wrong_adler;
+    EXPECT_FALSE(Load(picture, wrong_crc));
+    EXPECT_TRUE(picture.IsEmpty());
+}
+
 // JPEG is lossy: flat colours come back within a few levels.
 void ExpectNear(const CBitmapIO& picture, int x, int y, int r, int g, int b, int a)
 {
@@ -149,6 +188,140 @@ TEST(JpegReader, OnlyJfifFilesAreRecognised)
     CBitmapIO picture;
     EXPECT_FALSE(Load(picture, exif));
     EXPECT_EQ(picture.GetError(), "unknown picture format");
+}
+
+// A picture with detail in every block, so every block has scan data.
+Bytes Detailed(int width, int height, int components)
+{
+    Bytes pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < components; ++c)
+                pixels.push_back(static_cast<std::uint8_t>((x * 7 + y * 13 + c * 50) ^ (x * y)));
+    return pixels;
+}
+
+// Where each marker of a JPEG file stands (its 0xFF), with its code: the
+// headers are walked by their lengths, scan data is searched for restart
+// markers and for the marker after the scan.
+std::vector<std::pair<std::size_t, int>> Markers(const Bytes& jpeg)
+{
+    std::vector<std::pair<std::size_t, int>> markers;
+    std::size_t at = 0;
+    while (at + 1 < jpeg.size() && jpeg[at] == 0xFF) {
+        const int code = jpeg[at + 1];
+        markers.emplace_back(at, code);
+        if (code == 0xD8 || code == 0xD9) {
+            at += 2;
+            continue;
+        }
+        if (at + 3 >= jpeg.size())
+            break;
+        at += 2 + (jpeg[at + 2] << 8 | jpeg[at + 3]);
+        if (code != 0xDA)
+            continue;
+        for (; at + 1 < jpeg.size(); ++at) {
+            if (jpeg[at] != 0xFF || jpeg[at + 1] == 0)
+                continue;
+            if (jpeg[at + 1] < 0xD0 || jpeg[at + 1] > 0xD7)
+                break;
+            markers.emplace_back(at, jpeg[at + 1]);
+        }
+    }
+    return markers;
+}
+
+// The offset of the n-th segment with `code` (n from 0); the file size when
+// there is none.
+std::size_t MarkerAt(const Bytes& jpeg, int code, int n = 0)
+{
+    for (const auto& [offset, found] : Markers(jpeg))
+        if (found == code && n-- == 0)
+            return offset;
+    return jpeg.size();
+}
+
+Bytes Cut(const Bytes& bytes, std::size_t length, bool end_marker)
+{
+    Bytes out(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
+    if (end_marker)
+        Append(out, {0xFF, 0xD9});
+    return out;
+}
+
+const std::vector<jpeg_scan_info> kComponentScans = {{1, {0}, 0, 63, 0, 0}, {1, {1}, 0, 63, 0, 0},
+                                                     {1, {2}, 0, 63, 0, 0}};
+
+TEST(JpegReader, AFileLackingOnlyItsEndMarkerLoadsWhole)
+{
+    const struct {
+        const char* name;
+        Bytes jpeg;
+    } cases[] = {
+        {"baseline colour", EncodeJpeg(40, 24, 3, Detailed(40, 24, 3))},
+        {"grey", EncodeJpeg(33, 17, 1, Detailed(33, 17, 1))},
+        {"progressive", EncodeJpeg(40, 24, 3, Detailed(40, 24, 3), true)},
+        {"a scan per component", EncodeJpeg(24, 16, 3, Detailed(24, 16, 3), false, kComponentScans)},
+        {"restart markers", EncodeJpeg(40, 24, 3, Detailed(40, 24, 3), false, {}, 1)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(MarkerAt(c.jpeg, 0xD9), c.jpeg.size() - 2) << c.name;
+        CBitmapIO whole;
+        ASSERT_TRUE(Load(whole, c.jpeg)) << c.name << ": " << whole.GetError();
+        const std::size_t bytes = static_cast<std::size_t>(whole.GetWidth()) * whole.GetHeight() * 4;
+        for (std::size_t missing : {1, 2}) {
+            SCOPED_TRACE(std::string(c.name) + ", the last " + std::to_string(missing) + " bytes missing");
+            CBitmapIO picture;
+            ASSERT_TRUE(Load(picture, Cut(c.jpeg, c.jpeg.size() - missing, false))) << picture.GetError();
+            ASSERT_EQ(picture.GetWidth(), whole.GetWidth());
+            ASSERT_EQ(picture.GetHeight(), whole.GetHeight());
+            EXPECT_EQ(std::memcmp(picture.GetPixels(), whole.GetPixels(), bytes), 0);
+        }
+    }
+}
+
+// Scan data that stops early, at an end marker or at the end of the file,
+// would leave libjpeg inventing the rest of the picture.
+TEST(JpegReader, ScanDataEndingBeforeThePictureIsRefused)
+{
+    const Bytes baseline = EncodeJpeg(64, 64, 3, Detailed(64, 64, 3));
+    const Bytes progressive = EncodeJpeg(64, 64, 3, Detailed(64, 64, 3), true);
+    const Bytes per_component = EncodeJpeg(64, 64, 3, Detailed(64, 64, 3), false, kComponentScans);
+    const Bytes restarts = EncodeJpeg(64, 64, 3, Detailed(64, 64, 3), false, {}, 2);
+    const auto middle_of_first_scan = [](const Bytes& jpeg) {
+        return (MarkerAt(jpeg, 0xDA) + MarkerAt(jpeg, 0xDA, 1)) / 2;
+    };
+    // A small picture whose frame header claims 4096 x 4096: its scan data
+    // covers a few blocks, then its own end marker comes.
+    Bytes enlarged = EncodeJpeg(16, 16, 3, Detailed(16, 16, 3));
+    const std::size_t frame = MarkerAt(enlarged, 0xC0);
+    ASSERT_LT(frame, enlarged.size());
+    enlarged[frame + 5] = enlarged[frame + 7] = 0x10;
+    enlarged[frame + 6] = enlarged[frame + 8] = 0x00;
+
+    const struct {
+        const char* name;
+        Bytes jpeg;
+    } cases[] = {
+        {"baseline cut in its scan, end marker", Cut(baseline, (MarkerAt(baseline, 0xDA) + baseline.size()) / 2, true)},
+        {"baseline cut in its scan", Cut(baseline, (MarkerAt(baseline, 0xDA) + baseline.size()) / 2, false)},
+        {"baseline cut 3 bytes before its end marker", Cut(baseline, baseline.size() - 5, true)},
+        {"progressive cut in its first scan", Cut(progressive, middle_of_first_scan(progressive), true)},
+        {"progressive cut between scans", Cut(progressive, MarkerAt(progressive, 0xDA, 1), false)},
+        {"one scan of three components", Cut(per_component, MarkerAt(per_component, 0xDA, 1), true)},
+        {"two scans of three components", Cut(per_component, MarkerAt(per_component, 0xDA, 2), true)},
+        {"restart intervals cut at a restart marker", Cut(restarts, MarkerAt(restarts, 0xD3), true)},
+        {"frame header enlarged to 4096 x 4096", enlarged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectRefused(c.jpeg, "jpg: truncated data");
+    }
+
+    // A progressive file whose end marker comes between its scans has every
+    // block, coarser: that loads.
+    CBitmapIO coarse;
+    EXPECT_TRUE(Load(coarse, Cut(progressive, MarkerAt(progressive, 0xDA, 1), true))) << coarse.GetError();
 }
 
 TEST(Jpeg2000Reader, DecodesColourAndGreyLosslessly)

@@ -103,8 +103,11 @@ inline Bytes EncodePng(const PngSpec& spec)
 
 // --- JPEG ------------------------------------------------------------------
 
-// `pixels`: width x height x components bytes.
-inline Bytes EncodeJpeg(int width, int height, int components, const Bytes& pixels, bool progressive = false)
+// `pixels`: width x height x components bytes.  `scans`, when given, is the
+// scan script (for instance one component per scan); `restart_interval`
+// puts a restart marker after that many MCUs.
+inline Bytes EncodeJpeg(int width, int height, int components, const Bytes& pixels, bool progressive = false,
+                        const std::vector<jpeg_scan_info>& scans = {}, unsigned restart_interval = 0)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
@@ -121,6 +124,11 @@ inline Bytes EncodeJpeg(int width, int height, int components, const Bytes& pixe
     jpeg_set_quality(&info, 100, TRUE);
     if (progressive)
         jpeg_simple_progression(&info);
+    if (!scans.empty()) {
+        info.scan_info = scans.data();
+        info.num_scans = static_cast<int>(scans.size());
+    }
+    info.restart_interval = restart_interval;
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(pixels.data() + info.next_scanline * width * components);

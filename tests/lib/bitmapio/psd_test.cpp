@@ -98,13 +98,13 @@ TEST(PsdReader, RefusesWhatItCannotRead)
         {"no channels", EncodePsd(Psd(3, 0, 1, 1, {}))},
         {"short pixel data", EncodePsd(Psd(3, 3, 2, 2, {1, 2, 3}))},
         {"huge size and no data", EncodePsd(Psd(3, 3, 30000, 30000, {}))},
+        // Sizes whose product overflows 64 bits.
+        {"4G x 4G", EncodePsd(Psd(3, 3, 0xFFFFFFFF, 0xFFFFFFFF, {}))},
+        {"4G x 2G of 5 channels", EncodePsd(Psd(4, 5, 0xFFFFFFFF, 0x80000001, {}))},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);
-        CBitmapIO picture;
-        EXPECT_FALSE(Load(picture, c.bytes));
-        EXPECT_TRUE(picture.IsEmpty());
-        EXPECT_FALSE(picture.GetError().empty());
+        ExpectRefused(c.bytes);
     }
 }
 

@@ -72,10 +72,7 @@ TEST(TgaReader, RefusesWhatItCannotRead)
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);
-        CBitmapIO picture;
-        EXPECT_FALSE(Load(picture, EncodeTga(c.spec)));
-        EXPECT_TRUE(picture.IsEmpty());
-        EXPECT_FALSE(picture.GetError().empty());
+        ExpectRefused(EncodeTga(c.spec));
     }
 
     // More than 256 map entries cannot be indexed by bytes.

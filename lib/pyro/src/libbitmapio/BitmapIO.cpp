@@ -107,6 +107,57 @@ bool Skip(CBitmapIO::CFile& file, long long count)
     return true;
 }
 
+void ExpandRow(CBitmapIO& picture, int y, const std::uint8_t* in, int channels, std::uint8_t default_alpha)
+{
+    std::uint8_t* out = picture.Row(y);
+    const int red = picture.RedIndex();
+    const int blue = picture.BlueIndex();
+    // Each pixel's samples are read before its four bytes are written, and
+    // the bytes of a pixel never reach the samples of the pixels left of it.
+    switch (channels) {
+    case 1:
+    case 2:
+        for (int x = picture.GetWidth() - 1; x >= 0; --x) {
+            const std::uint8_t grey = in[x * channels];
+            const std::uint8_t alpha = channels == 2 ? in[x * 2 + 1] : default_alpha;
+            std::uint8_t* pixel = out + x * 4;
+            pixel[0] = pixel[1] = pixel[2] = grey;
+            pixel[3] = alpha;
+        }
+        break;
+    case 3:
+        for (int x = picture.GetWidth() - 1; x >= 0; --x) {
+            const std::uint8_t r = in[x * 3];
+            const std::uint8_t g = in[x * 3 + 1];
+            const std::uint8_t b = in[x * 3 + 2];
+            std::uint8_t* pixel = out + x * 4;
+            pixel[red] = r;
+            pixel[1] = g;
+            pixel[blue] = b;
+            pixel[3] = default_alpha;
+        }
+        break;
+    case 4:
+        if (red == 0) {
+            if (in != out)
+                std::memmove(out, in, static_cast<std::size_t>(picture.GetWidth()) * 4);
+            break;
+        }
+        for (int x = picture.GetWidth() - 1; x >= 0; --x) {
+            const std::uint8_t r = in[x * 4];
+            const std::uint8_t b = in[x * 4 + 2];
+            std::uint8_t* pixel = out + x * 4;
+            pixel[3] = in[x * 4 + 3];
+            pixel[1] = in[x * 4 + 1];
+            pixel[red] = r;
+            pixel[blue] = b;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace bitmapio
 
 // ---------------------------------------------------------------------------
@@ -114,9 +165,17 @@ bool Skip(CBitmapIO::CFile& file, long long count)
 
 void CBitmapIO::Clear()
 {
-    pixels_.reset();
+    own_pixels_.reset();
+    pixels_ = nullptr;
+    stride_ = 0;
     width_ = 0;
     height_ = 0;
+}
+
+void CBitmapIO::SetDestination(CDestination* destination, PixelOrder order)
+{
+    destination_ = destination;
+    order_ = order;
 }
 
 bool CBitmapIO::Fail(const std::string& text)
@@ -132,11 +191,23 @@ bool CBitmapIO::Allocate(long long width, long long height)
         return Fail("empty picture");
     if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels)
         return Fail("picture of " + std::to_string(width) + " x " + std::to_string(height) + " is too large");
-    const auto bytes = static_cast<std::size_t>(width * height * 4);
-    std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow) std::uint8_t[bytes]());
-    if (!pixels)
-        return Fail("out of memory");
-    pixels_ = std::move(pixels);
+    const auto row_bytes = static_cast<std::size_t>(width) * 4;
+    Clear();
+    if (destination_ != nullptr) {
+        std::size_t stride = row_bytes;
+        pixels_ = destination_->Allocate(static_cast<int>(width), static_cast<int>(height), stride);
+        if (pixels_ == nullptr || stride < row_bytes) {
+            pixels_ = nullptr;
+            return Fail("out of memory");
+        }
+        stride_ = stride;
+    } else {
+        own_pixels_.reset(new (std::nothrow) std::uint8_t[row_bytes * static_cast<std::size_t>(height)]());
+        if (!own_pixels_)
+            return Fail("out of memory");
+        pixels_ = own_pixels_.get();
+        stride_ = row_bytes;
+    }
     width_ = static_cast<int>(width);
     height_ = static_cast<int>(height);
     return true;

@@ -1,7 +1,9 @@
 // Turns an encoded picture into plain 32-bit pixels: bytes red, green, blue,
 // alpha, rows from the top.  Six formats, recognised by their first bytes, not
 // by a file name: PNG, JPEG (JFIF), JPEG 2000 (JP2), PSD, DDS (DXT1 to DXT5
-// and uncompressed) and TGA.
+// and uncompressed) and TGA.  A caller may have the pixels decoded straight
+// into memory of its own instead, with rows further apart and the bytes of a
+// pixel in the order blue, green, red, alpha (CDestination).
 //
 // Every reader treats its input as hostile: sizes, palette indices, run
 // lengths and offsets are checked against the data, and a picture larger than
@@ -13,6 +15,7 @@
 // Not thread-safe per object; separate objects may decode on separate threads.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,6 +63,23 @@ public:
         bool owns_data_ = false;
     };
 
+    // Memory of the caller's that a load decodes into (see SetDestination).
+    class CDestination {
+    public:
+        virtual ~CDestination() = default;
+        // Memory for a width x height picture whose rows are `stride` bytes
+        // apart (set it; at least width x 4), every byte 0; null when there
+        // is none.  The memory stays the destination's: the picture writes
+        // into it and forgets it when cleared.
+        virtual std::uint8_t* Allocate(int width, int height, std::size_t& stride) = 0;
+    };
+
+    // The order of the four bytes of a pixel.
+    enum PixelOrder : int {
+        ORDER_RGBA = 0,
+        ORDER_BGRA = 1, // the 0xAARRGGBB words of a little-endian machine
+    };
+
     // Format numbers.
     enum Format : int {
         FORMAT_NONE = 0,
@@ -79,6 +99,11 @@ public:
     CBitmapIO() = default;
     CBitmapIO(const CBitmapIO&) = delete;
     CBitmapIO& operator=(const CBitmapIO&) = delete;
+
+    // Where the following loads put their pixels: `destination` (null: memory
+    // of the picture's own, rows width x 4 bytes apart) with the bytes of a
+    // pixel in `order`.  The destination must outlive the loads.
+    void SetDestination(CDestination* destination, PixelOrder order = ORDER_RGBA);
 
     // Decodes `size` bytes at `data` in place (no copy of the input).
     //   default_alpha: the alpha of every pixel of a picture without alpha
@@ -100,10 +125,12 @@ public:
 
     int GetWidth() const { return width_; }
     int GetHeight() const { return height_; }
-    // width x height x 4 bytes, or null when empty.
-    const std::uint8_t* GetPixels() const { return pixels_.get(); }
-    std::uint8_t* GetPixels() { return pixels_.get(); }
-    bool IsEmpty() const { return !pixels_; }
+    // Height rows of width x 4 bytes, GetStride() bytes apart, in the order
+    // set (red, green, blue, alpha unless asked otherwise); null when empty.
+    const std::uint8_t* GetPixels() const { return pixels_; }
+    std::uint8_t* GetPixels() { return pixels_; }
+    std::size_t GetStride() const { return stride_; }
+    bool IsEmpty() const { return pixels_ == nullptr; }
     void Clear();
 
     // Why the last load failed; empty after a success.
@@ -114,10 +141,27 @@ public:
     bool Allocate(long long width, long long height);
     // For the readers: records the reason of a failure; returns false.
     bool Fail(const std::string& text);
+    // For the readers: the first pixel of row y, and where red and blue go
+    // within a pixel (green is byte 1, alpha byte 3 in either order).
+    std::uint8_t* Row(int y) { return pixels_ + static_cast<std::size_t>(y) * stride_; }
+    std::uint8_t* PixelAt(int x, int y) { return Row(y) + static_cast<std::size_t>(x) * 4; }
+    int RedIndex() const { return order_ == ORDER_BGRA ? 2 : 0; }
+    int BlueIndex() const { return order_ == ORDER_BGRA ? 0 : 2; }
+    void Put(std::uint8_t* pixel, int red, int green, int blue, int alpha) const
+    {
+        pixel[RedIndex()] = static_cast<std::uint8_t>(red);
+        pixel[1] = static_cast<std::uint8_t>(green);
+        pixel[BlueIndex()] = static_cast<std::uint8_t>(blue);
+        pixel[3] = static_cast<std::uint8_t>(alpha);
+    }
 
 private:
     int width_ = 0;
     int height_ = 0;
-    std::unique_ptr<std::uint8_t[]> pixels_;
+    std::size_t stride_ = 0;
+    std::uint8_t* pixels_ = nullptr;
+    std::unique_ptr<std::uint8_t[]> own_pixels_;
+    CDestination* destination_ = nullptr;
+    PixelOrder order_ = ORDER_RGBA;
     std::string error_;
 };

@@ -85,10 +85,12 @@ void AlphaLevels(const std::uint8_t* block, int (&levels)[8])
     }
 }
 
-// Decodes one slice of 4 x 4 blocks starting at `data`; blocks over the right
-// or bottom edge write only the pixels inside the picture.
-void DecodeBlocks(const std::uint8_t* data, Kind kind, int width, int height, std::uint8_t* out)
+// Decodes one slice of 4 x 4 blocks starting at `data` into the picture;
+// blocks over the right or bottom edge write only the pixels inside it.
+void DecodeBlocks(const std::uint8_t* data, Kind kind, CBitmapIO& picture)
 {
+    const int width = picture.GetWidth();
+    const int height = picture.GetHeight();
     const int block_bytes = kind == Kind::dxt1 ? 8 : 16;
     for (int by = 0; by < height; by += 4) {
         for (int bx = 0; bx < width; bx += 4, data += block_bytes) {
@@ -112,11 +114,7 @@ void DecodeBlocks(const std::uint8_t* data, Kind kind, int width, int height, st
                         alpha = ((data[i / 2] >> (4 * (i & 1))) & 0xF) * 17;
                     else if (kind == Kind::dxt5)
                         alpha = levels[(alpha_bits >> (3 * i)) & 7];
-                    std::uint8_t* pixel = out + (static_cast<std::size_t>(by + py) * width + bx + px) * 4;
-                    pixel[0] = static_cast<std::uint8_t>(c.r);
-                    pixel[1] = static_cast<std::uint8_t>(c.g);
-                    pixel[2] = static_cast<std::uint8_t>(c.b);
-                    pixel[3] = static_cast<std::uint8_t>(alpha);
+                    picture.Put(picture.PixelAt(bx + px, by + py), c.r, c.g, c.b, alpha);
                 }
             }
         }
@@ -125,14 +123,17 @@ void DecodeBlocks(const std::uint8_t* data, Kind kind, int width, int height, st
 
 // DXT2 and DXT4 hold colours multiplied by alpha: divide it out again,
 // clamped, since a channel may exceed its alpha after compression.
-void Unpremultiply(std::uint8_t* pixels, std::size_t count)
+void Unpremultiply(CBitmapIO& picture)
 {
-    for (std::size_t i = 0; i < count; ++i, pixels += 4) {
-        const int alpha = pixels[3];
-        if (alpha == 0)
-            continue;
-        for (int c = 0; c < 3; ++c)
-            pixels[c] = static_cast<std::uint8_t>(std::min(255, (pixels[c] * 255 + alpha / 2) / alpha));
+    for (int y = 0; y < picture.GetHeight(); ++y) {
+        std::uint8_t* pixel = picture.Row(y);
+        for (int x = 0; x < picture.GetWidth(); ++x, pixel += 4) {
+            const int alpha = pixel[3];
+            if (alpha == 0)
+                continue;
+            for (int c = 0; c < 3; ++c)
+                pixel[c] = static_cast<std::uint8_t>(std::min(255, (pixel[c] * 255 + alpha / 2) / alpha));
+        }
     }
 }
 
@@ -161,30 +162,29 @@ struct Channel {
     }
 };
 
-void DecodeUncompressed(const std::uint8_t* data, const std::uint8_t* header, bool alpha, int width, int height,
-                        int bytes_per_pixel, std::uint8_t* out)
+void DecodeUncompressed(const std::uint8_t* data, const std::uint8_t* header, bool alpha, int bytes_per_pixel,
+                        CBitmapIO& picture)
 {
     const Channel red(Le32(header + 92));
     const Channel green(Le32(header + 96));
     const Channel blue(Le32(header + 100));
     const Channel alpha_channel(Le32(header + 104));
-    const std::size_t count = static_cast<std::size_t>(width) * height;
-    for (std::size_t i = 0; i < count; ++i, data += bytes_per_pixel, out += 4) {
-        std::uint32_t pixel = 0;
-        for (int b = bytes_per_pixel - 1; b >= 0; --b)
-            pixel = pixel << 8 | data[b];
-        out[0] = static_cast<std::uint8_t>(red.Value(pixel));
-        out[1] = static_cast<std::uint8_t>(green.Value(pixel));
-        out[2] = static_cast<std::uint8_t>(blue.Value(pixel));
-        int a = 255;
-        if (alpha) {
-            a = alpha_channel.Value(pixel);
-            if (alpha_channel.bits == 1)
-                a = a != 0 ? 255 : 0;
-            else if (alpha_channel.bits >= 2 && alpha_channel.bits <= 4)
-                a |= a >> 4;
+    for (int y = 0; y < picture.GetHeight(); ++y) {
+        std::uint8_t* out = picture.Row(y);
+        for (int x = 0; x < picture.GetWidth(); ++x, data += bytes_per_pixel, out += 4) {
+            std::uint32_t pixel = 0;
+            for (int b = bytes_per_pixel - 1; b >= 0; --b)
+                pixel = pixel << 8 | data[b];
+            int a = 255;
+            if (alpha) {
+                a = alpha_channel.Value(pixel);
+                if (alpha_channel.bits == 1)
+                    a = a != 0 ? 255 : 0;
+                else if (alpha_channel.bits >= 2 && alpha_channel.bits <= 4)
+                    a |= a >> 4;
+            }
+            picture.Put(out, red.Value(pixel), green.Value(pixel), blue.Value(pixel), a);
         }
-        out[3] = static_cast<std::uint8_t>(a);
     }
 }
 
@@ -229,7 +229,7 @@ bool ReadDds(CBitmapIO& picture, CBitmapIO::CFile& file)
     } else {
         kind = (pixel_flags & kPixelAlpha) ? Kind::uncompressed_alpha : Kind::uncompressed;
         bytes_per_pixel = static_cast<int>(bits / 8);
-        computed_size = width * height * depth * bytes_per_pixel;
+        computed_size = SizeProduct({width, height, depth, bytes_per_pixel});
     }
     if (kind == Kind::undecodable)
         return picture.Fail("unsupported compression");
@@ -272,13 +272,10 @@ bool ReadDds(CBitmapIO& picture, CBitmapIO::CFile& file)
 
     if (!picture.Allocate(width, height))
         return false;
-    const int w = static_cast<int>(width);
-    const int h = static_cast<int>(height);
     if (uncompressed) {
         if (static_cast<long long>(data.size()) < width * height * bytes_per_pixel)
             return picture.Fail("pixel data smaller than the picture");
-        DecodeUncompressed(data.data(), header, kind == Kind::uncompressed_alpha, w, h, bytes_per_pixel,
-                           picture.GetPixels());
+        DecodeUncompressed(data.data(), header, kind == Kind::uncompressed_alpha, bytes_per_pixel, picture);
         return true;
     }
     // Slices follow one another; each overwrites the picture, so the last one
@@ -286,9 +283,9 @@ bool ReadDds(CBitmapIO& picture, CBitmapIO::CFile& file)
     const long long slice_bytes = (width + 3) / 4 * ((height + 3) / 4) * (kind == Kind::dxt1 ? 8 : 16);
     if (static_cast<long long>(data.size()) < slice_bytes * depth)
         return picture.Fail("pixel data smaller than the picture");
-    DecodeBlocks(data.data() + slice_bytes * (depth - 1), kind, w, h, picture.GetPixels());
+    DecodeBlocks(data.data() + slice_bytes * (depth - 1), kind, picture);
     if (premultiplied)
-        Unpremultiply(picture.GetPixels(), static_cast<std::size_t>(width) * height);
+        Unpremultiply(picture);
     return true;
 }
 

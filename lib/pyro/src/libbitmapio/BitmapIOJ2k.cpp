@@ -146,8 +146,9 @@ bool ReadJ2k(CBitmapIO& picture, CBitmapIO::CFile& file, int default_alpha)
     }
     if (!picture.Allocate(image.x1, image.y1))
         return false;
-    std::uint8_t* out = picture.GetPixels();
+    const int offsets[3] = {picture.RedIndex(), 1, picture.BlueIndex()};
     for (OPJ_UINT32 y = 0; y < image.y1; ++y) {
+        std::uint8_t* out = picture.Row(static_cast<int>(y));
         for (OPJ_UINT32 x = 0; x < image.x1; ++x, out += 4) {
             for (int c = 0; c < channels; ++c) {
                 // Components may be subsampled and start right of or below
@@ -158,10 +159,10 @@ bool ReadJ2k(CBitmapIO& picture, CBitmapIO::CFile& file, int default_alpha)
                 int value = 0;
                 if (sx >= 0 && sy >= 0 && sx < component.w && sy < component.h)
                     value = SampleByte(component, component.data[sy * component.w + sx]);
-                out[c] = static_cast<std::uint8_t>(value);
+                out[offsets[c]] = static_cast<std::uint8_t>(value);
             }
             if (channels == 1)
-                out[1] = out[2] = out[0];
+                out[0] = out[1] = out[2] = out[offsets[0]];
             out[3] = static_cast<std::uint8_t>(default_alpha);
         }
     }

@@ -1,7 +1,9 @@
 // JPEG reader over libjpeg.  The source feeds libjpeg from the CFile through
-// a 16 KiB buffer; fatal errors come back by a long jump into ReadJpeg.  Data
-// that ends before the picture does is refused (libjpeg would fill the rest
-// with grey and call it a success).
+// a 16 KiB buffer; fatal errors come back by a long jump into ReadJpeg.  A
+// file that only lacks its end marker loads: the source supplies the marker,
+// as libjpeg's own sources do.  Scan data that stops before the picture does
+// (at an end marker or at the end of the file) is refused: libjpeg would
+// fill the rest with grey and call it a success.
 #include "libbitmapio/BitmapIOReaders.h"
 
 #include <csetjmp>
@@ -25,7 +27,10 @@ struct ErrorManager {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
-    bool truncated;
+    // The components that took part in a scan, one bit each.
+    unsigned scanned;
+    // The source reached the end of the file and supplied the end marker.
+    bool end_supplied;
 };
 
 struct SourceManager {
@@ -35,6 +40,13 @@ struct SourceManager {
     JOCTET buffer[kBufferSize];
 };
 
+[[noreturn]] void Stop(j_common_ptr info, const char* text)
+{
+    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    std::snprintf(errors->message, JMSG_LENGTH_MAX, "%s", text);
+    std::longjmp(errors->jump, 1);
+}
+
 [[noreturn]] void OnErrorExit(j_common_ptr info)
 {
     auto* errors = reinterpret_cast<ErrorManager*>(info->err);
@@ -42,19 +54,55 @@ struct SourceManager {
     std::longjmp(errors->jump, 1);
 }
 
-// Warnings are dropped; the end of the data arriving too early is noted.
+// Warnings are dropped but one: a scan whose data ends before its last block
+// (libjpeg met a marker, the real end marker or the one the source supplies
+// at the end of the file, while it still needed bits).  libjpeg would go on
+// with invented blocks; stop at once instead.
 void OnMessage(j_common_ptr info, int level)
 {
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
-        reinterpret_cast<ErrorManager*>(info->err)->truncated = true;
+    if (level >= 0)
+        return;
+    if (info->err->msg_code == JWRN_HIT_MARKER)
+        Stop(info, "truncated data");
+    if (info->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<ErrorManager*>(info->err)->end_supplied = true;
 }
 
+// The components of the scan being read, noted for the check that every
+// component had one.
+void NoteScanComponents(j_decompress_ptr info)
+{
+    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    for (int i = 0; i < info->comps_in_scan && i < MAX_COMPS_IN_SCAN; ++i) {
+        const int index = info->cur_comp_info[i] != nullptr ? info->cur_comp_info[i]->component_index : -1;
+        if (index >= 0 && index < MAX_COMPONENTS)
+            errors->scanned |= 1u << index;
+    }
+}
+
+// Whether every coefficient of every component got its full precision.
+// libjpeg keeps, per coefficient of a progressive file, -1 until a scan
+// codes it, then the low bits still to come; sequential files code all.
+bool CoefficientsComplete(const jpeg_decompress_struct& info)
+{
+    if (!info.progressive_mode || info.coef_bits == nullptr)
+        return true;
+    for (int c = 0; c < info.num_components; ++c)
+        for (int k = 0; k < DCTSIZE2; ++k)
+            if (info.coef_bits[c][k] != 0)
+                return false;
+    return true;
+}
+
+// libjpeg calls it before it reads on, so it sees every scan.
 void OnProgress(j_common_ptr info)
 {
-    if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans) {
-        std::snprintf(reinterpret_cast<ErrorManager*>(info->err)->message, JMSG_LENGTH_MAX, "too many scans");
-        std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
-    }
+    if (!info->is_decompressor)
+        return;
+    auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->input_scan_number > kMaxScans)
+        Stop(info, "too many scans");
+    NoteScanComponents(decompress);
 }
 
 void InitSource(j_decompress_ptr info)
@@ -69,7 +117,9 @@ boolean FillInputBuffer(j_decompress_ptr info)
     if (count <= 0) {
         if (!source->started)
             ERREXIT(info, JERR_INPUT_EMPTY);
-        // Let libjpeg end the picture; the warning marks it truncated.
+        // Supply the end marker, as libjpeg's own sources do: a file that
+        // only lacks it loads, a scan that still needed data meets it and
+        // is refused (OnMessage).
         WARNMS(info, JWRN_JPEG_EOF);
         source->buffer[0] = 0xFF;
         source->buffer[1] = JPEG_EOI;
@@ -102,6 +152,7 @@ bool Decode(jpeg_decompress_struct& info, const ErrorManager& errors, CBitmapIO&
             bool alpha_only, int component)
 {
     jpeg_read_header(&info, TRUE);
+    NoteScanComponents(&info);
     if (info.image_width > static_cast<unsigned>(CBitmapIO::kMaxSide) ||
         info.image_height > static_cast<unsigned>(CBitmapIO::kMaxSide) ||
         static_cast<long long>(info.image_width) * info.image_height > CBitmapIO::kMaxPixels)
@@ -119,30 +170,31 @@ bool Decode(jpeg_decompress_struct& info, const ErrorManager& errors, CBitmapIO&
         return false;
     }
 
-    JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                               static_cast<JDIMENSION>(width * components), 1);
+    // Rows are decoded straight into the picture's rows and become pixels in
+    // place; an alpha-only load decodes into a row of its own.
+    JSAMPARRAY scratch = alpha_only ? (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                                static_cast<JDIMENSION>(width * components), 1)
+                                    : nullptr;
     const int channel = components == 3 ? component : 0;
-    const auto alpha = static_cast<std::uint8_t>(default_alpha);
     while (info.output_scanline < info.output_height) {
-        std::uint8_t* out = picture.GetPixels() + static_cast<std::size_t>(info.output_scanline) * width * 4;
-        jpeg_read_scanlines(&info, row, 1);
-        const JSAMPLE* in = row[0];
-        for (int x = 0; x < width; ++x, out += 4, in += components) {
-            if (alpha_only) {
-                out[3] = in[channel];
-            } else if (components == 1) {
-                out[0] = out[1] = out[2] = in[0];
-                out[3] = alpha;
-            } else {
-                out[0] = in[0];
-                out[1] = in[1];
-                out[2] = in[2];
-                out[3] = alpha;
-            }
+        const int y = static_cast<int>(info.output_scanline);
+        JSAMPROW row = alpha_only ? scratch[0] : picture.Row(y);
+        jpeg_read_scanlines(&info, &row, 1);
+        if (!alpha_only) {
+            ExpandRow(picture, y, row, components, static_cast<std::uint8_t>(default_alpha));
+            continue;
         }
+        std::uint8_t* out = picture.Row(y);
+        for (int x = 0; x < width; ++x)
+            out[x * 4 + 3] = row[x * components + channel];
     }
-    // A file that only lacks its final marker still gave every row.
-    if (errors.truncated)
+    // Files of several scans are read whole before the first row comes out.
+    // One that ends before some component's first scan leaves that component
+    // invented.  A progressive file may end early at its end marker, every
+    // block coarser; one that reaches the end of the file with coefficients
+    // unfinished was cut short, not merely left without its end marker.
+    if (errors.scanned != (1u << info.num_components) - 1 ||
+        (errors.end_supplied && !CoefficientsComplete(info)))
         return picture.Fail("truncated data");
     jpeg_finish_decompress(&info);
     return true;
@@ -164,7 +216,8 @@ bool ReadJpeg(CBitmapIO& picture, CBitmapIO::CFile& file, int default_alpha, boo
     errors->manager.error_exit = OnErrorExit;
     errors->manager.emit_message = OnMessage;
     errors->message[0] = '\0';
-    errors->truncated = false;
+    errors->scanned = 0;
+    errors->end_supplied = false;
     jpeg_progress_mgr progress{};
     progress.progress_monitor = OnProgress;
 

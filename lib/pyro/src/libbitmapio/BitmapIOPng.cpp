@@ -42,6 +42,11 @@ bool Decode(png_structp png, png_infop info, PngContext& context, CBitmapIO& pic
 {
     png_set_read_fn(png, &context, OnRead);
     png_set_user_limits(png, CBitmapIO::kMaxSide, CBitmapIO::kMaxSide);
+#ifdef PNG_IGNORE_ADLER32
+    // Every chunk's CRC is still checked; zlib's own checksum over the
+    // same bytes only costs time.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_read_info(png, info);
 
     const png_uint_32 width = png_get_image_width(png, info);
@@ -53,25 +58,42 @@ bool Decode(png_structp png, png_infop info, PngContext& context, CBitmapIO& pic
     if (((colour_type == PNG_COLOR_TYPE_GRAY || colour_type == PNG_COLOR_TYPE_PALETTE) && bit_depth < 8) ||
         png_get_valid(png, info, PNG_INFO_tRNS))
         png_set_expand(png);
-    if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE)
-        png_set_interlace_handling(png);
     // 16-bit samples keep their most significant byte.
     if (bit_depth == 16)
         png_set_strip_16(png);
+    const int passes = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE ? png_set_interlace_handling(png) : 1;
     png_read_update_info(png, info);
 
+    // After the transforms every sample is a byte: a palette index, grey,
+    // grey and alpha, colour, or colour and alpha.
     const int type = png_get_color_type(png, info);
+    int channels = 0;
+    switch (type) {
+    case PNG_COLOR_TYPE_GRAY:
+    case PNG_COLOR_TYPE_PALETTE:
+        channels = 1;
+        break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        channels = 2;
+        break;
+    case PNG_COLOR_TYPE_RGB:
+        channels = 3;
+        break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        channels = 4;
+        break;
+    default:
+        return picture.Fail("colour type " + std::to_string(type) + " is not supported");
+    }
     const std::size_t row_bytes = png_get_rowbytes(png, info);
-    context.image.resize(row_bytes * height);
-    context.rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y)
-        context.rows[y] = context.image.data() + y * row_bytes;
-    png_read_image(png, context.rows.data());
-    png_read_end(png, nullptr);
+    if (row_bytes != static_cast<std::size_t>(width) * channels)
+        return picture.Fail("unexpected row size");
 
     if (alpha_only) {
         if (picture.GetWidth() != static_cast<int>(width) || picture.GetHeight() != static_cast<int>(height))
             return picture.Fail("alpha picture of another size");
+        // The samples go to memory of their own; the picture keeps its colours.
+        context.image.resize(row_bytes * (passes > 1 ? height : 1));
     } else if (!picture.Allocate(width, height)) {
         return false;
     }
@@ -82,49 +104,45 @@ bool Decode(png_structp png, png_infop info, PngContext& context, CBitmapIO& pic
         int count = 0;
         png_get_PLTE(png, info, &entries, &count);
         // Indices past the palette give transparent black.
-        for (int i = 0; i < count && i < 256; ++i) {
-            palette[i][0] = entries[i].red;
-            palette[i][1] = entries[i].green;
-            palette[i][2] = entries[i].blue;
-            palette[i][3] = static_cast<std::uint8_t>(default_alpha);
-        }
+        for (int i = 0; i < count && i < 256; ++i)
+            picture.Put(palette[i], entries[i].red, entries[i].green, entries[i].blue, default_alpha);
     }
 
-    std::uint8_t* out = picture.GetPixels();
-    const auto alpha = static_cast<std::uint8_t>(default_alpha);
-    for (png_uint_32 y = 0; y < height; ++y) {
-        const std::uint8_t* in = context.rows[y];
-        for (png_uint_32 x = 0; x < width; ++x, out += 4) {
-            switch (type) {
-            case PNG_COLOR_TYPE_GRAY:
-                if (alpha_only) {
-                    out[3] = in[x];
-                } else {
-                    out[0] = out[1] = out[2] = in[x];
-                    out[3] = alpha;
-                }
-                break;
-            case PNG_COLOR_TYPE_RGB:
-                out[0] = in[x * 3];
-                out[1] = in[x * 3 + 1];
-                out[2] = in[x * 3 + 2];
-                out[3] = alpha;
-                break;
-            case PNG_COLOR_TYPE_PALETTE:
-                std::memcpy(out, palette[in[x]], 4);
-                break;
-            case PNG_COLOR_TYPE_GRAY_ALPHA:
-                out[0] = out[1] = out[2] = in[x * 2];
-                out[3] = in[x * 2 + 1];
-                break;
-            case PNG_COLOR_TYPE_RGB_ALPHA:
-                std::memcpy(out, in + x * 4, 4);
-                break;
-            default:
-                return picture.Fail("colour type " + std::to_string(type) + " is not supported");
-            }
+    // Otherwise libpng writes each row's samples straight into the picture's
+    // row, which then becomes pixels in place.
+    const auto samples = [&](png_uint_32 y) -> png_bytep {
+        if (!alpha_only)
+            return picture.Row(static_cast<int>(y));
+        return context.image.data() + (passes > 1 ? y * row_bytes : 0);
+    };
+    const auto make_pixels = [&](png_uint_32 y) {
+        const std::uint8_t* in = samples(y);
+        std::uint8_t* out = picture.Row(static_cast<int>(y));
+        if (alpha_only && type == PNG_COLOR_TYPE_GRAY) {
+            for (png_uint_32 x = 0; x < width; ++x)
+                out[x * 4 + 3] = in[x];
+        } else if (type == PNG_COLOR_TYPE_PALETTE) {
+            for (png_uint_32 x = width; x-- > 0;)
+                std::memcpy(out + x * 4, palette[in[x]], 4);
+        } else {
+            ExpandRow(picture, static_cast<int>(y), in, channels, static_cast<std::uint8_t>(default_alpha));
+        }
+    };
+    if (passes > 1) {
+        // Every pass adds to every row: the rows are made once all are read.
+        context.rows.resize(height);
+        for (png_uint_32 y = 0; y < height; ++y)
+            context.rows[y] = samples(y);
+        png_read_image(png, context.rows.data());
+        for (png_uint_32 y = 0; y < height; ++y)
+            make_pixels(y);
+    } else {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, samples(y), nullptr);
+            make_pixels(y);
         }
     }
+    png_read_end(png, nullptr);
     return true;
 }
 

@@ -103,10 +103,8 @@ bool ReadPsd(CBitmapIO& picture, CBitmapIO::CFile& file, int default_alpha)
         // Indices are bytes: entries past 256 can never be used, entries
         // missing from a short palette stay transparent black.
         for (long long i = 0; i < entries && i < 256; ++i) {
-            palette[i][0] = planes[static_cast<std::size_t>(i)];
-            palette[i][1] = planes[static_cast<std::size_t>(entries + i)];
-            palette[i][2] = planes[static_cast<std::size_t>(2 * entries + i)];
-            palette[i][3] = static_cast<std::uint8_t>(default_alpha);
+            picture.Put(palette[i], planes[static_cast<std::size_t>(i)], planes[static_cast<std::size_t>(entries + i)],
+                        planes[static_cast<std::size_t>(2 * entries + i)], default_alpha);
         }
     } else if (!Skip(file, palette_length)) {
         return picture.Fail("truncated colour mode data");
@@ -148,42 +146,52 @@ bool ReadPsd(CBitmapIO& picture, CBitmapIO::CFile& file, int default_alpha)
     // Runs give at most 129 values from 2 bytes (4 for 16-bit values): the
     // data bounds the size before anything is allocated.
     const int value_bytes = depth / 8;
-    const long long values = width * height * used_channels;
-    const long long least_bytes = run_length ? (values + 128) / 129 * (1 + value_bytes) : values * value_bytes;
+    const long long values = SizeProduct({width, height, used_channels});
+    const long long least_bytes = run_length ? SizeProduct({values / 129 + (values % 129 != 0), 1 + value_bytes})
+                                             : SizeProduct({values, value_bytes});
     if (width > CBitmapIO::kMaxSide || height > CBitmapIO::kMaxSide || least_bytes > Remaining(file))
         return picture.Fail(least_bytes > Remaining(file) ? "truncated pixel data" : "picture is too large");
     if (!picture.Allocate(width, height))
         return false;
 
-    const std::size_t count = static_cast<std::size_t>(width * height);
-    std::uint8_t* pixels = picture.GetPixels();
-    for (std::size_t i = 0; i < count; ++i)
-        pixels[i * 4 + 3] = static_cast<std::uint8_t>(default_alpha);
-
-    // The data is planar: all of channel 0, then channel 1, ...  Channels 0
-    // to 3 go to bytes 0 to 3 of each pixel; a fifth CMYK channel is the alpha
-    // and replaces byte 3 once the colours are made.
-    ValueSource source(file, value_bytes, run_length);
-    const auto read_channel = [&](int target) {
-        for (std::size_t i = 0; i < count; ++i) {
-            if (!source.Next(pixels[i * 4 + target]))
-                return false;
+    const int w = static_cast<int>(width);
+    const int h = static_cast<int>(height);
+    const auto for_each_pixel = [&](auto&& work) {
+        for (int y = 0; y < h; ++y) {
+            std::uint8_t* pixel = picture.Row(y);
+            for (int x = 0; x < w; ++x, pixel += 4)
+                if (!work(pixel))
+                    return false;
         }
         return true;
+    };
+    for_each_pixel([&](std::uint8_t* pixel) {
+        pixel[3] = static_cast<std::uint8_t>(default_alpha);
+        return true;
+    });
+
+    // The data is planar: all of channel 0, then channel 1, ...  Channels 0
+    // to 3 go to the red, green, blue and alpha bytes of each pixel (grey
+    // values and palette indices to red); a fifth CMYK channel is the alpha
+    // and replaces the alpha byte once the colours are made.
+    ValueSource source(file, value_bytes, run_length);
+    const int offsets[4] = {picture.RedIndex(), 1, picture.BlueIndex(), 3};
+    const auto read_channel = [&](int target) {
+        return for_each_pixel([&](std::uint8_t* pixel) { return source.Next(pixel[offsets[target]]); });
     };
     for (int channel = 0; channel < used_channels && channel < 4; ++channel) {
         if (!read_channel(channel))
             return picture.Fail("truncated pixel data");
     }
 
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint8_t* pixel = pixels + i * 4;
+    const int red = picture.RedIndex();
+    for_each_pixel([&](std::uint8_t* pixel) {
         switch (mode) {
         case mode_grey:
-            pixel[1] = pixel[2] = pixel[0];
+            pixel[0] = pixel[1] = pixel[2] = pixel[red];
             break;
         case mode_indexed:
-            std::memcpy(pixel, palette[pixel[0]], 4);
+            std::memcpy(pixel, palette[pixel[red]], 4);
             break;
         case mode_cmyk: {
             // CMYK is stored inverted, so these products are the colour.
@@ -197,7 +205,8 @@ bool ReadPsd(CBitmapIO& picture, CBitmapIO::CFile& file, int default_alpha)
         default:
             break;
         }
-    }
+        return true;
+    });
     if (used_channels == 5 && !read_channel(3))
         return picture.Fail("truncated pixel data");
     return true;

@@ -49,13 +49,10 @@ private:
     std::uint8_t value_[4] = {};
 };
 
-void From16(const std::uint8_t* value, int alpha, std::uint8_t* pixel)
+void From16(const CBitmapIO& picture, const std::uint8_t* value, int alpha, std::uint8_t* pixel)
 {
     const unsigned word = Le16(value);
-    pixel[0] = static_cast<std::uint8_t>(((word >> 10) & 0x1F) << 3);
-    pixel[1] = static_cast<std::uint8_t>(((word >> 5) & 0x1F) << 3);
-    pixel[2] = static_cast<std::uint8_t>((word & 0x1F) << 3);
-    pixel[3] = static_cast<std::uint8_t>(alpha);
+    picture.Put(pixel, ((word >> 10) & 0x1F) << 3, ((word >> 5) & 0x1F) << 3, (word & 0x1F) << 3, alpha);
 }
 
 // Reads the colour map into `map` (entries beyond it stay transparent black).
@@ -72,14 +69,10 @@ bool ReadColorMap(CBitmapIO& picture, CBitmapIO::CFile& file, int entries, int e
         std::uint8_t entry[4] = {};
         if (!ReadExact(file, entry, entry_bytes))
             return picture.Fail("truncated colour map");
-        if (entry_bytes == 2) {
-            From16(entry, default_alpha, map[i]);
-        } else {
-            map[i][0] = entry[2];
-            map[i][1] = entry[1];
-            map[i][2] = entry[0];
-            map[i][3] = entry_bytes == 4 ? entry[3] : static_cast<std::uint8_t>(default_alpha);
-        }
+        if (entry_bytes == 2)
+            From16(picture, entry, default_alpha, map[i]);
+        else
+            picture.Put(map[i], entry[2], entry[1], entry[0], entry_bytes == 4 ? entry[3] : default_alpha);
     }
     return true;
 }
@@ -131,32 +124,26 @@ bool ReadTga(CBitmapIO& picture, CBitmapIO::CFile& file, const std::uint8_t (&he
     const bool right_to_left = (descriptor & 0x10) != 0;
     const bool top_to_bottom = (descriptor & 0x20) != 0;
     PixelSource source(file, bytes_per_pixel, run_length);
-    std::uint8_t* out = picture.GetPixels();
     for (int row = 0; row < height; ++row) {
         const int y = top_to_bottom ? row : height - 1 - row;
         for (int column = 0; column < width; ++column) {
             const int x = right_to_left ? width - 1 - column : column;
-            std::uint8_t* pixel = out + (static_cast<std::size_t>(y) * width + x) * 4;
+            std::uint8_t* pixel = picture.PixelAt(x, y);
             std::uint8_t value[4];
             if (!source.Next(value))
                 return picture.Fail("truncated pixel data");
             switch (depth) {
             case 8:
-                if (grey) {
-                    pixel[0] = pixel[1] = pixel[2] = value[0];
-                    pixel[3] = static_cast<std::uint8_t>(default_alpha);
-                } else {
+                if (grey)
+                    picture.Put(pixel, value[0], value[0], value[0], default_alpha);
+                else
                     std::memcpy(pixel, map[value[0]], 4);
-                }
                 break;
             case 16:
-                From16(value, default_alpha, pixel);
+                From16(picture, value, default_alpha, pixel);
                 break;
             default:
-                pixel[0] = value[2];
-                pixel[1] = value[1];
-                pixel[2] = value[0];
-                pixel[3] = depth == 32 ? value[3] : static_cast<std::uint8_t>(default_alpha);
+                picture.Put(pixel, value[2], value[1], value[0], depth == 32 ? value[3] : default_alpha);
                 break;
             }
         }

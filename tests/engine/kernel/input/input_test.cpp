@@ -317,6 +317,58 @@ TEST_F(InputTest, PositionIsPolledAndConvertedOncePerFrame)
     EXPECT_EQ(mouse_->GetDeltaX(), 0);
 }
 
+// The 800 x 600 world in full screen on the 1024 x 768 display: a screen
+// pixel is 0.78125 world units, and positions come out of the graphics
+// service's ScreenToWorld rounded half up (toward zero below 0).
+class ScaledMouseTest : public InputTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        kernel_impl::IWindowManager::Ini window = WindowEnv::DefaultWindowIni();
+        window.video_mode = 2;
+        window.windowed = false;
+        WindowEnv::OpenWindow(window);
+        kernel_impl::IGraphicsManager::Ini graphics;
+        graphics.video_mode = 2;
+        WindowEnv::OpenGraphics(graphics);
+    }
+};
+
+TEST_F(ScaledMouseTest, WorldPositionsAreRoundedFromTheScreen)
+{
+    ASSERT_EQ(kernel_window->GetWidth(WS_CURRENT), 1024);
+    ASSERT_EQ(kernel_graphics->GetWorldWidth(), 800);
+    const struct {
+        int screen_x, screen_y, world_x, world_y;
+    } cases[] = {
+        {0, 0, 0, 0},
+        {1, 2, 1, 2},         // 0.78125, 1.5625
+        {16, 48, 13, 38},     // 12.5 and 37.5 round up
+        {100, 50, 78, 39},    // 78.125, 39.0625
+        {513, 385, 401, 301}, // 400.78125, 300.78125
+        {1023, 767, 799, 599},
+        {1024, 768, 800, 600},
+        {-1, -3, 0, -1}, // -0.78125 and -2.34375: half added, then truncated toward zero
+    };
+    for (const auto& c : cases) {
+        os_mouse_.x = c.screen_x;
+        os_mouse_.y = c.screen_y;
+        Frame([&] {
+            EXPECT_EQ(mouse_->GetPosX(), c.world_x) << "screen x " << c.screen_x;
+            EXPECT_EQ(mouse_->GetPosY(), c.world_y) << "screen y " << c.screen_y;
+        });
+    }
+
+    // Placing the cursor goes the other way, truncated to whole pixels.
+    mouse_->SetPos(400, 300);
+    EXPECT_EQ(os_mouse_.warped_x, 512);
+    EXPECT_EQ(os_mouse_.warped_y, 384);
+    mouse_->SetPos(13, 38);
+    EXPECT_EQ(os_mouse_.warped_x, 16) << "16.64";
+    EXPECT_EQ(os_mouse_.warped_y, 48) << "48.64";
+    EXPECT_EQ(mouse_->GetPosX(), 13);
+}
+
 TEST_F(InputTest, SpeedIsClampedAndGivenBackWhenTheCursorLeaves)
 {
     EXPECT_EQ(mouse_->GetSpeed(), 7) << "the system speed at creation";

@@ -14,9 +14,12 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace velmo {
@@ -123,10 +126,15 @@ TEST_F(Textures, LoadedPictureSitsTopLeftInAPowerOfTwoTexture)
     EXPECT_EQ(pixels[200 * 512 + 3], 0u) << "below the picture is transparent black";
     texture->Unlock();
 
-    // OpenGL holds the same words.
+    // OpenGL holds the same words, and transparent black wherever filtering
+    // reads past the picture: right of it, below it, and in the last column
+    // and row, which the left and top edges of a repeating texture blend with.
     const auto uploaded = ReadBack(texture);
     EXPECT_EQ(uploaded[5 * 512 + 7], 0xFF070540u);
-    EXPECT_EQ(uploaded[10 * 512 + 300], 0u);
+    EXPECT_EQ(uploaded[199 * 512 + 299], 0xFF2BC740u);
+    for (const auto& [x, y] : {std::pair{300, 10}, {300, 199}, {3, 200}, {299, 200}, {300, 200}, {511, 0},
+                               {511, 150}, {511, 255}, {0, 255}, {299, 255}})
+        EXPECT_EQ(uploaded[static_cast<std::size_t>(y) * 512 + x], 0u) << x << ", " << y;
 }
 
 TEST_F(Textures, TinyAndBrokenPictures)
@@ -182,6 +190,46 @@ TEST_F(Textures, LockChecksTheRectangleAndUnlockUploadsTheRows)
     texture->Lock(true, 0, 0, 0, 0)[0] = 0x12345678u;
     texture->Unlock();
     EXPECT_EQ(ReadBack(texture)[0], 0xFF000040u);
+}
+
+// Rectangles whose far edge does not fit an int must not wrap round into
+// the texture.
+TEST_F(Textures, LockRefusesRectanglesPastTheEdgeWithoutOverflow)
+{
+    auto texture = Gfx().CreateTexture(8, 8);
+    ASSERT_TRUE(texture);
+    ASSERT_EQ(texture->GetWidth(), 8u);
+    constexpr int kMax = std::numeric_limits<int>::max();
+    const struct {
+        int x, y, width, height;
+        bool accepted;
+    } cases[] = {
+        {0x7FFFFFF0, 0, 0x20, 1, false},
+        {0, 0x7FFFFFF0, 1, 0x20, false},
+        {1, 0, kMax, 1, false},
+        {0, 1, 1, kMax, false},
+        {kMax, kMax, kMax, kMax, false},
+        {kMax, 0, 1, 1, false},
+        {0, 0, kMax, kMax, false},
+        {std::numeric_limits<int>::min(), 0, 1, 1, false},
+        {0, 0, -1, 1, false},
+        {4, 4, 5, 1, false},
+        {0, 0, 8, 8, true},
+        {7, 7, 1, 1, true},
+        {3, 2, 5, 6, true},
+    };
+    const std::uint32_t* start = texture->Lock(true, 0, 0, 0, 0);
+    ASSERT_NE(start, nullptr);
+    texture->Unlock();
+    for (const auto& c : cases) {
+        const std::uint32_t* pixel = texture->Lock(true, c.x, c.y, c.width, c.height);
+        if (c.accepted) {
+            EXPECT_EQ(pixel, start + c.y * 8 + c.x) << c.x << ", " << c.y << ", " << c.width << " x " << c.height;
+            texture->Unlock();
+        } else {
+            EXPECT_EQ(pixel, nullptr) << c.x << ", " << c.y << ", " << c.width << " x " << c.height;
+        }
+    }
 }
 
 TEST_F(Textures, GreyCopiesUseLuminanceWeights)
@@ -249,6 +297,58 @@ TEST_F(Textures, TargetsDrawAndAreDrawn)
     // A texture handle keeps its target alive.
     target = {};
     EXPECT_NE(target_texture->GetOglTexture(), 0u);
+}
+
+// A scene starts untextured, whichever texture the scene before ended with
+// (a rectangle texture, a loaded 2D texture, a target's texture) and
+// whether either scene draws into a target or onto the screen.
+TEST_F(Textures, UntexturedQuadsIgnoreTheTextureOfTheSceneBefore)
+{
+    auto rectangle = Gfx().CreateTexture(16, 16);
+    ASSERT_TRUE(rectangle);
+    std::uint32_t* words = rectangle->Lock(false, 0, 0, 0, 0);
+    ASSERT_NE(words, nullptr);
+    std::fill(words, words + 16 * 16, 0xFFFF0000u);
+    rectangle->Unlock();
+    auto loaded = Load(GradientPng(16, 16));
+    auto target = Gfx().CreateTarget(32, 32, false, true);
+    auto other = Gfx().CreateTarget(32, 32, false, true);
+    ASSERT_TRUE(loaded && target && other);
+    DrawInto(other, loaded);
+
+    Quad white({}, RS_DEFAULT);
+    const float corners[4][2] = {{0, 0}, {32, 0}, {32, 32}, {0, 32}};
+    for (int i = 0; i < 4; ++i) {
+        white.v[i].x = corners[i][0];
+        white.v[i].y = corners[i][1];
+        white.v[i].color = 0xFFFFFFFFu;
+    }
+    const struct {
+        const char* texture_name;
+        core::dynamic_interface<ITexture> texture;
+        bool first_into_target;
+    } cases[] = {
+        {"rectangle", rectangle, true},  {"rectangle", rectangle, false}, {"loaded", loaded, true},
+        {"loaded", loaded, false},       {"target's", other->GetTexture(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("after the ") + c.texture_name + " texture drawn " +
+                     (c.first_into_target ? "into a target" : "on the screen"));
+        if (c.first_into_target) {
+            DrawInto(target, c.texture);
+        } else {
+            Gfx().BeginScene({});
+            Gfx().RenderQuad(Quad(c.texture, RS_DEFAULT));
+            Gfx().EndScene();
+        }
+        Gfx().BeginScene(target);
+        Gfx().Clear(0xFF000000, CLEAR_COLOR);
+        Gfx().RenderQuad(white);
+        Gfx().EndScene();
+        const auto drawn = ReadBack(target->GetTexture());
+        EXPECT_EQ(drawn[5 * 32 + 5], 0xFFFFFFFFu) << std::hex << drawn[5 * 32 + 5];
+        EXPECT_EQ(drawn[30 * 32 + 30], 0xFFFFFFFFu) << std::hex << drawn[30 * 32 + 30];
+    }
 }
 
 TEST_F(Textures, ContentSurvivesAModeSwitch)

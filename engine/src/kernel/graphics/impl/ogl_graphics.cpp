@@ -302,10 +302,12 @@ void COglGraphics::BeginScene(const core::dynamic_interface<ITarget>& target)
         ogl_target_ = next;
     }
     matrix_set_ = false;
-    if (ogl_target_ != nullptr) {
+    if (ogl_target_ != nullptr)
         ogl_target_->Bind();
-        texture_.reset();
-    }
+    // Every scene starts with texturing off, whatever the last one drew with:
+    // an untextured primitive must not meet a texture still enabled.
+    texture_.reset();
+    BindTexture(nullptr);
     SetViewport(0, 0, 0, 0);
     ResetWorldTransform();
     Apply2dProjection();

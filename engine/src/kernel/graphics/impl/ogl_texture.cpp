@@ -14,6 +14,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -53,9 +54,29 @@ void ClearGlErrors()
     }
 }
 
-// A new OpenGL texture on `target` holding `pixels` (texture-size words),
-// filtered linearly.  Rectangle textures cannot repeat: they clamp.
-unsigned MakeOglTexture(unsigned target, const core::size2<int>& size, const std::uint32_t* pixels)
+// Uploads the rectangle (x, y, width, height) of the pixel copy `pixels`
+// (rows `row_length` words long) into the texture bound on `target`.
+void UploadRectangle(unsigned target, const std::uint32_t* pixels, int row_length, int x, int y, int width,
+                     int height)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, row_length);
+    glTexSubImage2D(target, 0, x, y, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                    pixels + static_cast<std::size_t>(y) * row_length + x);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
+// A new OpenGL texture on `target` holding the pixel copy `pixels`
+// (texture-size words, all 0 outside the picture of `img_size`), filtered
+// linearly.  Rectangle textures cannot repeat: they clamp.
+//
+// Only the texels filtering can read are uploaded: the picture, the column
+// right of it and the row below it, and the last column and row, which a
+// repeating texture's left and top edges blend with.  The texels between
+// are left to the driver.
+unsigned MakeOglTexture(unsigned target, const core::size2<int>& size, const std::uint32_t* pixels,
+                        const core::size2<int>& img_size)
 {
     GLuint name = 0;
     glGenTextures(1, &name);
@@ -65,17 +86,56 @@ unsigned MakeOglTexture(unsigned target, const core::size2<int>& size, const std
     glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
     glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexImage2D(target, 0, GL_RGBA, size.width, size.height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+    const int width = img_size.width + 1;
+    const int height = img_size.height + 1;
+    if (width >= size.width - 1 && height >= size.height - 1) {
+        glTexImage2D(target, 0, GL_RGBA, size.width, size.height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+        return name;
+    }
+    glTexImage2D(target, 0, GL_RGBA, size.width, size.height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    UploadRectangle(target, pixels, size.width, 0, 0, std::min(width, size.width), std::min(height, size.height));
+    if (width < size.width)
+        UploadRectangle(target, pixels, size.width, size.width - 1, 0, 1, size.height);
+    if (height < size.height)
+        UploadRectangle(target, pixels, size.width, 0, size.height - 1, size.width, 1);
     return name;
 }
 
-std::unique_ptr<std::uint32_t[]> AllocatePixels(const core::size2<int>& size)
+PixelCopy AllocatePixels(const core::size2<int>& size)
 {
-    return std::unique_ptr<std::uint32_t[]>(
-        new (std::nothrow) std::uint32_t[static_cast<std::size_t>(size.width) * size.height]());
+    return PixelCopy(static_cast<std::uint32_t*>(
+        std::calloc(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height), 4)));
 }
 
-COglTexture* NewTexture(unsigned ogl_name, unsigned target, std::unique_ptr<std::uint32_t[]> pixels,
+// The memory a picture is decoded into: the pixel copy of its texture,
+// power-of-two sized, with the picture's rows at its top left.  The pixel
+// copy's words are 0xAARRGGBB: on a little-endian machine their bytes are
+// blue, green, red, alpha.
+class PixelCopyDestination : public CBitmapIO::CDestination {
+public:
+    static constexpr CBitmapIO::PixelOrder kOrder = CBitmapIO::ORDER_BGRA;
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the pixel copy is written as bytes");
+
+    std::uint8_t* Allocate(int width, int height, std::size_t& stride) override
+    {
+        size_ = core::size2<int>(RoundUpToPowerOfTwo(width), RoundUpToPowerOfTwo(height));
+        pixels_ = AllocatePixels(size_);
+        allocation_failed_ = !pixels_;
+        stride = static_cast<std::size_t>(size_.width) * 4;
+        return reinterpret_cast<std::uint8_t*>(pixels_.get());
+    }
+
+    PixelCopy Take() { return std::move(pixels_); }
+    const core::size2<int>& GetSize() const { return size_; }
+    bool AllocationFailed() const { return allocation_failed_; }
+
+private:
+    PixelCopy pixels_;
+    core::size2<int> size_;
+    bool allocation_failed_ = false;
+};
+
+COglTexture* NewTexture(unsigned ogl_name, unsigned target, PixelCopy pixels,
                         const core::size2<int>& size, const core::size2<int>& img_size, const char* name)
 {
     auto* texture = new (std::nothrow)
@@ -96,7 +156,7 @@ COglTexture* NewEmptyTexture(int width, int height)
         VELMO_REPORT(crash, "Can't allocate texture");
         return nullptr;
     }
-    const unsigned name = MakeOglTexture(GL_TEXTURE_RECTANGLE_ARB, size, pixels.get());
+    const unsigned name = MakeOglTexture(GL_TEXTURE_RECTANGLE_ARB, size, pixels.get(), size);
     COglTexture* texture = NewTexture(name, GL_TEXTURE_RECTANGLE_ARB, std::move(pixels), size,
                                       core::size2<int>(width, height), nullptr);
     if (glGetError() != GL_NO_ERROR && kernel_log.is_available())
@@ -133,8 +193,8 @@ core::dynamic_interface<ITexture> CopyOf(COglTexture& source, const char* name)
 // ---------------------------------------------------------------------------
 // COglIncTexture
 
-COglIncTexture::COglIncTexture(unsigned ogl_name, unsigned ogl_target, std::unique_ptr<std::uint32_t[]> pixels,
-                               bool is_target, core::IReferrable* owner)
+COglIncTexture::COglIncTexture(unsigned ogl_name, unsigned ogl_target, PixelCopy pixels, bool is_target,
+                               core::IReferrable* owner)
     : ogl_name_(ogl_name), ogl_target_(ogl_target), is_target_(is_target), pixels_(std::move(pixels)), owner_(owner)
 {
 }
@@ -169,7 +229,8 @@ std::uint32_t* COglIncTexture::Lock(bool read_only, int x, int y, int width, int
         width = size_.width;
         height = size_.height;
     }
-    if (x < 0 || y < 0 || width < 0 || height < 0 || x + width > size_.width || y + height > size_.height)
+    // Compared as distances from the edge: x + width may not fit an int.
+    if (x < 0 || y < 0 || width < 0 || height < 0 || width > size_.width - x || height > size_.height - y)
         return nullptr;
     lock_left_ = x;
     lock_top_ = y;
@@ -239,8 +300,8 @@ void COglIncTexture::ReleaseOglData()
 // ---------------------------------------------------------------------------
 // COglTexture
 
-COglTexture::COglTexture(unsigned ogl_name, unsigned ogl_target, std::unique_ptr<std::uint32_t[]> pixels,
-                         const core::size2<int>& size, const core::size2<int>& img_size, const std::string& name)
+COglTexture::COglTexture(unsigned ogl_name, unsigned ogl_target, PixelCopy pixels, const core::size2<int>& size,
+                         const core::size2<int>& img_size, const std::string& name)
     : COglIncTexture(ogl_name, ogl_target, std::move(pixels), false, nullptr)
 {
     SetSizes(size, img_size);
@@ -295,8 +356,16 @@ core::dynamic_interface<ITexture> LoadOglTexture(const char* file_or_data, unsig
             return {};
     }
 
+    // Decoded straight into the pixel copy.
+    PixelCopyDestination copy;
     CBitmapIO picture;
-    if (!picture.LoadFromMemory(data, static_cast<long>(data_size), 255, false, 0)) {
+    picture.SetDestination(&copy, PixelCopyDestination::kOrder);
+    const bool decoded = picture.LoadFromMemory(data, static_cast<long>(data_size), 255, false, 0);
+    if (copy.AllocationFailed()) {
+        VELMO_REPORT(crash, "Can't allocate texture");
+        return {};
+    }
+    if (!decoded) {
         if (kernel_log.is_available()) {
             const char* what = size == 0 ? file_or_data : (name != nullptr ? name : "");
             kernel_log->Error("Error: can't decode texture %s - %s.", what, picture.GetError().c_str());
@@ -306,23 +375,10 @@ core::dynamic_interface<ITexture> LoadOglTexture(const char* file_or_data, unsig
     file.reset();
 
     const core::size2<int> img_size(picture.GetWidth(), picture.GetHeight());
-    const core::size2<int> tex_size(RoundUpToPowerOfTwo(img_size.width), RoundUpToPowerOfTwo(img_size.height));
-    auto pixels = AllocatePixels(tex_size);
-    if (!pixels) {
-        VELMO_REPORT(crash, "Can't allocate texture");
-        return {};
-    }
-    const std::uint8_t* in = picture.GetPixels();
-    for (int y = 0; y < img_size.height; ++y) {
-        std::uint32_t* row = pixels.get() + static_cast<std::size_t>(y) * tex_size.width;
-        for (int x = 0; x < img_size.width; ++x, in += 4) {
-            row[x] = static_cast<std::uint32_t>(in[3]) << 24 | static_cast<std::uint32_t>(in[0]) << 16 |
-                     static_cast<std::uint32_t>(in[1]) << 8 | in[2];
-        }
-    }
+    const core::size2<int> tex_size = copy.GetSize();
     picture.Clear();
-
-    const unsigned ogl_name = MakeOglTexture(GL_TEXTURE_2D, tex_size, pixels.get());
+    PixelCopy pixels = copy.Take();
+    const unsigned ogl_name = MakeOglTexture(GL_TEXTURE_2D, tex_size, pixels.get(), img_size);
     core::dynamic_interface<ITexture> texture(
         NewTexture(ogl_name, GL_TEXTURE_2D, std::move(pixels), tex_size, img_size, name));
     if (texture && (flags & 2) != 0)

@@ -11,10 +11,18 @@
 #include "kernel/graphics_resources.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 namespace velmo::kernel_impl {
+
+// A texture's pixel copy.  It comes from calloc: the zeros are free, and the
+// pages of a large texture's padding that nothing writes are never touched.
+struct FreePixels {
+    void operator()(std::uint32_t* pixels) const { std::free(pixels); }
+};
+using PixelCopy = std::unique_ptr<std::uint32_t[], FreePixels>;
 
 // The texture body shared by plain textures and render targets.  The batch
 // binds any ITexture that is one of these (dynamic_cast) on its OpenGL target.
@@ -54,7 +62,7 @@ public:
     void ReleaseOglData();
 
 protected:
-    COglIncTexture(unsigned ogl_name, unsigned ogl_target, std::unique_ptr<std::uint32_t[]> pixels, bool is_target,
+    COglIncTexture(unsigned ogl_name, unsigned ogl_target, PixelCopy pixels, bool is_target,
                    core::IReferrable* owner);
 
     // Both sizes (0, 0) without an OpenGL texture; otherwise the image size is
@@ -70,7 +78,7 @@ private:
     core::size2<int> size_;
     core::size2<int> img_size_;
     bool grayed_ = false;
-    std::unique_ptr<std::uint32_t[]> pixels_;
+    PixelCopy pixels_;
     int lock_left_ = 0;
     int lock_top_ = 0;
     int lock_right_ = 0;
@@ -86,8 +94,8 @@ class COglTexture : public COglIncTexture,
                     public core::referrable {
 public:
     // Takes the pixels (texture width x height words, or null).
-    COglTexture(unsigned ogl_name, unsigned ogl_target, std::unique_ptr<std::uint32_t[]> pixels,
-                const core::size2<int>& size, const core::size2<int>& img_size, const std::string& name);
+    COglTexture(unsigned ogl_name, unsigned ogl_target, PixelCopy pixels, const core::size2<int>& size,
+                const core::size2<int>& img_size, const std::string& name);
     ~COglTexture() override;
 
     unsigned AddRef() override { return add_ref(); }
