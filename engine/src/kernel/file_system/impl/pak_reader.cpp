@@ -78,8 +78,11 @@ open_status read_directory(std::FILE* file, std::uint64_t file_size, const std::
         return open_status::corrupted;
     keys.decrypt(scratch.data(), enciphered);
 
-    std::vector<std::uint8_t> unpacked(unpacked_size);
-    if (!inflate_exact(scratch.data(), packed_size, unpacked.data(), unpacked.size()))
+    // The packed size may take in bytes past the end of the stream, so it
+    // does not bound the unpacked size: the directory is given room only as
+    // its stream really unpacks.
+    std::vector<std::uint8_t> unpacked;
+    if (!inflate_growing(scratch.data(), packed_size, unpacked_size, unpacked))
         return open_status::corrupted;
     return parse_directory(unpacked.data(), unpacked.size(), out) ? open_status::ok : open_status::corrupted;
 }
@@ -125,7 +128,12 @@ open_status read_package(std::FILE* file, std::uint64_t file_size, const std::st
         return open_status::corrupted;
     if (value != version)
         return open_status::bad_version;
-    const open_status status = read_directory(file, file_size, password_name, out, scratch);
+    open_status status = open_status::corrupted;
+    try {
+        status = read_directory(file, file_size, password_name, out, scratch);
+    } catch (const std::bad_alloc&) {
+        // A directory too large for the memory there is cannot be used.
+    }
     if (status != open_status::ok)
         out.clear();
     return status;
