@@ -32,6 +32,27 @@ struct keys_state {
         key1 = (key1 + (key0 & 0xFF)) * 134775813u + 1;
         key2 = crc[(key2 ^ (key1 >> 24)) & 0xFF] ^ (key2 >> 8);
     }
+
+    // stream_byte and update for one enciphered byte, arranged for speed:
+    // each byte waits for the one before it through about thirty cycles of
+    // dependent steps, so everything that does not depend on the keystream
+    // byte is worked out beside that chain instead of inside it.
+    std::uint8_t decipher(std::uint8_t enciphered)
+    {
+        const std::uint32_t key0_low = (key0 ^ enciphered) & 0xFF;
+        const std::uint32_t key0_high = key0 >> 8;
+        const std::uint32_t key1_base = key1 * 134775813u + 1;
+        const std::uint32_t key2_low = key2 & 0xFF;
+        const std::uint32_t key2_high = key2 >> 8;
+        // Only the low 16 bits of the product count, and they depend only
+        // on the low 16 bits of key2.
+        const std::uint32_t temp = key2 | 2;
+        const std::uint32_t key = ((temp * (temp ^ 1)) >> 8) & 0xFF;
+        key0 = crc[key0_low ^ key] ^ key0_high;
+        key1 = key1_base + (key0 & 0xFF) * 134775813u;
+        key2 = crc[(key1 >> 24) ^ key2_low] ^ key2_high;
+        return static_cast<std::uint8_t>(enciphered ^ key);
+    }
 };
 
 } // namespace
@@ -70,11 +91,8 @@ bool cipher::start(const char* name, std::size_t length)
 void cipher::decrypt(std::uint8_t* data, std::size_t size)
 {
     keys_state keys{crc_, key0_, key1_, key2_};
-    for (std::size_t i = 0; i < size; ++i) {
-        const auto plain = static_cast<std::uint8_t>(data[i] ^ keys.stream_byte());
-        data[i] = plain;
-        keys.update(plain);
-    }
+    for (std::size_t i = 0; i < size; ++i)
+        data[i] = keys.decipher(data[i]);
     key0_ = keys.key0;
     key1_ = keys.key1;
     key2_ = keys.key2;
