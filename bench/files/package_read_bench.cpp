@@ -12,9 +12,9 @@
 #include "kernel/file_system/file_system_manager.h"
 #include "support/median.h"
 #include "pak_writer.h"
+#include "support/png_encode.h"
 
 #include <benchmark/benchmark.h>
-#include <png.h>
 
 #include <algorithm>
 #include <chrono>
@@ -127,24 +127,7 @@ Bytes MakeArtPng(std::mt19937& random, int width, int height, bool sprite)
             p[3] = static_cast<std::uint8_t>(a);
         }
     }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = sprite ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    if (!sprite) {
-        // Drop alpha in place: RGBA to RGB.
-        for (std::size_t i = 0, n = static_cast<std::size_t>(width) * height; i < n; ++i)
-            std::memmove(&pixels[i * 3], &pixels[i * 4], 3);
-    }
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-    Bytes out(size);
-    if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr))
-        std::abort();
-    out.resize(size);
-    return out;
+    return bench::EncodePng(pixels, width, height, sprite);
 }
 
 // The stored bytes of a record after deciphering: the count of enciphered
