@@ -31,7 +31,7 @@ public:
 
     std::uint8_t Encipher(std::uint8_t plain)
     {
-        const std::uint16_t temp = static_cast<std::uint16_t>(keys_[2] | 2);
+        const std::uint32_t temp = (keys_[2] & 0xFFFF) | 2;
         const auto cipher = static_cast<std::uint8_t>(plain ^ static_cast<std::uint8_t>((temp * (temp ^ 1)) >> 8));
         Update(plain);
         return cipher;
