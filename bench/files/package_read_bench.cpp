@@ -1,15 +1,27 @@
-// Reading every file of a ~20 MB package of mixed content through the file
-// service, against plain zlib inflate of the same stored data in the same
-// run.  The "ratio" counter is inflate time / package time (goal >= 0.8).
+// Reading every file of a package with the mix of a game's resources
+// through the file service, against plain zlib inflate of the same stored
+// data (a copy for the files stored as they are) in the same run.  The mix:
+// many small XML files (layouts, sprite and sound lists), a few large ones
+// (texts of a language), and art-like PNG pictures, which the pak tool
+// stores as they are.  The figure to watch is plain time / package time
+// (goal: at least 0.8), the median of interleaved rounds, for the package as
+// the tool writes it; packages with fewer enciphered bytes show what the
+// cipher costs.
 #include "core/handles.h"
 #include "kernel/file_system.h"
 #include "kernel/file_system/file_system_manager.h"
+#include "support/median.h"
 #include "pak_writer.h"
+#include "support/png_encode.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -21,150 +33,266 @@
 namespace {
 
 namespace pak = velmo::kernel_impl::pak;
+using Bytes = std::vector<std::uint8_t>;
+
+enum Kind { kSmallXml, kLargeXml, kPicture, kKinds };
+const char* const kKindNames[kKinds] = {"small XML", "large XML", "PNG pictures"};
+
+struct File {
+    std::string name;
+    Kind kind;
+    std::uint32_t size;
+    bool packed;
+    Bytes payload; // the stored bytes as the reader sees them after deciphering
+};
 
 struct Corpus {
-    std::vector<std::string> names;
-    std::vector<std::uint32_t> sizes;
-    std::vector<std::vector<std::uint8_t>> payloads; // what the package stores, deciphered
-    std::vector<bool> packed;
+    std::vector<File> files;
     std::uint64_t total = 0;
-    std::string folder;
+};
 
-    ~Corpus()
+struct Content {
+    std::string name;
+    Kind kind;
+    Bytes data;
+};
+
+// The folder the packages are written to, removed at exit.
+struct Folder {
+    std::string path;
+    Folder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "velmo-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        path = pattern;
+    }
+    ~Folder()
     {
         std::error_code ignored;
-        if (!folder.empty())
-            std::filesystem::remove_all(folder, ignored);
+        std::filesystem::remove_all(path, ignored);
     }
 };
 
-std::vector<std::uint8_t> make_text(std::mt19937& random, std::size_t size)
+// A layout-like XML text of about `size` bytes.
+Bytes MakeXml(std::mt19937& random, std::size_t size)
 {
-    static const char* const words[] = {"<Control", "type=\"BUTTON\"", "pos=\"10, 20\"", "kind=\"menu_button\"",
-                                        "string=\"IDS_PLAY\"", "/>", "\n    ", "<Sprite", "rect=\"0, 0, 64, 64\""};
-    std::string text;
+    static const char* const tags[] = {"Control", "Sprite", "Sound", "Item", "Caption"};
+    static const char* const attributes[] = {"type=\"BUTTON\"", "kind=\"menu_button\"", "style=\"big\"",
+                                             "modal=\"true\"", "color=\"FF808080\"", "align=\"center\""};
+    std::string text = "<?xml version=\"1.0\"?>\n<Layout name=\"screen_" + std::to_string(random() % 100) + "\">\n";
     while (text.size() < size) {
-        text += words[random() % 9];
-        text += ' ';
-        text += std::to_string(random() % 1000);
+        text += std::string("    <") + tags[random() % 5] + " name=\"item_" + std::to_string(random() % 500) + "\" " +
+                attributes[random() % 6] + " pos=\"" + std::to_string(random() % 1024) + ", " +
+                std::to_string(random() % 768) + "\" string=\"IDS_TEXT_" + std::to_string(random() % 2000) + "\"/>\n";
     }
-    text.resize(size);
+    text += "</Layout>\n";
     return {text.begin(), text.end()};
 }
 
-std::vector<std::uint8_t> make_binary(std::mt19937& random, std::size_t size, bool png)
+// Art-like pixels: a vertical gradient (transparent for sprites), flat
+// shapes with anti-aliased edges and a light outline, as drawn art has.
+Bytes MakeArtPng(std::mt19937& random, int width, int height, bool sprite)
 {
-    std::vector<std::uint8_t> data(size);
-    for (auto& b : data)
-        b = static_cast<std::uint8_t>(random());
-    if (png && size >= 8) {
-        const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-        std::copy(signature, signature + 8, data.begin());
+    Bytes pixels(static_cast<std::size_t>(width) * height * 4);
+    struct Disc {
+        float x, y, radius;
+        std::uint8_t r, g, b;
+    };
+    std::vector<Disc> discs(3 + random() % 5);
+    for (Disc& d : discs) {
+        d.x = static_cast<float>(random() % width);
+        d.y = static_cast<float>(random() % height);
+        d.radius = static_cast<float>(8 + random() % (std::min(width, height) / 2));
+        d.r = static_cast<std::uint8_t>(random());
+        d.g = static_cast<std::uint8_t>(random());
+        d.b = static_cast<std::uint8_t>(random());
     }
-    return data;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            float r = 40.0f + 120.0f * y / height, g = 80.0f + 60.0f * y / height, b = 160.0f, a = sprite ? 0.0f : 255.0f;
+            for (const Disc& d : discs) {
+                const float distance = std::hypot(x - d.x, y - d.y);
+                const float cover = std::clamp(d.radius - distance + 0.5f, 0.0f, 1.0f);
+                const float outline = std::clamp(1.5f - std::fabs(d.radius - 2.0f - distance), 0.0f, 1.0f);
+                r += (d.r * (1 - outline) + 30 * outline - r) * cover;
+                g += (d.g * (1 - outline) + 20 * outline - g) * cover;
+                b += (d.b * (1 - outline) + 10 * outline - b) * cover;
+                a += (255.0f - a) * cover;
+            }
+            std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 4];
+            p[0] = static_cast<std::uint8_t>(r);
+            p[1] = static_cast<std::uint8_t>(g);
+            p[2] = static_cast<std::uint8_t>(b);
+            p[3] = static_cast<std::uint8_t>(a);
+        }
+    }
+    return bench::EncodePng(pixels, width, height, sprite);
 }
 
-// Builds the package once: text files (packed), pictures (stored) and
-// half-compressible data, about 20 MB unpacked.
-const Corpus& corpus()
+// The stored bytes of a record after deciphering: the count of enciphered
+// bytes comes from the record's own encryption header.
+Bytes Deciphered(const velmo::pak_tool::package_writer::record& record)
 {
-    static const Corpus built = [] {
-        Corpus c;
-        // The package stays open until exit; removing its folder at exit is
-        // fine on POSIX.
-        std::string folder = (std::filesystem::temp_directory_path() / "velmo-bench-XXXXXX").string();
-        if (::mkdtemp(folder.data()) == nullptr)
-            std::abort();
-        c.folder = folder;
+    Bytes stored = record.stored;
+    pak::cipher keys;
+    if (stored.size() < pak::crypt_header_size || !keys.start(record.name))
+        std::abort();
+    keys.decrypt(stored.data(), pak::crypt_header_size);
+    const std::uint32_t enciphered = pak::read_u32(stored.data() + 12);
+    if (enciphered > stored.size() - pak::crypt_header_size)
+        std::abort();
+    keys.decrypt(stored.data() + pak::crypt_header_size, enciphered);
+    stored.erase(stored.begin(), stored.begin() + pak::crypt_header_size);
+    return stored;
+}
+
+// The files of the package, made once.
+const std::vector<Content>& TheContent()
+{
+    static const std::vector<Content> content = [] {
+        std::vector<Content> c;
         std::mt19937 random(42);
-        velmo::pak_tool::package_writer writer;
-        for (int i = 0; i < 400; ++i) {
-            const int kind = i % 4;
-            const std::size_t size = 8000 + random() % 90000;
-            std::vector<std::uint8_t> data;
-            std::string name;
-            if (kind < 2) {
-                data = make_text(random, size);
-                name = "settings/file_" + std::to_string(i) + ".xml";
-            } else if (kind == 2) {
-                data = make_binary(random, size, true);
-                name = "textures/picture_" + std::to_string(i) + ".png";
-            } else {
-                data = make_text(random, size / 2);
-                const auto noise = make_binary(random, size / 2, false);
-                data.insert(data.end(), noise.begin(), noise.end());
-                name = "levels/level_" + std::to_string(i) + ".bin";
-            }
-            if (!writer.add(name, data, !velmo::pak_tool::is_compressed_format(data)))
-                std::abort();
-            c.names.push_back(name);
-            c.total += data.size();
+        for (int i = 0; i < 600; ++i) {
+            // Mostly a few kilobytes, some up to 24 KB.
+            const std::size_t size = 400 + static_cast<std::size_t>(std::exp2((random() % 1000) / 1000.0 * 6.0) * 380);
+            c.push_back({"gui/layout_" + std::to_string(i) + ".xml", kSmallXml, MakeXml(random, size)});
         }
-        const std::string path = folder + "/bench.pak";
-        if (!writer.write(path, path))
-            std::abort();
-        for (const auto& record : writer.records()) {
-            // The payload as the reader sees it after deciphering.
-            std::vector<std::uint8_t> payload(record.stored.begin(), record.stored.end());
-            pak::cipher keys;
-            keys.start(record.name);
-            keys.decrypt(payload.data(), payload.size() < 16 + 1024 ? payload.size() : 16 + 1024);
-            payload.erase(payload.begin(), payload.begin() + 16);
-            c.payloads.push_back(std::move(payload));
-            c.sizes.push_back(record.info.size);
-            c.packed.push_back(record.info.packed != 0);
+        for (int i = 0; i < 6; ++i) {
+            c.push_back({"locale/text_" + std::to_string(i) + ".xml", kLargeXml,
+                         MakeXml(random, 150000 + random() % 250000)});
         }
-        velmo::kernel_impl::IFileSystemManager::Ini ini;
-        ini.working_folder = 2;
-        auto manager = velmo::kernel_impl::CreateFileSystemManager(path.c_str(), ini);
-        velmo::kernel_file_system = manager->GetFileSystem();
+        for (int i = 0; i < 60; ++i) {
+            const int width = 96 + static_cast<int>(random() % 930);
+            const int height = 64 + static_cast<int>(random() % 700);
+            c.push_back({"textures/art_" + std::to_string(i) + ".png", kPicture,
+                         MakeArtPng(random, width, height, i % 3 != 0)});
+        }
         return c;
     }();
-    return built;
+    return content;
 }
 
-double read_package(const Corpus& c)
+// Packs the content with the pak tool's writer, each file's first
+// `encipher_limit` stored bytes enciphered (the tool's default is 1024), and
+// opens the package through the file service in place of the previous one.
+Corpus OpenPackage(std::uint32_t encipher_limit)
 {
-    const auto start = std::chrono::steady_clock::now();
-    for (const std::string& name : c.names) {
-        velmo::core::dynamic_interface<velmo::IReadData> stream = velmo::kernel_file_system->ReadFile(name.c_str());
-        if (!stream)
+    static Folder folder;
+    static velmo::core::static_interface<velmo::kernel_impl::IFileSystemManager> manager;
+    if (manager.is_available())
+        manager->Destroy();
+    velmo::pak_tool::writer_options options;
+    options.encipher_limit = encipher_limit;
+    velmo::pak_tool::package_writer writer(options);
+    for (const Content& file : TheContent()) {
+        if (!writer.add(file.name, file.data, !velmo::pak_tool::is_compressed_format(file.data)))
             std::abort();
-        benchmark::DoNotOptimize(stream->GetData());
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string path = folder.path + "/bench_" + std::to_string(encipher_limit) + ".pak";
+    if (!writer.write(path, path))
+        std::abort();
+    Corpus c;
+    for (std::size_t i = 0; i < writer.records().size(); ++i) {
+        const auto& record = writer.records()[i];
+        c.files.push_back(
+            {record.name, TheContent()[i].kind, record.info.size, record.info.packed != 0, Deciphered(record)});
+        c.total += record.info.size;
+    }
+    velmo::kernel_impl::IFileSystemManager::Ini ini;
+    ini.working_folder = 2;
+    manager = velmo::kernel_impl::CreateFileSystemManager(path.c_str(), ini);
+    velmo::kernel_file_system = manager->GetFileSystem();
+    return c;
 }
 
-double inflate_plain(const Corpus& c)
+void ReadFromPackage(const File& file)
+{
+    velmo::core::dynamic_interface<velmo::IReadData> stream = velmo::kernel_file_system->ReadFile(file.name.c_str());
+    if (!stream || stream->GetSize() != file.size)
+        std::abort();
+    benchmark::DoNotOptimize(stream->GetData());
+}
+
+void InflatePlain(const File& file)
+{
+    std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[file.size]);
+    if (file.packed) {
+        uLongf size = file.size;
+        if (uncompress(out.get(), &size, file.payload.data(), static_cast<uLong>(file.payload.size())) != Z_OK ||
+            size != file.size)
+            std::abort();
+    } else {
+        std::memcpy(out.get(), file.payload.data(), file.size);
+    }
+    benchmark::DoNotOptimize(out.get());
+}
+
+// Seconds to take every file of the kind (all kinds for kKinds) one way.
+template <class Way>
+double Seconds(const Corpus& c, Kind kind, Way way)
 {
     const auto start = std::chrono::steady_clock::now();
-    for (std::size_t i = 0; i < c.payloads.size(); ++i) {
-        std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[c.sizes[i]]);
-        if (c.packed[i]) {
-            uLongf size = c.sizes[i];
-            if (uncompress(out.get(), &size, c.payloads[i].data(), static_cast<uLong>(c.payloads[i].size())) != Z_OK)
-                std::abort();
-        } else {
-            std::copy(c.payloads[i].begin(), c.payloads[i].end(), out.get());
-        }
-        benchmark::DoNotOptimize(out.get());
+    for (const File& file : c.files) {
+        if (kind == kKinds || file.kind == kind)
+            way(file);
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Interleaved rounds: each round reads the whole package both ways, in an
+// order that turns from round to round; a round's ratio is plain time over
+// package time.  The medians are reported, for the whole mix and per kind.
 void BM_PackageReadAllFiles(benchmark::State& state)
 {
-    const Corpus& c = corpus();
-    double package = 0;
-    double plain = 0;
+    constexpr int kRounds = 25;
+    const auto encipher_limit = static_cast<std::uint32_t>(state.range(0));
+    const Corpus c = OpenPackage(encipher_limit);
+    std::vector<double> ratios[kKinds + 1];
+    std::vector<double> package_rates;
+    std::vector<double> plain_rates;
     for (auto _ : state) {
-        package += read_package(c);
-        plain += inflate_plain(c);
+        for (int round = 0; round < kRounds; ++round) {
+            for (int kind = 0; kind <= kKinds; ++kind) {
+                double package = 0;
+                double plain = 0;
+                if (round % 2 == 0) {
+                    package = Seconds(c, Kind(kind), ReadFromPackage);
+                    plain = Seconds(c, Kind(kind), InflatePlain);
+                } else {
+                    plain = Seconds(c, Kind(kind), InflatePlain);
+                    package = Seconds(c, Kind(kind), ReadFromPackage);
+                }
+                ratios[kind].push_back(plain / package);
+                if (kind == kKinds) {
+                    package_rates.push_back(c.total / package / 1e6);
+                    plain_rates.push_back(c.total / plain / 1e6);
+                }
+            }
+        }
     }
-    state.counters["package_MBps"] = c.total * state.iterations() / package / 1e6;
-    state.counters["inflate_MBps"] = c.total * state.iterations() / plain / 1e6;
-    state.counters["ratio"] = plain / package;
+    const double ratio = bench::Median(ratios[kKinds]);
+    state.counters["ratio"] = ratio;
+    state.counters["package_MBps"] = bench::Median(package_rates);
+    state.counters["inflate_MBps"] = bench::Median(plain_rates);
+    std::printf("%zu files, %.1f MB unpacked, first %u stored bytes of each enciphered; median of %d interleaved "
+                "rounds: package / plain inflate %.3f (goal >= 0.8), %.0f against %.0f MB/s\n",
+                c.files.size(), c.total / 1e6, encipher_limit, kRounds, ratio, bench::Median(package_rates),
+                bench::Median(plain_rates));
+    for (int kind = 0; kind < kKinds; ++kind) {
+        std::size_t count = 0;
+        std::uint64_t bytes = 0;
+        for (const File& file : c.files) {
+            if (file.kind == kind) {
+                ++count;
+                bytes += file.size;
+            }
+        }
+        std::printf("  %-12s %4zu files, %6.1f MB: %.3f\n", kKindNames[kind], count, bytes / 1e6,
+                    bench::Median(ratios[kind]));
+    }
 }
-BENCHMARK(BM_PackageReadAllFiles)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// 1024 is what the pak tool writes; 256 and 0 show what the cipher costs.
+BENCHMARK(BM_PackageReadAllFiles)->Arg(1024)->Arg(256)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,6 +2,7 @@
 // with the same options in the same run.  The "ratio" counter is pugixml
 // time / CXmlFile time (goal >= 0.9).
 #include "objects/xml.h"
+#include "objects/xml/xml_impl.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
@@ -50,8 +51,7 @@ void BM_XmlParseLayout(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         {
             pugi::xml_document document;
-            const auto result = document.load_buffer(text.data(), text.size(),
-                                                     pugi::parse_default | pugi::parse_ws_pcdata_single);
+            const auto result = document.load_buffer(text.data(), text.size(), velmo::xml_impl::parse_options);
             benchmark::DoNotOptimize(result.status);
             benchmark::DoNotOptimize(document.document_element());
         }

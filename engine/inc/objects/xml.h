@@ -103,8 +103,11 @@ public:
     CXmlNodeList SelectNodes(const char* xpath) const;
     CXmlNodeList SelectNodes(const std::string& xpath) const;
 
-    // Links `child` (made by CXmlFile::CreateNode, not yet linked) as this
-    // element's last child.  `child` keeps referring to the linked element.
+    // Links `child` (made by CXmlFile::CreateNode of any document, not yet
+    // linked) as this element's last child, with its subtree.  `child` and
+    // every handle taken on its subtree keep referring to the same elements,
+    // now in this element's document.  False when `child` already has a
+    // parent or this element lies inside it.
     bool AppendChild(const CXmlNode& child);
     // Removes and destroys every child element; handles on them must not be
     // used afterwards.
@@ -167,10 +170,13 @@ public:
     bool TryRead(core::dynamic_interface<IReadData> stream);
 
     // Writes the document to `name` (the opened name when null or empty) on
-    // the disk: a temporary file beside it, flushed to the disk, is renamed
-    // over the target, so a crash never leaves half a file.
+    // the disk: a temporary file beside it ("<name>.tmp", which replaces one
+    // a killed save left), flushed to the disk, is renamed over the target,
+    // so a crash never leaves half a file.  False, with the old file as it
+    // was, when anything fails.
     bool Save(const char* name);
-    // Prints the document (four blanks per level) into the stream.
+    // Prints the document (four blanks per level; no indentation at all for
+    // a document nested deeper than 64 levels) into the stream.
     bool Write(core::dynamic_interface<IWriteData> stream);
 
     // XPath from the root element: a plain expression ("Ini") is taken as
@@ -181,6 +187,8 @@ public:
     CXmlNodeList SelectNodes(const std::string& xpath) const;
 
     // A new element that belongs to no parent until AppendChild links it.
+    // It lives on its own, not in this document, and is freed with its last
+    // handle when it is never linked.
     CXmlNode CreateNode(const char* tag);
     // A new element appended as the parent's last child.
     CXmlNode AppendNode(const CXmlNode& parent, const char* tag);

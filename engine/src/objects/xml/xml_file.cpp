@@ -6,15 +6,9 @@
 #include "core/handles.h"
 #include "core/text.h"
 #include "kernel/file_system.h"
+#include "os/atomic_file.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace velmo {
 
@@ -22,64 +16,55 @@ namespace {
 
 constexpr const char* source_file = "engine/src/objects/tiny_xml";
 
-// Collects printed text for one IWriteData::Write or one disk write.
-struct string_writer final : pugi::xml_writer {
-    std::string text;
-    void write(const void* data, std::size_t size) override { text.append(static_cast<const char*>(data), size); }
+// pugixml writes each line's indentation level by level, so printing takes
+// time and space in proportion to the square of the nesting depth.  Every
+// document the game writes is far shallower than this; a deeper one (a
+// damaged or hostile player file) is printed without indentation, one node
+// a line, in proportion to its size.
+constexpr unsigned max_indented_depth = 64;
+
+// pugixml writer over any callable taking (data, size).
+template <class Sink>
+class sink_writer final : public pugi::xml_writer {
+public:
+    explicit sink_writer(Sink& sink) : sink_(sink) {}
+    void write(const void* data, std::size_t size) override { sink_(static_cast<const char*>(data), size); }
+
+private:
+    Sink& sink_;
 };
 
-std::string print(const pugi::xml_document& document)
+// Whether some node lies deeper than `limit` levels below the document.
+// Iterative: the nesting may be deeper than the stack allows.
+bool nests_deeper_than(const pugi::xml_document& document, unsigned limit)
 {
-    string_writer writer;
-    // No declaration of pugixml's own: only the one the document holds.
-    document.save(writer, "    ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
-    return std::move(writer.text);
-}
-
-bool write_all(int descriptor, const std::string& text)
-{
-    const char* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t written = ::write(descriptor, data, left);
-        if (written < 0 && errno == EINTR)
+    unsigned depth = 0;
+    pugi::xml_node node = document.first_child();
+    while (node) {
+        if (node.first_child()) {
+            if (++depth > limit)
+                return true;
+            node = node.first_child();
             continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        left -= static_cast<std::size_t>(written);
+        }
+        while (node && !node.next_sibling()) {
+            node = node.parent();
+            --depth;
+        }
+        if (node)
+            node = node.next_sibling();
     }
-    return true;
+    return false;
 }
 
-// Writes `text` to a temporary file beside `target`, flushes it to the disk
-// and renames it over the target, so the target is always either the old
-// or the new document, never half of one.
-bool save_atomically(const std::string& target, const std::string& text)
+// Prints the document into `sink(data, size)`: four blanks per level and no
+// declaration of pugixml's own, only the one the document holds.
+template <class Sink>
+void print(const pugi::xml_document& document, Sink& sink)
 {
-    std::string temporary = target + ".XXXXXX";
-    const int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0)
-        return false;
-    // Keep the mode of the file being replaced; a new file gets rw-r--r--
-    // (mkstemp would leave it private to the user).
-    struct stat existing {};
-    const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0644;
-    bool ok = write_all(descriptor, text) && ::fchmod(descriptor, mode) == 0 && ::fsync(descriptor) == 0;
-    ok = ::close(descriptor) == 0 && ok;
-    if (!ok || ::rename(temporary.c_str(), target.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // Make the rename itself durable.
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-    const int folder_descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (folder_descriptor >= 0) {
-        ::fsync(folder_descriptor);
-        ::close(folder_descriptor);
-    }
-    return true;
+    const char* indent = nests_deeper_than(document, max_indented_depth) ? "" : "    ";
+    sink_writer<Sink> writer(sink);
+    document.save(writer, indent, pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
 }
 
 } // namespace
@@ -180,19 +165,36 @@ bool CXmlFile::TryRead(core::dynamic_interface<IReadData> stream)
 
 bool CXmlFile::Save(const char* name)
 {
-    const std::string target = name != nullptr && *name != '\0' ? std::string(name) : impl_->name;
-    if (target.empty())
+    // A failed save, whatever the cause (no memory included), leaves the
+    // old file as it was.
+    try {
+        const std::string target = name != nullptr && *name != '\0' ? std::string(name) : impl_->name;
+        if (target.empty())
+            return false;
+        os_impl::atomic_file file(target);
+        if (!file.IsOpen())
+            return false;
+        auto sink = [&file](const char* data, std::size_t size) { file.Write(data, size); };
+        print(impl_->document->tree, sink);
+        return file.Commit();
+    } catch (...) {
         return false;
-    return save_atomically(target, print(impl_->document->tree));
+    }
 }
 
 bool CXmlFile::Write(core::dynamic_interface<IWriteData> stream)
 {
-    const std::string text = print(impl_->document->tree);
-    if (text.empty() || !stream)
+    try {
+        std::string text;
+        auto sink = [&text](const char* data, std::size_t size) { text.append(data, size); };
+        print(impl_->document->tree, sink);
+        if (text.empty() || !stream)
+            return false;
+        stream->Write(text.data(), static_cast<unsigned long>(text.size()));
+        return true;
+    } catch (...) {
         return false;
-    stream->Write(text.data(), static_cast<unsigned long>(text.size()));
-    return true;
+    }
 }
 
 CXmlNode CXmlFile::SelectNode(const char* xpath) const
@@ -221,14 +223,17 @@ CXmlNodeList CXmlFile::SelectNodes(const std::string& xpath) const
 
 CXmlNode CXmlFile::CreateNode(const char* tag)
 {
-    const pugi::xml_node element = impl_->document->unlinked.append_child(tag != nullptr ? tag : "");
-    return xml_impl::make_node(impl_->document, element);
+    return xml_impl::make_detached_element(tag);
 }
 
 CXmlNode CXmlFile::AppendNode(const CXmlNode& parent, const char* tag)
 {
-    pugi::xml_node element = parent.impl().element;
-    return xml_impl::make_node(impl_->document, element ? element.append_child(tag != nullptr ? tag : "") : element);
+    // The new element belongs to the parent's document, which is this file's
+    // only when the parent is in its tree.
+    const CXmlNode_Impl& owner = parent.impl();
+    pugi::xml_node element = owner.element;
+    return xml_impl::make_node(owner.document,
+                               element ? element.append_child(tag != nullptr ? tag : "") : element);
 }
 
 CXmlNode CXmlFile::CreateRoot(const char* tag)

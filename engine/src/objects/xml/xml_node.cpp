@@ -320,20 +320,17 @@ CXmlNodeList CXmlNode::SelectNodes(const std::string& xpath) const
 
 bool CXmlNode::AppendChild(const CXmlNode& child)
 {
-    pugi::xml_node element = impl().element;
-    const pugi::xml_node unlinked = child.impl().element;
-    // Only an element made by CreateNode and not linked yet can be linked.
-    if (!element || !unlinked || unlinked.parent().type() != pugi::node_document ||
-        unlinked.root() == element.root())
+    const CXmlNode_Impl& self = impl();
+    child.impl();
+    CXmlNode_Impl& other = *child.impl_;
+    // Only an element made by CreateNode and not attached yet can be
+    // attached, and never below itself.
+    if (!self.element || !other.element || !other.document->detached ||
+        other.element.parent() != other.document->tree || self.document == other.document)
         return false;
-    const pugi::xml_node linked = element.append_copy(unlinked);
-    if (!linked)
-        return false;
-    // Every copy of the child's handle shares its implementation, so all of
-    // them now refer to the linked element.
-    child.impl_->element = linked;
-    child.impl_->document = impl().document;
-    return true;
+    // Every copy of the child's handle shares its implementation, and every
+    // other handle on its subtree is recorded, so all of them follow.
+    return xml_impl::attach(self, other);
 }
 
 bool CXmlNode::RemoveChildren()

@@ -63,23 +63,4 @@ void log_error(const std::string& text)
         std::fprintf(stderr, "%s\n", text.c_str());
 }
 
-CXmlNode make_node(const std::shared_ptr<xml_document>& document, const pugi::xml_node& element)
-{
-    auto impl = std::make_shared<CXmlNode_Impl>();
-    impl->document = document;
-    impl->element = element;
-    return CXmlNode(std::move(impl));
-}
-
-CXmlNodeList make_list(const std::shared_ptr<xml_document>& document, const pugi::xml_node& context,
-                       const std::string& xpath)
-{
-    auto impl = std::make_shared<CXmlNodeList_Impl>();
-    impl->document = document;
-    select_elements(context, xpath, impl->elements, false);
-    // A result that is not a node set still gives a valid, empty list.
-    impl->has_node_set = true;
-    return CXmlNodeList(std::move(impl));
-}
-
 } // namespace velmo::xml_impl

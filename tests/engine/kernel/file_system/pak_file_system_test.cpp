@@ -10,9 +10,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
+
+#include <sys/resource.h>
+#include <zlib.h>
 
 namespace velmo::test {
 namespace {
@@ -80,6 +84,49 @@ std::vector<std::pair<std::string, bytes>> mixed_content()
         {"one.byte", {0x00}},
     };
 }
+
+bytes deflated(const bytes& data)
+{
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    bytes out(size);
+    if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), 9) != Z_OK)
+        return {};
+    out.resize(size);
+    return out;
+}
+
+// Limits the process's address space to what it uses now plus `extra` bytes
+// while the object lives, as a machine with little memory would.
+class AddressSpaceLimit {
+public:
+    explicit AddressSpaceLimit(std::uint64_t extra)
+    {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        std::uint64_t used_kib = 0;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmSize:", 0) == 0)
+                used_kib = std::stoull(line.substr(7));
+        }
+        ::getrlimit(RLIMIT_AS, &previous_);
+        rlimit limit = previous_;
+        limit.rlim_cur = used_kib * 1024 + extra;
+        active_ = used_kib != 0 && ::setrlimit(RLIMIT_AS, &limit) == 0;
+    }
+    ~AddressSpaceLimit()
+    {
+        if (active_)
+            ::setrlimit(RLIMIT_AS, &previous_);
+    }
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+
+    bool IsActive() const { return active_; }
+
+private:
+    rlimit previous_ {};
+    bool active_ = false;
+};
 
 class PackageFixture : public FileSystemFixture {
 protected:
@@ -321,6 +368,68 @@ TEST_F(PackageFixture, DamagedHeaderOrDirectoryIsRejected)
         c.damage(damaged);
         write_bytes("game.pak", damaged);
         ExpectRejected(c.report);
+    }
+}
+
+TEST_F(PackageFixture, DirectoryClaimingFourGibibytesIsRejectedWithoutTakingThem)
+{
+    package_writer writer;
+    ASSERT_TRUE(writer.add("a.txt", to_bytes("alpha"), true));
+    bytes crafted = writer.build("game.pak");
+    const std::uint32_t directory = pak::read_u32(crafted.data() + 8);
+    const std::uint32_t packed = pak::read_u32(crafted.data() + directory + 8);
+    ASSERT_EQ(crafted.size(), directory + 28 + packed) << "the directory ends the package";
+    // The claim, and bytes after the directory's stream that make the packed
+    // size large enough for zlib's best ratio to reach it.
+    const std::uint32_t claimed = 0xFFFFFF00u;
+    const std::uint32_t padded = claimed / 1032 + 1;
+    pak::write_u32(crafted.data() + directory + 4, claimed);
+    pak::write_u32(crafted.data() + directory + 8, padded);
+    crafted.resize(crafted.size() + (padded - packed), 0);
+    write_bytes("game.pak", crafted);
+
+    AddressSpaceLimit limit(std::uint64_t{1} << 30);
+    ASSERT_TRUE(limit.IsActive());
+    ExpectRejected("is corrupted.");
+}
+
+TEST(PakInflate, OutputIsExactAndGrowsOnlyWithTheStream)
+{
+    const bytes text = repeated_text("<Item name=\"value\"/>\n", 200000);
+    const bytes stream = deflated(text);
+    bytes with_trailing = stream;
+    with_trailing.resize(stream.size() + 5000, 0x55);
+    struct Case {
+        const char* label;
+        bytes in;
+        std::size_t expected;
+        bool exact;
+    };
+    const std::vector<Case> cases = {
+        {"exact", stream, text.size(), true},
+        {"bytes after the stream are not read", with_trailing, text.size(), true},
+        {"one byte more than expected", stream, text.size() - 1, false},
+        {"one byte fewer than expected", stream, text.size() + 1, false},
+        {"cut stream", bytes(stream.begin(), stream.end() - 10), text.size(), false},
+        {"not a zlib stream", text, text.size(), false},
+        {"empty stream of an empty file", deflated({}), 0, true},
+        {"size claim far beyond the stream", with_trailing, 0xFFFFFF00u, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::uint8_t> grown;
+        EXPECT_EQ(pak::inflate_growing(c.in.data(), c.in.size(), c.expected, grown), c.exact);
+        EXPECT_LE(grown.capacity(), 2 * text.size() + 65536) << "room only for what the stream holds";
+        if (c.exact) {
+            EXPECT_TRUE(grown.size() == c.expected && std::equal(grown.begin(), grown.end(), text.begin()));
+        }
+        if (c.expected <= 2 * text.size()) {
+            std::vector<std::uint8_t> block(c.expected + 1);
+            EXPECT_EQ(pak::inflate_exact(c.in.data(), c.in.size(), block.data(), c.expected), c.exact);
+            if (c.exact) {
+                EXPECT_TRUE(std::equal(block.begin(), block.begin() + c.expected, text.begin()));
+            }
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 // The XML layer: selections and their rewrites, invalid handles, getters and
-// setters with their text forms, printing, parsing failures and the atomic
-// save.
+// setters with their text forms, printing, parsing failures, building trees
+// from created elements and the atomic save.
 #include "../../kernel/file_system/file_system_fixture.h"
 
 #include "core/assert.h"
@@ -8,6 +8,11 @@
 
 #include <algorithm>
 #include <clocale>
+#include <csignal>
+#include <cstdlib>
+
+#include <pugixml.hpp>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace velmo::test {
@@ -35,6 +40,59 @@ const char* const document_text = R"(<?xml version="1.0"?>
             edges="1,2,3,4"/>
 </Ini>
 )";
+
+// The names in the current folder, sorted.
+std::vector<std::string> folder_names()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator("."))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A document of `count` elements, printed well over `count` * 20 bytes.
+std::string wide_document(int count)
+{
+    std::string text = "<Scores>";
+    for (int i = 0; i < count; ++i)
+        text += "<Score name=\"player\" value=\"" + std::to_string(i) + "\"/>";
+    return text + "</Scores>";
+}
+
+// Counts the blocks pugixml takes from the heap while it is alive.
+class PugiBlocks {
+public:
+    PugiBlocks()
+        : previous_allocate_(pugi::get_memory_allocation_function()),
+          previous_deallocate_(pugi::get_memory_deallocation_function())
+    {
+        pugi::set_memory_management_functions(&Allocate, &Deallocate);
+    }
+    ~PugiBlocks() { pugi::set_memory_management_functions(previous_allocate_, previous_deallocate_); }
+    PugiBlocks(const PugiBlocks&) = delete;
+    PugiBlocks& operator=(const PugiBlocks&) = delete;
+
+    // Blocks taken minus blocks given back since counting started.
+    static long Live() { return live_; }
+
+private:
+    static void* Allocate(std::size_t size)
+    {
+        void* block = std::malloc(size);
+        live_ += block != nullptr ? 1 : 0;
+        return block;
+    }
+    static void Deallocate(void* block)
+    {
+        live_ -= block != nullptr ? 1 : 0;
+        std::free(block);
+    }
+
+    static inline long live_ = 0;
+    pugi::allocation_function previous_allocate_;
+    pugi::deallocation_function previous_deallocate_;
+};
 
 class XmlTest : public FileSystemFixture {
 protected:
@@ -373,12 +431,179 @@ TEST_F(XmlTest, SaveReplacesTheOpenedFileAtomically)
     ASSERT_TRUE(file.Save("copy.xml"));
     EXPECT_EQ(ReadWholeFile("copy.xml"), "<Config volume=\"80\" />\n");
     EXPECT_FALSE(file.Save("no/such/folder/x.xml"));
+    EXPECT_EQ(folder_names(), (std::vector<std::string>{"config.xml", "copy.xml"})) << "no temporary file stays behind";
+}
 
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator("."))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"config.xml", "copy.xml"})) << "no temporary file stays behind";
+TEST_F(XmlTest, FailedSaveLeavesTheOldFile)
+{
+    write_bytes("scores.xml", to_bytes("<Scores/>"));
+    CXmlFile file(wide_document(2000), true);
+    // The disk refuses to take more than 4 KiB per file.
+    rlimit previous {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit small = previous;
+    small.rlim_cur = 4096;
+    const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = file.Save("scores.xml");
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previous_handler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadWholeFile("scores.xml"), "<Scores/>");
+    EXPECT_EQ(folder_names(), std::vector<std::string>{"scores.xml"}) << "the temporary file is removed";
+    EXPECT_TRUE(file.Save("scores.xml")) << "with room on the disk the same document saves";
+}
+
+TEST_F(XmlTest, SavesKilledHalfwayLeaveOneTemporaryFileThatTheNextSaveReplaces)
+{
+    write_bytes("scores.xml", to_bytes("<Scores/>"));
+    CXmlFile file(wide_document(2000), true);
+    // Each save is killed by the system in the middle of writing, as a
+    // process killed between creating its temporary file and the rename.
+    const auto killed_save = [&file] {
+        rlimit limit {};
+        limit.rlim_cur = limit.rlim_max = 0;
+        ::setrlimit(RLIMIT_CORE, &limit);
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 4096;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_DFL);
+        file.Save("scores.xml");
+        std::_Exit(0);
+    };
+    for (int kill = 0; kill < 3; ++kill)
+        EXPECT_EXIT(killed_save(), ::testing::KilledBySignal(SIGXFSZ), "");
+    EXPECT_EQ(ReadWholeFile("scores.xml"), "<Scores/>");
+    EXPECT_EQ(folder_names(), (std::vector<std::string>{"scores.xml", "scores.xml.tmp"}))
+        << "one stale temporary file, whatever the number of killed saves";
+
+    ASSERT_TRUE(file.Save("scores.xml"));
+    EXPECT_EQ(folder_names(), std::vector<std::string>{"scores.xml"}) << "the next save replaces the stale one";
+    CXmlFile saved;
+    ASSERT_TRUE(saved.TryOpen("scores.xml"));
+    EXPECT_EQ(saved.SelectNodes("Scores/Score").GetCount(), 2000u);
+}
+
+TEST_F(XmlTest, DeeplyNestedDocumentPrintsInProportionToItsSize)
+{
+    // `levels` elements, one inside the other; the innermost is marked.
+    const auto nested = [](int levels) {
+        std::string text;
+        for (int level = 1; level < levels; ++level)
+            text += "<e>";
+        text += "<e deepest=\"yes\"/>";
+        for (int level = 1; level < levels; ++level)
+            text += "</e>";
+        return text;
+    };
+    const auto printed = [](CXmlFile& file) {
+        core::dynamic_interface<core::buffer> buffer(new core::buffer());
+        EXPECT_TRUE(file.Write(kernel_file_system->WriteBuffer(buffer)));
+        return std::string(reinterpret_cast<const char*>(buffer->data()), buffer->size());
+    };
+    CXmlFile indented(nested(65), true);
+    EXPECT_NE(printed(indented).find("\n" + std::string(64 * 4, ' ') + "<e deepest=\"yes\" />\n"), std::string::npos)
+        << "64 levels are indented";
+    CXmlFile flat(nested(66), true);
+    EXPECT_EQ(printed(flat).find("\n "), std::string::npos) << "a deeper document is printed without indentation";
+
+    constexpr int depth = 30000;
+    const std::string text = nested(depth);
+    CXmlFile file(text, true);
+    ASSERT_TRUE(file.Save("deep.xml"));
+    const std::string saved = ReadWholeFile("deep.xml");
+    EXPECT_LE(saved.size(), text.size() + 2u * depth) << "one node a line";
+    EXPECT_EQ(printed(file), saved);
+
+    CXmlFile back;
+    ASSERT_TRUE(back.TryOpen("deep.xml"));
+    EXPECT_EQ(back.SelectNodes("//e").GetCount(), static_cast<unsigned>(depth));
+    EXPECT_TRUE(back.SelectNode("//e[@deepest='yes']").IsValid());
+}
+
+TEST_F(XmlTest, SaveKeepsTheDeclarationCommentsAndInstructions)
+{
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<!-- Written by the game: edit with care -->\n"
+                             "<Options>\n"
+                             "    <!-- volume in percent -->\n"
+                             "    <Sound volume=\"80\" />\n"
+                             "    <?editor mode=\"advanced\"?>\n"
+                             "</Options>\n";
+    write_bytes("options.xml", to_bytes(text));
+    CXmlFile file;
+    ASSERT_TRUE(file.TryOpen("options.xml"));
+    EXPECT_EQ(file.SelectNode("Options/Sound").GetInt("volume", 0), 80);
+    ASSERT_TRUE(file.Save(nullptr));
+    EXPECT_EQ(ReadWholeFile("options.xml"), text);
+}
+
+TEST_F(XmlTest, CreatedElementIsOneElementWhereverItGoes)
+{
+    CXmlFile file;
+    CXmlNode root = file.CreateRoot("Root");
+    CXmlNode outer = file.CreateNode("Outer");
+    CXmlNode inner = file.CreateNode("Inner");
+    EXPECT_FALSE(outer.SelectNode("//Inner").IsValid()) << "created elements do not share a hidden document";
+    CXmlNode leaf = file.AppendNode(inner, "Leaf");
+    const CXmlNodeList leaves = inner.SelectNodes("Leaf");
+    ASSERT_EQ(leaves.GetCount(), 1u);
+    leaf.SetInt("a", 1);
+
+    ASSERT_TRUE(outer.AppendChild(inner)) << "a created element takes another";
+    leaf.SetInt("b", 2);
+    ASSERT_TRUE(root.AppendChild(outer));
+    leaf.SetInt("c", 3);
+    leaves.GetNode(0).SetInt("d", 4);
+    inner.SetInt("e", 5);
+
+    const CXmlNode found = file.SelectNode("Root/Outer/Inner/Leaf");
+    ASSERT_TRUE(found.IsValid()) << "the subtree came along";
+    for (const char* name : {"a", "b", "c", "d"})
+        EXPECT_EQ(found.GetString(name, "missing"), std::string(1, static_cast<char>('1' + (*name - 'a')))) << name;
+    EXPECT_EQ(file.SelectNode("Root/Outer/Inner").GetInt("e", 0), 5);
+    EXPECT_EQ(file.SelectNodes("//Leaf").GetCount(), 1u);
+    EXPECT_EQ(file.AppendNode(leaf, "Below").IsValid(), true);
+    EXPECT_TRUE(file.SelectNode("Root/Outer/Inner/Leaf/Below").IsValid()) << "AppendNode follows the element too";
+
+    EXPECT_FALSE(root.AppendChild(outer)) << "an attached element cannot be attached again";
+    CXmlNode loop = file.CreateNode("Loop");
+    CXmlNode below = file.AppendNode(loop, "Below");
+    EXPECT_FALSE(below.AppendChild(loop)) << "nor below itself";
+    EXPECT_FALSE(loop.AppendChild(below)) << "an element that has a parent is not attached elsewhere";
+}
+
+TEST_F(XmlTest, CreatedElementGoesIntoAnotherDocument)
+{
+    CXmlNode item;
+    CXmlNode detail;
+    CXmlNode target_root;
+    {
+        CXmlFile maker;
+        item = maker.CreateNode("Item");
+        detail = maker.AppendNode(item, "Detail");
+    }
+    {
+        CXmlFile target;
+        target_root = target.CreateRoot("List");
+        ASSERT_TRUE(target_root.AppendChild(item));
+    }
+    detail.SetString("kind", "moved");
+    EXPECT_EQ(target_root.SelectNode("Item").SelectNode("Detail").GetString("kind", ""), "moved");
+}
+
+TEST_F(XmlTest, DroppedCreatedElementsGiveTheirMemoryBack)
+{
+    PugiBlocks blocks;
+    CXmlFile file;
+    file.CreateRoot("Root");
+    const long before = PugiBlocks::Live();
+    for (int i = 0; i < 2000; ++i) {
+        CXmlNode dropped = file.CreateNode("Dropped");
+        file.AppendNode(dropped, "Child").SetString("text", std::string(200, 'x'));
+    }
+    EXPECT_EQ(PugiBlocks::Live(), before);
 }
 
 } // namespace

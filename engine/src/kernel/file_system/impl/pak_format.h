@@ -20,6 +20,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace velmo::kernel_impl::pak {
 
@@ -96,5 +97,10 @@ private:
 // Inflates a complete zlib stream (RFC 1950) into exactly `out_size` bytes;
 // false when it is malformed, cut short, or unpacks to more or fewer bytes.
 bool inflate_exact(const std::uint8_t* in, std::size_t in_size, std::uint8_t* out, std::size_t out_size);
+// The same into `out`, which grows only as the stream produces bytes, so a
+// size claim the stream does not back allocates nothing.  Throws
+// std::bad_alloc when memory runs out.
+bool inflate_growing(const std::uint8_t* in, std::size_t in_size, std::size_t expected,
+                     std::vector<std::uint8_t>& out);
 
 } // namespace velmo::kernel_impl::pak

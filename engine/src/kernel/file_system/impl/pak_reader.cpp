@@ -2,8 +2,14 @@
 // moves a file position, sizes an allocation or bounds a copy.
 #include "kernel/file_system/impl/pak_reader.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <limits>
 #include <new>
+
+#include <sys/uio.h>
+#include <unistd.h>
 
 namespace velmo::kernel_impl::pak {
 
@@ -39,6 +45,44 @@ bool start_cipher(std::FILE* file, const std::string& name, cipher& keys, std::u
         return false;
     keys.decrypt(header, sizeof header);
     enciphered = pak::read_u32(header + 12);
+    return true;
+}
+
+// Reads `first_size` bytes at `offset` into `first`, then `second_size`
+// bytes into `second`: one positioned read of the package file, which leaves
+// the stream position alone.  A stream without a descriptor (a memory
+// stream) is read with a seek and two reads.
+bool read_at(std::FILE* file, std::uint64_t offset, std::uint8_t* first, std::size_t first_size,
+             std::uint8_t* second, std::size_t second_size)
+{
+    const int descriptor = ::fileno(file);
+    if (descriptor < 0) {
+        return offset <= static_cast<std::uint64_t>(std::numeric_limits<long>::max()) &&
+               std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0 && read_exact(file, first, first_size) &&
+               read_exact(file, second, second_size);
+    }
+    iovec parts[2] = {{first, first_size}, {second, second_size}};
+    int count = second_size != 0 ? 2 : 1;
+    iovec* part = parts;
+    while (count > 0) {
+        const ssize_t got = ::preadv(descriptor, part, count, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        offset += static_cast<std::uint64_t>(got);
+        // Step past what arrived; a short read goes on where it stopped.
+        for (auto left = static_cast<std::size_t>(got); left > 0 && count > 0;) {
+            const std::size_t taken = std::min(left, part->iov_len);
+            part->iov_base = static_cast<std::uint8_t*>(part->iov_base) + taken;
+            part->iov_len -= taken;
+            left -= taken;
+            if (part->iov_len == 0) {
+                ++part;
+                --count;
+            }
+        }
+    }
     return true;
 }
 
@@ -78,8 +122,11 @@ open_status read_directory(std::FILE* file, std::uint64_t file_size, const std::
         return open_status::corrupted;
     keys.decrypt(scratch.data(), enciphered);
 
-    std::vector<std::uint8_t> unpacked(unpacked_size);
-    if (!inflate_exact(scratch.data(), packed_size, unpacked.data(), unpacked.size()))
+    // The packed size may take in bytes past the end of the stream, so it
+    // does not bound the unpacked size: the directory is given room only as
+    // its stream really unpacks.
+    std::vector<std::uint8_t> unpacked;
+    if (!inflate_growing(scratch.data(), packed_size, unpacked_size, unpacked))
         return open_status::corrupted;
     return parse_directory(unpacked.data(), unpacked.size(), out) ? open_status::ok : open_status::corrupted;
 }
@@ -125,7 +172,12 @@ open_status read_package(std::FILE* file, std::uint64_t file_size, const std::st
         return open_status::corrupted;
     if (value != version)
         return open_status::bad_version;
-    const open_status status = read_directory(file, file_size, password_name, out, scratch);
+    open_status status = open_status::corrupted;
+    try {
+        status = read_directory(file, file_size, password_name, out, scratch);
+    } catch (const std::bad_alloc&) {
+        // A directory too large for the memory there is cannot be used.
+    }
     if (status != open_status::ok)
         out.clear();
     return status;
@@ -137,19 +189,16 @@ read_status read_file(std::FILE* file, std::uint64_t file_size, const FileInfo& 
     out.reset();
     if (info.size == 0)
         return read_status::ok;
-    if (info.offset > file_size || std::fseek(file, static_cast<long>(info.offset), SEEK_SET) != 0)
+    if (info.offset > file_size)
         return read_status::seek_error;
-
-    cipher keys;
-    std::uint32_t enciphered = 0;
-    if (!start_cipher(file, key, keys, enciphered))
-        return read_status::read_error;
 
     // What the record claims must lie inside the package before anything is
     // allocated for it.
-    const std::uint64_t available = file_size - tell(file);
+    cipher keys;
+    const std::uint64_t available = file_size - info.offset;
     const std::uint64_t stored = info.packed != 0 ? std::uint64_t{info.stored_size} - crypt_header_size : info.size;
-    if ((info.packed != 0 && info.stored_size < crypt_header_size) || stored > available || enciphered > stored)
+    if (!keys.start(key) || available < crypt_header_size ||
+        (info.packed != 0 && info.stored_size < crypt_header_size) || stored > available - crypt_header_size)
         return read_status::read_error;
     if (info.packed != 0 && !inflate_claim_possible(stored, info.size))
         return read_status::unpack_error;
@@ -158,19 +207,22 @@ read_status read_file(std::FILE* file, std::uint64_t file_size, const FileInfo& 
     if (!block)
         return read_status::no_memory;
 
-    if (info.packed != 0) {
-        if (scratch.size() < stored)
-            scratch.resize(stored);
-        if (!read_exact(file, scratch.data(), stored))
-            return read_status::read_error;
-        keys.decrypt(scratch.data(), enciphered);
-        if (!inflate_exact(scratch.data(), stored, block.get(), info.size))
-            return read_status::unpack_error;
-    } else {
-        if (!read_exact(file, block.get(), info.size))
-            return read_status::read_error;
-        keys.decrypt(block.get(), enciphered);
-    }
+    // One read: the encryption header, then the stored bytes (into the
+    // scratch bytes to be unpacked, or straight into the block).
+    const std::size_t in_scratch = crypt_header_size + (info.packed != 0 ? static_cast<std::size_t>(stored) : 0);
+    if (scratch.size() < in_scratch)
+        scratch.resize(in_scratch);
+    std::uint8_t* const data = info.packed != 0 ? scratch.data() + crypt_header_size : block.get();
+    if (!read_at(file, info.offset, scratch.data(), in_scratch, info.packed != 0 ? nullptr : block.get(),
+                 info.packed != 0 ? 0 : info.size))
+        return read_status::read_error;
+    keys.decrypt(scratch.data(), crypt_header_size);
+    const std::uint32_t enciphered = pak::read_u32(scratch.data() + 12);
+    if (enciphered > stored)
+        return read_status::read_error;
+    keys.decrypt(data, enciphered);
+    if (info.packed != 0 && !inflate_exact(data, static_cast<std::size_t>(stored), block.get(), info.size))
+        return read_status::unpack_error;
     out = std::move(block);
     return read_status::ok;
 }
