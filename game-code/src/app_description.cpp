@@ -6,7 +6,6 @@ void SetGameDescription(velmo::engine::ini& d)
 {
     d.id = "tarv.Marvanta2";
     d.title = "Marvanta 2";
-    d.version = "";
     d.keep_single = true;
 
     d.use_pack = true;

@@ -10,6 +10,7 @@
 #include "os/services.h"
 
 #include <cstddef>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -34,6 +35,67 @@ int number_of(const std::string& text, const char* const (&names)[N], int first,
     return current;
 }
 
+using Description = velmo::engine::ini;
+
+// One key of a section and the field it sets.
+template <class Record>
+struct IniKey {
+    const char* section;
+    const char* key;
+    std::variant<std::string Record::*, bool Record::*, int Record::*, float Record::*> field;
+};
+
+const IniKey<Description> description_keys[] = {
+    {"App", "id", &Description::id},
+    {"App", "title", &Description::title},
+    {"App", "version", &Description::version},
+    {"App", "version_full", &Description::version_full},
+    {"App", "keep_single", &Description::keep_single},
+    {"FileSystem", "locale_folder", &Description::locale_folder},
+    {"Store", "folder_in_exec", &Description::folder_in_exec},
+    {"Store", "folder_in_work", &Description::folder_in_work},
+    {"Window", "windowed", &Description::windowed},
+    {"Window", "app_name", &Description::app_name},
+    {"Window", "window_title", &Description::window_title},
+    {"Gfx", "use_vsync_wn", &Description::use_vsync_wn},
+    {"Gfx", "use_vsync_fs", &Description::use_vsync_fs},
+    {"Gfx", "use_triple_buffering", &Description::use_triple_buffering},
+    {"Gfx", "gamma_correction", &Description::gamma_correction},
+    {"Gfx", "keep_aspect_ratio", &Description::keep_aspect_ratio},
+    {"Gfx", "keep_native_resolution", &Description::keep_native_resolution},
+    {"Audio", "use_audio", &Description::use_audio},
+    {"Audio", "sample_rate", &Description::sample_rate},
+    {"Audio", "sound_volume", &Description::sound_volume},
+    {"Audio", "music_volume", &Description::music_volume},
+    {"Audio", "sound_default_max_channels", &Description::sound_default_max_channels},
+    {"Audio", "music_always_load_in_memory", &Description::music_always_load_in_memory},
+    {"Resources", "textures", &Description::texture_script},
+    {"Resources", "sprites", &Description::sprite_script},
+    {"Resources", "fonts", &Description::font_script},
+    {"Resources", "locale", &Description::locale_script},
+    {"Resources", "musics", &Description::music_script},
+    {"Resources", "sounds", &Description::sound_script},
+    {"Resources", "gui", &Description::gui_script},
+    {"Resources", "cursors", &Description::cursor_script},
+    {"Cursor", "cursor_alias", &Description::cursor_alias},
+    {"Cursor", "use_custom", &Description::use_custom},
+    {"Particles", "pyro_script", &Description::pyro_script},
+    {"Loop", "need_clear_scene", &Description::need_clear_scene},
+    {"Loop", "target_fps", &Description::target_fps},
+    {"Loop", "show_fps", &Description::show_fps},
+    {"Loop", "show_fps_style", &Description::show_fps_style},
+};
+
+const IniKey<GameIni> game_keys[] = {
+    {"Game", "use_cheats", &GameIni::use_cheats},
+    {"Game", "for_tarv_site", &GameIni::for_tarv_site},
+    {"Game", "send_trophies", &GameIni::send_trophies},
+    {"Game", "extras", &GameIni::extras},
+    {"Game", "decrypt_load_data", &GameIni::decrypt_load_data},
+    {"Game", "encrypt_save_data", &GameIni::encrypt_save_data},
+    {"Game", "exit_url", &GameIni::exit_url},
+};
+
 // Each key keeps its value when the attribute (or the section) is missing.
 void read(const velmo::CXmlNode& section, const char* key, std::string& value)
 {
@@ -55,105 +117,37 @@ void read(const velmo::CXmlNode& section, const char* key, float& value)
     value = section.GetFloat(key, value);
 }
 
-void apply_app(const velmo::CXmlNode& app, velmo::engine::ini& d, GameIni& game)
+// Only the first section of each name counts.
+template <class Record, std::size_t N>
+void apply_keys(const velmo::CXmlNode& block, const IniKey<Record> (&keys)[N], Record& record)
 {
-    if (!app.IsValid())
-        return;
-    read(app, "id", d.id);
-    read(app, "title", d.title);
-    read(app, "version", d.version);
-    read(app, "version_full", d.version_full);
-    read(app, "keep_single", d.keep_single);
-    game.app_id = d.id;
-    game.app_version = d.version;
+    for (const IniKey<Record>& key : keys) {
+        const velmo::CXmlNode section = block.SelectNode(key.section);
+        std::visit([&](auto member) { read(section, key.key, record.*member); }, key.field);
+    }
 }
 
-void apply_kernel_sections(const velmo::CXmlNode& block, velmo::engine::ini& d)
+void apply_block(const velmo::CXmlNode& block, Description& d, GameIni& game)
 {
-    read(block.SelectNode("FileSystem"), "locale_folder", d.locale_folder);
-
-    const velmo::CXmlNode store = block.SelectNode("Store");
-    d.folder_in = ParseFolderMode(store.GetString("folder_in", ""), d.folder_in);
-    read(store, "folder_in_exec", d.folder_in_exec);
-    read(store, "folder_in_work", d.folder_in_work);
-
-    const velmo::CXmlNode window = block.SelectNode("Window");
-    read(window, "windowed", d.windowed);
-    read(window, "app_name", d.app_name);
-    read(window, "window_title", d.window_title);
-
-    const velmo::CXmlNode gfx = block.SelectNode("Gfx");
-    d.video_mode = ParseVideoMode(gfx.GetString("video_mode", ""), d.video_mode);
-    read(gfx, "use_vsync_wn", d.use_vsync_wn);
-    read(gfx, "use_vsync_fs", d.use_vsync_fs);
-    read(gfx, "use_triple_buffering", d.use_triple_buffering);
-    read(gfx, "gamma_correction", d.gamma_correction);
-    read(gfx, "keep_aspect_ratio", d.keep_aspect_ratio);
-    read(gfx, "keep_native_resolution", d.keep_native_resolution);
-
-    const velmo::CXmlNode audio = block.SelectNode("Audio");
-    read(audio, "use_audio", d.use_audio);
-    read(audio, "sample_rate", d.sample_rate);
-    read(audio, "sound_volume", d.sound_volume);
-    read(audio, "music_volume", d.music_volume);
-    read(audio, "sound_default_max_channels", d.sound_default_max_channels);
-    read(audio, "music_always_load_in_memory", d.music_always_load_in_memory);
-}
-
-void apply_engine_sections(const velmo::CXmlNode& block, velmo::engine::ini& d)
-{
-    const velmo::CXmlNode resources = block.SelectNode("Resources");
-    read(resources, "textures", d.texture_script);
-    read(resources, "sprites", d.sprite_script);
-    read(resources, "fonts", d.font_script);
-    read(resources, "locale", d.locale_script);
-    read(resources, "musics", d.music_script);
-    read(resources, "sounds", d.sound_script);
-    read(resources, "gui", d.gui_script);
-    read(resources, "cursors", d.cursor_script);
-
-    const velmo::CXmlNode cursor = block.SelectNode("Cursor");
-    read(cursor, "cursor_alias", d.cursor_alias);
-    read(cursor, "use_custom", d.use_custom);
-
-    const velmo::CXmlNode particles = block.SelectNode("Particles");
-    read(particles, "pyro_script", d.pyro_script);
-    const velmo::core::size2i atlas = particles.GetSize2i(
+    apply_keys(block, description_keys, d);
+    if (block.SelectNode("App").IsValid()) {
+        game.app_id = d.id;
+        game.app_version = d.version;
+    }
+    d.folder_in = ParseFolderMode(block.SelectNode("Store").GetString("folder_in", ""), d.folder_in);
+    d.video_mode = ParseVideoMode(block.SelectNode("Gfx").GetString("video_mode", ""), d.video_mode);
+    const velmo::core::size2i atlas = block.SelectNode("Particles").GetSize2i(
         "magic_atlas_size", velmo::core::size2i(d.magic_atlas_width, d.magic_atlas_height));
     d.magic_atlas_width = atlas.width;
     d.magic_atlas_height = atlas.height;
 
-    const velmo::CXmlNode loop = block.SelectNode("Loop");
-    read(loop, "need_clear_scene", d.need_clear_scene);
-    read(loop, "target_fps", d.target_fps);
-    read(loop, "show_fps", d.show_fps);
-    read(loop, "show_fps_style", d.show_fps_style);
-}
-
-void apply_game_section(const velmo::CXmlNode& game_node, GameIni& game)
-{
-    read(game_node, "use_cheats", game.use_cheats);
-    read(game_node, "for_tarv_site", game.for_tarv_site);
-    read(game_node, "send_trophies", game.send_trophies);
-    read(game_node, "extras", game.extras);
-    read(game_node, "decrypt_load_data", game.decrypt_load_data);
-    read(game_node, "encrypt_save_data", game.encrypt_save_data);
-    read(game_node, "exit_url", game.exit_url);
-    game.start_cursor_pos = game_node.GetPoint2i("start_cursor_pos", game.start_cursor_pos);
-}
-
-// Only the first section of each name counts.
-void apply_block(const velmo::CXmlNode& block, velmo::engine::ini& description, GameIni& game)
-{
-    apply_app(block.SelectNode("App"), description, game);
-    apply_kernel_sections(block, description);
-    apply_engine_sections(block, description);
-    apply_game_section(block.SelectNode("Game"), game);
+    apply_keys(block, game_keys, game);
+    game.start_cursor_pos = block.SelectNode("Game").GetPoint2i("start_cursor_pos", game.start_cursor_pos);
 }
 
 class CIniReader {
 public:
-    CIniReader(std::string user_language, velmo::engine::ini& description, GameIni& game)
+    CIniReader(std::string user_language, Description& description, GameIni& game)
         : locale_(std::move(user_language)), description_(description), game_(game)
     {
     }
@@ -210,7 +204,7 @@ private:
     std::string forced_locale_;
     std::string locale_;
     bool locale_applied_ = false;
-    velmo::engine::ini& description_;
+    Description& description_;
     GameIni& game_;
 };
 
