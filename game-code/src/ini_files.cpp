@@ -10,6 +10,7 @@
 #include "os/services.h"
 
 #include <cstddef>
+#include <utility>
 #include <variant>
 #include <vector>
 
