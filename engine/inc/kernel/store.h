@@ -4,6 +4,8 @@
 // with '/'.
 #pragma once
 
+#include <string>
+
 namespace velmo {
 
 class IStore {
@@ -20,5 +22,13 @@ public:
     // The same for the configured rule; every caller uses this form.
     virtual const char* GetFolder() = 0;
 };
+
+// Moves a file the player's machine wrote but the game cannot use (options
+// that no longer parse, a broken archive) out of the way, so that a fresh one
+// can be written and the old one is still there to look at: it becomes
+// "<path>.damaged", or "<path>.damaged-2", "-3" ... when that name is taken.
+// Nothing is ever replaced.  Returns the new path; empty when the file could
+// not be moved (no OS services, no such file, no free name).
+std::string SetFileAside(const std::string& path);
 
 } // namespace velmo

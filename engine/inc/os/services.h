@@ -43,6 +43,9 @@ public:
     virtual long TellFile(std::FILE* file) = 0;
     virtual bool FlushFile(std::FILE* file) = 0;
     virtual bool RemoveFile(const char* path) = 0;
+    // Renames a file within its file system.  An existing `to` is never
+    // replaced: the call fails instead.
+    virtual bool RenameFile(const char* from, const char* to) = 0;
     // The same test as IsFileExist: a file of that name counts too.
     virtual bool IsFolderExist(const char* path) = 0;
     // Creates every missing folder of `relative` ('/' or '\' separated) under
@@ -85,7 +88,9 @@ public:
     // A modal alert with one OK button; returns 0 once the user closed it.
     // With an alert hook installed (os/platform.h) the hook gets it instead.
     virtual int ShowAlert(int kind, const char* text, const char* caption) = 0;
-    // The user's language code, for example "en".
+    // The user's language code, for example "en": LC_ALL or LC_MESSAGES
+    // when the user set one, else the first of the user's preferred
+    // languages, else LANG; "en" when nothing names a language.
     virtual std::string GetUserLanguage() = 0;
 };
 

@@ -11,6 +11,7 @@
 #include <climits>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <unistd.h>
 
@@ -171,6 +172,27 @@ TEST_F(PosixServices, FileOperationsRoundTripAndTolerateNull)
     EXPECT_FALSE(io().RemoveFile(nullptr));
 }
 
+TEST_F(PosixServices, RenameNeverReplacesAFile)
+{
+    const std::string from = temp_ / "from.txt";
+    const std::string to = temp_ / "to.txt";
+    const auto write = [](const std::string& path, const char* text) { std::ofstream(path) << text; };
+    write(from, "moved");
+    write(to, "kept");
+    EXPECT_FALSE(io().RenameFile(from.c_str(), to.c_str()));
+    EXPECT_EQ(velmo::test::ReadWholeFile(to), "kept");
+    EXPECT_EQ(velmo::test::ReadWholeFile(from), "moved");
+
+    fs::remove(to);
+    EXPECT_TRUE(io().RenameFile(from.c_str(), to.c_str()));
+    EXPECT_EQ(velmo::test::ReadWholeFile(to), "moved");
+    EXPECT_FALSE(io().IsFileExist(from.c_str()));
+
+    EXPECT_FALSE(io().RenameFile(from.c_str(), (temp_ / "other.txt").c_str())) << "no such file";
+    EXPECT_FALSE(io().RenameFile(nullptr, to.c_str()));
+    EXPECT_FALSE(io().RenameFile(to.c_str(), ""));
+}
+
 TEST_F(PosixServices, LocalTimeIsTodayWithRealMilliseconds)
 {
     const std::time_t now = std::time(nullptr);
@@ -219,6 +241,34 @@ TEST(UserLanguage, TakesTheLanguageOfTheFirstLocaleVariableSet)
     }
     velmo::test::ScopedEnv no_messages("LC_MESSAGES", "");
     EXPECT_EQ(services.GetUserLanguage(), "fr") << "an empty variable is skipped";
+}
+
+TEST(UserLanguage, ComesFromThePreferredLanguagesBeforeLang)
+{
+    struct Case {
+        const char* lang;
+        const char* language;
+        const char* expected;
+    };
+    // The preferred languages are LANG's, then LANGUAGE's list; the C locale
+    // names none, so LANGUAGE speaks for it.
+    const Case cases[] = {
+        {"fr_FR.UTF-8", "de:en", "fr"},
+        {"C.UTF-8", "de:en", "de"},
+        {"C", "pt_BR", "pt"},
+        {"C", nullptr, "en"},
+        {nullptr, nullptr, "en"},
+        {"", "", "en"},
+    };
+    CPosixServices services;
+    velmo::test::ScopedEnv all("LC_ALL", nullptr);
+    velmo::test::ScopedEnv messages("LC_MESSAGES", nullptr);
+    for (const Case& c : cases) {
+        velmo::test::ScopedEnv lang("LANG", c.lang);
+        velmo::test::ScopedEnv language("LANGUAGE", c.language);
+        EXPECT_EQ(services.GetUserLanguage(), c.expected)
+            << "LANG " << (c.lang ? c.lang : "(unset)") << ", LANGUAGE " << (c.language ? c.language : "(unset)");
+    }
 }
 
 TEST(OpenUrl, AcceptsOnlyWebAddresses)

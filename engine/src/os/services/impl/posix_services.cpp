@@ -9,9 +9,11 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,6 +126,25 @@ bool CPosixServices::FlushFile(std::FILE* file)
 bool CPosixServices::RemoveFile(const char* path)
 {
     return path != nullptr && std::remove(path) == 0;
+}
+
+bool CPosixServices::RenameFile(const char* from, const char* to)
+{
+    if (is_empty(from) || is_empty(to))
+        return false;
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the no-replace rename: a second link fails just
+    // as surely when `to` exists.
+    if (::link(from, to) != 0)
+        return false;
+    if (::unlink(from) != 0) {
+        ::unlink(to);
+        return false;
+    }
+    return true;
 }
 
 bool CPosixServices::IsFolderExist(const char* path)
@@ -306,9 +327,19 @@ std::string LanguageOfLocale(const char* value)
 
 std::string CPosixServices::GetUserLanguage()
 {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+    // SDL reads only LANG and LANGUAGE: the variables that override them for
+    // this process come first.
+    for (const char* name : {"LC_ALL", "LC_MESSAGES"})
         if (const char* value = std::getenv(name); !is_empty(value))
             return LanguageOfLocale(value);
+    if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+        std::string language = LanguageOfLocale(locales[0].language);
+        SDL_free(locales);
+        if (!language.empty())
+            return language;
+    }
+    if (const char* value = std::getenv("LANG"); !is_empty(value))
+        return LanguageOfLocale(value);
     return "en";
 }
 

@@ -1,5 +1,5 @@
 // The OS services on Linux: POSIX for files, folders and time, SDL for alerts,
-// addresses and the cursor.  Folder queries return texts owned by the object,
+// addresses, the user's languages and the cursor.  Folder queries return texts owned by the object,
 // valid until the same query is made again.
 #pragma once
 
@@ -31,6 +31,7 @@ public:
     long TellFile(std::FILE* file) override;
     bool FlushFile(std::FILE* file) override;
     bool RemoveFile(const char* path) override;
+    bool RenameFile(const char* from, const char* to) override;
     bool IsFolderExist(const char* path) override;
     bool CreateFolder(const char* base, const char* relative, std::vector<char>* result) override;
     bool IsFolderWritable(const char* path) override;

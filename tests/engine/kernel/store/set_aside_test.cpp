@@ -1,0 +1,69 @@
+// Setting damaged files aside: the first free name is taken, nothing is ever
+// replaced, and a file that cannot be moved stays where it was.
+#include "core/handles.h"
+#include "kernel/store.h"
+#include "os/services/os_services.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SetAside : public ::testing::Test {
+protected:
+    void SetUp() override { velmo::os_impl::CreateOsServices(); }
+    void TearDown() override { velmo::os_impl::DestroyOsServices(); }
+
+    void Write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(folder_ / name, std::ios::binary) << text;
+    }
+    std::string Read(const std::string& name) const { return velmo::test::ReadWholeFile(folder_ / name); }
+    bool Exists(const std::string& name) const { return fs::exists(folder_ / name); }
+
+    velmo::test::TempFolder folder_;
+};
+
+TEST_F(SetAside, TakesTheFirstFreeNameAndKeepsEveryEarlierCopy)
+{
+    const std::string path = folder_ / "config.xml";
+    const char* const expected[] = {"config.xml.damaged", "config.xml.damaged-2", "config.xml.damaged-3"};
+    for (int copy = 0; copy < 3; ++copy) {
+        const std::string text = "copy " + std::to_string(copy);
+        Write("config.xml", text);
+        EXPECT_EQ(velmo::SetFileAside(path), folder_ / expected[copy]) << "copy " << copy;
+        EXPECT_FALSE(Exists("config.xml")) << "copy " << copy;
+        for (int earlier = 0; earlier <= copy; ++earlier)
+            EXPECT_EQ(Read(expected[earlier]), "copy " + std::to_string(earlier))
+                << "copy " << earlier << " after setting aside copy " << copy;
+    }
+}
+
+TEST_F(SetAside, LeavesTheFileWhenItCannotBeMoved)
+{
+    EXPECT_EQ(velmo::SetFileAside(folder_ / "missing.xml"), "");
+    EXPECT_EQ(velmo::SetFileAside(""), "");
+    EXPECT_FALSE(Exists("missing.xml.damaged"));
+
+    // A name with no room for the suffix: the rename fails for another
+    // reason than a taken name, and the file stays where it is.
+    const std::string long_name(250, 'x');
+    Write(long_name, "kept");
+    EXPECT_EQ(velmo::SetFileAside(folder_ / long_name), "");
+    EXPECT_EQ(Read(long_name), "kept");
+}
+
+TEST_F(SetAside, NeedsTheOsServices)
+{
+    Write("config.xml", "text");
+    velmo::os_impl::DestroyOsServices();
+    EXPECT_EQ(velmo::SetFileAside(folder_ / "config.xml"), "");
+    EXPECT_EQ(Read("config.xml"), "text");
+}
+
+} // namespace
