@@ -104,18 +104,6 @@ void AskLevel()
     statistics.Reset(-1);
 }
 
-void DestroyAll()
-{
-    DestroyLevelDepot();
-    DestroyChipsDepot();
-    DestroyFieldTilesDepot();
-    DestroyFieldBallsDepot();
-    DestroyCommonDepot();
-    DestroyAdventureDepot();
-    DestroyBlitzDepot();
-    DestroyTourneyDepot();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -138,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const velmo::core::crush_exception&) {
         // The designed stop for impossible shipped settings.
     }
-    DestroyAll();
+    DestroyLevelDepot();
+    DestroyGameSettingsDepots();
     return 0;
 }

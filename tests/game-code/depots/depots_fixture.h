@@ -28,15 +28,7 @@ protected:
     void TearDown() override
     {
         DestroyLevelDepot();
-        DestroyChipsDepot();
-        DestroyFieldLocksDepot();
-        DestroyFieldFreezesDepot();
-        DestroyFieldTilesDepot();
-        DestroyFieldBallsDepot();
-        DestroyCommonDepot();
-        DestroyAdventureDepot();
-        DestroyBlitzDepot();
-        DestroyTourneyDepot();
+        DestroyGameSettingsDepots();
         user_record.Destroy();
         documents_.clear();
         FileSystemFixture::TearDown();

@@ -105,16 +105,7 @@ TEST_F(DepotsFrameTest, ExitLeavesOnlyTheLevelDepot)
     CreateChipsDepot("none.xml");
     CreateLevelDepot(Root(R"(<Level><Field width="3" height="3"/></Level>)"), "level_1.xml");
 
-    // The exit order of the game.
-    DestroyChipsDepot();
-    DestroyFieldLocksDepot();
-    DestroyFieldFreezesDepot();
-    DestroyFieldTilesDepot();
-    DestroyFieldBallsDepot();
-    DestroyCommonDepot();
-    DestroyAdventureDepot();
-    DestroyBlitzDepot();
-    DestroyTourneyDepot();
+    DestroyGameSettingsDepots();
     for (bool held : {chips_depot.exists(), field_locks_depot.exists(), field_freezes_depot.exists(),
                       field_tiles_depot.exists(), field_balls_depot.exists(), common_depot.exists(),
                       adventure_depot.exists(), blitz_depot.exists(), tourney_depot.exists()})

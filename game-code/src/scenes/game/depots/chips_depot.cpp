@@ -61,34 +61,23 @@ bool ReachedAt(const ChipDescEx& chip, std::uint64_t level, bool extras)
     return scaled >= chip.bt_avail_at_level;
 }
 
-bool IsBallCandidate(const ChipDescEx& chip, int mode, std::uint64_t level)
+// Whether a kind is offered to a level of the mode: in the adventure when
+// the adventure has it; in tourney the bonus ball of the bonus the player
+// chose; otherwise by level.  Without a mode every ball and no bonus ball.
+bool IsCandidate(const ChipDescEx& chip, int mode, std::uint64_t level, int tourney_bonus)
 {
+    const bool bonus = chip.kind == CHIP_KIND_BONUS_BALL;
     switch (mode) {
     case GAME_MODE_ADVENTURE:
         return chip.adv_is_avail;
     case GAME_MODE_TOURNEY:
+        return bonus ? chip.credit.type == tourney_bonus : ReachedAt(chip, level, false);
     case GAME_MODE_BLITZ:
         return ReachedAt(chip, level, false);
     case GAME_MODE_EXTRAS:
         return ReachedAt(chip, level, true);
     default:
-        return true;
-    }
-}
-
-bool IsBonusCandidate(const ChipDescEx& chip, int mode, std::uint64_t level, int tourney_bonus)
-{
-    switch (mode) {
-    case GAME_MODE_ADVENTURE:
-        return chip.adv_is_avail;
-    case GAME_MODE_TOURNEY:
-        return chip.credit.type == tourney_bonus;
-    case GAME_MODE_BLITZ:
-        return ReachedAt(chip, level, false);
-    case GAME_MODE_EXTRAS:
-        return ReachedAt(chip, level, true);
-    default:
-        return false;
+        return !bonus;
     }
 }
 
@@ -267,14 +256,14 @@ void CChipsDepot::SelectLevelChipTypes(std::vector<ChipDesc>& out, std::uint64_t
     std::map<std::int64_t, std::vector<ChipDescEx*>> groups;
     std::size_t ball_count = 0;
     for (ChipDescEx& ball : _balls) {
-        if (IsBallCandidate(ball, mode, level)) {
+        if (IsCandidate(ball, mode, level, user._trn_bonus)) {
             groups[ball.credit.type].push_back(&ball);
             ++ball_count;
         }
     }
     std::vector<ChipDescEx*> bonuses;
     for (ChipDescEx& bonus : _bonus_balls)
-        if (IsBonusCandidate(bonus, mode, level, user._trn_bonus))
+        if (IsCandidate(bonus, mode, level, user._trn_bonus))
             bonuses.push_back(&bonus);
 
     // Richer credits first; in the adventure, new kinds first, the cheapest

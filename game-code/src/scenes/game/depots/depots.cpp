@@ -113,3 +113,16 @@ void DestroyLevelDepot()
 {
     level_depot.Destroy();
 }
+
+void DestroyGameSettingsDepots()
+{
+    DestroyChipsDepot();
+    DestroyFieldLocksDepot();
+    DestroyFieldFreezesDepot();
+    DestroyFieldTilesDepot();
+    DestroyFieldBallsDepot();
+    DestroyCommonDepot();
+    DestroyAdventureDepot();
+    DestroyBlitzDepot();
+    DestroyTourneyDepot();
+}

@@ -49,3 +49,8 @@ void DestroyFieldLocksDepot();
 void DestroyFieldFreezesDepot();
 void DestroyChipsDepot();
 void DestroyLevelDepot();
+
+// The game's exit step for the settings depots, in its order: chips, field
+// locks, freezes, tiles and balls, common, adventure, blitz, tourney.  The
+// level depot stays until its holder goes at process exit.
+void DestroyGameSettingsDepots();
