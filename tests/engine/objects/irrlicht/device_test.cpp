@@ -127,6 +127,31 @@ TEST_F(IrrlichtDriverTest, IrrlichtLogLinesGoToTheEngineLog)
     EXPECT_EQ(log_.Entries()[2].kind, ILog::kind_info);
 }
 
+TEST_F(IrrlichtDriverTest, MeshesLoadFromMemoryFilesAndDrawThroughTheEngine)
+{
+    static char obj[] = "v -1 -1 0\nv -1 1 0\nv 1 1 0\nv 1 -1 0\nvt 0 1\nvt 0 0\nvt 1 0\nvt 1 1\n"
+                        "f 1/1 2/2 3/3\nf 1/1 3/3 4/4\n";
+    irr::scene::ISceneManager* scene = device_->getSceneManager();
+    irr::io::IReadFile* file =
+        device_->getFileSystem()->createMemoryReadFile(obj, static_cast<irr::s32>(sizeof obj - 1), "quad.obj");
+    irr::scene::IAnimatedMesh* mesh = scene->getMesh(file);
+    file->drop();
+    ASSERT_NE(mesh, nullptr) << log_.Dump();
+    irr::scene::IAnimatedMeshSceneNode* node = scene->addAnimatedMeshSceneNode(mesh);
+    ASSERT_NE(node, nullptr);
+    node->setMaterialFlag(irr::video::EMF_LIGHTING, false);
+
+    graphics_.ClearRecords();
+    driver_->beginScene();
+    node->OnRegisterSceneNode();
+    node->render();
+    driver_->endScene();
+    ASSERT_EQ(graphics_.draws.size(), 1u);
+    EXPECT_EQ(graphics_.draws[0].count, 2u);
+    EXPECT_FALSE(graphics_.draws[0].state.lighting);
+    node->remove();
+}
+
 // A node outside the scene graph that registers itself for the solid pass
 // and counts how often it is drawn; each draw is one triangle.
 class CountingNode : public irr::scene::ISceneNode {

@@ -87,18 +87,22 @@ TEST(KeyFrameAnimator, ClockAdvancesWholeFramesAndCarriesTheRest)
 {
     Animator a(100);
     PlainNode node;
-    a->animateNode(&node, 5000);
-    EXPECT_EQ(a->getFrame(), 10) << "the first call only starts the clock";
-    a->animateNode(&node, 5100);
-    EXPECT_EQ(a->getFrame(), 13) << "100 ms at 30 frames per second";
-    a->animateNode(&node, 5120);
-    EXPECT_EQ(a->getFrame(), 13);
-    a->animateNode(&node, 5140);
-    EXPECT_EQ(a->getFrame(), 14) << "40 ms carried";
-    a->animateNode(&node, 4000);
-    EXPECT_EQ(a->getFrame(), 14) << "a clock going back counts as no time";
-    a->animateNode(&node, 4100);
-    EXPECT_EQ(a->getFrame(), 17);
+    const struct {
+        irr::u32 time;
+        irr::s32 frame;
+        const char* why;
+    } calls[] = {
+        {5000, 10, "the first call only starts the clock"},
+        {5100, 13, "100 ms at 30 frames per second"},
+        {5120, 13, "20 ms is not a frame"},
+        {5140, 14, "40 ms carried"},
+        {4000, 14, "a clock going back counts as no time"},
+        {4100, 17, "the rest of before is still carried"},
+    };
+    for (const auto& call : calls) {
+        a->animateNode(&node, call.time);
+        EXPECT_EQ(a->getFrame(), call.frame) << call.time << ": " << call.why;
+    }
     a->animateNode(nullptr, 9000);
     EXPECT_EQ(a->getFrame(), 17) << "nothing happens without a node";
 

@@ -53,7 +53,7 @@ private:
 class CFakeVertexBuffer : public core::referrable_of<IVertexBuffer> {
 public:
     static constexpr std::uint8_t kGuard = 0xA5;
-    static constexpr std::size_t kGuardBytes = 1 << 16;
+    static constexpr std::size_t kGuardBytes = 1 << 19; // more than any test list could overrun
 
     CFakeVertexBuffer(unsigned count, unsigned size, unsigned format)
         : count_(count), size_(size), format_(format),

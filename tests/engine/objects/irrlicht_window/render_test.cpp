@@ -6,16 +6,14 @@
 #include "../../kernel/window/window_test_env.h"
 
 #include "capture_log.h"
+#include "window_pixels.h"
 #include "kernel/graphics/impl/ogl_graphics.h"
 #include "objects/irrlicht.h"
 #include "objects/irrlicht/graphics_device.h"
 
-#include <SDL_opengl.h>
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
-#include <cstdlib>
-#include <string>
 
 namespace velmo {
 namespace {
@@ -24,18 +22,13 @@ using irr::video::SColor;
 using kernel_impl::COglGraphics;
 using test::WindowEnv;
 
-struct Rgb {
-    int r, g, b;
-};
+using test::Rgb;
+using test::Text;
 
-std::string Text(const Rgb& c)
+// Pixels drawn through the 3D path may be a step off after filtering.
+bool Close(const Rgb& a, const Rgb& b, int tolerance = 2)
 {
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
-}
-
-bool Near(const Rgb& a, const Rgb& b, int tolerance = 2)
-{
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    return test::Near(a, b, tolerance);
 }
 
 // The object's rectangle in world units (the window shows the world 1:1).
@@ -146,9 +139,7 @@ protected:
     Rgb Pixel(int x, int y)
     {
         graphics_->FlushBatch();
-        unsigned char rgba[4] = {};
-        glReadPixels(x, kernel_window->GetHeight(WS_CURRENT) - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        return {rgba[0], rgba[1], rgba[2]};
+        return test::WindowPixel(x, y);
     }
 
     static test::CaptureLog* log_;
@@ -178,11 +169,11 @@ TEST_F(IrrlichtRenderTest, TexturedQuadLandsInTheObjectsRectangle)
 
     // The quad covers about 46 % of the rectangle's height and 34 % of its
     // width around its centre (400, 250).
-    EXPECT_TRUE(Near(Pixel(370, 250), {255, 0, 0})) << Text(Pixel(370, 250));
-    EXPECT_TRUE(Near(Pixel(430, 250), {0, 255, 0})) << Text(Pixel(430, 250));
-    EXPECT_TRUE(Near(Pixel(370, 200), {255, 0, 0})) << Text(Pixel(370, 200));
-    EXPECT_TRUE(Near(Pixel(250, 150), {0, 0, 0})) << "inside the rectangle, beside the quad";
-    EXPECT_TRUE(Near(Pixel(400, 330), {0, 0, 0})) << "below the quad";
+    EXPECT_TRUE(Close(Pixel(370, 250), {255, 0, 0})) << Text(Pixel(370, 250));
+    EXPECT_TRUE(Close(Pixel(430, 250), {0, 255, 0})) << Text(Pixel(430, 250));
+    EXPECT_TRUE(Close(Pixel(370, 200), {255, 0, 0})) << Text(Pixel(370, 200));
+    EXPECT_TRUE(Close(Pixel(250, 150), {0, 0, 0})) << "inside the rectangle, beside the quad";
+    EXPECT_TRUE(Close(Pixel(400, 330), {0, 0, 0})) << "below the quad";
 
     // 2D drawing goes on with the engine's own state and the whole world.
     Quad white(core::dynamic_interface<ITexture>(), RS_KEEP);
@@ -191,10 +182,40 @@ TEST_F(IrrlichtRenderTest, TexturedQuadLandsInTheObjectsRectangle)
     for (int i = 0; i < 4; ++i)
         white.v[i] = Vertex{xs[i], ys[i], 0.5f, 0xFFFFFFFF, 0, 0};
     kernel_graphics->RenderQuad(white);
-    EXPECT_TRUE(Near(Pixel(25, 25), {255, 255, 255})) << Text(Pixel(25, 25));
-    EXPECT_TRUE(Near(Pixel(370, 250), {255, 0, 0})) << "the 3D picture stays";
+    EXPECT_TRUE(Close(Pixel(25, 25), {255, 255, 255})) << Text(Pixel(25, 25));
+    EXPECT_TRUE(Close(Pixel(370, 250), {255, 0, 0})) << "the 3D picture stays";
     graphics_->EndScene();
     EXPECT_EQ(log_->GetCount(ILog::kind_error), 0u) << log_->Dump();
+}
+
+TEST_F(IrrlichtRenderTest, TextureCoordinatesBeyondOneTileTheTexture)
+{
+    // The texture matrix doubles u: across the quad the split texture shows
+    // twice.  Engine textures are rectangle textures, which cannot repeat.
+    irr::video::SMaterial material = Unlit();
+    irr::video::ITexture* texture = SplitTexture(SColor(255, 255, 0, 0), SColor(255, 0, 255, 0));
+    material.setTexture(0, texture);
+    material.getTextureMatrix(0).setTextureScale(2, 1);
+    irr::scene::IMeshSceneNode* quad = AddQuad(material);
+    DrawObject(quad);
+    // The quad spans about x = 331 to 469.
+    const struct {
+        int x;
+        Rgb colour;
+    } samples[] = {{348, {255, 0, 0}}, {383, {0, 255, 0}}, {417, {255, 0, 0}}, {452, {0, 255, 0}}};
+    for (const auto& sample : samples)
+        EXPECT_TRUE(Close(Pixel(sample.x, 250), sample.colour)) << sample.x << ": " << Text(Pixel(sample.x, 250));
+    graphics_->EndScene();
+
+    // Pixels written into the texture reach the next drawing.
+    auto* pixels = static_cast<irr::u32*>(texture->lock());
+    ASSERT_NE(pixels, nullptr);
+    for (irr::u32 i = 0; i < 64 * 64; ++i)
+        pixels[i] = 0xFF0000FFu;
+    texture->unlock();
+    DrawObject(quad);
+    EXPECT_TRUE(Close(Pixel(348, 250), {0, 0, 255})) << Text(Pixel(348, 250));
+    graphics_->EndScene();
 }
 
 TEST_F(IrrlichtRenderTest, BackFacesAreCulledFrontFacesShown)
@@ -216,7 +237,7 @@ TEST_F(IrrlichtRenderTest, BackFacesAreCulledFrontFacesShown)
         irr::scene::IMeshSceneNode* quad = AddQuad(material, c.clockwise);
         DrawObject(quad);
         const Rgb centre = Pixel(400, 250);
-        EXPECT_TRUE(Near(centre, c.shown ? Rgb{0, 0, 255} : Rgb{0, 0, 0})) << Text(centre);
+        EXPECT_TRUE(Close(centre, c.shown ? Rgb{0, 0, 255} : Rgb{0, 0, 0})) << Text(centre);
         graphics_->EndScene();
         quad->remove();
     }
@@ -229,8 +250,8 @@ TEST_F(IrrlichtRenderTest, MaterialColourAndAlphaReachThePixels)
     irr::scene::IMeshSceneNode* quad = AddQuad(material);
     DrawObject(quad, 0xFFFFFFFF);
     const Rgb centre = Pixel(400, 250);
-    EXPECT_TRUE(Near(centre, {127, 127, 255}, 3)) << "blended over white: " << Text(centre);
-    EXPECT_TRUE(Near(Pixel(250, 150), {255, 255, 255}));
+    EXPECT_TRUE(Close(centre, {127, 127, 255}, 3)) << "blended over white: " << Text(centre);
+    EXPECT_TRUE(Close(Pixel(250, 150), {255, 255, 255}));
     graphics_->EndScene();
 }
 
@@ -313,7 +334,7 @@ TEST_F(IrrlichtRenderTest, AThousandFramesLeaveNothingBehind)
         driver_->setViewPort(irr::core::rect<irr::s32>(0, 0, 0, 0));
         driver_->endScene();
         if (frame == 999) {
-            EXPECT_TRUE(Near(Pixel(370, 250), {255, 0, 0})) << Text(Pixel(370, 250));
+            EXPECT_TRUE(Close(Pixel(370, 250), {255, 0, 0})) << Text(Pixel(370, 250));
         }
         graphics_->EndScene();
     }
