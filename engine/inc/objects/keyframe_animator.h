@@ -62,6 +62,8 @@ public:
     // Irrlicht has no type number for this animator; the engine's animator
     // factory has (CVelmoAnimatorFactory::TypeOf).
     ESCENE_NODE_ANIMATOR_TYPE getType() const override { return ESNAT_UNKNOWN; }
+    // A stopped animator has finished until it is played again.
+    bool hasFinished() const override { return !playing_; }
     // Not saved with a scene.
     void serializeAttributes(io::IAttributes*, io::SAttributeReadWriteOptions* = 0) const override {}
     void deserializeAttributes(io::IAttributes*, io::SAttributeReadWriteOptions* = 0) override {}

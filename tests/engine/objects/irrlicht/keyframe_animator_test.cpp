@@ -169,7 +169,9 @@ TEST(KeyFrameAnimator, StoppingConsumesTheRestOfTheTime)
     a->animateNode(&node, 100); // three frames' time: one step, then a stop
     EXPECT_EQ(a->getFrame(), 99);
     EXPECT_FALSE(a->isPlaying());
+    EXPECT_TRUE(a->hasFinished());
     a->setPlaying(true);
+    EXPECT_FALSE(a->hasFinished());
     a->setDirection(-1);
     a->animateNode(&node, 134);
     EXPECT_EQ(a->getFrame(), 98) << "one frame for 34 ms, nothing left over from before the stop";

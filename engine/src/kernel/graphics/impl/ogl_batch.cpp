@@ -462,15 +462,15 @@ void COglGraphics::RenderVertexArray(const VertexArray& array)
         // Meshes give texture coordinates from 0 to 1 and tile beyond: a
         // rectangle texture draws through its repeating 2D twin.  The texture
         // matrix stays the identity.
-        auto* body = dynamic_cast<COglIncTexture*>(texture_.get());
-        const bool twin = texture_is_rectangle_ && body != nullptr && body->GetRepeatingTexture() != 0;
-        if (twin) {
+        auto* body = texture_is_rectangle_ ? dynamic_cast<COglIncTexture*>(texture_.get()) : nullptr;
+        const unsigned twin = body != nullptr ? body->GetRepeatingTexture() : 0;
+        if (twin != 0) {
             glDisable(GL_TEXTURE_RECTANGLE_ARB);
             glEnable(GL_TEXTURE_2D);
-            glBindTexture(GL_TEXTURE_2D, body->GetRepeatingTexture());
+            glBindTexture(GL_TEXTURE_2D, twin);
         }
         glDrawArrays(GL_TRIANGLES, 0, count);
-        if (twin)
+        if (twin != 0)
             BindTexture(body);
         glDisableClientState(GL_NORMAL_ARRAY);
         glDisable(GL_COLOR_MATERIAL);
