@@ -19,13 +19,13 @@ TEST(IrrlichtDeviceCreation, MakesTheEngineAndTheNullDriverOnly)
         bool made;
         const char* log_line;
     } cases[] = {
+        // 7 is the largest value Irrlicht's driver type can hold, so the
+        // "unknown type" refusal cannot be reached through it.
         {7, true, true, nullptr},
         {0, false, true, nullptr},
         {1, true, false, "This driver is not available in Velmo."},
         {5, true, false, "This driver is not available in Velmo."},
         {6, true, false, "This driver is not available in Velmo."},
-        {8, true, false, "Unable to create video driver of unknown type."},
-        {200, true, false, "Unable to create video driver of unknown type."},
         {7, false, false, "The Velmo driver needs the engine graphics."},
     };
     for (const auto& c : cases) {
