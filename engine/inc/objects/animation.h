@@ -270,7 +270,8 @@ private:
 
     std::string path_;
     bool h_flip_ = false;
-    bool v_flip_ = true;
+    // Decoded rows arrive top first, as textures hold them: no flip is needed.
+    bool v_flip_ = false;
     bool saved_ = false;
     core::dynamic_interface<ITexture> saved_texture_;
     core::rect2f saved_rect_;
