@@ -91,6 +91,10 @@ protected:
     // False when the animation ends.
     virtual bool DoNextFrame() = 0;
     virtual void UpdateFrame(float partial) { (void)partial; }
+    // Clears the three flags; false when it was not playing.
+    bool StopPlaying();
+    // Plays with AUTOSTART in `mode` (when playable), else goes to the start.
+    void StartOrReset(int mode);
 
     T* owner_ = nullptr;
     bool continuous_ = false;
@@ -146,19 +150,33 @@ void AAnimation<T>::Play()
 template <class T>
 void AAnimation<T>::Break()
 {
-    if (!playing_)
-        return;
-    playing_ = paused_ = break_requested_ = false;
-    DoReset();
+    if (StopPlaying())
+        DoReset();
 }
 
 template <class T>
 void AAnimation<T>::Freeze()
 {
+    if (StopPlaying())
+        ResetToFreeze();
+}
+
+template <class T>
+bool AAnimation<T>::StopPlaying()
+{
     if (!playing_)
-        return;
+        return false;
     playing_ = paused_ = break_requested_ = false;
-    ResetToFreeze();
+    return true;
+}
+
+template <class T>
+void AAnimation<T>::StartOrReset(int mode)
+{
+    if ((mode & ani_autostart) && IsPlayable())
+        Play();
+    else
+        DoReset();
 }
 
 template <class T>

@@ -61,6 +61,8 @@ protected:
     virtual void DoUpdate(int mask, EffectValues* values, float dt) = 0;
 
 private:
+    void Reset(bool to_end);
+
     IEffectTarget* target_ = nullptr;
     unsigned long slot_ = no_slot;
     bool playing_ = false;

@@ -169,6 +169,12 @@ private:
     struct EffectKeeper;
 
     bool MakeKeeper();
+    void Place(float x, float y, bool relative, bool offset);
+    // One float property: the field itself, or the record's base with the add.
+    void SetValue(float& field, float EffectValues::*base, float EffectValues::*add, float value, bool relative,
+                  void (AGfxObject::*hook)(), int mask);
+    void PostValue(float& field, float EffectValues::*base, float EffectValues::*add, float extra,
+                   void (AGfxObject::*hook)());
     void Post(int mask);
     void CopyEffectsFrom(const AGfxObject& other);
     // Object size of the axes with a base size, from the keeper's record.

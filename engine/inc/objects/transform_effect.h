@@ -87,6 +87,9 @@ protected:
 
 private:
     void SetMode(int& field, int mode, int bit);
+    void SetCurve(int& mode_field, core::spline& curve, int mode, const std::vector<float>& times,
+                  const std::vector<float>& values, bool linear, int bit);
+    void SetConstant(int& mode_field, core::spline& curve, int mode, float value, int bit);
     void FireEvents(float u, int direction);
     void Fire(const Event& event);
 

@@ -107,13 +107,7 @@ void CSpriteFrameAnimation::ShowFrame()
         owner_->SetTextureRect(frame.rect);
 }
 
-void CSpriteFrameAnimation::DoBind()
-{
-    if ((steps_.mode & ani_autostart) && IsPlayable())
-        Play();
-    else
-        DoReset();
-}
+void CSpriteFrameAnimation::DoBind() { StartOrReset(steps_.mode); }
 
 void CSpriteFrameAnimation::DoReset()
 {
@@ -132,12 +126,8 @@ bool CSpriteFrameAnimation::DoNextFrame()
 void CSpriteFrameAnimation::SetMode(int mode)
 {
     steps_.ChangeMode(mode, playing_);
-    if (playing_)
-        return;
-    if (mode & ani_autostart)
-        Play();
-    else
-        DoReset();
+    if (!playing_)
+        StartOrReset(mode);
 }
 
 void CSpriteFrameAnimation::SetFrame(unsigned long frame)

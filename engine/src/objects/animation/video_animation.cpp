@@ -187,21 +187,11 @@ bool CSpriteVideoAnimation::IsOpen() const { return stream_ != nullptr; }
 void CSpriteVideoAnimation::SetMode(int mode)
 {
     mode_ = mode;
-    if (playing_)
-        return;
-    if (mode & ani_autostart)
-        Play();
-    else
-        DoReset();
+    if (!playing_)
+        StartOrReset(mode);
 }
 
-void CSpriteVideoAnimation::DoBind()
-{
-    if ((mode_ & ani_autostart) && IsPlayable())
-        Play();
-    else
-        DoReset();
-}
+void CSpriteVideoAnimation::DoBind() { StartOrReset(mode_); }
 
 void CSpriteVideoAnimation::DoReset()
 {

@@ -58,20 +58,15 @@ void AEffect::Stop()
         target_->OnEffectChanged(true, false, EffectChangeMask::ALL);
 }
 
-void AEffect::Rewind()
-{
-    if (!playing_)
-        return;
-    DoReset(false);
-    if (target_ != nullptr)
-        target_->OnEffectChanged(true, true, EffectChangeMask::ALL);
-}
+void AEffect::Rewind() { Reset(false); }
 
-void AEffect::Finish()
+void AEffect::Finish() { Reset(true); }
+
+void AEffect::Reset(bool to_end)
 {
     if (!playing_)
         return;
-    DoReset(true);
+    DoReset(to_end);
     if (target_ != nullptr)
         target_->OnEffectChanged(true, true, EffectChangeMask::ALL);
 }

@@ -170,28 +170,37 @@ void CTransformEffect::ResetWalk()
     UpdateTarget(Mask::MOVE);
 }
 
+void CTransformEffect::SetCurve(int& mode_field, core::spline& curve, int mode, const std::vector<float>& times,
+                                const std::vector<float>& values, bool linear, int bit)
+{
+    mode_field = mode;
+    curve.reset(times, values, Builder(linear));
+    UpdateTarget(bit);
+}
+
+void CTransformEffect::SetConstant(int& mode_field, core::spline& curve, int mode, float value, int bit)
+{
+    mode_field = mode;
+    curve.reset(value);
+    UpdateTarget(bit);
+}
+
 void CTransformEffect::SetTransparency(int mode, const std::vector<float>& times, const std::vector<float>& values,
                                        bool linear)
 {
-    transparency_mode_ = mode;
-    transparency_.reset(times, values, Builder(linear));
-    UpdateTarget(Mask::TRANSPARENT);
+    SetCurve(transparency_mode_, transparency_, mode, times, values, linear, Mask::TRANSPARENT);
 }
 
 void CTransformEffect::SetTransparency(int mode, float value)
 {
-    transparency_mode_ = mode;
-    transparency_.reset(value);
-    UpdateTarget(Mask::TRANSPARENT);
+    SetConstant(transparency_mode_, transparency_, mode, value, Mask::TRANSPARENT);
 }
 
 void CTransformEffect::SetScale(int mode, const std::vector<float>& times, const std::vector<float>& widths,
                                 const std::vector<float>& heights, bool linear)
 {
-    scale_mode_ = mode;
-    scale_x_.reset(times, widths, Builder(linear));
     scale_y_.reset(times, heights, Builder(linear));
-    UpdateTarget(Mask::SCALE);
+    SetCurve(scale_mode_, scale_x_, mode, times, widths, linear, Mask::SCALE);
 }
 
 void CTransformEffect::SetScale(int mode, const std::vector<float>& times, const std::vector<float>& values,
@@ -202,25 +211,19 @@ void CTransformEffect::SetScale(int mode, const std::vector<float>& times, const
 
 void CTransformEffect::SetScale(int mode, float sx, float sy)
 {
-    scale_mode_ = mode;
-    scale_x_.reset(sx);
     scale_y_.reset(sy);
-    UpdateTarget(Mask::SCALE);
+    SetConstant(scale_mode_, scale_x_, mode, sx, Mask::SCALE);
 }
 
 void CTransformEffect::SetRotation(int mode, const std::vector<float>& times, const std::vector<float>& angles,
                                    bool linear)
 {
-    rotation_mode_ = mode;
-    rotation_.reset(times, angles, Builder(linear));
-    UpdateTarget(Mask::ROTATE);
+    SetCurve(rotation_mode_, rotation_, mode, times, angles, linear, Mask::ROTATE);
 }
 
 void CTransformEffect::SetRotation(int mode, float angle)
 {
-    rotation_mode_ = mode;
-    rotation_.reset(angle);
-    UpdateTarget(Mask::ROTATE);
+    SetConstant(rotation_mode_, rotation_, mode, angle, Mask::ROTATE);
 }
 
 void CTransformEffect::SetEvents(const std::vector<Event>& events)

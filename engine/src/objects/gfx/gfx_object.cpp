@@ -136,62 +136,52 @@ void AGfxObject::SetVisible(bool visible)
     DoVisible();
 }
 
-void AGfxObject::Move(float x, float y, bool relative)
-{
-    if (!keeper_) {
-        position_ = relative ? core::point2f(position_.x + x, position_.y + y) : core::point2f(x, y);
-        DoMove();
-        return;
-    }
-    EffectValues& v = keeper_->values;
-    v.base_x = relative ? v.base_x + x : x;
-    v.base_y = relative ? v.base_y + y : y;
-    position_ = core::point2f(v.base_x + v.add_x, v.base_y + v.add_y);
-    DoMove();
-    Post(Mask::MOVE);
-}
+void AGfxObject::Move(float x, float y, bool relative) { Place(x, y, relative, false); }
 
-void AGfxObject::Offset(float x, float y, bool relative)
+void AGfxObject::Offset(float x, float y, bool relative) { Place(x, y, relative, true); }
+
+void AGfxObject::Place(float x, float y, bool relative, bool offset)
 {
-    if (!keeper_) {
+    if (keeper_) {
+        EffectValues& v = keeper_->values;
+        v.base_x = relative ? v.base_x + x : x;
+        v.base_y = relative ? v.base_y + y : y;
+        position_ = core::point2f(v.base_x + v.add_x, v.base_y + v.add_y);
+    } else {
         position_ = relative ? core::point2f(position_.x + x, position_.y + y) : core::point2f(x, y);
-        DoOffset();
-        return;
     }
-    EffectValues& v = keeper_->values;
-    v.base_x = relative ? v.base_x + x : x;
-    v.base_y = relative ? v.base_y + y : y;
-    position_ = core::point2f(v.base_x + v.add_x, v.base_y + v.add_y);
-    DoOffset();
-    Post(Mask::MOVE | Mask::OFFSET);
+    if (offset)
+        DoOffset();
+    else
+        DoMove();
+    Post(offset ? Mask::MOVE | Mask::OFFSET : Mask::MOVE);
 }
 
 void AGfxObject::SetTransparency(float t, bool relative)
 {
-    if (!keeper_) {
-        transparency_ = relative ? transparency_ + t : t;
-        DoTransparent();
-        return;
-    }
-    EffectValues& v = keeper_->values;
-    v.base_transparency = relative ? v.base_transparency + t : t;
-    transparency_ = v.base_transparency + v.add_transparency;
-    DoTransparent();
-    Post(Mask::TRANSPARENT);
+    SetValue(transparency_, &EffectValues::base_transparency, &EffectValues::add_transparency, t, relative,
+             &AGfxObject::DoTransparent, Mask::TRANSPARENT);
 }
 
 void AGfxObject::SetRotation(float degrees, bool relative)
 {
+    SetValue(rotation_, &EffectValues::base_rotation, &EffectValues::add_rotation, degrees, relative,
+             &AGfxObject::DoRotate, Mask::ROTATE);
+}
+
+void AGfxObject::SetValue(float& field, float EffectValues::*base, float EffectValues::*add, float value,
+                          bool relative, void (AGfxObject::*hook)(), int mask)
+{
     if (!keeper_) {
-        rotation_ = relative ? rotation_ + degrees : degrees;
-        DoRotate();
+        field = relative ? field + value : value;
+        (this->*hook)();
         return;
     }
     EffectValues& v = keeper_->values;
-    v.base_rotation = relative ? v.base_rotation + degrees : degrees;
-    rotation_ = v.base_rotation + v.add_rotation;
-    DoRotate();
-    Post(Mask::ROTATE);
+    v.*base = relative ? v.*base + value : value;
+    field = v.*base + v.*add;
+    (this->*hook)();
+    Post(mask);
 }
 
 void AGfxObject::SizeFromRecord()
@@ -390,20 +380,23 @@ void AGfxObject::PostScale(float sx, float sy)
 
 void AGfxObject::PostRotate(float degrees)
 {
-    if (!keeper_)
-        return;
-    const EffectValues& v = keeper_->values;
-    rotation_ = v.base_rotation + v.add_rotation + degrees;
-    DoRotate();
+    PostValue(rotation_, &EffectValues::base_rotation, &EffectValues::add_rotation, degrees, &AGfxObject::DoRotate);
 }
 
 void AGfxObject::PostTransparency(float t)
 {
+    PostValue(transparency_, &EffectValues::base_transparency, &EffectValues::add_transparency, t,
+              &AGfxObject::DoTransparent);
+}
+
+void AGfxObject::PostValue(float& field, float EffectValues::*base, float EffectValues::*add, float extra,
+                           void (AGfxObject::*hook)())
+{
     if (!keeper_)
         return;
     const EffectValues& v = keeper_->values;
-    transparency_ = v.base_transparency + v.add_transparency + t;
-    DoTransparent();
+    field = v.*base + v.*add + extra;
+    (this->*hook)();
 }
 
 const EffectValues* AGfxObject::GetEffectValues() const { return keeper_ ? &keeper_->values : nullptr; }

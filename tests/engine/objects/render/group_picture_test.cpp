@@ -2,14 +2,13 @@
 // of the graphics service (run under Xvfb): the children land in the target
 // at full opacity, and the group fades as one, so the overlap of two opaque
 // children shows no darker than either alone.
+#include "../../kernel/textures/read_back.h"
 #include "../../kernel/window/window_test_env.h"
 
 #include "kernel/graphics.h"
-#include "kernel/graphics/impl/ogl_texture.h"
 #include "objects/object_container.h"
 #include "objects/sprite.h"
 
-#include <GL/gl.h>
 #include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
@@ -27,15 +26,9 @@ protected:
     }
     static void TearDownTestSuite() { WindowEnv::CloseWindow(); }
 
-    // What OpenGL holds for a texture, as 0xAARRGGBB words, rows from the top.
     static std::vector<std::uint32_t> ReadBack(const core::dynamic_interface<ITexture>& texture)
     {
-        auto* body = dynamic_cast<kernel_impl::COglIncTexture*>(texture.get());
-        std::vector<std::uint32_t> words(static_cast<std::size_t>(texture->GetWidth()) * texture->GetHeight());
-        glBindTexture(body->GetOglTarget(), texture->GetOglTexture());
-        glGetTexImage(body->GetOglTarget(), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, words.data());
-        glBindTexture(body->GetOglTarget(), 0);
-        return words;
+        return ReadBackTexture(texture);
     }
 
     // A 64 x 32 container with two opaque red 32 x 32 squares overlapping
