@@ -169,6 +169,8 @@ private:
     struct EffectKeeper;
 
     bool MakeKeeper();
+    // The record's base values from the fields, every add 0.
+    void ValuesFromFields();
     void Place(float x, float y, bool relative, bool offset);
     // One float property: the field itself, or the record's base with the add.
     void SetValue(float& field, float EffectValues::*base, float EffectValues::*add, float value, bool relative,

@@ -55,18 +55,8 @@ AGfxObject& AGfxObject::operator=(const AGfxObject& other)
     rotation_ = other.rotation_;
     base_size_ = other.base_size_;
     size_ = other.size_;
-    if (keeper_) {
-        EffectValues& v = keeper_->values;
-        v = EffectValues();
-        v.base_x = position_.x;
-        v.base_y = position_.y;
-        v.base_transparency = transparency_;
-        v.base_scale_x = scale_.width;
-        v.base_scale_y = scale_.height;
-        v.base_rotation = rotation_;
-        v.width = size_.width;
-        v.height = size_.height;
-    }
+    if (keeper_)
+        ValuesFromFields();
     CopyEffectsFrom(other);
     return *this;
 }
@@ -104,7 +94,14 @@ bool AGfxObject::MakeKeeper()
     keeper_.reset(new (std::nothrow) EffectKeeper);
     if (!keeper_)
         return false;
+    ValuesFromFields();
+    return true;
+}
+
+void AGfxObject::ValuesFromFields()
+{
     EffectValues& v = keeper_->values;
+    v = EffectValues();
     v.base_x = position_.x;
     v.base_y = position_.y;
     v.base_transparency = transparency_;
@@ -113,7 +110,6 @@ bool AGfxObject::MakeKeeper()
     v.base_rotation = rotation_;
     v.width = size_.width;
     v.height = size_.height;
-    return true;
 }
 
 void AGfxObject::Post(int mask)
