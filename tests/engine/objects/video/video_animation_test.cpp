@@ -166,9 +166,10 @@ protected:
 
     static void ExpectColour(std::uint32_t actual, const Yuv& yuv)
     {
-        std::uint32_t expected = 0;
+        std::uint32_t pair[2] = {0, 0};
         const unsigned char y[2] = {yuv.y, yuv.y};
-        CSpriteVideoAnimation::ConvertYuv(y, 2, &yuv.u, &yuv.v, 1, 2, 1, &expected, 2);
+        CSpriteVideoAnimation::ConvertYuv(y, 2, &yuv.u, &yuv.v, 1, 2, 1, pair, 2);
+        const std::uint32_t expected = pair[0];
         for (int shift : {0, 8, 16, 24})
             EXPECT_NEAR(static_cast<int>((actual >> shift) & 0xFF), static_cast<int>((expected >> shift) & 0xFF), 6)
                 << std::hex << actual << " vs " << expected;
