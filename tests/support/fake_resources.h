@@ -66,7 +66,13 @@ public:
     void Clear() override {}
     bool Precache(const char*) override { return true; }
     unsigned long PurgeUnused() override { return 0; }
-    core::dynamic_interface<ITexture> GetTexture(const char*, unsigned) override { return picture_; }
+    core::dynamic_interface<ITexture> GetTexture(const char*, unsigned) override
+    {
+        ++requests_;
+        return picture_;
+    }
+    // How many textures were asked for.
+    int Requests() const { return requests_; }
     core::dynamic_interface<ITexture> GetGrayTexture(const core::dynamic_interface<ITexture>& t) override { return t; }
     bool AddTexture(const core::dynamic_interface<ITexture>&) override { return false; }
     bool RemoveTexture(const core::dynamic_interface<ITexture>&) override { return false; }
@@ -74,6 +80,7 @@ public:
 
 private:
     core::dynamic_interface<ITexture> picture_;
+    int requests_ = 0;
 };
 
 class DefaultRenderStates final : public IRenderStateCache {
