@@ -85,13 +85,24 @@ private:
 
 class DefaultRenderStates final : public IRenderStateCache {
 public:
+    DefaultRenderStates() = default;
+    // `alias` answers `index`; every other alias the default state.
+    DefaultRenderStates(std::string alias, unsigned long index) : alias_(std::move(alias)), index_(index) {}
+
     unsigned long LoadScript(const char*) override { return 0; }
     bool UnloadScript(const char*) override { return false; }
     bool UnloadScriptById(unsigned long) override { return false; }
     void Clear() override {}
     bool Precache(const char*) override { return true; }
     bool PurgeUnused() override { return true; }
-    unsigned long GetRenderState(const char*) override { return RS_DEFAULT; }
+    unsigned long GetRenderState(const char* alias) override
+    {
+        return alias != nullptr && !alias_.empty() && alias_ == alias ? index_ : RS_DEFAULT;
+    }
+
+private:
+    std::string alias_;
+    unsigned long index_ = RS_DEFAULT;
 };
 
 } // namespace velmo::test

@@ -111,6 +111,8 @@ private:
     };
 
     void Init(float w, float h);
+    template <class T>
+    void SetFirstParam(const T& value);
     void TakeText(const std::string& text);
     void TakeFont();
     void Flag(int bits);

@@ -236,31 +236,49 @@ void CLabel::SetParam(const core::param& value)
     Flag(TEXT);
 }
 
-void CLabel::SetParam(int value)
+namespace {
+
+// A parameter read as the type of the value compared with it: one of
+// another type reads as 0, 0.0 or the empty text.
+int read_as(const core::param& p, int)
 {
-    if (param1_.type() != core::param::empty_type &&
-        (param1_.type() == core::param::int_type ? param1_.int_value() : 0) == value)
+    return p.type() == core::param::int_type ? p.int_value() : 0;
+}
+
+float read_as(const core::param& p, float)
+{
+    return p.type() == core::param::float_type ? p.float_value() : 0.0f;
+}
+
+std::string read_as(const core::param& p, const std::string&)
+{
+    return p.type() == core::param::string_type ? p.text() : std::string();
+}
+
+} // namespace
+
+template <class T>
+void CLabel::SetFirstParam(const T& value)
+{
+    if (param1_.type() != core::param::empty_type && read_as(param1_, value) == value)
         return;
     param1_ = core::param(value);
     Flag(TEXT);
+}
+
+void CLabel::SetParam(int value)
+{
+    SetFirstParam(value);
 }
 
 void CLabel::SetParam(float value)
 {
-    if (param1_.type() != core::param::empty_type &&
-        (param1_.type() == core::param::float_type ? param1_.float_value() : 0.0f) == value)
-        return;
-    param1_ = core::param(value);
-    Flag(TEXT);
+    SetFirstParam(value);
 }
 
 void CLabel::SetParam(const std::string& value)
 {
-    if (param1_.type() != core::param::empty_type &&
-        (param1_.type() == core::param::string_type ? param1_.text() : std::string()) == value)
-        return;
-    param1_ = core::param(value);
-    Flag(TEXT);
+    SetFirstParam(value);
 }
 
 void CLabel::SetParams(const core::param& p1, const core::param& p2)

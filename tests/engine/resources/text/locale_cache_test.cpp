@@ -52,16 +52,7 @@ protected:
     }
 
     // Render states: only "add" is known, as index 7.
-    class States final : public IRenderStateCache {
-    public:
-        unsigned long LoadScript(const char*) override { return 0; }
-        bool UnloadScript(const char*) override { return false; }
-        bool UnloadScriptById(unsigned long) override { return false; }
-        void Clear() override {}
-        bool Precache(const char*) override { return true; }
-        bool PurgeUnused() override { return true; }
-        unsigned long GetRenderState(const char* alias) override { return std::string(alias) == "add" ? 7 : 1; }
-    } states_reader_;
+    DefaultRenderStates states_reader_{"add", 7};
 
     OnePictureTextures textures_{16, 16};
     std::unique_ptr<resources_impl::CFontCache> fonts_;

@@ -191,26 +191,28 @@ const LabelStyle& CLocaleCache::GetStyle(const std::string& alias)
     return defaults_.style;
 }
 
-const StringDesc& CLocaleCache::GetStringDesc(const std::string& alias)
+const StringDesc* CLocaleCache::FindString(const std::string& alias) const
 {
     const auto it = strings_.find(alias);
     if (it != strings_.end())
-        return it->second;
+        return &it->second;
     if (kernel_log.is_available())
         kernel_log->Error("String with alias '%s' not found.", alias.c_str());
-    return default_string_;
+    return nullptr;
+}
+
+const StringDesc& CLocaleCache::GetStringDesc(const std::string& alias)
+{
+    const StringDesc* desc = FindString(alias);
+    return desc != nullptr ? *desc : default_string_;
 }
 
 const StringLayout& CLocaleCache::GetStringOffset(const std::string& alias)
 {
     if (alias.empty())
         return zero_layout_;
-    const auto it = strings_.find(alias);
-    if (it != strings_.end())
-        return it->second;
-    if (kernel_log.is_available())
-        kernel_log->Error("String with alias '%s' not found.", alias.c_str());
-    return zero_layout_;
+    const StringDesc* desc = FindString(alias);
+    return desc != nullptr ? *desc : zero_layout_;
 }
 
 const LabelStyle& CLocaleCache::GetDefaultStyle()

@@ -59,6 +59,8 @@ private:
     void ReadDocument(const CXmlFile& document);
     void ReadLocale(const CXmlNode& locale);
     unsigned long RenderState(const CXmlNode& node);
+    // The string of the alias; null, with an error line, when undeclared.
+    const StringDesc* FindString(const std::string& alias) const;
 
     CScriptList scripts_;
     std::string language_;
