@@ -1,15 +1,17 @@
 # Helpers shared by the engine, the tests, the fuzz targets and the benchmarks.
 include(GoogleTest)
 
-# velmo_test_program(<name> <label> <sources>): a GoogleTest program whose
-# tests are labelled <label>.
+# velmo_test_program(<name> <label> <sources> [<library>...]): a GoogleTest
+# program whose tests are labelled <label>, linked with velmo and the libraries
+# given after the sources.
 function(velmo_test_program name label sources)
     set(target test_${name})
     add_executable(${target} ${sources})
-    target_link_libraries(${target} PRIVATE velmo GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${target} PRIVATE velmo ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_SOURCE_DIR}/engine/src)
     target_compile_definitions(${target} PRIVATE
         VELMO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+        VELMO_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content"
         VELMO_BUILD_DIR="${PROJECT_BINARY_DIR}")
     # Programs that open windows share one X display: they take turns, or a
     # window opened by one would take the focus from another's.
@@ -28,13 +30,14 @@ function(velmo_test_program name label sources)
         DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# velmo_fuzz_target(<name> <source> <area>): a libFuzzer entry point.  With
-# VELMO_FUZZ it links -fsanitize=fuzzer; otherwise a small driver runs every
-# file of tests/fuzz/corpus/<name>/ through it as an ordinary test.
+# velmo_fuzz_target(<name> <source> <area> [<library>...]): a libFuzzer entry
+# point, linked with velmo and the libraries given.  With VELMO_FUZZ it links
+# -fsanitize=fuzzer; otherwise a small driver runs every file of
+# tests/fuzz/corpus/<name>/ through it as an ordinary test.
 function(velmo_fuzz_target name source area)
     set(target fuzz_${name})
     add_executable(${target} ${source})
-    target_link_libraries(${target} PRIVATE velmo)
+    target_link_libraries(${target} PRIVATE velmo ${ARGN})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/engine/src)
     set(corpus ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
     if(VELMO_FUZZ)

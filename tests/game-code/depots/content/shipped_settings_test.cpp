@@ -1,0 +1,256 @@
+// The game's own settings files, read the way the game reads them: packed
+// from content/ into a resource package and opened through the file system.
+// They must be complete (every mode, every kind of chip, every state name
+// known) and make a sensible game.
+#include "../depots_fixture.h"
+
+#include "core/random.h"
+#include "kernel/file_system.h"
+#include "pak_writer.h"
+
+#include <algorithm>
+#include <set>
+
+namespace velmo::test {
+namespace {
+
+const std::string settings_folder = "Settings/Scenes/Game/";
+
+class ShippedSettingsTest : public DepotsFixture {
+protected:
+    void SetUp() override
+    {
+        DepotsFixture::SetUp();
+        Destroy();
+        pak_tool::package_writer writer;
+        std::string error;
+        ASSERT_TRUE(pak_tool::add_folder(writer, VELMO_CONTENT_DIR, error)) << error;
+        ASSERT_TRUE(writer.write("resources.pak", "resources.pak"));
+        IFileSystem& files = Create("resources.pak");
+        ASSERT_TRUE(files.IsUsePack());
+        log_.Clear();
+
+        // As the game's initialisation does: the settings, then (with the
+        // player record in place) the chips.
+        settings_ = std::make_unique<CXmlFile>(settings_folder + "game_settings.xml", false);
+        const CXmlNode root = settings_->SelectNode("GameSettings");
+        CreateCommonDepot(root.SelectNode("Common"));
+        CreateAdventureDepot(root.SelectNode("Adventure"));
+        CreateBlitzDepot(root.SelectNode("Blitz"));
+        CreateTourneyDepot(root.SelectNode("Tourney"));
+        CreateFieldBallsDepot(settings_folder + "field_balls.xml");
+        CreateFieldTilesDepot(settings_folder + "field_tiles.xml");
+        CreateFieldLocksDepot(settings_folder + "field_locks.xml");
+        CreateFieldFreezesDepot(settings_folder + "field_freezes.xml");
+        CreateChipsDepot(settings_folder + "game_balls.xml");
+    }
+
+    std::unique_ptr<CXmlFile> settings_;
+};
+
+TEST_F(ShippedSettingsTest, EveryFileIsPackedAndReadsWithoutAReport)
+{
+    for (const char* name : {"game_settings.xml", "game_balls.xml", "field_balls.xml", "field_tiles.xml",
+                             "field_locks.xml", "field_freezes.xml"})
+        EXPECT_TRUE(kernel_file_system->IsFilePacked((settings_folder + name).c_str())) << name;
+    for (const char* mode : {"Common", "Adventure", "Blitz", "Tourney"})
+        EXPECT_TRUE(settings_->SelectNode("GameSettings").SelectNode(mode).IsValid()) << mode;
+    EXPECT_EQ(log_.GetCount(ILog::kind_error), 0u) << log_.Dump();
+    EXPECT_TRUE(reports_.All().empty()) << reports_.Dump();
+}
+
+TEST_F(ShippedSettingsTest, LevelRangesAndBoard)
+{
+    const std::int64_t total = common_depot->GetTotalLevels();
+    ASSERT_GT(total, 0);
+    for (int mode = GAME_MODE_ADVENTURE; mode <= GAME_MODE_EXTRAS; ++mode) {
+        EXPECT_GE(common_depot->GetFirstLevel(mode), 1) << mode;
+        EXPECT_LE(common_depot->GetLastLevel(mode), total) << mode;
+    }
+    // Every extras level books into a row of the adventure's table.
+    const std::uint64_t extras = common_depot->GetLevelRange(GAME_MODE_EXTRAS);
+    EXPECT_LE(common_depot->MapLevel(extras, GAME_MODE_EXTRAS, GAME_MODE_ADVENTURE), total);
+    EXPECT_GT(common_depot->GetCellWidth(), 0.0f);
+    EXPECT_GT(common_depot->GetCellHeight(), 0.0f);
+    EXPECT_GE(common_depot->GetMinLine(), 3);
+    EXPECT_GT(common_depot->GetStartLives(), 0);
+}
+
+TEST_F(ShippedSettingsTest, ScoreTablesRewardLongerLinesAndCombos)
+{
+    const std::int64_t min_line = common_depot->GetMinLine();
+    for (const CGameModeDepot* mode :
+         {static_cast<const CGameModeDepot*>(&*adventure_depot), static_cast<const CGameModeDepot*>(&*blitz_depot),
+          static_cast<const CGameModeDepot*>(&*tourney_depot)}) {
+        ASSERT_FALSE(mode->GetLineTable().empty());
+        ASSERT_FALSE(mode->GetComboTable().empty());
+        for (std::uint64_t size = min_line; size < 10; ++size) {
+            EXPECT_GE(mode->GetLineMultiplier(size), 1);
+            EXPECT_GE(mode->GetLineMultiplier(size + 1), mode->GetLineMultiplier(size)) << size;
+            EXPECT_GE(mode->GetBombBallCount(size + 1), mode->GetBombBallCount(size)) << size;
+        }
+        EXPECT_GT(mode->GetLineMultiplier(min_line + 2), mode->GetLineMultiplier(min_line));
+        EXPECT_GT(mode->GetBombBallCount(min_line + 2), 0);
+        for (std::uint64_t count = 1; count < 8; ++count)
+            EXPECT_GE(mode->GetComboMultiplier(count + 1), mode->GetComboMultiplier(count)) << count;
+        EXPECT_GT(mode->GetComboMultiplier(3), mode->GetComboMultiplier(1));
+    }
+}
+
+TEST_F(ShippedSettingsTest, BlitzDifficultiesGrowHarder)
+{
+    const CGameBlitzDepot& blitz = *blitz_depot;
+    for (int d = BLITZ_DIFFICULTY_EASY; d <= BLITZ_DIFFICULTY_HARD; ++d) {
+        EXPECT_GT(blitz.GetStartTime(d), 0.0f) << d;
+        EXPECT_GE(blitz.GetMaxTime(d), blitz.GetStartTime(d)) << d;
+        EXPECT_GT(blitz.GetMatchTime(d), 0.0f) << d;
+        for (std::uint64_t wins = 1; wins < 400; ++wins) {
+            EXPECT_LE(blitz.GetTimeRate(wins, d), 1.0f) << d << ", " << wins;
+            EXPECT_GT(blitz.GetTimeRate(wins, d), 0.0f) << d << ", " << wins;
+        }
+        if (d == BLITZ_DIFFICULTY_EASY)
+            continue;
+        EXPECT_LT(blitz.GetStartTime(d), blitz.GetStartTime(d - 1)) << d;
+        EXPECT_LT(blitz.GetMaxTime(d), blitz.GetMaxTime(d - 1)) << d;
+        EXPECT_LT(blitz.GetMatchTime(d), blitz.GetMatchTime(d - 1)) << d;
+        EXPECT_LT(blitz.GetTimeRate(300, d), blitz.GetTimeRate(300, d - 1)) << d;
+    }
+    const std::vector<BlitzCupDesc>& cups = blitz.GetCups();
+    ASSERT_FALSE(cups.empty());
+    std::set<std::string> ids;
+    for (std::size_t i = 0; i < cups.size(); ++i) {
+        ids.insert(cups[i].id);
+        EXPECT_EQ(cups[i].start_level, cups[i].n_wins + 1) << cups[i].id;
+        if (i > 0) {
+            EXPECT_GT(cups[i].n_wins, cups[i - 1].n_wins) << cups[i].id;
+        }
+    }
+    EXPECT_EQ(ids.size(), cups.size());
+    for (const std::string& digit : blitz.GetFullTimeAchieve().digit_emitters)
+        EXPECT_FALSE(digit.empty());
+}
+
+TEST_F(ShippedSettingsTest, TourneyMedalsAndOpponents)
+{
+    const CGameTourneyDepot& tourney = *tourney_depot;
+    ASSERT_GT(tourney.GetLevelCount(), 0u);
+    std::set<std::int64_t> levels;
+    for (const auto& entry : tourney.GetLevels()) {
+        const TourneyLevelDesc& level = entry.second;
+        levels.insert(level.level);
+        EXPECT_GE(level.level, common_depot->GetFirstLevel(GAME_MODE_TOURNEY)) << entry.first;
+        EXPECT_LE(level.level, common_depot->GetLastLevel(GAME_MODE_TOURNEY)) << entry.first;
+        EXPECT_GE(level.gold_time, 30.0f) << entry.first; // within a good player's reach, not a sprint
+        EXPECT_LT(level.gold_time, level.silver_time) << entry.first;
+        EXPECT_LT(level.silver_time, level.bronze_time) << entry.first;
+        EXPECT_EQ(tourney.FindLevel(entry.first), level.level);
+        EXPECT_EQ(tourney.GetMedal(level.level, level.gold_time - 1.0f), TOURNEY_MEDAL_GOLD);
+    }
+    EXPECT_EQ(levels.size(), tourney.GetLevelCount()) << "a level offered twice";
+
+    // The opponents' medals fit the levels; every table gets a named head.
+    std::int64_t medals = 0;
+    for (const AutoHiscoreItem& player : tourney.GetAutoPlayers())
+        medals += player.gold + player.silver + player.bronze;
+    EXPECT_LE(medals, static_cast<std::int64_t>(tourney.GetLevelCount()));
+    core::seed_random(5);
+    CHiscores::TourneyTables tables;
+    tourney_depot->MakeAutoHiscores(tables);
+    ASSERT_EQ(tables.size(), levels.size());
+    for (const auto& entry : tables) {
+        ASSERT_FALSE(entry.second.empty());
+        EXPECT_FALSE(entry.second[0].name.empty()) << entry.first;
+    }
+    EXPECT_TRUE(reports_.All().empty()) << reports_.Dump();
+}
+
+TEST_F(ShippedSettingsTest, ChipKindsAndTheirLooks)
+{
+    const CChipsDepot& chips = *chips_depot;
+    const auto& balls = chips.GetBalls();
+    EXPECT_TRUE(std::any_of(balls.begin(), balls.end(), [](const ChipDescEx& b) { return b.available; }));
+    EXPECT_GE(std::count_if(balls.begin(), balls.end(), [](const ChipDescEx& b) { return b.available; }), 5);
+    EXPECT_TRUE(std::any_of(balls.begin(), balls.end(), [](const ChipDescEx& b) { return !b.available; }))
+        << "the city should have kinds to open";
+    std::vector<const ChipDescEx*> all;
+    for (const ChipDescEx& b : balls)
+        all.push_back(&b);
+    for (const ChipDescEx& b : chips.GetBonusBalls()) {
+        all.push_back(&b);
+        EXPECT_GE(b.credit.type, GV_BONUS_HAMMER) << b.type;
+        EXPECT_LE(b.credit.type, GV_BONUS_LASTCHANCE) << b.type;
+        int minimum = 0;
+        int maximum = 0;
+        user_record->GetValueLimits(static_cast<int>(b.credit.type), minimum, maximum);
+        EXPECT_GT(maximum, b.credit.amount) << b.type;
+    }
+    EXPECT_TRUE(std::any_of(chips.GetBonusBalls().begin(), chips.GetBonusBalls().end(),
+                            [](const ChipDescEx& b) { return b.available; }));
+    for (const ChipDescEx* special : {&chips.GetPuzzleBall(), &chips.GetMultiBall(), &chips.GetBombBall()})
+        all.push_back(special);
+
+    std::set<std::int64_t> types;
+    for (const ChipDescEx* chip : all) {
+        EXPECT_NE(chip->type, -1);
+        types.insert(chip->type);
+        // Every kind has its look on the board.
+        const FieldObjectStateDesc& look = field_balls_depot->GetStateDesc(static_cast<std::uint64_t>(chip->type),
+                                                                           FIELD_OBJECT_STATE_DEFAULT);
+        EXPECT_TRUE(look.defined) << chip->type;
+        EXPECT_FALSE(look.sprites.empty()) << chip->type;
+    }
+    EXPECT_EQ(types.size(), all.size()) << "two kinds share a type";
+}
+
+TEST_F(ShippedSettingsTest, EveryStateNameIsKnown)
+{
+    struct File {
+        const char* name;
+        const char* root;
+        const char* item;
+        const velmo::depot_provider<CFieldObjectsDepot>* depot;
+    };
+    const File files[] = {
+        {"field_balls.xml", "Balls", "Ball", &field_balls_depot},
+        {"field_tiles.xml", "Tiles", "Tile", &field_tiles_depot},
+        {"field_locks.xml", "Locks", "Lock", &field_locks_depot},
+        {"field_freezes.xml", "Freezes", "Freeze", &field_freezes_depot},
+    };
+    for (const File& f : files) {
+        const CXmlFile file(settings_folder + f.name, false);
+        const CXmlNodeList items = file.SelectNode(f.root).SelectNodes(f.item);
+        ASSERT_GT(items.GetCount(), 0u) << f.name;
+        EXPECT_EQ((*f.depot)->GetObjects().size(), items.GetCount()) << f.name << ": a type without a number or twice";
+        for (unsigned i = 0; i < items.GetCount(); ++i) {
+            const CXmlNodeList states = items.GetNode(i).SelectNodes("State");
+            for (unsigned s = 0; s < states.GetCount(); ++s) {
+                const std::string state = states.GetNode(s).GetString("name", "");
+                EXPECT_GE(FieldObjectStateFromName(state), 0) << f.name << ": " << state;
+            }
+        }
+        for (const auto& object : (*f.depot)->GetObjects())
+            EXPECT_TRUE(object.second[FIELD_OBJECT_STATE_DEFAULT].defined) << f.name << ", type " << object.first;
+    }
+}
+
+TEST_F(ShippedSettingsTest, EveryModeChoosesChipKinds)
+{
+    user_record->_blz_difficulty = BLITZ_DIFFICULTY_NORMAL;
+    user_record->_trn_bonus = GV_BONUS_HAMMER;
+    for (int mode = GAME_MODE_ADVENTURE; mode <= GAME_MODE_EXTRAS; ++mode) {
+        SetMode(mode, 1);
+        for (std::uint64_t kinds = 4; kinds <= 6; ++kinds) {
+            std::vector<ChipDesc> chosen;
+            chips_depot->SelectLevelChipTypes(chosen, kinds, 1);
+            EXPECT_GE(chosen.size(), kinds - 1) << "mode " << mode << ", " << kinds << " kinds";
+            std::set<std::int64_t> distinct;
+            for (const ChipDesc& chip : chosen)
+                distinct.insert(chip.type);
+            EXPECT_EQ(distinct.size(), chosen.size());
+        }
+    }
+    EXPECT_TRUE(reports_.All().empty()) << reports_.Dump();
+}
+
+} // namespace
+} // namespace velmo::test
