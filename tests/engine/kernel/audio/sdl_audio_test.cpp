@@ -144,8 +144,16 @@ TEST_F(SdlAudio, PausingTheOutputFreezesPositions)
     core::dynamic_interface<IChannel> channel = sound->PlayEx(100, true, 0, true, 1.0f);
     ASSERT_TRUE(WaitFor([&] { return channel->GetPosition() > 0.0f; }));
     audio->Pause();
-    std::this_thread::sleep_for(std::chrono::milliseconds(60)); // let a running callback finish
-    const float frozen = channel->GetPosition();
+    // The output fades down over its next callbacks before it stops; on a busy
+    // machine those may come late, so wait until the position holds still.
+    float frozen = channel->GetPosition();
+    ASSERT_TRUE(WaitFor([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        const float now = channel->GetPosition();
+        const bool still = now == frozen;
+        frozen = now;
+        return still;
+    }));
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_FLOAT_EQ(channel->GetPosition(), frozen);
     EXPECT_TRUE(channel->IsPlaying()) << "the channel keeps its state";
