@@ -6,6 +6,8 @@
 #include "game_types.h"
 #include "utils/depot_provider.h"
 
+#include <boost/uuid/uuid.hpp>
+
 #include <cstdint>
 #include <utility>
 
@@ -40,6 +42,7 @@ public:
     void GetValueLimits(int variable, int& minimum, int& maximum) const;
     void SetValueLimits(int variable, int minimum, int maximum);
 
+    boost::uuids::uuid _uuid{};
     std::uint64_t _adv_level = 1;
     std::uint64_t _adv_n_completed_levels = 0;
     std::uint64_t _trn_level = no_level;
