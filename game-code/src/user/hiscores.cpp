@@ -361,8 +361,8 @@ bool CHiscores::LoadFrom(const std::string& name, bool from_save_folder)
     } else {
         parsed = file.Read(stream);
     }
-    const velmo::CXmlNode root = parsed ? file.SelectNode("//Hiscores") : velmo::CXmlNode();
-    if (!root.IsValid()) {
+    const velmo::CXmlNode root = file.SelectNode("//Hiscores");
+    if (!parsed || !root.IsValid()) {
         if (from_save_folder) {
             const std::string aside = velmo::SetFileAside(name);
             log_error("CHiscores: %s is damaged; set aside as \"%s\", the default high scores are used.",
