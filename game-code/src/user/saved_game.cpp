@@ -10,6 +10,7 @@
 #include "user/user.h"
 #include "user_event_depot.h"
 
+#include <boost/archive/archive_exception.hpp>
 #include <boost/serialization/map.hpp>
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/split_free.hpp>
@@ -36,6 +37,17 @@ T (&c_array(std::array<T, N>& a))[N]
 // Chip records as the first form stored them: as many items as the depot
 // holds, no count.
 constexpr unsigned chips_version_without_count = 99;
+constexpr unsigned chips_version = 100;
+constexpr unsigned record_version = 99;
+
+// Boost reads a record of a newer version than the program's as if it were
+// the program's own; a newer profile must fail to load instead (the player
+// then starts as a new player and the stored data stays as it is).
+void refuse_newer(unsigned version, unsigned known)
+{
+    if (version > known)
+        throw boost::archive::archive_exception(boost::archive::archive_exception::unsupported_class_version);
+}
 
 } // namespace
 
@@ -51,7 +63,7 @@ BOOST_CLASS_VERSION(TrophyData, 99)
 BOOST_CLASS_VERSION(ChipStateData, 99)
 BOOST_CLASS_VERSION(UserEventStateData, 99)
 BOOST_CLASS_VERSION(ChipDescEx, 99)
-BOOST_CLASS_VERSION(CChipsDepot, 100)
+BOOST_CLASS_VERSION(CChipsDepot, chips_version)
 BOOST_CLASS_VERSION(CSavedGame, 99)
 
 namespace boost::serialization {
@@ -147,6 +159,7 @@ void load_items(Archive& archive, const char* name, std::vector<ChipDescEx>& lis
 template <class Archive>
 void load(Archive& archive, CChipsDepot& depot, unsigned version)
 {
+    refuse_newer(version, chips_version);
     std::vector<ChipDescEx>& balls = depot.GetBallsToRestore();
     std::vector<ChipDescEx>& bonus_balls = depot.GetBonusBallsToRestore();
     std::uint64_t chip_count = balls.size();
@@ -171,6 +184,7 @@ void serialize(Archive& archive, CChipsDepot& depot, unsigned version)
 template <class Archive>
 void serialize(Archive& archive, CUser& record, unsigned version)
 {
+    refuse_newer(version, record_version);
     archive& ITEM(_uuid) & ITEM(_was_intro_shown) & ITEM(_was_menu_trophy_button_shown) &
         ITEM(_was_menu_tourney_button_shown) & ITEM(_was_menu_blitz_button_shown);
     archive& ITEM(_adv_is_enabled) & ITEM(_adv_is_started) & ITEM(_adv_is_finished) & ITEM(_adv_is_completed) &
@@ -210,8 +224,9 @@ void serialize(Archive& archive, CUser& record, unsigned version)
 #undef ARRAY
 
 template <class Archive>
-void CSavedGame::serialize(Archive& archive, unsigned)
+void CSavedGame::serialize(Archive& archive, unsigned version)
 {
+    refuse_newer(version, record_version);
     archive& make_nvp("UserData", *user_record);
     archive& make_nvp("ChipsData", *chips_depot);
 }
