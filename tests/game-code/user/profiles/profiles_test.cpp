@@ -324,8 +324,9 @@ TEST_F(Profiles, ChipCountsAreStoredAndTheOldFormStillReads)
         const auto& loaded = chips_depot->GetBalls();
         for (std::size_t i = 0; i < std::min<std::size_t>(loaded.size(), 3); ++i)
             EXPECT_EQ(loaded[i].adv_use_count, static_cast<int>(10 + i)) << c.what;
-        if (loaded.size() > 3)
+        if (loaded.size() > 3) {
             EXPECT_EQ(loaded[3].adv_use_count, 0) << c.what;
+        }
         EXPECT_EQ(chips_depot->GetBonusBalls()[0].bt_use_count, 77) << c.what;
         EXPECT_EQ(chips_depot->GetLastUsedBonus(), 21) << c.what;
     }
