@@ -22,33 +22,36 @@ public:
 
     bool Load(std::istream& stream) override
     {
-        try {
+        return Guard("load", [&] {
             IArchive archive(stream, boost::archive::no_header);
             archive >> boost::serialization::make_nvp("ProfileData", *_game);
-            return true;
-        } catch (const std::exception& e) {
-            critical("CUserProfiles: profile load failure - %s", e.what());
-        } catch (...) {
-            critical("CUserProfiles: profile load unknown failure");
-        }
-        return false;
+        });
     }
 
     bool Save(std::ostream& stream) override
     {
-        try {
+        return Guard("save", [&] {
             OArchive archive(stream, boost::archive::no_header);
             archive << boost::serialization::make_nvp("ProfileData", *_game);
+        });
+    }
+
+private:
+    // Runs one direction; a failure is logged ("load" or "save") and false.
+    template <class Work>
+    static bool Guard(const char* direction, Work work)
+    {
+        try {
+            work();
             return true;
         } catch (const std::exception& e) {
-            critical("CUserProfiles: profile save failure - %s", e.what());
+            critical("CUserProfiles: profile %s failure - %s", direction, e.what());
         } catch (...) {
-            critical("CUserProfiles: profile save unknown failure");
+            critical("CUserProfiles: profile %s unknown failure", direction);
         }
         return false;
     }
 
-private:
     template <class... Args>
     static void critical(const char* format, Args... args)
     {

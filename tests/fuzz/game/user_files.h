@@ -6,6 +6,7 @@
 #include "core/random.h"
 #include "kernel/file_system/file_system_manager.h"
 #include "kernel/log.h"
+#include "silent_log.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -13,15 +14,6 @@
 #include <string>
 
 namespace velmo::fuzz {
-
-class SilentLog final : public ILog {
-public:
-    void SetLevel(int) override {}
-    int GetLevel() const override { return 0; }
-    std::uint64_t GetCount(int) const override { return 0; }
-    void WriteV(const Record&, const char*, std::va_list) override {}
-    void Line() override {}
-};
 
 // The folder the files go to ("/tmp/velmo-fuzz-XXXXXX/"), made once, with the
 // log and the file service installed.
