@@ -94,6 +94,8 @@ const IniKey<GameIni> game_keys[] = {
     {"Game", "extras", &GameIni::extras},
     {"Game", "decrypt_load_data", &GameIni::decrypt_load_data},
     {"Game", "encrypt_save_data", &GameIni::encrypt_save_data},
+    {"Game", "scramble_key", &GameIni::scramble_key},
+    {"Game", "scramble_table", &GameIni::scramble_table},
     {"Game", "exit_url", &GameIni::exit_url},
 };
 

@@ -21,6 +21,10 @@ struct GameIni {
     bool extras = false;
     bool decrypt_load_data = false;
     bool encrypt_save_data = false;
+    // The scramble of the saved files (user/scramble.h): the 32-bit word key
+    // and the four bytes for a block's last 1 to 3 bytes, in hexadecimal.
+    std::string scramble_key = "6c2e7d40";
+    std::string scramble_table = "a5 3c 96 e1";
     std::string exit_url;
     velmo::core::point2i start_cursor_pos;
 };

@@ -4,6 +4,7 @@
 // with '/'.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace velmo {
@@ -30,5 +31,10 @@ public:
 // Nothing is ever replaced.  Returns the new path; empty when the file could
 // not be moved (no OS services, no such file, no free name).
 std::string SetFileAside(const std::string& path);
+
+// Writes `size` bytes as the whole content of the disk file `path`, whole or
+// not at all: a temporary file beside it, flushed to the disk, renamed over
+// it.  False, with the old file as it was, when anything failed.
+bool WriteFileWhole(const std::string& path, const void* data, std::size_t size);
 
 } // namespace velmo

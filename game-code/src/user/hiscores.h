@@ -1,13 +1,32 @@
-// The high-score tables' record types, as the tourney settings fill the
-// default tourney tables with automatic players.
+// The high-score tables: the best time of every adventure level, a ranked
+// time table per tourney level and a ranked table of wins and score per
+// blitz difficulty, shared by every profile (rows name a player by uuid and
+// profile name).  Kept in "hiscores.xml" in the save folder; a missing or
+// empty file starts from the shipped "Settings/hiscores.xml".  A file the
+// game cannot read is set aside and the defaults take its place.
 #pragma once
+
+#include "user/scramble.h"
+#include "utils/depot_provider.h"
 
 #include <boost/uuid/uuid.hpp>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+// A row of the overall tourney ranking.
+struct TourneyStandingData {
+    boost::uuids::uuid uuid{};
+    std::string name;
+    std::int64_t gold = 0;
+    std::int64_t silver = 0;
+    std::int64_t bronze = 0;
+    float total_time = 0.0f;
+};
 
 class CHiscores {
 public:
@@ -17,7 +36,87 @@ public:
         std::string name;
         float time = -1.0f;
     };
+    struct BlitzRecord {
+        boost::uuids::uuid uuid{};
+        std::string name;
+        std::uint64_t wins = 0;
+        int score = 0;
+    };
     using TimeTable = std::vector<TimeRecord>;
+    using BlitzTable = std::vector<BlitzRecord>;
     // The tourney tables by level, each sorted by ascending time.
     using TourneyTables = std::map<std::int64_t, TimeTable>;
+    // By difficulty, each sorted by descending wins, then descending score.
+    using BlitzTables = std::map<unsigned, BlitzTable>;
+    // The text of a locale alias; empty when there is none.
+    using NameLookup = std::function<std::string(const std::string& alias)>;
+
+    static constexpr std::size_t max_blitz_rows = 500;
+    static constexpr const char* defaults_file = "Settings/hiscores.xml";
+
+    // Reads `file_path` (the save folder's "hiscores.xml" when empty).  The
+    // hooks transform the bytes of the save-folder file after reading and
+    // before writing (either may be empty); `names` maps the player names of
+    // the defaults through the locale (empty: names stay).
+    CHiscores(DataHook save_hook, DataHook load_hook, NameLookup names = {}, std::string file_path = {});
+    // Writes the file when a table changed.
+    ~CHiscores();
+    CHiscores(const CHiscores&) = delete;
+    CHiscores& operator=(const CHiscores&) = delete;
+
+    // Level counted from 1; the shared empty record outside 1 .. total levels.
+    const TimeRecord& GetAdventureRecord(std::uint64_t level) const;
+    void SetAdventureTime(std::uint64_t level, float time);
+
+    const TimeTable& GetTourneyTable(std::int64_t level) const;
+    void SetTourneyTime(std::int64_t level, float time);
+    std::int64_t FindCurUserInTourney(const TimeTable& table) const;
+    void GetTourneyStandings(std::vector<TourneyStandingData>& out) const;
+
+    const BlitzTable& GetBlitzTable(unsigned difficulty) const;
+    // Where such a result would be inserted; a missing table is created empty.
+    std::int64_t GetBlitzPlace(unsigned difficulty, std::uint64_t wins, int score);
+    // Difficulties 1 to 3 only.
+    void AddBlitzResult(unsigned difficulty, std::uint64_t wins, int score);
+    // The insertion and cut on the caller's table: the row's index, -1 when
+    // the cut removed it.
+    std::int64_t AddBlitzRecord(BlitzTable& table, std::uint64_t wins, int score) const;
+    std::int64_t FindCurUserInBlitz(const BlitzTable& table) const;
+
+    // The row names the current player: the player record's uuid and the
+    // current profile's name.
+    bool IsCurUser(const TimeRecord& record) const;
+    bool IsCurUser(const BlitzRecord& record) const;
+    bool IsCurUser(const TourneyStandingData& record) const;
+
+    void Load();
+    // Writes the file whole or not at all.  False on failure (logged), and
+    // the tables stay marked changed so the next save tries again.
+    bool Save();
+
+    bool IsChanged() const { return _changed; }
+    const TimeTable& GetAdventureTable() const { return _adventure; }
+    const TourneyTables& GetTourneyTables() const { return _tourney; }
+    const BlitzTables& GetBlitzTables() const { return _blitz; }
+    const std::string& GetFilePath() const { return _file_path; }
+
+private:
+    bool IsCurPlayer(const boost::uuids::uuid& uuid, const std::string& name) const;
+    bool LoadFrom(const std::string& name, bool from_save_folder);
+    void LoadDefaults();
+    void MapDefaultNames();
+
+    TimeTable _adventure;
+    TourneyTables _tourney;
+    BlitzTables _blitz;
+    bool _changed = false;
+    DataHook _save_hook;
+    DataHook _load_hook;
+    NameLookup _names;
+    std::string _file_path;
 };
+
+// The save folder's "hiscores.xml".
+std::string GetHiscoresPath();
+
+inline velmo::depot_provider<CHiscores> hiscores_depot("high scores");

@@ -4,6 +4,7 @@
 // Crash reports are the designed end for impossible shipped settings (a cell
 // size of 0): they end the input, nothing else may.
 #include "../fuzz_input.h"
+#include "silent_log.h"
 
 #include "core/assert.h"
 #include "core/handles.h"
@@ -18,16 +19,6 @@
 #include <limits>
 
 namespace {
-
-// Error lines of missing level files and bad values would flood the output.
-class SilentLog final : public velmo::ILog {
-public:
-    void SetLevel(int) override {}
-    int GetLevel() const override { return 0; }
-    std::uint64_t GetCount(int) const override { return 0; }
-    void WriteV(const Record&, const char*, std::va_list) override {}
-    void Line() override {}
-};
 
 void ReadSettings(const velmo::CXmlNode& root)
 {
@@ -108,7 +99,7 @@ void AskLevel()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static SilentLog log;
+    static velmo::fuzz::SilentLog log;
     velmo::kernel_log = velmo::core::static_interface<velmo::ILog>(&log);
     velmo::core::seed_random(1);
     if (!user_record.exists())

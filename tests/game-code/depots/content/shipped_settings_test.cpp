@@ -7,8 +7,10 @@
 #include "core/random.h"
 #include "kernel/file_system.h"
 #include "pak_writer.h"
+#include "user/hiscores.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace velmo::test {
@@ -249,6 +251,46 @@ TEST_F(ShippedSettingsTest, EveryModeChoosesChipKinds)
             EXPECT_EQ(distinct.size(), chosen.size());
         }
     }
+    EXPECT_TRUE(reports_.All().empty()) << reports_.Dump();
+}
+
+
+TEST_F(ShippedSettingsTest, DefaultHighScoresNameTheirPlayersThroughTheLocale)
+{
+    std::map<std::string, std::string> strings;
+    const CXmlFile locale("Locale/en/strings.xml", false);
+    const CXmlNodeList list = locale.SelectNodes("//String");
+    for (unsigned i = 0; i < list.GetCount(); ++i)
+        strings[list.GetNode(i).GetString("alias", "")] = list.GetNode(i).GetText();
+    auto names = [&strings](const std::string& alias) {
+        const auto found = strings.find(alias);
+        return found != strings.end() ? found->second : std::string();
+    };
+    CHiscores hiscores(DataHook(), DataHook(), names, "hiscores.xml");
+    EXPECT_EQ(hiscores.GetAdventureTable().size(), static_cast<std::size_t>(common_depot->GetTotalLevels()));
+    EXPECT_EQ(hiscores.GetTourneyTables().size(), tourney_depot->GetLevelCount()) << "the automatic tables";
+    std::size_t named = 0;
+    auto check = [&named](const std::string& name) {
+        if (name.empty())
+            return;
+        ++named;
+        EXPECT_EQ(name.rfind("hs_", 0), std::string::npos) << name << " has no locale string";
+    };
+    for (const auto& row : hiscores.GetAdventureTable())
+        check(row.name);
+    for (unsigned difficulty = 1; difficulty <= 3; ++difficulty) {
+        const CHiscores::BlitzTable& table = hiscores.GetBlitzTable(difficulty);
+        ASSERT_FALSE(table.empty()) << difficulty;
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            check(table[i].name);
+            EXPECT_FALSE(table[i].uuid.is_nil());
+            if (i > 0) {
+                EXPECT_GE(table[i - 1].wins, table[i].wins);
+            }
+        }
+    }
+    EXPECT_GT(named, 10u);
+    EXPECT_TRUE(hiscores.IsChanged()) << "a default load is written at exit";
     EXPECT_TRUE(reports_.All().empty()) << reports_.Dump();
 }
 

@@ -93,6 +93,9 @@ public:
 
     const std::vector<ChipDescEx>& GetBalls() const { return _balls; }
     const std::vector<ChipDescEx>& GetBonusBalls() const { return _bonus_balls; }
+    // For the saved game, which restores the player's part of each record.
+    std::vector<ChipDescEx>& GetBallsToRestore() { return _balls; }
+    std::vector<ChipDescEx>& GetBonusBallsToRestore() { return _bonus_balls; }
     const ChipDescEx& GetPuzzleBall() const { return _puzzle_ball; }
     const ChipDescEx& GetMultiBall() const { return _multi_ball; }
     const ChipDescEx& GetBombBall() const { return _bomb_ball; }

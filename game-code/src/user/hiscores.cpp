@@ -1,0 +1,456 @@
+#include "user/hiscores.h"
+
+#include "core/handles.h"
+#include "core/referrable.h"
+#include "kernel/data.h"
+#include "kernel/file_system.h"
+#include "kernel/log.h"
+#include "kernel/store.h"
+#include "objects/xml.h"
+#include "scenes/game/depots/game_common_depot.h"
+#include "scenes/game/depots/game_tourney_depot.h"
+#include "user/player_uuid.h"
+#include "user/user.h"
+#include "user/user_profiles.h"
+
+#include <boost/uuid/string_generator.hpp>
+#include <boost/uuid/uuid_io.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <tuple>
+
+namespace {
+
+const CHiscores::TimeRecord empty_time_record;
+const CHiscores::TimeTable empty_time_table;
+const CHiscores::BlitzTable empty_blitz_table;
+
+template <class... Args>
+void log_error(const char* format, Args... args)
+{
+    if (velmo::kernel_log.is_available())
+        velmo::kernel_log->Error(format, args...);
+}
+
+// The bytes of a printed document.
+class TextSink final : public velmo::core::referrable_of<velmo::IWriteData> {
+public:
+    explicit TextSink(std::string& text) : text_(text) {}
+    unsigned long GetSize() override { return static_cast<unsigned long>(text_.size()); }
+    unsigned long GetPos() override { return static_cast<unsigned long>(text_.size()); }
+    bool Seek(std::int32_t, int) override { return false; }
+    unsigned long Write(const void* source, unsigned long count) override
+    {
+        text_.append(static_cast<const char*>(source), count);
+        return count;
+    }
+    bool Flush() override { return true; }
+
+private:
+    std::string& text_;
+};
+
+std::int64_t total_levels()
+{
+    return common_depot.exists() ? std::max<std::int64_t>(common_depot->GetTotalLevels(), 0) : 0;
+}
+
+// A row's uuid: the standard form, without dashes, either case, in braces.
+// A named row with a missing or bad uuid gets a fresh one (logged), so that
+// it never matches another player; an empty row keeps the zero uuid.
+boost::uuids::uuid read_uuid(const velmo::CXmlNode& node, const std::string& name)
+{
+    const std::string text = node.GetString("uuid", "");
+    try {
+        if (!text.empty())
+            return boost::uuids::string_generator()(text);
+    } catch (const std::exception&) {
+    }
+    if (name.empty() && text.empty())
+        return boost::uuids::uuid{};
+    log_error("CHiscores: bad uuid \"%s\" of \"%s\", the row gets a new one.", text.c_str(), name.c_str());
+    return MakePlayerUuid();
+}
+
+std::uint64_t read_u64(const velmo::CXmlNode& node, const char* attribute)
+{
+    const std::string text = node.GetString(attribute, "0");
+    std::uint64_t value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() ? value : 0;
+}
+
+void read_row(const velmo::CXmlNode& node, CHiscores::TimeRecord& row)
+{
+    row.name = node.GetString("name", "");
+    row.time = node.GetFloat("time", 0.0f);
+    row.uuid = read_uuid(node, row.name);
+}
+
+void read_row(const velmo::CXmlNode& node, CHiscores::BlitzRecord& row)
+{
+    row.name = node.GetString("name", "");
+    row.score = node.GetInt("score", 0);
+    row.wins = read_u64(node, "n_wins");
+    row.uuid = read_uuid(node, row.name);
+}
+
+void write_row(velmo::CXmlNode node, const CHiscores::TimeRecord& row)
+{
+    node.SetString("name", row.name);
+    node.SetFloat("time", row.time);
+    node.SetString("uuid", boost::uuids::to_string(row.uuid));
+}
+
+void write_row(velmo::CXmlNode node, const CHiscores::BlitzRecord& row)
+{
+    node.SetString("name", row.name);
+    node.SetInt("score", row.score);
+    node.SetString("n_wins", std::to_string(row.wins));
+    node.SetString("uuid", boost::uuids::to_string(row.uuid));
+}
+
+// Reads every "<group>" child of `section` into the table of its "id".
+template <class Tables, class Key>
+void read_tables(const velmo::CXmlNode& section, const char* group, Tables& tables, Key)
+{
+    const velmo::CXmlNodeList groups = section.SelectNodes(group);
+    for (unsigned g = 0; g < groups.GetCount(); ++g) {
+        const velmo::CXmlNode node = groups.GetNode(g);
+        auto& table = tables[static_cast<Key>(node.GetInt("id", 0))];
+        const velmo::CXmlNodeList users = node.SelectNodes("User");
+        table.assign(users.GetCount(), typename Tables::mapped_type::value_type{});
+        for (unsigned u = 0; u < users.GetCount(); ++u)
+            read_row(users.GetNode(u), table[u]);
+    }
+}
+
+template <class Tables>
+void write_tables(velmo::CXmlFile& file, velmo::CXmlNode section, const char* group, const Tables& tables)
+{
+    for (const auto& entry : tables) {
+        velmo::CXmlNode node = file.AppendNode(section, group);
+        node.SetString("id", std::to_string(entry.first));
+        for (const auto& row : entry.second)
+            write_row(file.AppendNode(node, "User"), row);
+    }
+}
+
+bool blitz_better(const CHiscores::BlitzRecord& a, std::uint64_t wins, int score)
+{
+    return a.wins > wins || (a.wins == wins && a.score > score);
+}
+
+std::size_t blitz_place(const CHiscores::BlitzTable& table, std::uint64_t wins, int score)
+{
+    std::size_t i = 0;
+    while (i < table.size() && blitz_better(table[i], wins, score))
+        ++i;
+    return i;
+}
+
+} // namespace
+
+std::string GetHiscoresPath()
+{
+    return std::string(velmo::kernel_store->GetFolder()) + "hiscores.xml";
+}
+
+CHiscores::CHiscores(DataHook save_hook, DataHook load_hook, NameLookup names, std::string file_path)
+    : _save_hook(std::move(save_hook)),
+      _load_hook(std::move(load_hook)),
+      _names(std::move(names)),
+      _file_path(file_path.empty() ? GetHiscoresPath() : std::move(file_path))
+{
+    Load();
+}
+
+CHiscores::~CHiscores()
+{
+    if (_changed)
+        Save();
+}
+
+const CHiscores::TimeRecord& CHiscores::GetAdventureRecord(std::uint64_t level) const
+{
+    if (level < 1 || level > _adventure.size())
+        return empty_time_record;
+    return _adventure[level - 1];
+}
+
+bool CHiscores::IsCurPlayer(const boost::uuids::uuid& uuid, const std::string& name) const
+{
+    if (!user_record.exists())
+        return false;
+    const std::string& current = user_profiles.exists() ? user_profiles->GetCurUser() : std::string();
+    return uuid == user_record->_uuid && name == current;
+}
+
+bool CHiscores::IsCurUser(const TimeRecord& record) const
+{
+    return IsCurPlayer(record.uuid, record.name);
+}
+
+bool CHiscores::IsCurUser(const BlitzRecord& record) const
+{
+    return IsCurPlayer(record.uuid, record.name);
+}
+
+bool CHiscores::IsCurUser(const TourneyStandingData& record) const
+{
+    return IsCurPlayer(record.uuid, record.name);
+}
+
+void CHiscores::SetAdventureTime(std::uint64_t level, float time)
+{
+    if (level < 1 || level > _adventure.size())
+        return;
+    TimeRecord& row = _adventure[level - 1];
+    if (!row.name.empty() && !(time < row.time))
+        return;
+    row.uuid = user_record->_uuid;
+    row.name = user_profiles.exists() ? user_profiles->GetCurUser() : std::string();
+    row.time = time;
+    _changed = true;
+}
+
+const CHiscores::TimeTable& CHiscores::GetTourneyTable(std::int64_t level) const
+{
+    const auto found = _tourney.find(level);
+    return found != _tourney.end() ? found->second : empty_time_table;
+}
+
+void CHiscores::SetTourneyTime(std::int64_t level, float time)
+{
+    if (!tourney_depot.exists() || !tourney_depot->HasLevel(level))
+        return;
+    TimeTable& table = _tourney[level];
+    const std::int64_t mine = FindCurUserInTourney(table);
+    if (mine >= 0) {
+        if (table[static_cast<std::size_t>(mine)].time <= time)
+            return;
+        table.erase(table.begin() + mine);
+    }
+    const auto place =
+        std::find_if(table.begin(), table.end(), [time](const TimeRecord& row) { return row.time >= time; });
+    TimeRecord row;
+    row.uuid = user_record->_uuid;
+    row.name = user_profiles.exists() ? user_profiles->GetCurUser() : std::string();
+    row.time = time;
+    table.insert(place, row);
+    _changed = true;
+}
+
+std::int64_t CHiscores::FindCurUserInTourney(const TimeTable& table) const
+{
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (IsCurUser(table[i]))
+            return static_cast<std::int64_t>(i);
+    return -1;
+}
+
+void CHiscores::GetTourneyStandings(std::vector<TourneyStandingData>& out) const
+{
+    out.clear();
+    std::map<std::pair<boost::uuids::uuid, std::string>, std::size_t> index;
+    const float levels = tourney_depot.exists() ? static_cast<float>(tourney_depot->GetLevelCount()) : 0.0f;
+    for (const auto& entry : _tourney) {
+        for (const TimeRecord& row : entry.second) {
+            if (row.name.empty())
+                continue;
+            const auto key = std::make_pair(row.uuid, row.name);
+            auto found = index.find(key);
+            if (found == index.end()) {
+                TourneyStandingData standing;
+                standing.uuid = row.uuid;
+                standing.name = row.name;
+                standing.total_time = levels * 3600.0f;
+                found = index.emplace(key, out.size()).first;
+                out.push_back(standing);
+            }
+            TourneyStandingData& standing = out[found->second];
+            const int medal = tourney_depot.exists() ? tourney_depot->GetMedal(entry.first, row.time) : TOURNEY_MEDAL_NONE;
+            if (medal == TOURNEY_MEDAL_GOLD)
+                ++standing.gold;
+            else if (medal == TOURNEY_MEDAL_SILVER)
+                ++standing.silver;
+            else if (medal == TOURNEY_MEDAL_BRONZE)
+                ++standing.bronze;
+            standing.total_time += row.time - 3600.0f;
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const TourneyStandingData& a, const TourneyStandingData& b) {
+        return std::make_tuple(-a.gold, -a.silver, -a.bronze, a.total_time) <
+               std::make_tuple(-b.gold, -b.silver, -b.bronze, b.total_time);
+    });
+}
+
+const CHiscores::BlitzTable& CHiscores::GetBlitzTable(unsigned difficulty) const
+{
+    const auto found = _blitz.find(difficulty);
+    return found != _blitz.end() ? found->second : empty_blitz_table;
+}
+
+std::int64_t CHiscores::GetBlitzPlace(unsigned difficulty, std::uint64_t wins, int score)
+{
+    return static_cast<std::int64_t>(blitz_place(_blitz[difficulty], wins, score));
+}
+
+void CHiscores::AddBlitzResult(unsigned difficulty, std::uint64_t wins, int score)
+{
+    if (difficulty < 1 || difficulty > 3)
+        return;
+    AddBlitzRecord(_blitz[difficulty], wins, score);
+    _changed = true;
+}
+
+std::int64_t CHiscores::AddBlitzRecord(BlitzTable& table, std::uint64_t wins, int score) const
+{
+    const std::size_t place = blitz_place(table, wins, score);
+    BlitzRecord row;
+    row.uuid = user_record->_uuid;
+    row.name = user_profiles.exists() ? user_profiles->GetCurUser() : std::string();
+    row.wins = wins;
+    row.score = score;
+    table.insert(table.begin() + static_cast<std::ptrdiff_t>(place), row);
+    if (table.size() > max_blitz_rows)
+        table.resize(max_blitz_rows);
+    return place < max_blitz_rows ? static_cast<std::int64_t>(place) : -1;
+}
+
+std::int64_t CHiscores::FindCurUserInBlitz(const BlitzTable& table) const
+{
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (IsCurUser(table[i]))
+            return static_cast<std::int64_t>(i);
+    return -1;
+}
+
+void CHiscores::Load()
+{
+    _adventure.assign(static_cast<std::size_t>(total_levels()), TimeRecord{});
+    _tourney.clear();
+    _blitz.clear();
+    _changed = false;
+    const bool present = velmo::kernel_file_system.is_available() &&
+                         velmo::kernel_file_system->IsFileExist(_file_path.c_str());
+    if (!present || !LoadFrom(_file_path, true))
+        LoadDefaults();
+}
+
+// Reads the tables of one file; false when it holds nothing to read (empty)
+// or cannot be read (set aside and logged).
+bool CHiscores::LoadFrom(const std::string& name, bool from_save_folder)
+{
+    velmo::core::dynamic_interface<velmo::IReadData> stream = velmo::kernel_file_system->ReadFile(name.c_str());
+    if (!stream || stream->GetSize() == 0)
+        return false;
+    velmo::CXmlFile file;
+    bool parsed = false;
+    if (from_save_folder) {
+        std::vector<unsigned char> bytes(stream->GetSize());
+        const unsigned long read = stream->Read(bytes.data(), static_cast<unsigned long>(bytes.size()));
+        bytes.resize(read);
+        if (_load_hook)
+            _load_hook(bytes.data(), bytes.size());
+        parsed = !bytes.empty() && std::find(bytes.begin(), bytes.end(), 0) == bytes.end() &&
+                 file.TryRead(velmo::kernel_file_system->ReadMemory(bytes.data(),
+                                                                    static_cast<unsigned long>(bytes.size()), nullptr));
+    } else {
+        parsed = file.Read(stream);
+    }
+    const velmo::CXmlNode root = file.SelectNode("//Hiscores");
+    if (!parsed || !root.IsValid()) {
+        if (from_save_folder) {
+            const std::string aside = velmo::SetFileAside(name);
+            log_error("CHiscores: %s is damaged; set aside as \"%s\", the default high scores are used.",
+                      name.c_str(), aside.c_str());
+        }
+        return false;
+    }
+
+    const velmo::CXmlNodeList levels = root.SelectNode("Adventure").SelectNodes("Level");
+    const std::size_t rows = std::min<std::size_t>(levels.GetCount(), _adventure.size());
+    for (std::size_t i = 0; i < rows; ++i)
+        read_row(levels.GetNode(static_cast<unsigned>(i)), _adventure[i]);
+
+    const velmo::CXmlNode tourney = root.SelectNode("Tourney");
+    if (tourney.IsValid())
+        read_tables(tourney, "Level", _tourney, std::int64_t());
+    else if (tourney_depot.exists())
+        tourney_depot->MakeAutoHiscores(_tourney);
+    read_tables(root.SelectNode("Blitz"), "Difficulty", _blitz, unsigned());
+    return true;
+}
+
+void CHiscores::LoadDefaults()
+{
+    _adventure.assign(_adventure.size(), TimeRecord{});
+    _tourney.clear();
+    _blitz.clear();
+    if (!velmo::kernel_file_system->IsFileExist(defaults_file) || !LoadFrom(defaults_file, false)) {
+        if (tourney_depot.exists())
+            tourney_depot->MakeAutoHiscores(_tourney);
+    }
+    for (auto& entry : _tourney)
+        std::stable_sort(entry.second.begin(), entry.second.end(),
+                         [](const TimeRecord& a, const TimeRecord& b) { return a.time < b.time; });
+    for (auto& entry : _blitz)
+        std::stable_sort(entry.second.begin(), entry.second.end(),
+                         [](const BlitzRecord& a, const BlitzRecord& b) { return blitz_better(a, b.wins, b.score); });
+    MapDefaultNames();
+    _changed = true;
+}
+
+void CHiscores::MapDefaultNames()
+{
+    if (!_names)
+        return;
+    auto map = [this](std::string& name) {
+        if (name.empty())
+            return;
+        std::string text = _names(name);
+        if (!text.empty())
+            name = std::move(text);
+    };
+    for (TimeRecord& row : _adventure)
+        map(row.name);
+    for (auto& entry : _tourney)
+        for (TimeRecord& row : entry.second)
+            map(row.name);
+    for (auto& entry : _blitz)
+        for (BlitzRecord& row : entry.second)
+            map(row.name);
+}
+
+bool CHiscores::Save()
+{
+    std::string text;
+    try {
+        text.reserve(65536);
+        velmo::CXmlFile file;
+        velmo::CXmlNode root = file.CreateRoot("Hiscores");
+        velmo::CXmlNode adventure = file.AppendNode(root, "Adventure");
+        for (std::size_t i = 0; i < _adventure.size(); ++i) {
+            velmo::CXmlNode node = file.AppendNode(adventure, "Level");
+            node.SetString("id", std::to_string(i + 1));
+            write_row(node, _adventure[i]);
+        }
+        write_tables(file, file.AppendNode(root, "Tourney"), "Level", _tourney);
+        write_tables(file, file.AppendNode(root, "Blitz"), "Difficulty", _blitz);
+        if (!file.Write(new TextSink(text)))
+            text.clear();
+    } catch (const std::exception&) {
+        text.clear();
+    }
+    if (!text.empty() && _save_hook)
+        _save_hook(reinterpret_cast<unsigned char*>(text.data()), text.size());
+    if (text.empty() || !velmo::WriteFileWhole(_file_path, text.data(), text.size())) {
+        log_error("CHiscores: failed to write %s; the high scores stay unsaved.", _file_path.c_str());
+        return false;
+    }
+    _changed = false;
+    return true;
+}

@@ -1,0 +1,70 @@
+// The serialiser of the object a profile stores, over Boost's binary
+// archives without header.  Boost.Serialization compiles slowly: include
+// this only where a serialiser is installed.
+#pragma once
+
+#include "core/handles.h"
+#include "kernel/log.h"
+#include "user/user_profiles.h"
+
+#include <boost/archive/binary_iarchive.hpp>
+#include <boost/archive/binary_oarchive.hpp>
+#include <boost/serialization/nvp.hpp>
+
+#include <exception>
+#include <istream>
+#include <ostream>
+
+template <class Game, class IArchive, class OArchive>
+class profile_serializer final : public CUserProfiles::ISerializable {
+public:
+    explicit profile_serializer(Game& game) : _game(&game) {}
+
+    bool Load(std::istream& stream) override
+    {
+        return Guard("load", [&] {
+            IArchive archive(stream, boost::archive::no_header);
+            archive >> boost::serialization::make_nvp("ProfileData", *_game);
+        });
+    }
+
+    bool Save(std::ostream& stream) override
+    {
+        return Guard("save", [&] {
+            OArchive archive(stream, boost::archive::no_header);
+            archive << boost::serialization::make_nvp("ProfileData", *_game);
+        });
+    }
+
+private:
+    // Runs one direction; a failure is logged ("load" or "save") and false.
+    template <class Work>
+    static bool Guard(const char* direction, Work work)
+    {
+        try {
+            work();
+            return true;
+        } catch (const std::exception& e) {
+            critical("CUserProfiles: profile %s failure - %s", direction, e.what());
+        } catch (...) {
+            critical("CUserProfiles: profile %s unknown failure", direction);
+        }
+        return false;
+    }
+
+    template <class... Args>
+    static void critical(const char* format, Args... args)
+    {
+        if (velmo::kernel_log.is_available())
+            velmo::kernel_log->Critical(format, args...);
+    }
+
+    Game* _game;
+};
+
+template <class Game>
+void CUserProfiles::SetSerializer(Game& game)
+{
+    SetSerializer(std::make_unique<
+                  profile_serializer<Game, boost::archive::binary_iarchive, boost::archive::binary_oarchive>>(game));
+}

@@ -1,0 +1,243 @@
+// The archive form of the saved state.  Every game record is stored with
+// class version 99; the chips record with 100, which adds the item counts.
+#include "user/saved_game.h"
+
+#include "core/handles.h"
+#include "kernel/log.h"
+#include "scenes/game/depots/chips_depot.h"
+#include "user/player_uuid.h"
+#include "user/profile_serializer.h"
+#include "user/user.h"
+#include "user_event_depot.h"
+
+#include <boost/archive/archive_exception.hpp>
+#include <boost/serialization/map.hpp>
+#include <boost/serialization/nvp.hpp>
+#include <boost/serialization/split_free.hpp>
+#include <boost/serialization/string.hpp>
+#include <boost/serialization/utility.hpp>
+#include <boost/serialization/vector.hpp>
+#include <boost/serialization/version.hpp>
+#include <boost/uuid/uuid_serialize.hpp>
+
+#include <array>
+#include <cstdint>
+
+using boost::serialization::make_nvp;
+
+namespace {
+
+// Fixed arrays are stored as C arrays (their count, then the elements).
+template <class T, std::size_t N>
+T (&c_array(std::array<T, N>& a))[N]
+{
+    return *reinterpret_cast<T(*)[N]>(a.data());
+}
+
+// Chip records as the first form stored them: as many items as the depot
+// holds, no count.
+constexpr unsigned chips_version_without_count = 99;
+constexpr unsigned chips_version = 100;
+constexpr unsigned record_version = 99;
+
+// Boost reads a record of a newer version than the program's as if it were
+// the program's own; a newer profile must fail to load instead (the player
+// then starts as a new player and the stored data stays as it is).
+void refuse_newer(unsigned version, unsigned known)
+{
+    if (version > known)
+        throw boost::archive::archive_exception(boost::archive::archive_exception::unsupported_class_version);
+}
+
+} // namespace
+
+#define ITEM(field) make_nvp(#field, record.field)
+#define ARRAY(field) make_nvp(#field, c_array(record.field))
+
+BOOST_CLASS_VERSION(CUser, 99)
+BOOST_CLASS_VERSION(CUser::BlitzData, 99)
+BOOST_CLASS_VERSION(CUser::CityState, 99)
+BOOST_CLASS_VERSION(CUser::ConstructionState, 99)
+BOOST_CLASS_VERSION(CUser::MediaHistory, 99)
+BOOST_CLASS_VERSION(TrophyData, 99)
+BOOST_CLASS_VERSION(ChipStateData, 99)
+BOOST_CLASS_VERSION(UserEventStateData, 99)
+BOOST_CLASS_VERSION(ChipDescEx, 99)
+BOOST_CLASS_VERSION(CChipsDepot, chips_version)
+BOOST_CLASS_VERSION(CSavedGame, 99)
+
+namespace boost::serialization {
+
+template <class Archive>
+void serialize(Archive& archive, CUser::BlitzData& record, unsigned)
+{
+    archive& ITEM(was_help_shown) & ITEM(playing_level_state) & ITEM(start_level) & ITEM(level) & ITEM(n_wins) &
+        ITEM(shown_cup) & ITEM(time_rate) & ARRAY(resources) & ARRAY(resource_avails) & ARRAY(restart_resources) &
+        ITEM(save_point) & ITEM(save_score);
+}
+
+template <class Archive>
+void serialize(Archive& archive, CUser::CityState& record, unsigned)
+{
+    archive& ITEM(constructions);
+}
+
+template <class Archive>
+void serialize(Archive& archive, CUser::ConstructionState& record, unsigned)
+{
+    archive& ITEM(has_plan) & ITEM(bought) & ITEM(upgrade);
+}
+
+template <class Archive>
+void serialize(Archive& archive, CUser::MediaHistory& record, unsigned)
+{
+    archive& ITEM(level) & ITEM(background) & ITEM(music);
+}
+
+template <class Archive>
+void serialize(Archive& archive, TrophyData& record, unsigned)
+{
+    archive& ITEM(points) & ITEM(time);
+}
+
+template <class Archive>
+void serialize(Archive& archive, ChipStateData& record, unsigned)
+{
+    archive& ITEM(type) & ITEM(adv_amount) & ITEM(adv_is_avail) & ITEM(adv_urgency) & ITEM(adv_use_count);
+}
+
+template <class Archive>
+void serialize(Archive& archive, UserEventStateData& record, unsigned)
+{
+    bool active[4];
+    for (std::size_t i = 0; i < 4; ++i)
+        active[i] = record.pending[i] != 0;
+    archive& make_nvp("id", record.id) & make_nvp("is_available", record.available) &
+        make_nvp("is_acquired", record.acquired) & make_nvp("if_counter", record.counter) &
+        make_nvp("if_condition", record.flag) & make_nvp("if_times", record.timestamps);
+    for (std::size_t i = 0; i < 4; ++i) {
+        archive& make_nvp("then_active", active[i]);
+        if (Archive::is_loading::value)
+            record.pending[i] = active[i] ? 1 : 0;
+    }
+}
+
+template <class Archive>
+void serialize(Archive& archive, ChipDescEx& record, unsigned)
+{
+    archive& make_nvp("credit_amount", record.credit.amount) & ITEM(adv_is_avail) & ITEM(adv_urgency) &
+        ITEM(adv_use_count) & ITEM(bt_avail_at_level) & ITEM(bt_use_count);
+}
+
+template <class Archive>
+void save(Archive& archive, const CChipsDepot& const_depot, unsigned)
+{
+    CChipsDepot& depot = const_cast<CChipsDepot&>(const_depot);
+    std::uint64_t chip_count = depot.GetBalls().size();
+    std::uint64_t bonus_count = depot.GetBonusBalls().size();
+    archive << make_nvp("chip_count", chip_count);
+    for (ChipDescEx& chip : depot.GetBallsToRestore())
+        archive << make_nvp("chip_item", chip);
+    archive << make_nvp("bonus_count", bonus_count);
+    for (ChipDescEx& chip : depot.GetBonusBallsToRestore())
+        archive << make_nvp("bonus_item", chip);
+    std::int64_t last = depot.GetLastUsedBonus();
+    archive << make_nvp("_last_used_bonus", last);
+}
+
+// Reads `count` stored items into the depot's list: items beyond the list
+// (kinds removed since) are read and dropped, kinds added since keep their
+// state.
+template <class Archive>
+void load_items(Archive& archive, const char* name, std::vector<ChipDescEx>& list, std::uint64_t count)
+{
+    ChipDescEx scratch;
+    for (std::uint64_t i = 0; i < count; ++i)
+        archive >> make_nvp(name, i < list.size() ? list[static_cast<std::size_t>(i)] : scratch);
+}
+
+template <class Archive>
+void load(Archive& archive, CChipsDepot& depot, unsigned version)
+{
+    refuse_newer(version, chips_version);
+    std::vector<ChipDescEx>& balls = depot.GetBallsToRestore();
+    std::vector<ChipDescEx>& bonus_balls = depot.GetBonusBallsToRestore();
+    std::uint64_t chip_count = balls.size();
+    std::uint64_t bonus_count = bonus_balls.size();
+    if (version > chips_version_without_count)
+        archive >> make_nvp("chip_count", chip_count);
+    load_items(archive, "chip_item", balls, chip_count);
+    if (version > chips_version_without_count)
+        archive >> make_nvp("bonus_count", bonus_count);
+    load_items(archive, "bonus_item", bonus_balls, bonus_count);
+    std::int64_t last = -1;
+    archive >> make_nvp("_last_used_bonus", last);
+    depot.SetLastUsedBonus(last);
+}
+
+template <class Archive>
+void serialize(Archive& archive, CChipsDepot& depot, unsigned version)
+{
+    split_free(archive, depot, version);
+}
+
+template <class Archive>
+void serialize(Archive& archive, CUser& record, unsigned version)
+{
+    refuse_newer(version, record_version);
+    archive& ITEM(_uuid) & ITEM(_was_intro_shown) & ITEM(_was_menu_trophy_button_shown) &
+        ITEM(_was_menu_tourney_button_shown) & ITEM(_was_menu_blitz_button_shown);
+    archive& ITEM(_adv_is_enabled) & ITEM(_adv_is_started) & ITEM(_adv_is_finished) & ITEM(_adv_is_completed) &
+        ITEM(_adv_was_finished) & ITEM(_adv_was_completed);
+    archive& ITEM(_adv_playing_level_state) & ITEM(_adv_level) & ARRAY(_adv_resources) &
+        ARRAY(_adv_resource_avails) & ARRAY(_adv_prize_resources) & ARRAY(_adv_level_bonus_resources);
+    archive& ITEM(_adv_n_completed_levels) & ITEM(_adv_cur_scene) & ITEM(_adv_n_lives_delta);
+    archive& ITEM(_trn_is_enabled) & ITEM(_trn_max_avail_level) & ITEM(_blz_is_enabled) & ITEM(_blz_difficulty);
+    archive& make_nvp("blitz_easy", record._blz_records[1]) & make_nvp("blitz_normal", record._blz_records[2]) &
+        make_nvp("blitz_hard", record._blz_records[3]);
+    archive& ITEM(_ext_is_enabled) & ITEM(_ext_is_started) & ITEM(_ext_is_finished) & ITEM(_ext_is_completed) &
+        ITEM(_ext_was_finished) & ITEM(_ext_was_completed);
+    archive& ITEM(_ext_playing_level_state) & ITEM(_ext_level) & ARRAY(_ext_resources) &
+        ARRAY(_ext_resource_avails) & ITEM(_ext_cur_scene) & ARRAY(_was_resource_avail_levels);
+    archive& ITEM(_trophies) & ITEM(_trophies_send_login) & ITEM(_trophies_send_password);
+    archive& ITEM(_city) & ITEM(_i_epoch) & ITEM(_best_city) & ITEM(_media_history) & ITEM(_media_level);
+    archive& ITEM(_adv_start_epoch_level) & ITEM(_adv_start_epoch_finished_levels) &
+        ITEM(_adv_start_epoch_lives_delta);
+    archive& ARRAY(_adv_start_epoch_resources) & ARRAY(_adv_start_epoch_resource_avails) &
+        ARRAY(_adv_start_epoch_prize_resources);
+    archive& ITEM(_adv_start_epoch_city) & ITEM(_adv_start_epoch_chips) & ITEM(_adv_start_epoch_trophies) &
+        ITEM(_adv_start_epoch_user_events) & ITEM(_adv_start_epoch_media_level);
+    if (version >= 99)
+        archive& ITEM(_was_adv_first_epoch_opened);
+    else if (Archive::is_loading::value)
+        record._was_adv_first_epoch_opened = true;
+    if (Archive::is_loading::value) {
+        if (record._uuid.is_nil())
+            record._uuid = MakePlayerUuid();
+        record._session_timer.restart();
+    }
+}
+
+} // namespace boost::serialization
+
+#undef ITEM
+#undef ARRAY
+
+template <class Archive>
+void CSavedGame::serialize(Archive& archive, unsigned version)
+{
+    refuse_newer(version, record_version);
+    archive& make_nvp("UserData", *user_record);
+    archive& make_nvp("ChipsData", *chips_depot);
+}
+
+CSavedGame& GetSavedGame()
+{
+    static CSavedGame game;
+    return game;
+}
+
+void InstallSavedGame(CUserProfiles& profiles)
+{
+    profiles.SetSerializer(GetSavedGame());
+}

@@ -1,0 +1,93 @@
+// The player profiles: an ordered list of named profiles, each holding one
+// player's saved game as an opaque byte string, and a current profile.  The
+// whole list lives in "profiles.xml" in the save folder (a Boost binary
+// archive despite the name), read when the object is made and rewritten
+// whole, never in part, whenever it saves.  A file that does not read is set
+// aside (kernel/store.h) and the game starts with no profiles; it is never
+// overwritten unseen.
+#pragma once
+
+#include "user/scramble.h"
+#include "utils/depot_provider.h"
+
+#include <cstddef>
+#include <iosfwd>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CUserProfiles {
+public:
+    enum : unsigned { archive_binary = 0 };
+
+    struct Profile {
+        std::string name;
+        std::vector<char> data;
+    };
+
+    // The object a profile stores (the game); true on success.
+    class ISerializable {
+    public:
+        virtual bool Load(std::istream& stream) = 0;
+        virtual bool Save(std::ostream& stream) = 0;
+        virtual ~ISerializable() = default;
+    };
+
+    // Why the current profile is saved.  A profile whose data did not load
+    // keeps its stored bytes through the saves that only pass by (switching
+    // away, the exit) until the player's progress is saved.
+    enum class SaveKind { progress, passing };
+
+    CUserProfiles(unsigned archive_type, std::string file_path, DataHook save_hook, DataHook load_hook);
+    ~CUserProfiles();
+    CUserProfiles(const CUserProfiles&) = delete;
+    CUserProfiles& operator=(const CUserProfiles&) = delete;
+
+    // Installs the serialiser of the game object (user/profile_serializer.h
+    // defines the template) and takes the game's state now as the state of a
+    // new player.
+    template <class Game>
+    void SetSerializer(Game& game);
+    void SetSerializer(std::unique_ptr<ISerializable> serializer);
+
+    const std::string& GetCurUser() const;
+    const std::string& GetUser(std::size_t index) const;
+    void GetUsers(std::vector<std::string>& names) const;
+    bool AddUser(const std::string& name, bool save);
+    bool DeleteUser(const std::string& name, bool save);
+    // Saves the profile being left (as a passing save), selects the named one
+    // and loads it.
+    bool SetCurUser(const std::string& name);
+    bool SaveCurProfile(SaveKind kind = SaveKind::progress);
+    bool LoadCurProfile();
+    // Writes the file whole or not at all; true on success.
+    bool Save();
+
+    // The current profile's data did not load: the game holds a new player.
+    bool IsCurProfileLoadFailed() const { return _cur_load_failed; }
+    // The stored data of a profile (empty for an unknown name).
+    const std::vector<char>& GetProfileData(const std::string& name) const;
+    const std::string& GetFilePath() const { return _file_path; }
+
+private:
+    void ReadFile();
+    std::list<Profile>::iterator Find(const std::string& name);
+
+    unsigned _archive_type;
+    DataHook _save_hook;
+    DataHook _load_hook;
+    std::string _file_path;
+    std::list<Profile> _profiles;
+    std::list<Profile>::iterator _cur_profile;
+    std::unique_ptr<ISerializable> _serializer;
+    std::vector<char> _empty_profile;
+    bool _cur_load_failed = false;
+    // The file was damaged and could not be set aside: it is never written.
+    bool _keep_file = false;
+};
+
+// The save folder's "profiles.xml".
+std::string GetProfilesPath();
+
+inline velmo::depot_provider<CUserProfiles> user_profiles("user profiles");

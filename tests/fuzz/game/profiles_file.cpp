@@ -1,0 +1,39 @@
+// Fuzzes the profiles file: the list with its current name, then every
+// profile's saved game loaded into the player record and the chips, saved
+// again and reloaded.  Nothing may crash or stop the program.
+#include "user_files.h"
+
+#include "objects/xml.h"
+#include "scenes/game/depots/chips_depot.h"
+#include "user/saved_game.h"
+#include "user/user.h"
+#include "user/user_profiles.h"
+
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string path = velmo::fuzz::WriteInput("profiles.xml", data, size);
+    if (!user_record.exists()) {
+        user_record.Create();
+        velmo::CXmlFile balls(R"(<Balls><Ball type="1" available="1"/><Ball type="2" available="1"/>
+            <BonusBall type="21" available="1"/></Balls>)",
+                              true);
+        chips_depot.Create(balls.SelectNode("/*"));
+    }
+    {
+        CUserProfiles profiles(0u, path, {}, {});
+        InstallSavedGame(profiles);
+        std::vector<std::string> names;
+        profiles.GetUsers(names);
+        profiles.LoadCurProfile();
+        for (const std::string& name : names) {
+            profiles.SetCurUser(name);
+            profiles.GetCurUser();
+        }
+    }
+    // The file a damaged input is set aside to stays until the next input.
+    std::remove((path + ".damaged").c_str());
+    return 0;
+}

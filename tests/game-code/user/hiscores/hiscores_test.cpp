@@ -1,0 +1,247 @@
+// High scores: the default load with names through the locale, insertion in
+// each table kind, the blitz cut, the tourney standings, the scrambled round
+// trip, bad uuids, damaged files and failed writes.
+#include "../user_files_fixture.h"
+
+#include <boost/uuid/uuid_io.hpp>
+
+#include <map>
+
+namespace velmo::test {
+namespace {
+
+const char* const defaults = R"(<?xml version="1.0"?>
+<Hiscores>
+    <Adventure>
+        <Level id="1" name="hs_anna" time="50" uuid="11111111-1111-1111-1111-111111111111"/>
+        <Level id="2" name="Bo" time="70" uuid="{22222222-2222-2222-2222-222222222222}"/>
+    </Adventure>
+    <Tourney>
+        <Level id="1">
+            <User name="hs_anna" time="90" uuid="11111111111111111111111111111111"/>
+            <User name="" time="10" uuid="00000000-0000-0000-0000-000000000000"/>
+        </Level>
+    </Tourney>
+    <Blitz>
+        <Difficulty id="1">
+            <User name="Bo" score="5" n_wins="2" uuid="22222222-2222-2222-2222-222222222222"/>
+            <User name="hs_anna" score="9" n_wins="3" uuid="AAAAAAAA-AAAA-AAAA-AAAA-AAAAAAAAAAAA"/>
+        </Difficulty>
+    </Blitz>
+</Hiscores>)";
+
+class Hiscores : public UserFilesFixture {
+protected:
+    void SetUp() override
+    {
+        UserFilesFixture::SetUp();
+        WriteFile("Settings/hiscores.xml", defaults);
+    }
+
+    CHiscores& Make(DataHook save = {}, DataHook load = {})
+    {
+        const std::map<std::string, std::string> strings = {{"hs_anna", "Anna"}};
+        auto names = [strings](const std::string& alias) {
+            const auto found = strings.find(alias);
+            return found != strings.end() ? found->second : std::string();
+        };
+        hiscores_depot.Create(save, load, names, "hiscores.xml");
+        return *hiscores_depot;
+    }
+};
+
+TEST_F(Hiscores, DefaultLoadMapsNamesSortsAndMarksChanged)
+{
+    CHiscores& h = Make();
+    ASSERT_EQ(h.GetAdventureTable().size(), 5u) << "one row per level of the campaign";
+    EXPECT_EQ(h.GetAdventureRecord(1).name, "Anna");
+    EXPECT_EQ(h.GetAdventureRecord(2).name, "Bo") << "a name that is no alias stays";
+    EXPECT_EQ(boost::uuids::to_string(h.GetAdventureRecord(2).uuid), "22222222-2222-2222-2222-222222222222");
+    EXPECT_TRUE(h.GetAdventureRecord(3).name.empty());
+    EXPECT_EQ(h.GetAdventureRecord(0).time, -1.0f);
+    EXPECT_EQ(h.GetAdventureRecord(6).time, -1.0f);
+    const CHiscores::TimeTable& t = h.GetTourneyTable(1);
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t[0].time, 10.0f) << "a default table is sorted by time";
+    EXPECT_EQ(t[1].name, "Anna");
+    const CHiscores::BlitzTable& b = h.GetBlitzTable(1);
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(b[0].name, "Anna") << "sorted by wins";
+    EXPECT_EQ(boost::uuids::to_string(b[0].uuid), "aaaaaaaa-aaaa-aaaa-aaaa-aaaaaaaaaaaa");
+    EXPECT_TRUE(h.IsChanged()) << log_.Dump();
+}
+
+TEST_F(Hiscores, MissingDefaultsWithoutTourneyBuildTheAutomaticTables)
+{
+    std::filesystem::remove("Settings/hiscores.xml");
+    CHiscores& h = Make();
+    EXPECT_EQ(h.GetAdventureTable().size(), 5u);
+    ASSERT_EQ(tourney_depot->GetLevelCount(), 3u);
+    EXPECT_EQ(h.GetTourneyTables().size(), 3u);
+    EXPECT_EQ(h.GetTourneyTable(2).size(), 3u);
+}
+
+TEST_F(Hiscores, AdventureKeepsTheBestTime)
+{
+    BePlayer("Eve", 0x42);
+    CHiscores& h = Make();
+    struct Case {
+        std::uint64_t level;
+        float time;
+        float stored;
+        const char* name;
+    } cases[] = {{5, 80, 80, "Eve"}, {5, 90, 80, "Eve"}, {5, 70, 70, "Eve"}, {1, 60, 50, "Anna"},
+                 {1, 40, 40, "Eve"}, {6, 1, -1, ""}};
+    for (const Case& c : cases) {
+        h.SetAdventureTime(c.level, c.time);
+        EXPECT_EQ(h.GetAdventureRecord(c.level).time, c.stored) << c.level << " " << c.time;
+        EXPECT_EQ(h.GetAdventureRecord(c.level).name, c.name) << c.level << " " << c.time;
+    }
+    EXPECT_TRUE(h.IsCurUser(h.GetAdventureRecord(1)));
+}
+
+TEST_F(Hiscores, TourneyBooksOnlyImprovementsBeforeEqualTimes)
+{
+    BePlayer("Eve", 0x42);
+    CHiscores& h = Make();
+    h.SetTourneyTime(7, 1.0f);
+    EXPECT_TRUE(h.GetTourneyTable(7).empty()) << "a level the tourney does not offer";
+    h.SetTourneyTime(1, 90.0f);
+    ASSERT_EQ(h.GetTourneyTable(1).size(), 3u);
+    EXPECT_EQ(h.FindCurUserInTourney(h.GetTourneyTable(1)), 1) << "lands before the equal time";
+    h.SetTourneyTime(1, 95.0f);
+    h.SetTourneyTime(1, 90.0f);
+    EXPECT_EQ(h.GetTourneyTable(1).size(), 3u) << "an equal or worse time changes nothing";
+    h.SetTourneyTime(1, 5.0f);
+    ASSERT_EQ(h.GetTourneyTable(1).size(), 3u) << "the old row goes";
+    EXPECT_EQ(h.FindCurUserInTourney(h.GetTourneyTable(1)), 0);
+}
+
+TEST_F(Hiscores, BlitzInsertionAndTheCut)
+{
+    BePlayer("Eve", 0x42);
+    CHiscores& h = Make();
+    EXPECT_EQ(h.GetBlitzPlace(1, 9, 0), 0);
+    EXPECT_EQ(h.GetBlitzPlace(1, 2, 5), 1) << "an equal result goes before the older row";
+    h.AddBlitzResult(1, 2, 5);
+    EXPECT_EQ(h.FindCurUserInBlitz(h.GetBlitzTable(1)), 1);
+    h.AddBlitzResult(4, 1, 1);
+    EXPECT_TRUE(h.GetBlitzTable(4).empty()) << "only difficulties 1 to 3";
+
+    CHiscores::BlitzTable full(CHiscores::max_blitz_rows);
+    for (auto& row : full)
+        row.wins = 10;
+    EXPECT_EQ(h.AddBlitzRecord(full, 1, 0), -1);
+    EXPECT_EQ(full.size(), CHiscores::max_blitz_rows);
+    EXPECT_EQ(h.AddBlitzRecord(full, 11, 0), 0);
+    EXPECT_EQ(full.size(), CHiscores::max_blitz_rows);
+    for (int i = 0; i < 600; ++i)
+        h.AddBlitzResult(2, static_cast<std::uint64_t>(i), i);
+    EXPECT_EQ(h.GetBlitzTable(2).size(), CHiscores::max_blitz_rows);
+    EXPECT_EQ(h.GetBlitzTable(2).front().wins, 599u);
+}
+
+TEST_F(Hiscores, StandingsCountAnHourForALevelNotPlayed)
+{
+    std::filesystem::remove("Settings/hiscores.xml");
+    WriteFile("hiscores.xml", R"(<Hiscores><Tourney>
+        <Level id="1"><User name="A" time="50" uuid="01010101-0101-0101-0101-010101010101"/>
+                      <User name="B" time="55" uuid="02020202-0202-0202-0202-020202020202"/></Level>
+        <Level id="2"><User name="B" time="40" uuid="02020202-0202-0202-0202-020202020202"/>
+                      <User name="" time="41" uuid="00000000-0000-0000-0000-000000000000"/></Level>
+        <Level id="3"><User name="C" time="100" uuid="03030303-0303-0303-0303-030303030303"/>
+                      <User name="A" time="99" uuid="01010101-0101-0101-0101-010101010101"/></Level>
+    </Tourney></Hiscores>)");
+    CHiscores& h = Make();
+    std::vector<TourneyStandingData> s;
+    h.GetTourneyStandings(s);
+    ASSERT_EQ(s.size(), 3u) << "empty names are no players";
+    EXPECT_EQ(s[0].name, "A");  // gold 2 (50 on 1, 99 on 3)
+    EXPECT_EQ(s[0].gold, 2);
+    EXPECT_FLOAT_EQ(s[0].total_time, 50 + 99 + 3600);
+    EXPECT_EQ(s[1].name, "B");  // gold 1, silver 1 (40 on 2)
+    EXPECT_EQ(s[1].silver, 1);
+    EXPECT_EQ(s[2].name, "C");
+    EXPECT_FLOAT_EQ(s[2].total_time, 100 + 2 * 3600);
+}
+
+TEST_F(Hiscores, ScrambledRoundTripAndTheFileForm)
+{
+    const DataHook hook = MakeScrambleHook(ScrambleKey());
+    BePlayer("Eve", 0x42);
+    {
+        CHiscores& h = Make(hook, hook);
+        h.AddBlitzResult(3, 7, 700);
+        h.SetAdventureTime(4, 33.5f);
+        EXPECT_TRUE(h.Save());
+        EXPECT_FALSE(h.IsChanged());
+    }
+    const std::string stored = ReadText("hiscores.xml");
+    EXPECT_EQ(stored.find("Hiscores"), std::string::npos) << "the file is scrambled";
+    std::string plain = stored;
+    hook(reinterpret_cast<unsigned char*>(plain.data()), plain.size());
+    EXPECT_NE(plain.find(R"(<Level id="4" name="Eve" time="33.500000" uuid="42424242-4242-4242-4242-424242424242" />)"),
+              std::string::npos)
+        << plain;
+    EXPECT_NE(plain.find(R"(name="Eve" score="700" n_wins="7")"), std::string::npos);
+
+    CHiscores& again = Make(hook, hook);
+    EXPECT_FALSE(again.IsChanged()) << "read from the save folder, not the defaults";
+    EXPECT_EQ(again.GetAdventureRecord(4).time, 33.5f);
+    EXPECT_EQ(again.FindCurUserInBlitz(again.GetBlitzTable(3)), 0);
+    EXPECT_EQ(again.GetAdventureRecord(1).name, "Anna");
+}
+
+TEST_F(Hiscores, BadUuidGetsAFreshOneAndIsLogged)
+{
+    std::filesystem::remove("Settings/hiscores.xml");
+    WriteFile("hiscores.xml", R"(<Hiscores><Adventure>
+        <Level id="1" name="A" time="5" uuid="not-a-uuid"/>
+        <Level id="2" name="B" time="6"/>
+        <Level id="3" name="" time="-1"/>
+    </Adventure></Hiscores>)");
+    CHiscores& h = Make();
+    EXPECT_FALSE(h.GetAdventureRecord(1).uuid.is_nil());
+    EXPECT_FALSE(h.GetAdventureRecord(2).uuid.is_nil());
+    EXPECT_NE(h.GetAdventureRecord(1).uuid, h.GetAdventureRecord(2).uuid);
+    EXPECT_TRUE(h.GetAdventureRecord(3).uuid.is_nil()) << "an empty row keeps the zero uuid";
+    EXPECT_EQ(h.GetAdventureRecord(2).time, 6.0f) << "the row itself stays";
+    EXPECT_TRUE(log_.Contains("bad uuid \"not-a-uuid\""));
+}
+
+TEST_F(Hiscores, DamagedFilesAreSetAsideAndTheDefaultsServe)
+{
+    const std::string good = R"(<Hiscores><Adventure><Level id="1" name="Z" time="1" uuid="01010101-0101-0101-0101-010101010101"/></Adventure></Hiscores>)";
+    const std::string cases[] = {good.substr(0, good.size() / 2), "", "<Other/>", std::string("\0\1\2", 3)};
+    std::string flipped = good;
+    flipped[1] ^= 0x40;
+    for (const std::string& text : {cases[0], cases[1], cases[2], cases[3], flipped}) {
+        std::filesystem::remove("hiscores.xml.damaged");
+        WriteFile("hiscores.xml", text);
+        CHiscores& h = Make();
+        EXPECT_EQ(h.GetAdventureRecord(1).name, "Anna") << "defaults for: " << text;
+        EXPECT_TRUE(h.IsChanged());
+        if (!text.empty()) {
+            EXPECT_EQ(ReadText("hiscores.xml.damaged"), text) << "the damaged copy is kept";
+            EXPECT_FALSE(Exists("hiscores.xml"));
+        }
+        hiscores_depot.Destroy();
+        EXPECT_TRUE(Exists("hiscores.xml")) << "the destructor writes the changed tables";
+    }
+}
+
+TEST_F(Hiscores, FailedWriteIsReportedAndStaysChanged)
+{
+    hiscores_depot.Create(DataHook(), DataHook(), CHiscores::NameLookup(), "missing/hiscores.xml");
+    CHiscores& h = *hiscores_depot;
+    EXPECT_FALSE(h.Save()) << "its folder does not exist";
+    EXPECT_TRUE(h.IsChanged());
+    EXPECT_TRUE(log_.Contains("CHiscores: failed to write"));
+    std::filesystem::create_directory("missing");
+    EXPECT_TRUE(h.Save());
+    EXPECT_FALSE(h.IsChanged());
+    EXPECT_TRUE(Exists("missing/hiscores.xml"));
+}
+
+} // namespace
+} // namespace velmo::test

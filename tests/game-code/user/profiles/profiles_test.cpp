@@ -1,0 +1,336 @@
+// The profiles file and the saved game: profile operations, the binary round
+// trip with and without the scramble, damaged files, profiles whose data does
+// not load, the stored uuid, the record versions and the chip counts.
+#include "../user_files_fixture.h"
+
+#include "user/saved_game.h"
+#include "user/user.h"
+
+#include <cstring>
+
+namespace velmo::test {
+namespace {
+
+const char* const game_balls = R"(<Balls>
+    <Ball type="1" available="1" score="10"><ResCredit type="1" amount="10"/></Ball>
+    <Ball type="2" available="1" score="11"><ResCredit type="1" amount="5"/></Ball>
+    <Ball type="3" available="1"/>
+    <BonusBall type="21" available="1" score="20"><ResCredit type="10" amount="2"/></BonusBall>
+</Balls>)";
+
+class Profiles : public UserFilesFixture {
+protected:
+    void SetUp() override
+    {
+        UserFilesFixture::SetUp();
+        chips_depot.Create(Root(game_balls));
+    }
+
+    CUserProfiles& Open(DataHook save = {}, DataHook load = {})
+    {
+        user_profiles.Create(0u, "profiles.xml", save, load);
+        InstallSavedGame(*user_profiles);
+        return *user_profiles;
+    }
+
+    // The saved game of the record and the chips as they are now.
+    static std::string Snapshot()
+    {
+        std::ostringstream out;
+        CUserProfiles probe(0u, "probe.xml", {}, {});
+        InstallSavedGame(probe);
+        probe.AddUser("p", false);
+        probe.SetCurUser("p");
+        probe.SaveCurProfile();
+        const std::vector<char>& data = probe.GetProfileData("p");
+        return std::string(data.begin(), data.end());
+    }
+
+    static void Put(std::string& bytes, std::size_t at, std::uint32_t value)
+    {
+        std::memcpy(&bytes[at], &value, sizeof value);
+    }
+};
+
+TEST_F(Profiles, AddSelectDeleteAndTheCurrentProfile)
+{
+    CUserProfiles& p = Open();
+    EXPECT_TRUE(p.GetCurUser().empty());
+    EXPECT_FALSE(p.LoadCurProfile()) << "no current profile";
+    EXPECT_TRUE(p.AddUser("Ann", false));
+    EXPECT_FALSE(p.AddUser("Ann", false));
+    EXPECT_TRUE(p.AddUser("ann", false)) << "names compare exactly";
+    EXPECT_TRUE(p.SetCurUser("Ann"));
+    EXPECT_EQ(read_file("profiles.xml").size(), 0u) << "the first selection has nothing to save";
+    EXPECT_FALSE(p.SetCurUser("Nobody"));
+    EXPECT_TRUE(log_.Contains("CUserProfiles::SetCurUser failed - no user \"Nobody\" found"));
+    EXPECT_FALSE(p.SetCurUser(""));
+    EXPECT_EQ(p.GetCurUser(), "Ann");
+    std::vector<std::string> names;
+    p.GetUsers(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"Ann", "ann"}));
+    EXPECT_EQ(p.GetUser(1), "ann");
+    EXPECT_EQ(p.GetUser(2), "");
+    EXPECT_FALSE(p.DeleteUser("Bob", true));
+    EXPECT_TRUE(p.DeleteUser("Ann", true));
+    EXPECT_TRUE(p.GetCurUser().empty());
+    EXPECT_FALSE(p.SaveCurProfile());
+
+    CUserProfiles again(0u, "profiles.xml", {}, {});
+    again.GetUsers(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"ann"}));
+    EXPECT_EQ(again.GetCurUser(), "ann") << "an empty stored name selects the first profile";
+}
+
+TEST_F(Profiles, SwitchingSavesTheProfileBeingLeft)
+{
+    CUserProfiles& p = Open();
+    p.AddUser("A", false);
+    p.AddUser("B", false);
+    ASSERT_TRUE(p.SetCurUser("A"));
+    user_record->_adv_level = 7;
+    chips_depot->GetBallsToRestore()[1].adv_use_count = 5;
+    ASSERT_TRUE(p.SetCurUser("B"));
+    EXPECT_EQ(user_record->_adv_level, 1u) << "B is a new player";
+    EXPECT_EQ(chips_depot->GetBalls()[1].adv_use_count, 0);
+    ASSERT_TRUE(p.SetCurUser("A"));
+    EXPECT_EQ(user_record->_adv_level, 7u);
+    EXPECT_EQ(chips_depot->GetBalls()[1].adv_use_count, 5);
+}
+
+TEST_F(Profiles, BinaryRoundTripWithAndWithoutTheScramble)
+{
+    const DataHook hook = MakeScrambleHook(ScrambleKey());
+    for (bool scrambled : {false, true}) {
+        std::filesystem::remove("profiles.xml");
+        user_record.Create();
+        CUserProfiles& p = scrambled ? Open(hook, hook) : Open();
+        p.AddUser("Kim", false);
+        p.AddUser("Lee", false);
+        p.SetCurUser("Lee");
+        user_record->_trophies["gold"] = TrophyData{30, 1700000000};
+        user_record->_city.constructions["tower"] = CUser::ConstructionState{true, false, 2};
+        user_record->_adv_resources[3] = 1234;
+        user_record->_blz_records[2].shown_cup = "cup_2";
+        user_record->_media_history.push_back(CUser::MediaHistory{4, 2, "theme"});
+        const boost::uuids::uuid uuid = user_record->_uuid;
+        ASSERT_TRUE(p.SaveCurProfile());
+        const bytes stored = read_file("profiles.xml");
+        const std::string text(stored.begin(), stored.end());
+        EXPECT_EQ(text.find("serialization::archive") == std::string::npos, scrambled);
+
+        user_record.Create();
+        CUserProfiles& again = scrambled ? Open(hook, hook) : Open();
+        EXPECT_EQ(again.GetCurUser(), "Lee");
+        ASSERT_TRUE(again.LoadCurProfile());
+        EXPECT_EQ(user_record->_uuid, uuid);
+        EXPECT_EQ(user_record->_trophies["gold"].time, 1700000000);
+        EXPECT_EQ(user_record->_city.constructions["tower"].upgrade, 2u);
+        EXPECT_EQ(user_record->_adv_resources[3], 1234);
+        EXPECT_EQ(user_record->_blz_records[2].shown_cup, "cup_2");
+        ASSERT_EQ(user_record->_media_history.size(), 1u);
+        EXPECT_EQ(user_record->_media_history[0].music, "theme");
+        EXPECT_FALSE(again.IsCurProfileLoadFailed());
+    }
+}
+
+TEST_F(Profiles, ScrambleTurnsWordsAndTrailingBytes)
+{
+    ScrambleKey key;
+    unsigned char block[10] = {};
+    ScrambleBytes(block, sizeof block, key);
+    const unsigned char expected[10] = {0x40, 0x7d, 0x2e, 0x6c, 0x40, 0x7d, 0x2e, 0x6c, key.tail[0], key.tail[1]};
+    EXPECT_EQ(std::memcmp(block, expected, sizeof block), 0);
+    ScrambleBytes(block, sizeof block, key);
+    EXPECT_EQ(std::memcmp(block, std::array<unsigned char, 10>{}.data(), sizeof block), 0) << "twice restores";
+
+    struct Case {
+        const char* word;
+        const char* table;
+        std::uint32_t key;
+        std::uint8_t first;
+    } cases[] = {{"6c2e7d40", "a5 3c 96 e1", 0x6c2e7d40, 0xa5},
+                 {"0x01020304", "1,2,3,4", 0x01020304, 1},
+                 {"zz", "1 2 3", 0x6c2e7d40, 0xa5},
+                 {"123456789", "1 2 3 100", 0x6c2e7d40, 0xa5}};
+    for (const Case& c : cases) {
+        const ScrambleKey parsed = ParseScrambleKey(c.word, c.table);
+        EXPECT_EQ(parsed.word, c.key) << c.word;
+        EXPECT_EQ(parsed.tail[0], c.first) << c.table;
+    }
+    EXPECT_TRUE(log_.Contains("scramble_table"));
+}
+
+TEST_F(Profiles, DamagedFilesAreSetAsideAndTheGameStartsEmpty)
+{
+    {
+        CUserProfiles& p = Open();
+        p.AddUser("A", false);
+        p.AddUser("B", true);
+        user_profiles.Destroy();
+    }
+    const bytes good = read_file("profiles.xml");
+    bytes truncated(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
+    bytes flipped = good;
+    const std::string text(good.begin(), good.end());
+    const std::size_t name = text.find(std::string("\x01\0\0\0\0\0\0\0A", 9));
+    ASSERT_NE(name, std::string::npos);
+    flipped[name + 5] ^= 0x80;  // the first profile's name length: far beyond the file
+    bytes header = good;
+    header[5] ^= 0x20;  // the archive's signature
+    for (const bytes& damaged : {truncated, flipped, header}) {
+        std::filesystem::remove("profiles.xml.damaged");
+        write_bytes("profiles.xml", damaged);
+        CUserProfiles& p = Open();
+        std::vector<std::string> names;
+        p.GetUsers(names);
+        EXPECT_TRUE(names.empty());
+        EXPECT_TRUE(p.GetCurUser().empty());
+        EXPECT_TRUE(log_.Contains("CUserProfiles: user profiles file corrupted"));
+        EXPECT_EQ(read_file("profiles.xml.damaged"), damaged) << "the damaged copy is kept";
+        EXPECT_TRUE(p.AddUser("C", true));
+        EXPECT_EQ(read_file("profiles.xml.damaged"), damaged) << "a new file never replaces it";
+        user_profiles.Destroy();
+    }
+    write_bytes("profiles.xml", bytes());
+    std::filesystem::remove("profiles.xml.damaged");
+    CUserProfiles& p = Open();
+    EXPECT_EQ(p.GetUser(0), "");
+    EXPECT_FALSE(Exists("profiles.xml.damaged")) << "an empty file is no damage";
+}
+
+TEST_F(Profiles, AProfileThatDoesNotLoadKeepsItsStoredData)
+{
+    {
+        CUserProfiles& p = Open();
+        p.AddUser("A", false);
+        p.AddUser("B", false);
+        p.SetCurUser("A");
+        user_record->_adv_level = 9;
+        p.SaveCurProfile();
+        user_profiles.Destroy();
+    }
+    // A's data breaks: a newer record version than the program knows.
+    bytes file = read_file("profiles.xml");
+    const std::string text(file.begin(), file.end());
+    CUserProfiles reader(0u, "profiles.xml", {}, {});
+    std::vector<char> data = reader.GetProfileData("A");
+    const std::size_t at = text.find(std::string(data.begin(), data.end()));
+    ASSERT_NE(at, std::string::npos);
+    file[at + 6] = 120;  // the player record's class version
+    write_bytes("profiles.xml", file);
+    const std::vector<char> broken(file.begin() + static_cast<std::ptrdiff_t>(at),
+                                   file.begin() + static_cast<std::ptrdiff_t>(at + data.size()));
+
+    user_record.Create();
+    CUserProfiles& p = Open();
+    p.LoadCurProfile();
+    EXPECT_TRUE(p.IsCurProfileLoadFailed());
+    EXPECT_EQ(user_record->_adv_level, 1u) << "the game holds a new player";
+    EXPECT_TRUE(p.SetCurUser("B")) << "leaving A saves it in passing";
+    EXPECT_EQ(p.GetProfileData("A"), broken) << "and keeps A's stored data";
+    CUserProfiles stored(0u, "profiles.xml", {}, {});
+    EXPECT_EQ(stored.GetProfileData("A"), broken);
+
+    p.SetCurUser("A");
+    EXPECT_TRUE(p.SaveCurProfile(CUserProfiles::SaveKind::passing));
+    EXPECT_EQ(p.GetProfileData("A"), broken);
+    user_record->_adv_level = 3;
+    EXPECT_TRUE(p.SaveCurProfile()) << "the player's progress is a real save";
+    EXPECT_FALSE(p.IsCurProfileLoadFailed());
+    EXPECT_NE(p.GetProfileData("A"), broken);
+}
+
+TEST_F(Profiles, AZeroUuidIsRenewedAndStored)
+{
+    CUserProfiles& p = Open();
+    p.AddUser("A", false);
+    ASSERT_TRUE(p.SetCurUser("A"));
+    EXPECT_FALSE(user_record->_uuid.is_nil()) << "the new-player state was saved with a zero uuid";
+    const boost::uuids::uuid first = user_record->_uuid;
+    p.SaveCurProfile();
+    user_record->_uuid = boost::uuids::uuid{};
+    ASSERT_TRUE(p.LoadCurProfile());
+    EXPECT_EQ(user_record->_uuid, first);
+}
+
+TEST_F(Profiles, ARecordOfVersion98OpensTheFirstEpochAsShown)
+{
+    user_record->_was_adv_first_epoch_opened = false;
+    user_record->_adv_level = 4;
+    std::string bytes = Snapshot();
+    ASSERT_EQ(static_cast<unsigned char>(bytes[6]), 99u) << "the player record's class version";
+    // The record's last item is the flag; the chips record's class
+    // information and count follow it.
+    std::string chips_info("\0\x64\0\0\0\x03\0\0\0\0\0\0\0", 13);
+    const std::size_t chips = bytes.find(chips_info);
+    ASSERT_NE(chips, std::string::npos);
+    std::string old = bytes.substr(0, chips - 1) + bytes.substr(chips);
+    Put(old, 6, 98);
+
+    CUserProfiles& p = Open();
+    p.AddUser("A", false);
+    p.SetCurUser("A");
+    user_record->_adv_level = 1;
+    std::istringstream in(old);
+    std::vector<char> data(old.begin(), old.end());
+    const_cast<std::vector<char>&>(p.GetProfileData("A")) = data;
+    ASSERT_TRUE(p.LoadCurProfile());
+    EXPECT_TRUE(user_record->_was_adv_first_epoch_opened);
+    EXPECT_EQ(user_record->_adv_level, 4u);
+}
+
+TEST_F(Profiles, ChipCountsAreStoredAndTheOldFormStillReads)
+{
+    auto& balls = chips_depot->GetBallsToRestore();
+    for (std::size_t i = 0; i < balls.size(); ++i)
+        balls[i].adv_use_count = static_cast<int>(10 + i);
+    chips_depot->GetBonusBallsToRestore()[0].bt_use_count = 77;
+    chips_depot->SetLastUsedBonus(21);
+    const std::string stored = Snapshot();
+
+    // The form without counts: the chips record at version 99, no counts.
+    std::string chips_info("\0\x64\0\0\0\x03\0\0\0\0\0\0\0", 13);
+    const std::size_t chips = stored.find(chips_info);
+    ASSERT_NE(chips, std::string::npos);
+    const std::size_t item = 22;
+    const std::size_t items = chips + 13 + 5;  // the chip records' class information
+    std::string old = stored.substr(0, chips + 5) + stored.substr(chips + 13, 5 + 3 * item) +
+                      stored.substr(items + 3 * item + 8);
+    Put(old, chips + 1, 99);
+
+    struct Case {
+        const char* what;
+        std::string data;
+        const char* balls;
+    } cases[] = {
+        {"counted, same list", stored, game_balls},
+        {"old form, same list", old, game_balls},
+        {"counted, a ball removed since", stored,
+         R"(<Balls><Ball type="1" available="1"/><Ball type="2" available="1"/>
+            <BonusBall type="21" available="1"/></Balls>)"},
+        {"counted, a ball added since", stored,
+         R"(<Balls><Ball type="1" available="1"/><Ball type="2" available="1"/><Ball type="3" available="1"/>
+            <Ball type="4" available="1"/><BonusBall type="21" available="1"/></Balls>)"},
+    };
+    for (const Case& c : cases) {
+        chips_depot.Create(Root(c.balls));
+        user_profiles.Destroy();
+        CUserProfiles& p = Open();
+        p.AddUser("A", false);
+        p.SetCurUser("A");
+        const_cast<std::vector<char>&>(p.GetProfileData("A")).assign(c.data.begin(), c.data.end());
+        ASSERT_TRUE(p.LoadCurProfile()) << c.what;
+        const auto& loaded = chips_depot->GetBalls();
+        for (std::size_t i = 0; i < std::min<std::size_t>(loaded.size(), 3); ++i)
+            EXPECT_EQ(loaded[i].adv_use_count, static_cast<int>(10 + i)) << c.what;
+        if (loaded.size() > 3) {
+            EXPECT_EQ(loaded[3].adv_use_count, 0) << c.what;
+        }
+        EXPECT_EQ(chips_depot->GetBonusBalls()[0].bt_use_count, 77) << c.what;
+        EXPECT_EQ(chips_depot->GetLastUsedBonus(), 21) << c.what;
+    }
+}
+
+} // namespace
+} // namespace velmo::test
