@@ -3,9 +3,9 @@
 // got; the shutdown undoes exactly the stages reached, in reverse, and ends
 // with the kernel.  Every step is logged with the processor time it took.
 //
-// Steps whose service is not part of the engine yet (resource caches, media,
-// particles, controls, cursor) keep their places: the probe still sees them
-// and the stage still advances, so the counters mean the same throughout.
+// Steps whose service is not part of the engine yet (particles, controls,
+// cursor) keep their places: the probe still sees them and the stage still
+// advances, so the counters mean the same throughout.
 #include "engine/engine.h"
 
 #include "core/handles.h"
@@ -13,7 +13,9 @@
 #include "engine/engine_start.h"
 #include "kernel/kernel.h"
 #include "kernel/log.h"
+#include "resources/caches/resource_caches_provider.h"
 #include "systems/loop/loop_provider.h"
+#include "systems/media/media_provider.h"
 #include "systems/observers/observers_provider.h"
 #include "systems/text/text_provider.h"
 #include "systems/values/values_provider.h"
@@ -26,9 +28,12 @@ int g_stage = 0;
 int g_particle_stage = 0;
 engine::ini* g_description = nullptr;
 FillIniCallback g_fill_ini;
+bool g_resources = false;
 
+core::static_interface<resources_impl::IResourceCachesProvider> g_resource_caches;
 core::static_interface<engine_impl::ITextProvider> g_text;
 core::static_interface<engine_impl::IValuesProvider> g_values;
+core::static_interface<engine_impl::IMediaProvider> g_media;
 core::static_interface<engine_impl::IObserversProvider> g_observers;
 core::static_interface<engine_impl::ILoopProvider> g_loop;
 
@@ -65,6 +70,35 @@ void destroy(core::static_interface<Provider>& provider, const char* step, Handl
     kernel_impl::ProbeDestroyed(step);
 }
 
+// The resource part of the description (all of it but the XML cache's
+// script and flag, which no cache takes).
+resources_impl::IResourceCachesProvider::Ini resource_settings(const engine::ini& description)
+{
+    resources_impl::IResourceCachesProvider::Ini ini;
+    ini.keep_xml = description.keep_xml;
+    ini.render_state_script = description.render_state_script;
+    ini.render_state_precache = description.render_state_precache;
+    ini.texture_script = description.texture_script;
+    ini.texture_precache = description.texture_precache;
+    ini.sound_script = description.sound_script;
+    ini.sound_precache = description.sound_precache;
+    ini.music_script = description.music_script;
+    ini.music_precache = description.music_precache;
+    ini.sprite_script = description.sprite_script;
+    ini.sprite_precache = description.sprite_precache;
+    ini.sprite_fps = description.sprite_fps;
+    ini.font_script = description.font_script;
+    ini.font_precache = description.font_precache;
+    ini.locale_script = description.locale_script;
+    ini.locale_precache = description.locale_precache;
+    ini.locale_language = description.locale_language;
+    ini.gui_script = description.gui_script;
+    ini.gui_precache = description.gui_precache;
+    ini.cursor_script = description.cursor_script;
+    ini.cursor_precache = description.cursor_precache;
+    return ini;
+}
+
 } // namespace
 
 namespace engine_impl {
@@ -77,6 +111,7 @@ void CreateEngine(engine::ini& description, FillIniCallback fill_ini)
     // A new start in the same process begins from nothing.
     g_stage = 0;
     g_particle_stage = 0;
+    g_resources = false;
 
     // Step times are processor time on profiling timer 0, read and restarted
     // after each step.  A second start in the process measures from its own
@@ -92,6 +127,19 @@ void CreateEngine(engine::ini& description, FillIniCallback fill_ini)
 
     info_bold("Creating resource manager...");
     kernel_impl::ProbeCreating("resources");
+    g_resource_caches = resources_impl::CreateResourceCachesProvider(resource_settings(description));
+    g_resources = true;
+    rm_xml_cache = g_resource_caches->GetXmlCache();
+    rm_render_state_cache = g_resource_caches->GetRenderStateCache();
+    rm_texture_cache = g_resource_caches->GetTextureCache();
+    rm_sound_cache = g_resource_caches->GetSoundCache();
+    rm_music_cache = g_resource_caches->GetMusicCache();
+    rm_sprite_cache = g_resource_caches->GetSpriteCache();
+    rm_font_cache = g_resource_caches->GetFontCache();
+    rm_locale_cache = g_resource_caches->GetLocaleCache();
+    rm_gui_cache = g_resource_caches->GetGuiCache();
+    rm_cursor_cache = g_resource_caches->GetCursorCache();
+    kernel_impl::ProbeCreated("resources");
     info_seconds("Resource manager initialized in %5.3f seconds", core::lap_timer(0));
     g_stage = 2;
 
@@ -111,6 +159,10 @@ void CreateEngine(engine::ini& description, FillIniCallback fill_ini)
     g_stage = 5;
 
     kernel_impl::ProbeCreating("media");
+    g_media = engine_impl::CreateMediaSystem();
+    engine_media = g_media->GetMediaSystem();
+    engine_media_internal = g_media->GetMediaInternalSystem();
+    kernel_impl::ProbeCreated("media");
     g_stage = 6;
 
     kernel_impl::ProbeCreating("pyro");
@@ -157,6 +209,8 @@ void DestroyEngine()
         destroy(g_loop, "loop", engine_loop);
     if (s > 9)
         destroy(g_observers, "observers", engine_observers);
+    if (s > 5)
+        destroy(g_media, "media", engine_media, engine_media_internal);
     if (s > 4)
         destroy(g_values, "values", engine_values);
     if (s > 3)
@@ -164,6 +218,12 @@ void DestroyEngine()
 
     if (s > 0)
         info_bold("Destroying resource manager...");
+    if (g_resources) {
+        destroy(g_resource_caches, "resources", rm_xml_cache, rm_render_state_cache, rm_texture_cache,
+                rm_sound_cache, rm_music_cache, rm_sprite_cache, rm_font_cache, rm_locale_cache, rm_gui_cache,
+                rm_cursor_cache);
+        g_resources = false;
+    }
 
     kernel_impl::DestroyKernel();
     g_description = nullptr;

@@ -48,6 +48,14 @@ TEST_F(EngineStart, StartAndShutdownAsTheLogRecordsThem)
     const std::pair<const char*, bool> published[] = {
         {"text", velmo::engine_text.is_available()},
         {"values", velmo::engine_values.is_available()},
+        {"resources", velmo::rm_xml_cache.is_available()},
+        {"resources", velmo::rm_texture_cache.is_available()},
+        {"resources", velmo::rm_sprite_cache.is_available()},
+        {"resources", velmo::rm_sound_cache.is_available()},
+        {"resources", velmo::rm_music_cache.is_available()},
+        {"resources", velmo::rm_cursor_cache.is_available()},
+        {"media", velmo::engine_media.is_available()},
+        {"media", velmo::engine_media_internal.is_available()},
         {"observers", velmo::engine_observers.is_available()},
         {"loop", velmo::engine_loop.is_available()},
     };
@@ -58,6 +66,9 @@ TEST_F(EngineStart, StartAndShutdownAsTheLogRecordsThem)
     EXPECT_FALSE(velmo::engine_values.is_available());
     EXPECT_FALSE(velmo::engine_observers.is_available());
     EXPECT_FALSE(velmo::engine_loop.is_available());
+    EXPECT_FALSE(velmo::engine_media.is_available());
+    EXPECT_FALSE(velmo::rm_xml_cache.is_available());
+    EXPECT_FALSE(velmo::rm_sprite_cache.is_available());
     EXPECT_FALSE(velmo::kernel_log.is_available());
     EXPECT_EQ(destroyed_, ExpectedTeardown());
 
@@ -101,7 +112,8 @@ TEST_F(EngineStart, StartAndShutdownAsTheLogRecordsThem)
     const std::size_t teardown_begin = Find(texts, "Destroying engine systems...");
     const std::size_t teardown_end = Find(texts, "Destroying resource manager...");
     const std::pair<const char*, const char*> systems[] = {
-        {"values", "Values system"}, {"observers", "Observers system"}, {"loop", "Loop system"}};
+        {"values", "Values system"}, {"media", "Media system"}, {"observers", "Observers system"},
+        {"loop", "Loop system"}};
     for (const auto& [step, system] : systems) {
         if (!Made(step))
             continue;
@@ -109,6 +121,18 @@ TEST_F(EngineStart, StartAndShutdownAsTheLogRecordsThem)
         const std::size_t gone = Find(texts, std::string(system) + " destroying...");
         EXPECT_TRUE(made > systems_begin && made < systems_end) << system << "\n" << Joined(texts);
         EXPECT_TRUE(gone > teardown_begin && gone < teardown_end) << system << "\n" << Joined(texts);
+    }
+    // The caches likewise, between the resource manager's markers.
+    const std::size_t caches_begin = Find(texts, "Creating resource manager...");
+    const std::size_t caches_end = Find(texts, "Resource manager initialized in ");
+    const std::size_t caches_gone_begin = teardown_end;
+    const std::size_t caches_gone_end = Find(texts, "Destroying engine kernel...");
+    for (const char* cache : {"Render state cache", "Texture cache", "Sample cache", "Music cache",
+                              "Sprite kind cache", "Cursor cache"}) {
+        const std::size_t made = Find(texts, std::string(cache) + " creating...");
+        const std::size_t gone = Find(texts, std::string(cache) + " destroying...");
+        EXPECT_TRUE(made > caches_begin && made < caches_end) << cache << "\n" << Joined(texts);
+        EXPECT_TRUE(gone > caches_gone_begin && gone < caches_gone_end) << cache << "\n" << Joined(texts);
     }
     ExpectMirroredServiceLines(texts);
 }

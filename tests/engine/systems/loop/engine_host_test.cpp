@@ -6,6 +6,7 @@
 #include "kernel/input.h"
 #include "kernel/window.h"
 #include "systems/loop/impl/loop_host.h"
+#include "systems/media.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,15 @@ private:
     Journal& journal_;
 };
 
+class FakeMedia : public velmo::IMediaInternal {
+public:
+    explicit FakeMedia(Journal& journal) : journal_(journal) {}
+    void Update() override { journal_.push_back("media"); }
+
+private:
+    Journal& journal_;
+};
+
 bool never() { return false; }
 
 TEST(EngineLoopHost, ForwardsToTheServices)
@@ -65,10 +75,12 @@ TEST(EngineLoopHost, ForwardsToTheServices)
     Journal journal;
     FakeWindow window(journal);
     FakeInput input(journal);
+    FakeMedia media(journal);
     velmo::test::CaptureLog log;
     velmo::kernel_window = velmo::core::static_interface<velmo::IWindow>(&window);
     velmo::kernel_window_internal = velmo::core::static_interface<velmo::IWindowInternal>(&window);
     velmo::kernel_input_internal = velmo::core::static_interface<velmo::IInputInternal>(&input);
+    velmo::engine_media_internal = velmo::core::static_interface<velmo::IMediaInternal>(&media);
 
     auto host = velmo::engine_impl::MakeEngineLoopHost();
     EXPECT_TRUE(host->IsWindowActive());
@@ -83,8 +95,9 @@ TEST(EngineLoopHost, ForwardsToTheServices)
     host->OffWindowCallback(velmo::WCB_ACTIVATED, &never);
     host->InputReset();
     host->InputUpdate();
+    host->UpdateMedia();
     host->InputEndFrame();
-    EXPECT_EQ(journal, (Journal{"set 5", "off 0", "reset", "update", "end frame"}));
+    EXPECT_EQ(journal, (Journal{"set 5", "off 0", "reset", "update", "media", "end frame"}));
 
     log.Error("one");
     log.Error("two");
@@ -93,6 +106,7 @@ TEST(EngineLoopHost, ForwardsToTheServices)
     velmo::kernel_window = {};
     velmo::kernel_window_internal = {};
     velmo::kernel_input_internal = {};
+    velmo::engine_media_internal = {};
 }
 
 TEST(EngineLoopHost, MissingServicesAreSkipped)
@@ -106,6 +120,7 @@ TEST(EngineLoopHost, MissingServicesAreSkipped)
     host->SetRestoreCallback(&never);
     host->InputUpdate();
     host->Update3d();
+    host->UpdateMedia();
     host->BeginScene();
     host->ClearScene();
     host->EndScene();

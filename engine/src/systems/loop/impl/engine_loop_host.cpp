@@ -8,6 +8,7 @@
 #include "kernel/input.h"
 #include "kernel/log.h"
 #include "kernel/window.h"
+#include "systems/media.h"
 #include "os/platform.h"
 
 namespace velmo::engine_impl {
@@ -62,10 +63,13 @@ public:
         if (kernel_graphics3d.is_available())
             kernel_graphics3d->Update();
     }
-    // The media and cursor systems are not in the engine yet; their per-frame
-    // calls (IMediaInternal::Update, ICursorInternal::Update and Render) go
-    // here when they join.
-    void UpdateMedia() override {}
+    void UpdateMedia() override
+    {
+        if (engine_media_internal.is_available())
+            engine_media_internal->Update();
+    }
+    // The cursor system is not in the engine yet; its per-frame calls
+    // (ICursorInternal::Update and Render) go here when it joins.
     void UpdateCursor(float /*dt*/) override {}
     void BeginScene() override
     {

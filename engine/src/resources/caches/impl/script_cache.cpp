@@ -1,0 +1,73 @@
+#include "resources/caches/impl/script_cache.h"
+
+#include "core/handles.h"
+#include "core/text.h"
+#include "kernel/log.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace velmo::resources_impl {
+
+namespace {
+
+void read_with_includes(IXmlCache& xml, const std::string& path, std::vector<std::string>& open,
+                        const std::function<void(const CXmlFile&)>& read_document)
+{
+    const core::dynamic_interface<CXmlFile> document = xml.GetXml(path.c_str());
+    if (!document)
+        return;
+    open.push_back(path);
+    for_each_node(*document, "//ResourceScript/Include", [&](const CXmlNode& include) {
+        std::string file = include.GetString("file", "");
+        core::normalize_path(file);
+        if (std::find(open.begin(), open.end(), file) != open.end()) {
+            if (kernel_log.is_available())
+                kernel_log->Error("Resource script '%s': include of '%s' closes a cycle, skipped.", path.c_str(),
+                                  file.c_str());
+            return;
+        }
+        read_with_includes(xml, file, open, read_document);
+    });
+    open.pop_back();
+    read_document(*document);
+}
+
+} // namespace
+
+void log_debug(const char* text)
+{
+    if (kernel_log.is_available())
+        kernel_log->Debug("%s", text);
+}
+
+unsigned reference_count(core::IReferrable& object)
+{
+    const unsigned count = object.AddRef() - 1;
+    object.Release();
+    return count;
+}
+
+void for_each_node(const CXmlFile& document, const char* xpath, const std::function<void(const CXmlNode&)>& visit)
+{
+    const CXmlNodeList nodes = document.SelectNodes(xpath);
+    if (!nodes.IsValid())
+        return;
+    const unsigned count = nodes.GetCount();
+    for (unsigned i = 0; i < count; ++i)
+        visit(nodes.GetNode(i));
+}
+
+void read_script(IXmlCache& xml, const std::string& path, bool follow_includes,
+                 const std::function<void(const CXmlFile&)>& read_document)
+{
+    if (!follow_includes) {
+        if (const core::dynamic_interface<CXmlFile> document = xml.GetXml(path.c_str()))
+            read_document(*document);
+        return;
+    }
+    std::vector<std::string> open;
+    read_with_includes(xml, path, open, read_document);
+}
+
+} // namespace velmo::resources_impl

@@ -1,0 +1,183 @@
+// Fakes for the media system's tests: music, samples and channels that
+// record what is asked of them, caches that hand them out by alias, and the
+// engine clock driven by hand.
+#pragma once
+
+#include "core/handles.h"
+#include "core/timers.h"
+#include "kernel/audio.h"
+#include "resources/music_cache.h"
+#include "resources/sound_cache.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace velmo::test {
+
+class FakeChannel : public core::referrable_of<IChannel> {
+public:
+    explicit FakeChannel(int volume) : volume_(volume) {}
+
+    void SetVolume(int percent) override
+    {
+        volume_ = percent;
+        volume_changes.push_back(percent);
+    }
+    void SetPan(int) override {}
+    void SetPitch(float) override {}
+    int GetVolume() override { return volume_; }
+    int GetPan() override { return 0; }
+    float GetPitch() override { return 1.0f; }
+    float GetPosition() override { return 0.0f; }
+    void SetPosition(float) override {}
+    void Pause() override {}
+    void Resume() override {}
+    void Stop() override { stopped = true; }
+    bool IsActive() override { return !stopped; }
+    bool IsPlaying() override { return !stopped; }
+    void Slide(int, int, float, float) override {}
+    bool IsSliding() override { return false; }
+
+    bool stopped = false;
+    std::vector<int> volume_changes;
+
+private:
+    int volume_;
+};
+
+class FakeMusic : public core::referrable_of<IMusic> {
+public:
+    struct PlayCall {
+        int volume;
+        bool loop;
+        bool restart;
+    };
+
+    explicit FakeMusic(int default_volume) : default_volume_(default_volume) {}
+
+    void SetDefaultVolume(int percent) override { default_volume_ = percent; }
+    int GetDefaultVolume() override { return default_volume_; }
+    void Play(int volume, bool restart) override { plays.push_back({volume, false, restart}); }
+    core::dynamic_interface<IChannel> PlayEx(int volume, bool loop, bool restart) override
+    {
+        plays.push_back({volume, loop, restart});
+        channel = new FakeChannel(volume);
+        return core::dynamic_interface<IChannel>(channel.get());
+    }
+
+    std::vector<PlayCall> plays;
+    // The channel of the latest play (the test keeps it alive to look at it).
+    core::dynamic_interface<FakeChannel> channel;
+
+private:
+    int default_volume_;
+};
+
+class FakeSound : public core::referrable_of<ISound> {
+public:
+    struct PlayCall {
+        int volume;
+        int pan;
+        bool override;
+        float pitch;
+        bool loop;
+        bool with_channel;
+    };
+
+    void SetMaxChannels(int) override {}
+    int GetMaxChannels() override { return 1; }
+    void SetDefaults(int, int, float) override {}
+    int GetDefaultVolume() override { return 100; }
+    int GetDefaultPan() override { return 0; }
+    float GetDefaultPitch() override { return 1.0f; }
+    unsigned Play(int volume, int pan, bool override, float pitch) override
+    {
+        plays.push_back({volume, pan, override, pitch, false, false});
+        return 1;
+    }
+    core::dynamic_interface<IChannel> PlayEx(int volume, bool loop, int pan, bool override, float pitch) override
+    {
+        plays.push_back({volume, pan, override, pitch, loop, true});
+        return core::dynamic_interface<IChannel>(new FakeChannel(volume));
+    }
+
+    std::vector<PlayCall> plays;
+};
+
+// Hands out one FakeMusic per alias, with the default volume set for it.
+class FakeMusicCache : public IMusicCache {
+public:
+    unsigned long LoadScript(const char*) override { return 0; }
+    bool UnloadScript(const char*) override { return false; }
+    void Clear() override {}
+    bool Precache(const char*) override { return true; }
+    unsigned long PurgeUnused() override { return 0; }
+    core::dynamic_interface<IMusic> GetMusic(const char* alias) override
+    {
+        ++loads;
+        auto& music = music_[alias];
+        if (!music)
+            music = new FakeMusic(default_volume);
+        return core::dynamic_interface<IMusic>(music.get());
+    }
+
+    FakeMusic& Music(const std::string& alias) { return *music_.at(alias); }
+
+    int default_volume = 100;
+    int loads = 0;
+
+private:
+    std::map<std::string, core::dynamic_interface<FakeMusic>> music_;
+};
+
+// Hands out one FakeSound per alias; declared aliases copy their music fade.
+class FakeSoundCache : public ISoundCache {
+public:
+    unsigned long LoadScript(const char*) override { return 0; }
+    bool UnloadScript(const char*) override { return false; }
+    void Clear() override {}
+    bool Precache(const char*) override { return true; }
+    bool PrecacheById(long) override { return false; }
+    unsigned long PurgeUnused() override { return 0; }
+    core::dynamic_interface<ISound> GetSound(const char* alias, MusicFade* fade) override
+    {
+        if (alias == nullptr || *alias == '\0')
+            return {};
+        if (auto declared = fades.find(alias); declared != fades.end() && fade != nullptr)
+            *fade = declared->second;
+        auto& sound = sounds_[alias];
+        if (!sound)
+            sound = new FakeSound();
+        return core::dynamic_interface<ISound>(sound.get());
+    }
+
+    FakeSound& Sound(const std::string& alias) { return *sounds_.at(alias); }
+    bool Has(const std::string& alias) const { return sounds_.count(alias) != 0; }
+
+    std::map<std::string, MusicFade> fades;
+
+private:
+    std::map<std::string, core::dynamic_interface<FakeSound>> sounds_;
+};
+
+// The engine clock, driven by hand while it lives.
+class ManualClock {
+public:
+    ManualClock() { core::sys_time::set_source(&Now); }
+    ~ManualClock() { core::sys_time::set_source(nullptr); }
+    ManualClock(const ManualClock&) = delete;
+    ManualClock& operator=(const ManualClock&) = delete;
+
+    void Advance(std::uint64_t ms) { now_ms() += ms; }
+
+private:
+    static std::uint64_t& now_ms()
+    {
+        static std::uint64_t ms = 1000;
+        return ms;
+    }
+    static std::uint64_t Now() { return now_ms(); }
+};
+
+} // namespace velmo::test

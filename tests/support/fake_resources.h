@@ -1,0 +1,90 @@
+// Stand-ins for the caches the sprite cache reads through, for the fuzz
+// target and the benchmarks: one document for every script path, one picture
+// of a fixed size for every texture name, and the default render state for
+// every alias.
+#pragma once
+
+#include "kernel/graphics.h"
+#include "kernel/graphics_resources.h"
+#include "objects/xml.h"
+#include "resources/render_state_cache.h"
+#include "resources/texture_cache.h"
+#include "resources/xml_cache.h"
+
+#include <string>
+
+namespace velmo::test {
+
+class OneDocumentXml final : public IXmlCache {
+public:
+    explicit OneDocumentXml(core::dynamic_interface<CXmlFile> document) : document_(std::move(document)) {}
+    void Clear() override {}
+    core::dynamic_interface<CXmlFile> GetXml(const char*) override { return document_; }
+
+private:
+    core::dynamic_interface<CXmlFile> document_;
+};
+
+// A picture of width x height in a texture of the next powers of two; it has
+// no pixels.
+class FixedPicture final : public core::referrable_of<ITexture> {
+public:
+    FixedPicture(int width, int height) : img_size_(width, height), size_(power_of_two(width), power_of_two(height)) {}
+
+    const std::string& GetName() const override { return name_; }
+    bool IsGrayed() const override { return false; }
+    const core::size2<int>& GetSize() const override { return size_; }
+    unsigned GetWidth() const override { return static_cast<unsigned>(size_.width); }
+    unsigned GetHeight() const override { return static_cast<unsigned>(size_.height); }
+    const core::size2<int>& GetImgSize() const override { return img_size_; }
+    unsigned GetImgWidth() const override { return static_cast<unsigned>(img_size_.width); }
+    unsigned GetImgHeight() const override { return static_cast<unsigned>(img_size_.height); }
+    std::uint32_t* Lock(bool, int, int, int, int) override { return nullptr; }
+    void Unlock() override {}
+    unsigned GetOglTexture() const override { return 0; }
+
+private:
+    static int power_of_two(int n)
+    {
+        int p = 1;
+        while (p < n)
+            p *= 2;
+        return p;
+    }
+
+    std::string name_ = "picture";
+    core::size2<int> img_size_;
+    core::size2<int> size_;
+};
+
+class OnePictureTextures final : public ITextureCache {
+public:
+    OnePictureTextures(int width, int height) : picture_(new FixedPicture(width, height)) {}
+
+    unsigned long LoadScript(const char*) override { return 0; }
+    bool UnloadScript(const char*) override { return false; }
+    void Clear() override {}
+    bool Precache(const char*) override { return true; }
+    unsigned long PurgeUnused() override { return 0; }
+    core::dynamic_interface<ITexture> GetTexture(const char*, unsigned) override { return picture_; }
+    core::dynamic_interface<ITexture> GetGrayTexture(const core::dynamic_interface<ITexture>& t) override { return t; }
+    bool AddTexture(const core::dynamic_interface<ITexture>&) override { return false; }
+    bool RemoveTexture(const core::dynamic_interface<ITexture>&) override { return false; }
+    void LogState(int) override {}
+
+private:
+    core::dynamic_interface<ITexture> picture_;
+};
+
+class DefaultRenderStates final : public IRenderStateCache {
+public:
+    unsigned long LoadScript(const char*) override { return 0; }
+    bool UnloadScript(const char*) override { return false; }
+    bool UnloadScriptById(unsigned long) override { return false; }
+    void Clear() override {}
+    bool Precache(const char*) override { return true; }
+    bool PurgeUnused() override { return true; }
+    unsigned long GetRenderState(const char*) override { return RS_DEFAULT; }
+};
+
+} // namespace velmo::test
