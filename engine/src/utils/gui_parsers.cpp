@@ -1,4 +1,6 @@
 #include "core/assert.h"
+#include "core/handles.h"
+#include "kernel/log.h"
 #include "core/text.h"
 #include "objects/xml.h"
 #include "resources/gui_descs.h"
@@ -27,6 +29,21 @@ void require(bool present, const char* condition, const CXmlNode& node, const ch
         name = node.GetString("id", "");
     core::report_assert(core::assert_kind::crash, true, __FILE__, __LINE__,
                         core::format_string("%s: GUI element '%s' %s", condition, name.c_str(), what));
+}
+
+// One warning line for a value that is not understood; the reader goes on
+// with the default.
+void warn_value(const char* what, const std::string& value, const char* used)
+{
+    if (kernel_log.is_available())
+        kernel_log->Warning("GUI layout: unknown %s '%s', %s used.", what, value.c_str(), used);
+}
+
+// The "mode" word of a glyph or button; an unknown word warns and clicks.
+void read_mode(const std::string& word, unsigned& mode)
+{
+    if (!ParseGuiButtonKind(word, mode))
+        warn_value("button mode", word, "CLICK");
 }
 
 core::size2f read_size(const CXmlNode& node)
@@ -73,11 +90,17 @@ void read_caption(const CXmlNode& node, const char* name, GuiButtonDesc::Caption
     caption.disabled_color = swap_red_blue(color.GetHex("disabled", 0xFF808080u));
 }
 
+// The "sprite", "width", "height" and "offset" of a picture part.
+void read_picture(const CXmlNode& node, std::string& sprite, core::size2f& size, core::vector2f& offset)
+{
+    sprite = node.GetString("sprite", "");
+    size = read_size(node);
+    offset = read_offset(node);
+}
+
 void read_check_part(const CXmlNode& node, GuiCheckBoxDesc::Part& part)
 {
-    part.sprite = node.GetString("sprite", "");
-    part.size = read_size(node);
-    part.offset = read_offset(node);
+    read_picture(node, part.sprite, part.size, part.offset);
 }
 
 // Every `item` child of the `list` child of `node`, in document order.  Two
@@ -165,7 +188,7 @@ void ParseGuiGlyphDesc(const CXmlNode& node, GuiGlyphDesc& desc)
 {
     desc.width = node.GetFloat("width", 0.0f);
     desc.height = node.GetFloat("height", 0.0f);
-    ParseGuiButtonKind(node.GetString("mode", ""), desc.mode);
+    read_mode(node.GetString("mode", ""), desc.mode);
     const CXmlNode sprite_node = node.SelectNode("Sprite");
     require(sprite_node.IsValid(), "sprite_node.IsValid()", node, "has no Sprite element");
     desc.normal_sprite = sprite_node.GetString("normal", "");
@@ -208,7 +231,7 @@ void ParseGuiButtonDesc(const CXmlNode& node, GuiButtonDesc& desc)
     desc.mode = gui_button_click;
     std::string mode;
     if (node.QueryString("mode", mode, ""))
-        ParseGuiButtonKind(mode, desc.mode);
+        read_mode(mode, desc.mode);
     else if (desc.has_glyph)
         desc.mode = desc.glyph.mode;
 
@@ -248,10 +271,8 @@ void ParseGuiTrackBarDesc(const CXmlNode& node, GuiTrackBarDesc& desc)
     const CXmlNode back = node.SelectNode("Back");
     desc.has_back = back.IsValid();
     if (desc.has_back) {
-        desc.back_sprite = back.GetString("sprite", "");
-        desc.back_size = read_size(back);
+        read_picture(back, desc.back_sprite, desc.back_size, desc.back_offset);
         desc.back_margin = read_margin(back);
-        desc.back_offset = read_offset(back);
         desc.back_tiled = back.GetBool("tiled", false);
     }
 
@@ -271,7 +292,10 @@ void ParseGuiTrackBarDesc(const CXmlNode& node, GuiTrackBarDesc& desc)
 
 void ParseGuiProgressBarDesc(const CXmlNode& node, GuiProgressBarDesc& desc)
 {
-    desc.type = ParseGuiProgressBarType(node.GetString("type", ""));
+    const std::string type = node.GetString("type", "");
+    desc.type = ParseGuiProgressBarType(type);
+    if (desc.type == gui_progress_linear && !type.empty() && type != "LINEAR")
+        warn_value("progress bar type", type, "LINEAR");
     desc.height = node.GetFloat("height", 0.0f);
     desc.width = node.GetFloat("width", 0.0f);
     desc.vertical = node.GetBool("vertical", false);
@@ -279,7 +303,9 @@ void ParseGuiProgressBarDesc(const CXmlNode& node, GuiProgressBarDesc& desc)
 
     desc.discretes.clear();
     for_each_grandchild(node, "Discretes", "Discrete", [&](const CXmlNode& item) {
-        desc.discretes.push_back({item.GetString("sprite", ""), read_size(item), read_offset(item)});
+        GuiProgressBarDesc::Discrete discrete;
+        read_picture(item, discrete.sprite, discrete.size, discrete.offset);
+        desc.discretes.push_back(discrete);
     });
 
     const CXmlNode crest = node.SelectNode("Crest");
@@ -313,8 +339,10 @@ void ParseGuiIndicatorStates(const CXmlNode& node, GuiIndicatorStates& states)
         const CXmlNode element = list.GetNode(i);
         const int index = element.GetInt("index", 0);
         // States count from 0: an element below that names no state.
-        if (index < 0)
+        if (index < 0) {
+            warn_value("indicator state index", std::to_string(index), "no state");
             continue;
+        }
         if (static_cast<std::size_t>(index) >= states.size())
             states.resize(static_cast<std::size_t>(index) + 1);
         GuiIndicatorStateDesc& state = states[static_cast<std::size_t>(index)];
@@ -325,9 +353,7 @@ void ParseGuiIndicatorStates(const CXmlNode& node, GuiIndicatorStates& states)
         const CXmlNode icon = element.SelectNode("Icon");
         state.has_icon = icon.IsValid();
         if (state.has_icon) {
-            state.icon_sprite = icon.GetString("sprite", "");
-            state.icon_offset = read_offset(icon);
-            state.icon_size = read_size(icon);
+            read_picture(icon, state.icon_sprite, state.icon_size, state.icon_offset);
         }
         const CXmlNode text = element.SelectNode("Text");
         state.text.enabled = text.IsValid();

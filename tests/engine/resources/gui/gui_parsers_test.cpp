@@ -1,6 +1,7 @@
 // The readers of the control looks: XML in, record fields out, with the
 // defaults of every field, the parts a look takes from its glyph, and the
 // crash reports for the parts the game's content must have.
+#include "capture_log.h"
 #include "core/assert.h"
 #include "objects/xml.h"
 #include "resources/gui_descs.h"
@@ -372,6 +373,37 @@ TEST(GuiParsers, IndicatorStatesByIndex)
     EXPECT_FALSE(s.has_progress_bar);
     EXPECT_EQ(s.progress_bar_kind, "bar");
     EXPECT_EQ(s.progress_bar_size, core::size2f(50, 5));
+}
+
+TEST(GuiParsers, EachValueNotUnderstoodGivesOneWarningAndTheDefault)
+{
+    struct Case {
+        const char* xml;
+        std::function<void(const CXmlNode&)> parse;
+        const char* warning; // null: nothing logged
+    };
+    const auto glyph = [](const CXmlNode& n) { GuiGlyphDesc d; ParseGuiGlyphDesc(n, d); EXPECT_EQ(d.mode, 0u); };
+    const auto button = [](const CXmlNode& n) { GuiButtonDesc d; ParseGuiButtonDesc(n, d); EXPECT_EQ(d.mode, 0u); };
+    const auto bar = [](const CXmlNode& n) { GuiProgressBarDesc d; ParseGuiProgressBarDesc(n, d); EXPECT_EQ(d.type, 0); };
+    const auto states = [](const CXmlNode& n) { GuiIndicatorStates d; ParseGuiIndicatorStates(n, d); };
+    const Case cases[] = {
+        {"<Glyph mode='lock'><Sprite normal='n'/></Glyph>", glyph, "GUI layout: unknown button mode 'lock', CLICK used."},
+        {"<Glyph mode=''><Sprite normal='n'/></Glyph>", glyph, nullptr},
+        {"<Button mode='SPIN'/>", button, "GUI layout: unknown button mode 'SPIN', CLICK used."},
+        {"<ProgressBar type='ROUND'/>", bar, "GUI layout: unknown progress bar type 'ROUND', LINEAR used."},
+        {"<ProgressBar type='LINEAR'/>", bar, nullptr},
+        {"<Indicator><State index='-1'/></Indicator>", states,
+         "GUI layout: unknown indicator state index '-1', no state used."},
+    };
+    for (const Case& c : cases) {
+        test::CaptureLog log;
+        WithRoot(c.xml, c.parse);
+        ASSERT_EQ(log.Entries().size(), c.warning ? 1u : 0u) << c.xml << log.Dump();
+        if (c.warning) {
+            EXPECT_EQ(log.Entries()[0].text, c.warning);
+            EXPECT_EQ(log.Entries()[0].kind, ILog::kind_warning);
+        }
+    }
 }
 
 } // namespace
