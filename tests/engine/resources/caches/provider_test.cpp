@@ -9,6 +9,7 @@
 #include "resources/cursor_cache.h"
 #include "resources/font_cache.h"
 #include "resources/locale_cache.h"
+#include "resources/gui_cache.h"
 #include "resources/music_cache.h"
 #include "resources/render_state_cache.h"
 #include "resources/sound_cache.h"
@@ -55,9 +56,9 @@ TEST_F(Provider, BuildsTheCachesInOrderAndDestroysThemInReverse)
     const std::vector<std::string> expected = {
         "Render state cache creating...", "Texture cache creating...",   "Sample cache creating...",
         "Music cache creating...",        "Sprite kind cache creating...", "Font cache creating...",
-        "Locale cache creating...",       "Cursor cache creating...",      "Cursor cache destroying...",
-        "Locale cache destroying...",     "Font cache destroying...",      "Sprite kind cache destroying...",
-        "Music cache destroying...",
+        "Locale cache creating...",       "Gui control types cache creating...", "Cursor cache creating...",
+        "Cursor cache destroying...",     "Gui control types cache destroying...", "Locale cache destroying...",
+        "Font cache destroying...",       "Sprite kind cache destroying...", "Music cache destroying...",
         "Sample cache destroying...",     "Texture cache destroying...", "Render state cache destroying...",
     };
     EXPECT_EQ(DebugLines(), expected);
@@ -77,12 +78,11 @@ TEST_F(Provider, HandlesLiveAsLongAsTheProvider)
         sprites.is_available(),
         provider_->GetFontCache().is_available(),
         provider_->GetLocaleCache().is_available(),
+        provider_->GetGuiCache().is_available(),
         provider_->GetCursorCache().is_available(),
     };
     for (bool a : available)
         EXPECT_TRUE(a);
-    // The GUI cache is not part of the engine yet.
-    EXPECT_FALSE(provider_->GetGuiCache().is_available());
     provider_->Destroy();
     EXPECT_FALSE(xml.is_available());
     EXPECT_FALSE(sprites.is_available());
@@ -95,6 +95,7 @@ TEST_F(Provider, EachCacheLoadsItsScriptFromTheSettings)
                                           "<RenderState alias='add'/>"));
     Write("settings/samples.xml", Script("<Sample alias='click' file='click.wav' music_fade='10, 1'/>"));
     Write("settings/cursors.xml", Script("<Cursor alias='busy' system='WAIT'/>"));
+    Write("settings/controls.xml", Script("<Glyphs><Glyph kind='ok'><Sprite normal='n'/></Glyph></Glyphs>"));
     Write("settings/musics.xml", Script("<Music alias='theme' file='theme.wav' volume='40'/>"));
     Write("settings/fonts.xml", Script("<Font alias='f' texture='missing.png' unknown_letter='65'>"
                                        "<Line y_bottom='10' x_right='9'><Letter ascii='65'/></Line></Font>"));
@@ -110,6 +111,7 @@ TEST_F(Provider, EachCacheLoadsItsScriptFromTheSettings)
     ini.cursor_precache = true;
     ini.font_script = "Settings/fonts.xml";
     ini.locale_script = "Settings/locale.xml";
+    ini.gui_script = "Settings/controls.xml";
     provider_ = CreateResourceCachesProvider(ini);
 
     EXPECT_TRUE(provider_->GetSpriteCache()->Has("s"));
@@ -119,6 +121,8 @@ TEST_F(Provider, EachCacheLoadsItsScriptFromTheSettings)
     EXPECT_EQ(fade.volume, 10);
     EXPECT_EQ(provider_->GetMusicCache()->GetMusic("theme")->GetDefaultVolume(), 40);
     EXPECT_EQ(provider_->GetCursorCache()->GetDesc("busy").system, CursorDesc::WAIT);
+    ASSERT_NE(provider_->GetGuiCache()->GetGlyphDesc("ok"), nullptr);
+    EXPECT_EQ(provider_->GetGuiCache()->GetGlyphDesc("ok")->normal_sprite, "n");
     EXPECT_TRUE(log_.Contains("CCursorCache::Precache() not implemented yet."));
     EXPECT_EQ(provider_->GetRenderStateCache()->GetRenderState("undeclared"), RS_DEFAULT);
     // The locale's font slot holds the font cache's font (its texture cannot

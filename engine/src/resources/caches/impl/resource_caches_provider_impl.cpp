@@ -61,13 +61,14 @@ void CResourceCachesProvider::CreateCaches(const Ini& ini)
     build(fonts_, "font_cache", xml, use_handle<ITextureCache>(textures_.get()), ini.font_script, ini.font_precache);
     build(locale_, "locale_cache", xml, use_handle<IRenderStateCache>(render_states_.get()),
           use_handle<IFontCache>(fonts_.get()), ini.locale_script, ini.locale_language);
-    // The GUI cache (XML, textures) is built here when the engine has it.
+    build(gui_, "gui_cache", xml, use_handle<ITextureCache>(textures_.get()), ini.gui_script, ini.gui_precache);
     build(cursors_, "cursor_cache", xml, ini.cursor_script, ini.cursor_precache);
 }
 
 void CResourceCachesProvider::DestroyCaches()
 {
     cursors_.reset();
+    gui_.reset();
     locale_.reset();
     fonts_.reset();
     sprites_.reset();
@@ -120,7 +121,7 @@ core::static_interface<ILocaleCache> CResourceCachesProvider::GetLocaleCache()
 
 core::static_interface<IGuiCache> CResourceCachesProvider::GetGuiCache()
 {
-    return {};
+    return core::static_interface<IGuiCache>(gui_.get(), this);
 }
 
 core::static_interface<ICursorCache> CResourceCachesProvider::GetCursorCache()

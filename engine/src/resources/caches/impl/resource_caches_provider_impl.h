@@ -6,6 +6,7 @@
 #include "resources/caches/impl/cursor_cache_impl.h"
 #include "resources/caches/impl/font_cache_impl.h"
 #include "resources/caches/impl/locale_cache_impl.h"
+#include "resources/caches/impl/gui_cache_impl.h"
 #include "resources/caches/impl/music_cache_impl.h"
 #include "resources/caches/impl/render_state_cache_impl.h"
 #include "resources/caches/impl/sound_cache_impl.h"
@@ -41,8 +42,7 @@ private:
     // In reverse order of creation; a cache not built is skipped.
     void DestroyCaches();
 
-    // In the order of creation.  The GUI cache takes its place between the
-    // locale and the cursor caches.
+    // In the order of creation.
     std::unique_ptr<CXmlCache> xml_;
     std::unique_ptr<CRenderStateCache> render_states_;
     std::unique_ptr<CTextureCache> textures_;
@@ -51,6 +51,7 @@ private:
     std::unique_ptr<CSpriteCache> sprites_;
     std::unique_ptr<CFontCache> fonts_;
     std::unique_ptr<CLocaleCache> locale_;
+    std::unique_ptr<CGuiCache> gui_;
     std::unique_ptr<CCursorCache> cursors_;
 };
 
