@@ -66,11 +66,17 @@ public:
     void Clear() override {}
     bool Precache(const char*) override { return true; }
     unsigned long PurgeUnused() override { return 0; }
-    core::dynamic_interface<ITexture> GetTexture(const char*, unsigned) override { return picture_; }
+    core::dynamic_interface<ITexture> GetTexture(const char*, unsigned) override
+    {
+        ++requests;
+        return picture_;
+    }
     core::dynamic_interface<ITexture> GetGrayTexture(const core::dynamic_interface<ITexture>& t) override { return t; }
     bool AddTexture(const core::dynamic_interface<ITexture>&) override { return false; }
     bool RemoveTexture(const core::dynamic_interface<ITexture>&) override { return false; }
     void LogState(int) override {}
+
+    int requests = 0; // GetTexture calls
 
 private:
     core::dynamic_interface<ITexture> picture_;

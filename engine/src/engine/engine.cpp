@@ -3,8 +3,7 @@
 // got; the shutdown undoes exactly the stages reached, in reverse, and ends
 // with the kernel.  Every step is logged with the processor time it took.
 //
-// Steps whose service is not part of the engine yet (particles, controls,
-// cursor) keep their places: the probe still sees them and the stage still
+// Steps whose service is not part of the engine yet (particles, cursor) keep their places: the probe still sees them and the stage still
 // advances, so the counters mean the same throughout.
 #include "engine/engine.h"
 
@@ -14,6 +13,7 @@
 #include "kernel/kernel.h"
 #include "kernel/log.h"
 #include "resources/caches/resource_caches_provider.h"
+#include "systems/controls/controls_provider.h"
 #include "systems/loop/loop_provider.h"
 #include "systems/media/media_provider.h"
 #include "systems/observers/observers_provider.h"
@@ -34,6 +34,7 @@ core::static_interface<resources_impl::IResourceCachesProvider> g_resource_cache
 core::static_interface<engine_impl::ITextProvider> g_text;
 core::static_interface<engine_impl::IValuesProvider> g_values;
 core::static_interface<engine_impl::IMediaProvider> g_media;
+core::static_interface<engine_impl::IControlsProvider> g_controls;
 core::static_interface<engine_impl::IObserversProvider> g_observers;
 core::static_interface<engine_impl::ILoopProvider> g_loop;
 
@@ -175,6 +176,9 @@ void CreateEngine(engine::ini& description, FillIniCallback fill_ini)
     g_stage = 8;
 
     kernel_impl::ProbeCreating("controls");
+    g_controls = engine_impl::CreateControlsSystem();
+    engine_controls = g_controls->GetControlsSystem();
+    kernel_impl::ProbeCreated("controls");
     g_stage = 9;
 
     kernel_impl::ProbeCreating("observers");
@@ -209,6 +213,8 @@ void DestroyEngine()
         destroy(g_loop, "loop", engine_loop);
     if (s > 9)
         destroy(g_observers, "observers", engine_observers);
+    if (s > 8)
+        destroy(g_controls, "controls", engine_controls);
     if (s > 5)
         destroy(g_media, "media", engine_media, engine_media_internal);
     if (s > 4)

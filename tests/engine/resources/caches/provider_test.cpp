@@ -7,6 +7,7 @@
 #include "kernel/kernel.h"
 #include "resources/caches/resource_caches_provider.h"
 #include "resources/cursor_cache.h"
+#include "resources/gui_cache.h"
 #include "resources/music_cache.h"
 #include "resources/render_state_cache.h"
 #include "resources/sound_cache.h"
@@ -52,8 +53,9 @@ TEST_F(Provider, BuildsTheCachesInOrderAndDestroysThemInReverse)
     EXPECT_FALSE(provider_.is_available());
     const std::vector<std::string> expected = {
         "Render state cache creating...", "Texture cache creating...",   "Sample cache creating...",
-        "Music cache creating...",        "Sprite kind cache creating...", "Cursor cache creating...",
-        "Cursor cache destroying...",     "Sprite kind cache destroying...", "Music cache destroying...",
+        "Music cache creating...",        "Sprite kind cache creating...", "Gui control types cache creating...",
+        "Cursor cache creating...",       "Cursor cache destroying...",    "Gui control types cache destroying...",
+        "Sprite kind cache destroying...", "Music cache destroying...",
         "Sample cache destroying...",     "Texture cache destroying...", "Render state cache destroying...",
     };
     EXPECT_EQ(DebugLines(), expected);
@@ -71,14 +73,14 @@ TEST_F(Provider, HandlesLiveAsLongAsTheProvider)
         provider_->GetSoundCache().is_available(),
         provider_->GetMusicCache().is_available(),
         sprites.is_available(),
+        provider_->GetGuiCache().is_available(),
         provider_->GetCursorCache().is_available(),
     };
     for (bool a : available)
         EXPECT_TRUE(a);
-    // The font, locale and GUI caches are not part of the engine yet.
+    // The font and locale caches are not part of the engine yet.
     EXPECT_FALSE(provider_->GetFontCache().is_available());
     EXPECT_FALSE(provider_->GetLocaleCache().is_available());
-    EXPECT_FALSE(provider_->GetGuiCache().is_available());
     provider_->Destroy();
     EXPECT_FALSE(xml.is_available());
     EXPECT_FALSE(sprites.is_available());
@@ -91,6 +93,7 @@ TEST_F(Provider, EachCacheLoadsItsScriptFromTheSettings)
                                           "<RenderState alias='add'/>"));
     Write("settings/samples.xml", Script("<Sample alias='click' file='click.wav' music_fade='10, 1'/>"));
     Write("settings/cursors.xml", Script("<Cursor alias='busy' system='WAIT'/>"));
+    Write("settings/controls.xml", Script("<Glyphs><Glyph kind='ok'><Sprite normal='n'/></Glyph></Glyphs>"));
     Write("settings/musics.xml", Script("<Music alias='theme' file='theme.wav' volume='40'/>"));
     WriteWav("theme.wav");
     IResourceCachesProvider::Ini ini;
@@ -100,6 +103,7 @@ TEST_F(Provider, EachCacheLoadsItsScriptFromTheSettings)
     ini.music_script = "Settings/musics.xml";
     ini.cursor_script = "Settings/cursors.xml";
     ini.cursor_precache = true;
+    ini.gui_script = "Settings/controls.xml";
     provider_ = CreateResourceCachesProvider(ini);
 
     EXPECT_TRUE(provider_->GetSpriteCache()->Has("s"));
@@ -109,6 +113,8 @@ TEST_F(Provider, EachCacheLoadsItsScriptFromTheSettings)
     EXPECT_EQ(fade.volume, 10);
     EXPECT_EQ(provider_->GetMusicCache()->GetMusic("theme")->GetDefaultVolume(), 40);
     EXPECT_EQ(provider_->GetCursorCache()->GetDesc("busy").system, CursorDesc::WAIT);
+    ASSERT_NE(provider_->GetGuiCache()->GetGlyphDesc("ok"), nullptr);
+    EXPECT_EQ(provider_->GetGuiCache()->GetGlyphDesc("ok")->normal_sprite, "n");
     EXPECT_TRUE(log_.Contains("CCursorCache::Precache() not implemented yet."));
     EXPECT_EQ(provider_->GetRenderStateCache()->GetRenderState("undeclared"), RS_DEFAULT);
     EXPECT_EQ(Errors(), 0) << log_.Dump();

@@ -58,15 +58,17 @@ void CResourceCachesProvider::CreateCaches(const Ini& ini)
     build(music_, "music_cache", xml, ini.music_script, ini.music_precache);
     build(sprites_, "sprite_cache", xml, use_handle<IRenderStateCache>(render_states_.get()),
           use_handle<ITextureCache>(textures_.get()), ini.sprite_script, ini.sprite_precache, ini.sprite_fps);
-    // The font cache (XML, textures), the locale cache (XML, render states,
-    // fonts; with locale_language) and the GUI cache (XML, textures) are
-    // built here, in that order, when the engine has them.
+    // The font cache (XML, textures) and the locale cache (XML, render
+    // states, fonts; with locale_language) are built here, in that order,
+    // when the engine has them.
+    build(gui_, "gui_cache", xml, use_handle<ITextureCache>(textures_.get()), ini.gui_script, ini.gui_precache);
     build(cursors_, "cursor_cache", xml, ini.cursor_script, ini.cursor_precache);
 }
 
 void CResourceCachesProvider::DestroyCaches()
 {
     cursors_.reset();
+    gui_.reset();
     sprites_.reset();
     music_.reset();
     sounds_.reset();
@@ -117,7 +119,7 @@ core::static_interface<ILocaleCache> CResourceCachesProvider::GetLocaleCache()
 
 core::static_interface<IGuiCache> CResourceCachesProvider::GetGuiCache()
 {
-    return {};
+    return core::static_interface<IGuiCache>(gui_.get(), this);
 }
 
 core::static_interface<ICursorCache> CResourceCachesProvider::GetCursorCache()

@@ -4,6 +4,7 @@
 
 #include "core/singleton.h"
 #include "resources/caches/impl/cursor_cache_impl.h"
+#include "resources/caches/impl/gui_cache_impl.h"
 #include "resources/caches/impl/music_cache_impl.h"
 #include "resources/caches/impl/render_state_cache_impl.h"
 #include "resources/caches/impl/sound_cache_impl.h"
@@ -39,14 +40,15 @@ private:
     // In reverse order of creation; a cache not built is skipped.
     void DestroyCaches();
 
-    // In the order of creation.  The font, locale and GUI caches take their
-    // places between the sprite and the cursor caches.
+    // In the order of creation.  The font and locale caches take their
+    // places between the sprite and the GUI caches.
     std::unique_ptr<CXmlCache> xml_;
     std::unique_ptr<CRenderStateCache> render_states_;
     std::unique_ptr<CTextureCache> textures_;
     std::unique_ptr<CSoundCache> sounds_;
     std::unique_ptr<CMusicCache> music_;
     std::unique_ptr<CSpriteCache> sprites_;
+    std::unique_ptr<CGuiCache> gui_;
     std::unique_ptr<CCursorCache> cursors_;
 };
 

@@ -1,0 +1,37 @@
+#include "gui/gui_control.h"
+
+#include "objects/xml.h"
+
+namespace velmo {
+
+CGuiControl::CGuiControl(const CXmlNode& node, IGuiEventReceiver* receiver, KeyboardInputType keyboard,
+                         MouseInputType mouse)
+    : AWidget(node, keyboard, mouse, OPENED), receiver_(receiver),
+      mouse_transparency_(node.GetInt("mouse_transparency", 0))
+{
+}
+
+CGuiControl::CGuiControl(std::int32_t mouse_transparency)
+    : AWidget(KEYBOARD_NONE, MOUSE_NONE, OPENED), mouse_transparency_(mouse_transparency)
+{
+}
+
+void CGuiControl::DoEnterMouse()
+{
+    if (receiver_ != nullptr)
+        receiver_->OnControlMouseEnter(this);
+}
+
+void CGuiControl::DoLeaveMouse()
+{
+    if (receiver_ != nullptr)
+        receiver_->OnControlMouseLeave(this);
+}
+
+void CGuiControl::DoHoldMouse()
+{
+    if (receiver_ != nullptr)
+        receiver_->OnControlMouseHold(this);
+}
+
+} // namespace velmo
