@@ -1,0 +1,301 @@
+#include "game.h"
+
+#include "core/handles.h"
+#include "game_options.h"
+#include "game_values.h"
+#include "gui/scene.h"
+#include "ini_files.h"
+#include "kernel/audio.h"
+#include "kernel/log.h"
+#include "objects/xml.h"
+#include "os/services.h"
+#include "resources/sprite_cache.h"
+#include "resources/texture_cache.h"
+#include "scenes/game/depots/depots.h"
+#include "systems/observers.h"
+#include "systems/values.h"
+
+namespace {
+
+constexpr int cheat_keys_event = 1;
+
+velmo::ILog* game_log()
+{
+    return velmo::kernel_log.is_available() ? velmo::kernel_log.get() : nullptr;
+}
+
+velmo::IValues* values()
+{
+    return velmo::engine_values.is_available() ? velmo::engine_values.get() : nullptr;
+}
+
+void pause_audio(bool pause)
+{
+    if (!velmo::kernel_audio.is_available())
+        return;
+    if (pause)
+        velmo::kernel_audio->Pause();
+    else
+        velmo::kernel_audio->Resume();
+}
+
+// The game settings: the rules' depots (stage 8).
+void create_settings_depots()
+{
+    const char* const folder = "Settings/Scenes/Game/";
+    const std::string path(folder);
+    const velmo::CXmlFile settings(path + "game_settings.xml", false);
+    const velmo::CXmlNode root = settings.SelectNode("GameSettings");
+    CreateCommonDepot(root.SelectNode("Common"));
+    CreateAdventureDepot(root.SelectNode("Adventure"));
+    CreateBlitzDepot(root.SelectNode("Blitz"));
+    CreateTourneyDepot(root.SelectNode("Tourney"));
+    CreateFieldBallsDepot(path + "field_balls.xml");
+    CreateFieldTilesDepot(path + "field_tiles.xml");
+    CreateFieldLocksDepot(path + "field_locks.xml");
+    CreateFieldFreezesDepot(path + "field_freezes.xml");
+}
+
+const char* const stage_logs[CGame::stages_count] = {
+    "Emitters loading...",     "Emitters loading 2...",    "Emitters loading 3...", "Emitters loading 4...",
+    "Emitters loading 5...",   "Emitters loading 6...",    "Emitters loading 7...", "Emitters loading 8...",
+    "Depots creating...",      "Profiles loading...",      nullptr,                 "Common gui creating...",
+    "Common gui creating 2...", "Common city creating...", "Menu scene creating...", "City scene creating...",
+    "Shop scene creating...",  "Game scene creating...",   "User data loading...",  "Precache sounds...",
+    nullptr,
+};
+
+} // namespace
+
+CGame::CGame(std::string title, bool custom_cursor) : title_(std::move(title)), custom_cursor_(custom_cursor) {}
+
+CGame::~CGame()
+{
+    current_scene_.reset();
+    scenes_.clear();
+    splash_scene_.reset();
+}
+
+void CGame::ProcessInput(float dt)
+{
+    if (!use_cheats_read_) {
+        use_cheats_read_ = true;
+        if (velmo::IValues* v = values())
+            use_cheats_ = GetGameValueBool(*v, "use_cheats", false);
+    }
+    if (!current_scene_)
+        return;
+    if (use_cheats_ && velmo::engine_observers.is_available())
+        velmo::engine_observers->Notify(cheat_keys_event);
+    current_scene_->ProcessInput(dt);
+}
+
+bool CGame::Update(float dt)
+{
+    if (!current_scene_) {
+        if (!no_scene_logged_) {
+            no_scene_logged_ = true;
+            if (velmo::ILog* log = game_log())
+                log->Info("No scene to run (scene %d, previous %d); the game ends.", current_id_, previous_id_);
+        }
+        return false;
+    }
+    if (!play_time_timer_.is_stopped() && static_cast<std::uint64_t>(play_time_timer_.time()) >= play_time_period_)
+        play_time_timer_.restart();
+    if (current_scene_->Update(dt))
+        return true;
+
+    const int result = current_scene_->GetResult();
+    const SceneRoute route = FindSceneRoute(current_id_, result, previous_id_);
+    if (route.next == SCENE_NONE) {
+        if (velmo::ILog* log = game_log())
+            log->Info("Scene %d stopped with result %d (previous scene %d); the game ends.", current_id_, result,
+                      previous_id_);
+        return false;
+    }
+    if (current_id_ == SCENE_SPLASH)
+        HandOverSplash();
+    return SwitchScene(static_cast<SceneId>(route.next), route.entry_code);
+}
+
+void CGame::HandOverSplash()
+{
+    splash_scene_.reset();
+    scenes_.erase(SCENE_SPLASH);
+}
+
+void CGame::Render()
+{
+    if (!current_scene_)
+        return;
+    current_scene_->Render();
+    decorator_.Render();
+}
+
+bool CGame::SwitchScene(SceneId id, int entry_code)
+{
+    if (id == current_id_)
+        return true;
+    previous_id_ = current_id_;
+    const auto found = scenes_.find(id);
+    if (found == scenes_.end())
+        return false;
+    if (current_scene_)
+        current_scene_->PostRun();
+    current_id_ = id;
+    current_scene_ = found->second;
+    if (!current_scene_) {
+        current_id_ = SCENE_NONE;
+        return false;
+    }
+    current_scene_->SetEntryCode(entry_code);
+    current_scene_->PreRun();
+    current_scene_->Update(0.0f);
+    if (velmo::ILog* log = game_log())
+        log->Debug("Switch to scene %s. ", current_scene_->GetId().c_str());
+    if (velmo::rm_sprite_cache.is_available())
+        velmo::rm_sprite_cache->PurgeUnused();
+    if (velmo::rm_texture_cache.is_available())
+        velmo::rm_texture_cache->PurgeUnused();
+    return true;
+}
+
+void CGame::AddScene(SceneId id, const std::shared_ptr<velmo::AScene>& scene)
+{
+    scenes_[id] = scene;
+    if (scene) {
+        scene->Reset();
+        scene->Open();
+    }
+}
+
+bool CGame::Awake()
+{
+    pause_audio(false);
+    return true;
+}
+
+bool CGame::Hibernate()
+{
+    pause_audio(true);
+    return true;
+}
+
+bool CGame::Terminate()
+{
+    return true;
+}
+
+bool CGame::Restore()
+{
+    pause_audio(false);
+    if (current_scene_)
+        current_scene_->Restore();
+    decorator_.Init();
+    return true;
+}
+
+void CGame::LoadConfig()
+{
+    velmo::IValues* v = values();
+    if (v == nullptr || !velmo::kernel_store.is_available())
+        return;
+    CEngineOptionsHost host(custom_cursor_);
+    LoadGameConfig(host, *v, GetGameIni(), GetConfigPath());
+}
+
+void CGame::PreRun()
+{
+    velmo::ILog* log = game_log();
+    if (log != nullptr)
+        log->InfoBold("Initializing %s...", title_.c_str());
+    LoadConfig();
+    decorator_.Init();
+    if (!splash_factory_) {
+        if (log != nullptr)
+            log->Info("The splash scene is not available yet; there is no scene to start with.");
+        return;
+    }
+    if (log != nullptr)
+        log->Debug("Splash scene creating...");
+    splash_scene_ = splash_factory_(*this);
+    AddScene(SCENE_SPLASH, splash_scene_);
+    SwitchScene(SCENE_SPLASH, 0);
+}
+
+void CGame::InitStage(int stage)
+{
+    if (stage < 0 || stage >= stages_count)
+        return;
+    velmo::ILog* log = game_log();
+    if (log != nullptr) {
+        log->Debug("InitStage - %ld!\n", static_cast<long>(stage));
+        if (stage_logs[stage] != nullptr)
+            log->Debug("%s", stage_logs[stage]);
+    }
+    // The stages whose objects do not exist yet in this build do nothing.
+    switch (stage) {
+    case 8:
+        create_settings_depots();
+        break;
+    case 20:
+        play_time_timer_.restart();
+        play_time_period_ = play_time_period_ms;
+        if (log != nullptr) {
+            log->Info("Game initialized in %5.3f seconds", velmo::core::lap_timer(1));
+            log->Info("Total init time %5.3f seconds", velmo::core::lap_timer(2));
+            std::string version;
+            if (velmo::IValues* v = values())
+                version = GetGameValueString(*v, "game_version", "");
+            log->InfoBold("Running %s %s...", title_.c_str(), version.c_str());
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CGame::PostRun()
+{
+    if (velmo::ILog* log = game_log()) {
+        log->InfoBold("Exiting %s...", title_.c_str());
+        log->Debug("Exiting last scene...");
+    }
+    if (current_scene_)
+        current_scene_->PostRun();
+    current_scene_.reset();
+    current_id_ = SCENE_NONE;
+    SaveOnExit();
+
+    std::string exit_url;
+    if (velmo::IValues* v = values())
+        exit_url = GetGameValueString(*v, "exit_url", "");
+    if (!exit_url.empty() && velmo::os_run.is_available())
+        velmo::os_run->OpenUrl(exit_url);
+}
+
+void CGame::SaveOnExit()
+{
+    velmo::ILog* log = game_log();
+    if (log != nullptr)
+        log->Debug("Saving user data...");
+    // SaveGameConfig logs "Saving config..." itself.
+    if (velmo::kernel_store.is_available()) {
+        CEngineOptionsHost host(custom_cursor_);
+        SaveGameConfig(host, GetConfigPath());
+    }
+    if (log != nullptr)
+        log->Debug("Destroying game objects...");
+    DestroyGameObjects();
+}
+
+// Every object goes before the objects it uses: the scenes before the shared
+// dialogs and city they show, those before the player's data, and the depots
+// that refer to other depots (chips, bonuses) before the field-object and
+// common depots they refer to.
+void CGame::DestroyGameObjects()
+{
+    splash_scene_.reset();
+    scenes_.clear();
+    DestroyGameSettingsDepots();
+}

@@ -1,0 +1,78 @@
+// The game's application object: owns the scenes and the shared objects,
+// passes each frame to the current scene, switches scenes by the scene table,
+// runs the staged initialisation and the exit.
+#pragma once
+
+#include "core/timers.h"
+#include "game_init.h"
+#include "scene_table.h"
+#include "systems/runnable.h"
+#include "wide_screen_decorator.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace velmo {
+class AScene;
+}
+
+class CGame : public velmo::IRunnable, public IGameInit {
+public:
+    using SceneFactory = std::function<std::shared_ptr<velmo::AScene>(IGameInit&)>;
+
+    static constexpr int stages_count = 21;
+    static constexpr std::uint64_t play_time_period_ms = 10000;
+
+    // `title` names the game in the log; `custom_cursor` is the description's
+    // starting cursor choice, which the options may change.
+    explicit CGame(std::string title = std::string(), bool custom_cursor = true);
+    ~CGame() override;
+
+    void ProcessInput(float dt) override;
+    bool Update(float dt) override;
+    void Render() override;
+    void PreRun() override;
+    void PostRun() override;
+    bool Awake() override;
+    bool Hibernate() override;
+    bool Terminate() override;
+    bool Restore() override;
+
+    int GetStagesCount() override { return stages_count; }
+    void InitStage(int stage) override;
+
+    // Registers a scene; a non-empty one is loaded and opened at once.
+    void AddScene(SceneId id, const std::shared_ptr<velmo::AScene>& scene);
+    bool SwitchScene(SceneId id, int entry_code);
+
+    // What makes the splash scene; without one the run has no first scene.
+    void SetSplashFactory(SceneFactory factory) { splash_factory_ = std::move(factory); }
+
+    int GetCurrentSceneId() const { return current_id_; }
+    int GetPreviousSceneId() const { return previous_id_; }
+    const std::shared_ptr<velmo::AScene>& GetCurrentScene() const { return current_scene_; }
+
+private:
+    void LoadConfig();
+    void SaveOnExit();
+    void DestroyGameObjects();
+    void HandOverSplash();
+
+    std::string title_;
+    bool custom_cursor_;
+    CWideScreenDecorator decorator_;
+    std::shared_ptr<velmo::AScene> splash_scene_;
+    std::map<int, std::shared_ptr<velmo::AScene>> scenes_;
+    std::shared_ptr<velmo::AScene> current_scene_;
+    int current_id_ = SCENE_NONE;
+    int previous_id_ = SCENE_NONE;
+    velmo::core::loop_timer play_time_timer_;
+    std::uint64_t play_time_period_ = 0;
+    SceneFactory splash_factory_;
+    bool use_cheats_read_ = false;
+    bool use_cheats_ = false;
+    bool no_scene_logged_ = false;
+};

@@ -1,0 +1,45 @@
+// The program's start and end: the engine start with the game's description
+// and ini files, the one-copy lock, the run of the game object and the
+// handling of whatever escapes them.
+#pragma once
+
+#include <exception>
+#include <string>
+
+// Keeps "<folder>/marvanta.lock" locked while it lives, so a second copy of
+// the game sees the first one.  The lock goes with the process, also when
+// the process dies.
+class CInstanceLock {
+public:
+    CInstanceLock() = default;
+    ~CInstanceLock();
+    CInstanceLock(const CInstanceLock&) = delete;
+    CInstanceLock& operator=(const CInstanceLock&) = delete;
+
+    static std::string LockPath(const std::string& folder);
+
+    // False when another process holds the lock (or the file cannot be
+    // opened); true when this object holds it.
+    bool Acquire(const std::string& folder);
+
+private:
+    int fd_ = -1;
+};
+
+// Where the crash texts go; each may be absent.
+class ICrashSink {
+public:
+    virtual bool HasLog() = 0;
+    virtual void LogCritical(const std::string& text) = 0;
+    virtual bool HasAlerts() = 0;
+    virtual void Alert(const std::string& text, const std::string& caption) = 0;
+
+protected:
+    ~ICrashSink() = default;
+};
+
+// Reports the exception that ended the program; returns the exit status 1.
+int ReportProgramCrash(std::exception_ptr error, ICrashSink& sink);
+
+// The whole program; returns its exit status.
+int RunMarvanta();

@@ -1,0 +1,6 @@
+#include "game_entry.h"
+
+int main()
+{
+    return RunMarvanta();
+}
