@@ -265,7 +265,7 @@ unsigned COglIncTexture::GetRepeatingTexture()
     if (!pixels_ || ogl_name_ == 0)
         return 0;
     if (repeating_name_ == 0) {
-        repeating_name_ = MakeOglTexture(GL_TEXTURE_2D, size_, pixels_.get());
+        repeating_name_ = MakeOglTexture(GL_TEXTURE_2D, size_, pixels_.get(), size_);
     } else if (repeating_stale_) {
         const ScopedBinding binding(GL_TEXTURE_2D, repeating_name_);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size_.width, size_.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
