@@ -2,15 +2,13 @@
 // through the whole path (scene nodes, the engine's Irrlicht driver, the
 // OpenGL graphics service) into the 2D scene, read back from the window.
 // The picture is also written into the build tree (object3d_frame.png).
-#include "../../kernel/window/window_test_env.h"
+#include "../irrlicht_window/irrlicht_window_env.h"
 
 #include "capture_log.h"
 #include "window_pixels.h"
 #include "kernel/file_system.h"
 #include "kernel/file_system/file_system_manager.h"
-#include "kernel/graphics/impl/ogl_graphics.h"
 #include "objects/irrlicht.h"
-#include "objects/irrlicht/graphics_device.h"
 #include "objects/object3d.h"
 #include "utils/parsers.h"
 
@@ -27,7 +25,6 @@ namespace {
 using kernel_impl::COglGraphics;
 using test::Rgb;
 using test::Text;
-using test::WindowEnv;
 
 const char kFrameMesh[] = "Meshes/board_frame.obj";
 const char kFrameTexture[] = "Meshes/board_frame.png";
@@ -54,16 +51,11 @@ protected:
         files_ = kernel_impl::CreateFileSystemManager("resources.pak", files);
         kernel_file_system = files_->GetFileSystem();
         kernel_file_system_internal = files_->GetFileSystemInternal();
-        WindowEnv::OpenWindow();
-        kernel_impl::SetDeviceFactory(&engine_impl::CreateGraphicsDevice);
-        kernel_impl::IGraphicsManager::Ini ini;
-        ini.use_depth_buffer = true;
-        WindowEnv::OpenGraphics(ini);
+        test::OpenIrrlichtWindow();
     }
     static void TearDownTestSuite()
     {
-        WindowEnv::CloseWindow();
-        kernel_impl::SetDeviceFactory(nullptr);
+        test::CloseIrrlichtWindow();
         if (files_.is_available())
             files_->Destroy();
         files_ = {};
@@ -76,8 +68,7 @@ protected:
 
     void SetUp() override
     {
-        os_impl::PumpEvents();
-        graphics_ = COglGraphics::Instance();
+        graphics_ = test::FrameGraphics();
         ASSERT_NE(graphics_, nullptr);
         ASSERT_TRUE(kernel_file_system->IsFilePacked(kFrameMesh)) << "the package holds the frame";
         ASSERT_TRUE(kernel_graphics3d.is_available());
