@@ -3,13 +3,11 @@
 // from the frame buffer.  Each frame draws the way the engine's 3D objects
 // do: a viewport for the object's rectangle, the nodes registered and
 // rendered one by one, the whole world again at the end.
-#include "../../kernel/window/window_test_env.h"
+#include "../irrlicht_window/irrlicht_window_env.h"
 
 #include "capture_log.h"
 #include "window_pixels.h"
-#include "kernel/graphics/impl/ogl_graphics.h"
 #include "objects/irrlicht.h"
-#include "objects/irrlicht/graphics_device.h"
 
 #include <gtest/gtest.h>
 #include <irrlicht.h>
@@ -20,7 +18,6 @@ namespace {
 
 using irr::video::SColor;
 using kernel_impl::COglGraphics;
-using test::WindowEnv;
 
 using test::Rgb;
 using test::Text;
@@ -39,24 +36,18 @@ protected:
     static void SetUpTestSuite()
     {
         log_ = new test::CaptureLog();
-        WindowEnv::OpenWindow();
-        kernel_impl::SetDeviceFactory(&engine_impl::CreateGraphicsDevice);
-        kernel_impl::IGraphicsManager::Ini ini;
-        ini.use_depth_buffer = true;
-        WindowEnv::OpenGraphics(ini);
+        test::OpenIrrlichtWindow();
     }
     static void TearDownTestSuite()
     {
-        WindowEnv::CloseWindow();
-        kernel_impl::SetDeviceFactory(nullptr);
+        test::CloseIrrlichtWindow();
         delete log_;
         log_ = nullptr;
     }
 
     void SetUp() override
     {
-        os_impl::PumpEvents();
-        graphics_ = COglGraphics::Instance();
+        graphics_ = test::FrameGraphics();
         ASSERT_NE(graphics_, nullptr);
         graphics_->ApplyRenderState(RS_DEFAULT);
         ASSERT_TRUE(kernel_graphics3d.is_available());
