@@ -19,6 +19,8 @@
 
 namespace velmo {
 
+class CLetter;
+
 namespace label_impl {
 struct LetterData;
 }
@@ -77,6 +79,12 @@ public:
     // The point hits the rect (threshold 0) or a glyph texel whose alpha is
     // at least the threshold; never for 256 and above.
     bool HitTest(unsigned alpha_threshold, float x, float y);
+
+    // Fills `letters` with one letter object per glyph (shadows go with their
+    // glyphs), each standing where the label draws it.  Mode 1 anchors each
+    // letter at its top-left corner, mode 2 at its centre, any other mode at
+    // the label's origin.  Answers the number of quads drawn.
+    unsigned long Disassemble(std::vector<boost::shared_ptr<CLetter>>& letters, int mode);
 
     const LabelDesc& GetDesc() const { return desc_; }
     // The text after formatting (brought up to date).

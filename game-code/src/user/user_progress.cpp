@@ -301,10 +301,11 @@ void CUser::StartBlitz(bool from_save_point, int difficulty)
     record->restart_resources = record->resources;
 }
 
+// Without a run (no start level) there is nothing to rewind.
 void CUser::RestartBlitz()
 {
     BlitzData* record = BlitzRecord(BLITZ_DIFFICULTY_NONE);
-    if (record == nullptr)
+    if (record == nullptr || record->start_level == no_level)
         return;
     record->level = record->start_level;
     record->n_wins = record->start_level - 1;
@@ -610,6 +611,8 @@ void CUser::ShuffleMedia()
         background = count > 0 ? velmo::core::random_int(0, static_cast<int>(count) - 1) : 0;
         hit = true;
     }
+    // Both draws are always made, so a seed gives the same sequence whatever
+    // the history holds.
     if (velmo::core::random_int(1, 4) == 1 && !_media_history.empty()) {
         music = _media_history[static_cast<std::size_t>(
                                    velmo::core::random_int(0, static_cast<int>(_media_history.size()) - 1))]

@@ -5,6 +5,7 @@
 #include "core/text.h"
 #include "core/ustring.h"
 #include "kernel/log.h"
+#include "objects/letter.h"
 #include "objects/text/label_layout.h"
 #include "resources/locale_cache.h"
 #include "utils/parsers.h"
@@ -610,6 +611,50 @@ bool CLabel::HitTest(unsigned alpha_threshold, float x, float y)
         return (pixel >> 24) >= alpha_threshold;
     }
     return false;
+}
+
+namespace {
+
+// The middle of one axis of a quad: along its diagonal, or along the other
+// one when the first has no extent on that axis.
+float quad_middle(float v0, float v1, float v2, float v3)
+{
+    return v0 != v2 ? (v0 + v2) / 2.0f : (v1 + v3) / 2.0f;
+}
+
+} // namespace
+
+unsigned long CLabel::Disassemble(std::vector<boost::shared_ptr<CLetter>>& letters, int mode)
+{
+    BringUpToDate();
+    letters.clear();
+    const std::size_t q = Shadowed() ? 2 : 1;
+    const core::point2f shadow_offset = Shadowed()
+                                            ? core::point2f(desc_.style.shadow_offset.x, desc_.style.shadow_offset.y)
+                                            : core::point2f();
+    for (std::size_t k = q - 1; k < quads_.count; k += q) {
+        const LetterData& letter = letters_[k];
+        const Vertex* v = &quads_.vertices[k * 4];
+        core::point2f hot_spot(-letter.rect.left, -letter.rect.top);
+        core::point2f at = Origin();
+        if (mode == 1) {
+            hot_spot = core::point2f();
+            at = core::point2f(v[0].x, v[0].y);
+        } else if (mode == 2) {
+            hot_spot = core::point2f(letter.rect.width() / 2.0f, letter.rect.height() / 2.0f);
+            at = core::point2f(quad_middle(v[0].x, v[1].x, v[2].x, v[3].x), quad_middle(v[0].y, v[1].y, v[2].y, v[3].y));
+        }
+        CLetter* made = new (std::nothrow) CLetter(quads_.tex, letter.tex, letter.rect, hot_spot, at, rotation_,
+                                                   transparency_, scale_, desc_.style.color, shadow_offset,
+                                                   desc_.style.shadow_color);
+        if (made == nullptr) {
+            if (kernel_log.is_available())
+                kernel_log->Error("CLabel::Disassemble new failed");
+            continue;
+        }
+        letters.emplace_back(made);
+    }
+    return quads_.count;
 }
 
 } // namespace velmo

@@ -198,6 +198,95 @@ TEST_F(Label, TypingRevealsTheLettersAndStops)
     EXPECT_EQ(kept->GetTarget(), label.get());
 }
 
+// A label that keeps what its effects report to it.
+class WatchedLabel : public CLabel {
+public:
+    using CLabel::CLabel;
+    struct Report {
+        bool was_playing, playing;
+        int mask;
+        bool operator==(const Report& o) const
+        {
+            return was_playing == o.was_playing && playing == o.playing && mask == o.mask;
+        }
+    };
+    void OnEffectChanged(bool was_playing, bool playing, int mask) override
+    {
+        reports.push_back({was_playing, playing, mask});
+        CLabel::OnEffectChanged(was_playing, playing, mask);
+    }
+    std::vector<Report> reports;
+};
+
+TEST_F(Label, TypingReportsItsStartAndItsEndToTheLabel)
+{
+    using Report = WatchedLabel::Report;
+    auto label = boost::make_shared<WatchedLabel>(LabelDesc{"", "ABCDEFGHIJ", {}, locale_.default_style});
+    auto typing = boost::make_shared<CLabelTypingEffect>(2.0f, true, false);
+    label->AttachEffect(typing);
+    EXPECT_TRUE(label->reports.empty()) << "attaching reports nothing";
+    typing->Play();
+    EXPECT_EQ(label->reports, (std::vector<Report>{{false, true, 255}}));
+    EXPECT_TRUE(label->IsAnyPlaying());
+
+    // Letters come in over the duration; nothing is reported meanwhile.
+    struct Step {
+        float dt;
+        float part;
+        std::size_t shown; // letters fully shown; the next one fades in
+    };
+    const Step steps[] = {{0.5f, 0.25f, 2}, {0.5f, 0.5f, 5}, {0.5f, 0.75f, 7}};
+    for (const Step& step : steps) {
+        label->Update(step.dt);
+        EXPECT_FLOAT_EQ(label->GetVisiblePart(), step.part);
+        const std::vector<unsigned> alphas = Alphas(*label);
+        for (std::size_t k = 0; k < alphas.size(); ++k) {
+            if (k != step.shown) {
+                EXPECT_EQ(alphas[k], k < step.shown ? 255u : 0u) << step.part << ", letter " << k;
+            }
+        }
+        if (step.part * 10.0f > static_cast<float>(step.shown)) {
+            EXPECT_GT(alphas[step.shown], 0u) << "smooth: the letter at the edge fades in";
+            EXPECT_LT(alphas[step.shown], 255u);
+        }
+    }
+    EXPECT_EQ(label->reports.size(), 1u);
+
+    // Past the duration: the whole text, and the end is reported.
+    label->Update(0.6f);
+    EXPECT_EQ(Alphas(*label), std::vector<unsigned>(10, 255u));
+    EXPECT_EQ(label->reports, (std::vector<Report>{{false, true, 255}, {true, false, 255}}));
+    EXPECT_FALSE(label->IsAnyPlaying());
+    EXPECT_EQ(typing->GetTarget(), label.get()) << "kept without detach-when-done";
+    typing->Stop();
+    EXPECT_EQ(label->reports.size(), 2u) << "stopping a stopped effect reports nothing";
+
+    // Played again it starts over; Finish jumps to the end, reported as a
+    // change, and the next frame ends it.
+    label->reports.clear();
+    typing->Play();
+    label->Update(0.2f);
+    EXPECT_FLOAT_EQ(label->GetVisiblePart(), 0.1f);
+    typing->Finish();
+    label->Update(0.0f);
+    EXPECT_FLOAT_EQ(label->GetVisiblePart(), 1.0f);
+    EXPECT_EQ(label->reports, (std::vector<Report>{{false, true, 255}, {true, true, 255}, {true, false, 255}}));
+}
+
+TEST(LabelTyping, WithoutALabelItOnlyCountsTime)
+{
+    auto target = boost::make_shared<CountingObject>();
+    auto typing = boost::make_shared<CLabelTypingEffect>(2.0f, false, true);
+    target->AttachEffect(typing);
+    typing->Play();
+    target->Update(1.5f);
+    EXPECT_FLOAT_EQ(typing->GetElapsed(), 1.5f);
+    EXPECT_TRUE(typing->IsPlaying());
+    target->Update(1.0f);
+    EXPECT_FALSE(typing->IsPlaying());
+    EXPECT_EQ(target->GetEffectCount(), 0u) << "detached at its end";
+}
+
 TEST(ScrollEffect, TheTargetComesBackFromTheOppositeSide)
 {
     struct Case {
