@@ -312,7 +312,7 @@ void CMagicSystem::Load(const char* script)
 
 unsigned CMagicSystem::ReadScript(const char* script)
 {
-    loading_ = CXmlNodeList();
+    loading_.clear();
     processed_ = 0;
     std::string path = script != nullptr ? script : "";
     const std::string given = path;
@@ -333,22 +333,25 @@ unsigned CMagicSystem::ReadScript(const char* script)
     texture_folder_ = magic.IsValid() ? magic.GetString("texture_folder", "") : std::string();
     if (!magic.IsValid())
         return 0;
-    loading_ = magic.SelectNodes("Data");
-    return loading_.IsValid() ? loading_.GetCount() : 0;
+    const CXmlNodeList data = magic.SelectNodes("Data");
+    for (unsigned i = 0; data.IsValid() && i < data.GetCount(); ++i)
+        loading_.push_back(data.GetNode(i).GetString("file", ""));
+    return static_cast<unsigned>(loading_.size());
 }
 
 void CMagicSystem::LoadFiles(unsigned upto)
 {
-    if (!loading_.IsValid() || processed_ >= loading_.GetCount())
+    const unsigned count = static_cast<unsigned>(loading_.size());
+    if (processed_ >= count)
         return;
-    const unsigned end = std::min(upto, loading_.GetCount());
+    const unsigned end = std::min(upto, count);
     for (unsigned i = processed_; i < end; ++i) {
-        const std::string name = loading_.GetNode(i).GetString("file", "");
+        const std::string& name = loading_[i];
         if (!name.empty() && !OpenFile(name))
             LogError(PARTICLES_PREFIX "can't open file %s", name.c_str());
     }
     processed_ = std::max(processed_, end);
-    if (processed_ < loading_.GetCount())
+    if (processed_ < count)
         return;
 
     BuildAtlases();
@@ -356,7 +359,7 @@ void CMagicSystem::LoadFiles(unsigned upto)
     index_.clear();
     for (std::size_t i = 0; i < prototypes_.size(); ++i)
         index_.emplace(prototypes_[i]->GetName(), i);
-    loading_ = CXmlNodeList();
+    loading_.clear();
     processed_ = 0;
     BindWaiting();
     if (kernel_log.is_available() && kernel_log->GetLevel() >= 5) {
@@ -549,7 +552,7 @@ void CMagicSystem::BindWaiting()
 
 void CMagicSystem::Unload()
 {
-    loading_ = CXmlNodeList();
+    loading_.clear();
     processed_ = 0;
     CMagicEmitterImpl::ForEachObj([](CMagicEmitterImpl& instance) {
         if (instance.IsOwned())

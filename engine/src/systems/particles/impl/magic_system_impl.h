@@ -129,7 +129,7 @@ private:
     int atlas_height_;
     std::string texture_folder_;
     core::dynamic_interface<CXmlFile> script_;
-    CXmlNodeList loading_;
+    std::vector<std::string> loading_; // the script's files, until the last is loaded
     unsigned processed_ = 0;
 
     std::vector<std::shared_ptr<const particles::File>> files_;
