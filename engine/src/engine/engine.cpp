@@ -228,7 +228,9 @@ void DestroyEngine()
         destroy(g_observers, "observers", engine_observers);
     if (s > 7)
         destroy(g_particles, "particles", engine_particles);
-    if (s > 6) {
+    // The particle stage says which of the two particle systems exist, also
+    // when the start failed between them.
+    if (s > 5) {
         if (g_particle_stage > 1)
             destroy(g_magic, "magic", particles_magic);
         if (g_particle_stage > 0)
