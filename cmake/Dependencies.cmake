@@ -26,3 +26,14 @@ if(NOT TARGET SDL2::SDL2)
     target_include_directories(SDL2::SDL2 INTERFACE ${SDL2_INCLUDE_DIRS})
     target_link_libraries(SDL2::SDL2 INTERFACE ${SDL2_LIBRARIES})
 endif()
+
+# Irrlicht ships no CMake or pkg-config file.  Its headers include each other
+# by bare name, so the include folder is the one holding irrlicht.h.
+find_path(IRRLICHT_INCLUDE_DIR irrlicht.h PATH_SUFFIXES irrlicht REQUIRED)
+find_library(IRRLICHT_LIBRARY Irrlicht REQUIRED)
+if(NOT TARGET Irrlicht::Irrlicht)
+    add_library(Irrlicht::Irrlicht UNKNOWN IMPORTED)
+    set_target_properties(Irrlicht::Irrlicht PROPERTIES
+        IMPORTED_LOCATION ${IRRLICHT_LIBRARY}
+        INTERFACE_INCLUDE_DIRECTORIES ${IRRLICHT_INCLUDE_DIR})
+endif()

@@ -66,7 +66,13 @@ public:
     void Clear() override {}
     bool Precache(const char*) override { return true; }
     unsigned long PurgeUnused() override { return 0; }
-    core::dynamic_interface<ITexture> GetTexture(const char*, unsigned) override { return picture_; }
+    core::dynamic_interface<ITexture> GetTexture(const char*, unsigned) override
+    {
+        ++requests_;
+        return picture_;
+    }
+    // How many textures were asked for.
+    int Requests() const { return requests_; }
     core::dynamic_interface<ITexture> GetGrayTexture(const core::dynamic_interface<ITexture>& t) override { return t; }
     bool AddTexture(const core::dynamic_interface<ITexture>&) override { return false; }
     bool RemoveTexture(const core::dynamic_interface<ITexture>&) override { return false; }
@@ -74,17 +80,29 @@ public:
 
 private:
     core::dynamic_interface<ITexture> picture_;
+    int requests_ = 0;
 };
 
 class DefaultRenderStates final : public IRenderStateCache {
 public:
+    DefaultRenderStates() = default;
+    // `alias` answers `index`; every other alias the default state.
+    DefaultRenderStates(std::string alias, unsigned long index) : alias_(std::move(alias)), index_(index) {}
+
     unsigned long LoadScript(const char*) override { return 0; }
     bool UnloadScript(const char*) override { return false; }
     bool UnloadScriptById(unsigned long) override { return false; }
     void Clear() override {}
     bool Precache(const char*) override { return true; }
     bool PurgeUnused() override { return true; }
-    unsigned long GetRenderState(const char*) override { return RS_DEFAULT; }
+    unsigned long GetRenderState(const char* alias) override
+    {
+        return alias != nullptr && !alias_.empty() && alias_ == alias ? index_ : RS_DEFAULT;
+    }
+
+private:
+    std::string alias_;
+    unsigned long index_ = RS_DEFAULT;
 };
 
 } // namespace velmo::test

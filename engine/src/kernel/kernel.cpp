@@ -14,6 +14,7 @@
 #include "kernel/log/log_manager.h"
 #include "kernel/store/store_manager.h"
 #include "kernel/window/window_manager.h"
+#include "objects/irrlicht/graphics_device.h"
 #include "os/platform.h"
 #include "os/services/os_services.h"
 
@@ -188,6 +189,8 @@ void CreateKernel(const kernel::ini& settings, KernelIniCallback callback)
     graphics_ini.depth_write_default = g_settings.depth_write_default;
     graphics_ini.graphics_option_3 = g_settings.graphics_option_3;
     graphics_ini.gamma_correction = g_settings.gamma_correction;
+    // The 3D objects draw through an Irrlicht device on the graphics service.
+    SetDeviceFactory(&engine_impl::CreateGraphicsDevice);
     g_graphics_manager = CreateGraphicsManager(graphics_ini);
     kernel_graphics = g_graphics_manager->GetGraphics();
     kernel_graphics_internal = g_graphics_manager->GetGraphicsInternal();

@@ -51,6 +51,9 @@ protected:
     void SetMode(int mode, std::uint64_t level)
     {
         user_record->_game_mode = mode;
+        // Blitz levels belong to a difficulty.
+        if (mode == GAME_MODE_BLITZ && user_record->_blz_difficulty == BLITZ_DIFFICULTY_NONE)
+            user_record->_blz_difficulty = BLITZ_DIFFICULTY_EASY;
         user_record->SetLevel(static_cast<std::int64_t>(level), mode, 0);
     }
 

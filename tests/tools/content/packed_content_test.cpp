@@ -7,6 +7,8 @@
 #include "../../engine/kernel/file_system/file_system_fixture.h"
 
 #include "core/ustring.h"
+#include "resources/caches/impl/font_cache_impl.h"
+#include "resources/caches/impl/xml_cache_impl.h"
 #include "libbitmapio/BitmapIO.h"
 #include "objects/xml.h"
 
@@ -23,56 +25,50 @@ struct GlyphRect {
     float left, top, right, bottom;
 };
 
-// A Font element read as the font cache reads it: one Line per row, a glyph
-// from its pos_x to one texel before the next glyph's, the row's last glyph
-// to x_right; a letter's code is "ascii", else the code point of "char".
+// A font as the engine's font cache reads it from the font script.
 struct FontScript {
     std::string texture;
     float tracking = 0.0f;
     float spacing = 0.0f;
-    unsigned unknown_letter = 0;
+    GlyphRect unknown_letter{};
     std::map<unsigned, GlyphRect> letters;
     std::set<std::pair<float, float>> lines; // (y_top, y_bottom)
 };
 
-unsigned letter_code(const CXmlNode& letter)
-{
-    if (const int ascii = letter.GetInt("ascii", 0); ascii != 0)
-        return static_cast<unsigned>(ascii);
-    const std::string text = letter.GetString("char", " ");
-    return core::decode_utf8(text.data(), text.data() + text.size());
-}
+// The texture cache's part for the font cache: remembers the name asked for.
+class NamedTextures final : public ITextureCache {
+public:
+    unsigned long LoadScript(const char*) override { return 0; }
+    bool UnloadScript(const char*) override { return false; }
+    void Clear() override {}
+    bool Precache(const char*) override { return true; }
+    unsigned long PurgeUnused() override { return 0; }
+    core::dynamic_interface<ITexture> GetTexture(const char* name, unsigned) override
+    {
+        last_name = name;
+        return {};
+    }
+    core::dynamic_interface<ITexture> GetGrayTexture(const core::dynamic_interface<ITexture>& t) override { return t; }
+    bool AddTexture(const core::dynamic_interface<ITexture>&) override { return false; }
+    bool RemoveTexture(const core::dynamic_interface<ITexture>&) override { return false; }
+    void LogState(int) override {}
 
-FontScript read_font(const CXmlNode& font)
+    std::string last_name;
+};
+
+FontScript read_font(resources_impl::CFontCache& cache, NamedTextures& textures, const std::string& alias)
 {
     FontScript out;
-    out.texture = font.GetString("texture", "");
-    out.tracking = font.GetFloat("tracking", 1.0f);
-    out.spacing = font.GetFloat("spacing", 0.0f);
-    out.unknown_letter = static_cast<unsigned>(font.GetInt("unknown_letter", 0));
-    const CXmlNodeList lines = font.SelectNodes("Line");
-    for (unsigned l = 0; l < lines.GetCount(); ++l) {
-        const CXmlNode line = lines.GetNode(l);
-        const auto top = static_cast<float>(line.GetInt("y_top", 0));
-        const auto bottom = static_cast<float>(line.GetInt("y_bottom", 0));
-        out.lines.insert({top, bottom});
-        unsigned previous = 0;
-        GlyphRect glyph{};
-        const CXmlNodeList letters = line.SelectNodes("Letter");
-        for (unsigned i = 0; i < letters.GetCount(); ++i) {
-            const auto x = static_cast<float>(letters.GetNode(i).GetInt("pos_x", 0));
-            if (previous != 0) {
-                glyph.right = x - 1;
-                out.letters[previous] = glyph;
-            }
-            glyph = {x, top, x, bottom};
-            previous = letter_code(letters.GetNode(i));
-        }
-        if (previous != 0) {
-            glyph.right = static_cast<float>(line.GetInt("x_right", 0));
-            out.letters[previous] = glyph;
-        }
-    }
+    const CBitmapFont& font = cache.GetFont(alias.c_str());
+    out.texture = textures.last_name;
+    out.tracking = font.tracking;
+    out.spacing = font.spacing;
+    const LetterDesc& unknown = font.GetUnknownLetter();
+    out.unknown_letter = {unknown.left, unknown.top, unknown.right, unknown.bottom};
+    font.ForEachLetter([&](unsigned code, const LetterDesc& glyph) {
+        out.letters[code] = {glyph.left, glyph.top, glyph.right, glyph.bottom};
+        out.lines.insert({glyph.top, glyph.bottom});
+    });
     return out;
 }
 
@@ -126,9 +122,16 @@ protected:
         styles_.push_back(default_style_); // the one the last Locale read left
         CXmlFile fonts;
         ASSERT_TRUE(Open(fonts, "Settings/fonts.xml"));
+        resources_impl::CXmlCache xml(false);
+        NamedTextures textures;
+        resources_impl::CFontCache cache(core::static_interface<IXmlCache>(&xml),
+                                         core::static_interface<ITextureCache>(&textures), "Settings/fonts.xml",
+                                         false);
         const CXmlNodeList list = fonts.SelectNodes("//ResourceScript/Font");
-        for (unsigned i = 0; i < list.GetCount(); ++i)
-            fonts_[list.GetNode(i).GetString("alias", "")] = read_font(list.GetNode(i));
+        for (unsigned i = 0; i < list.GetCount(); ++i) {
+            const std::string alias = list.GetNode(i).GetString("alias", "");
+            fonts_[alias] = read_font(cache, textures, alias);
+        }
     }
 
     bytes Packed(const std::string& name)
@@ -214,7 +217,11 @@ TEST_F(PackedContentTest, EveryFontTextureDecodesAndItsGlyphsHoldAllItsInk)
         const int width = picture.GetWidth();
         const int height = picture.GetHeight();
         ASSERT_FALSE(font.letters.empty());
-        EXPECT_TRUE(font.letters.count(font.unknown_letter)) << "unknown letter " << font.unknown_letter;
+        EXPECT_TRUE(std::any_of(font.letters.begin(), font.letters.end(), [&](const auto& letter) {
+            const GlyphRect& g = letter.second;
+            const GlyphRect& u = font.unknown_letter;
+            return g.left == u.left && g.top == u.top && g.right == u.right && g.bottom == u.bottom;
+        })) << "the unknown letter is one of the font's glyphs";
 
         // Every texel a glyph draws is marked; ink anywhere else would be
         // cut off (or bleed into a neighbour when filtered).

@@ -4,6 +4,7 @@
 #include "../window/window_test_env.h"
 
 #include "capture_log.h"
+#include "window_pixels.h"
 #include "core/assert.h"
 #include "kernel/graphics/impl/ogl_graphics.h"
 
@@ -19,6 +20,9 @@ namespace velmo {
 namespace {
 
 using kernel_impl::COglGraphics;
+using test::Near;
+using test::Rgb;
+using test::Text;
 using test::WindowEnv;
 
 constexpr std::uint32_t kRed = 0xFF0000FF; // 0xAABBGGRR
@@ -26,20 +30,6 @@ constexpr std::uint32_t kGreen = 0xFF00FF00;
 constexpr std::uint32_t kBlue = 0xFFFF0000;
 constexpr std::uint32_t kWhite = 0xFFFFFFFF;
 constexpr std::uint32_t kBlack = 0xFF000000;
-
-struct Rgb {
-    int r, g, b;
-};
-
-std::string Text(const Rgb& c)
-{
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
-}
-
-bool Near(const Rgb& a, const Rgb& b, int tolerance = 0)
-{
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
 
 Quad MakeQuad(float x, float y, float w, float h, std::uint32_t color,
               const core::dynamic_interface<ITexture>& texture = {}, unsigned long state = RS_DEFAULT)
@@ -93,9 +83,7 @@ protected:
     Rgb Pixel(int x, int y)
     {
         graphics_->FlushBatch();
-        unsigned char rgba[4] = {};
-        glReadPixels(x, kernel_window->GetHeight(WS_CURRENT) - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        return {rgba[0], rgba[1], rgba[2]};
+        return test::WindowPixel(x, y);
     }
 
     // A texture whose left half is `left` and right half `right` (0xAARRGGBB).

@@ -4,6 +4,7 @@
 // switch between windowed and full-screen mode.
 #include "../../../lib/bitmapio/picture_fixtures.h"
 #include "../window/window_test_env.h"
+#include "read_back.h"
 
 #include "core/handles.h"
 #include "kernel/file_system.h"
@@ -73,15 +74,9 @@ protected:
                                             static_cast<unsigned>(bytes.size()), flags, name);
     }
 
-    // What OpenGL holds for a texture, as 0xAARRGGBB words, rows from the top.
     static std::vector<std::uint32_t> ReadBack(const core::dynamic_interface<ITexture>& texture)
     {
-        auto* body = dynamic_cast<kernel_impl::COglIncTexture*>(texture.get());
-        std::vector<std::uint32_t> words(static_cast<std::size_t>(texture->GetWidth()) * texture->GetHeight());
-        glBindTexture(body->GetOglTarget(), texture->GetOglTexture());
-        glGetTexImage(body->GetOglTarget(), 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, words.data());
-        glBindTexture(body->GetOglTarget(), 0);
-        return words;
+        return test::ReadBackTexture(texture);
     }
 
     // Draws `texture`'s picture over the whole of `target`.

@@ -7,6 +7,8 @@
 #include "kernel/kernel.h"
 #include "resources/caches/resource_caches_provider.h"
 #include "resources/cursor_cache.h"
+#include "resources/font_cache.h"
+#include "resources/locale_cache.h"
 #include "resources/music_cache.h"
 #include "resources/render_state_cache.h"
 #include "resources/sound_cache.h"
@@ -52,8 +54,10 @@ TEST_F(Provider, BuildsTheCachesInOrderAndDestroysThemInReverse)
     EXPECT_FALSE(provider_.is_available());
     const std::vector<std::string> expected = {
         "Render state cache creating...", "Texture cache creating...",   "Sample cache creating...",
-        "Music cache creating...",        "Sprite kind cache creating...", "Cursor cache creating...",
-        "Cursor cache destroying...",     "Sprite kind cache destroying...", "Music cache destroying...",
+        "Music cache creating...",        "Sprite kind cache creating...", "Font cache creating...",
+        "Locale cache creating...",       "Cursor cache creating...",      "Cursor cache destroying...",
+        "Locale cache destroying...",     "Font cache destroying...",      "Sprite kind cache destroying...",
+        "Music cache destroying...",
         "Sample cache destroying...",     "Texture cache destroying...", "Render state cache destroying...",
     };
     EXPECT_EQ(DebugLines(), expected);
@@ -71,13 +75,13 @@ TEST_F(Provider, HandlesLiveAsLongAsTheProvider)
         provider_->GetSoundCache().is_available(),
         provider_->GetMusicCache().is_available(),
         sprites.is_available(),
+        provider_->GetFontCache().is_available(),
+        provider_->GetLocaleCache().is_available(),
         provider_->GetCursorCache().is_available(),
     };
     for (bool a : available)
         EXPECT_TRUE(a);
-    // The font, locale and GUI caches are not part of the engine yet.
-    EXPECT_FALSE(provider_->GetFontCache().is_available());
-    EXPECT_FALSE(provider_->GetLocaleCache().is_available());
+    // The GUI cache is not part of the engine yet.
     EXPECT_FALSE(provider_->GetGuiCache().is_available());
     provider_->Destroy();
     EXPECT_FALSE(xml.is_available());
@@ -92,6 +96,10 @@ TEST_F(Provider, EachCacheLoadsItsScriptFromTheSettings)
     Write("settings/samples.xml", Script("<Sample alias='click' file='click.wav' music_fade='10, 1'/>"));
     Write("settings/cursors.xml", Script("<Cursor alias='busy' system='WAIT'/>"));
     Write("settings/musics.xml", Script("<Music alias='theme' file='theme.wav' volume='40'/>"));
+    Write("settings/fonts.xml", Script("<Font alias='f' texture='missing.png' unknown_letter='65'>"
+                                       "<Line y_bottom='10' x_right='9'><Letter ascii='65'/></Line></Font>"));
+    Write("settings/locale.xml", Script("<Locale language='en'><Fonts><Font index='0' alias='f'/></Fonts>"
+                                        "<Styles><Style alias='fps' height='16'/></Styles></Locale>"));
     WriteWav("theme.wav");
     IResourceCachesProvider::Ini ini;
     ini.texture_script = "Settings/graphics.xml";
@@ -100,6 +108,8 @@ TEST_F(Provider, EachCacheLoadsItsScriptFromTheSettings)
     ini.music_script = "Settings/musics.xml";
     ini.cursor_script = "Settings/cursors.xml";
     ini.cursor_precache = true;
+    ini.font_script = "Settings/fonts.xml";
+    ini.locale_script = "Settings/locale.xml";
     provider_ = CreateResourceCachesProvider(ini);
 
     EXPECT_TRUE(provider_->GetSpriteCache()->Has("s"));
@@ -111,6 +121,12 @@ TEST_F(Provider, EachCacheLoadsItsScriptFromTheSettings)
     EXPECT_EQ(provider_->GetCursorCache()->GetDesc("busy").system, CursorDesc::WAIT);
     EXPECT_TRUE(log_.Contains("CCursorCache::Precache() not implemented yet."));
     EXPECT_EQ(provider_->GetRenderStateCache()->GetRenderState("undeclared"), RS_DEFAULT);
+    // The locale's font slot holds the font cache's font (its texture cannot
+    // be had without the graphics service).
+    EXPECT_TRUE(provider_->GetFontCache()->GetFont("f").HasLetter('A'));
+    EXPECT_TRUE(provider_->GetLocaleCache()->GetFont(0).HasLetter('A'));
+    EXPECT_EQ(provider_->GetLocaleCache()->GetLanguage(), "en");
+    EXPECT_FLOAT_EQ(provider_->GetLocaleCache()->GetStyle("fps").height, 16.0f);
     EXPECT_EQ(Errors(), 0) << log_.Dump();
 }
 

@@ -1,5 +1,6 @@
 // The values service and the once-per-frame refresh of a game value.
 #include "capture_log.h"
+#include "frame_loop.h"
 #include "core/assert.h"
 #include "core/handles.h"
 #include "core/param.h"
@@ -16,28 +17,7 @@ namespace {
 using velmo::CGameValue;
 using velmo::core::param;
 
-// A loop that only tells the frame number.
-class FrameLoop : public velmo::ILoop {
-public:
-    int Run(velmo::IRunnable*) override { return 1; }
-    int Run(const std::shared_ptr<velmo::IRunnable>&) override { return 1; }
-    int RunFrame(velmo::IRunnable*) override { return 1; }
-    int RunFrame(const std::shared_ptr<velmo::IRunnable>&) override { return 1; }
-    void SetTargetFps(float) override {}
-    float GetTargetFps() const override { return 60.0f; }
-    float GetFps() const override { return 60.0f; }
-    std::uint64_t GetFrame() const override { return frame; }
-    std::uint64_t GetTimeMs() const override { return 0; }
-    float GetTime() const override { return 0.0f; }
-    float GetTimeDelta() const override { return 0.0f; }
-    float GetFrameDelta() const override { return 0.0f; }
-    void ShowStatus(bool) override {}
-    bool IsStatusShown() const override { return false; }
-    void EnableDesignMode(bool) override {}
-    bool IsDesignModeEnabled() const override { return false; }
-
-    std::uint64_t frame = 1;
-};
+using FrameLoop = velmo::test::FrameLoop;
 
 class ValuesTest : public ::testing::Test {
 protected:

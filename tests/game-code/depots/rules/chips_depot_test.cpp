@@ -128,9 +128,9 @@ TEST_F(ChipsDepotTest, CreditsAndBonusLimits)
         EXPECT_EQ(minimum, l.minimum) << l.variable;
         EXPECT_EQ(maximum, l.maximum) << l.variable;
     }
-    // The bonus ball crediting variable 77 names no variable: reported, and
+    // The bonus ball crediting variable 77 names no variable: logged, and
     // no limits are written anywhere.
-    EXPECT_TRUE(reports_.Contains("game variable")) << reports_.Dump();
+    EXPECT_TRUE(log_.Contains("game variable")) << log_.Dump();
 }
 
 TEST_F(ChipsDepotTest, MakeChipAvailableOpensAKindFromTheNextLevel)

@@ -1,10 +1,10 @@
-// Only the device's own virtual operations are called here, so the engine
-// needs Irrlicht's headers but not its library.
+// Only the device's own virtual operations are called here: the device and
+// its driver come from the factory the kernel installs (objects/irrlicht).
 #include "kernel/graphics/impl/graphics3d.h"
 
 #include "kernel/graphics/graphics_manager.h"
 
-#include <irrlicht/IrrlichtDevice.h>
+#include <IrrlichtDevice.h>
 
 namespace velmo::kernel_impl {
 namespace {

@@ -448,11 +448,30 @@ void COglGraphics::RenderVertexArray(const VertexArray& array)
         const auto count = static_cast<GLsizei>(std::min(array.count * 3, vertex_count));
         glVertexPointer(3, GL_FLOAT, stride, base);
         glDisableClientState(GL_COLOR_ARRAY);
+        // Without vertex colours the triangles take the state's diffuse
+        // colour; with lighting on it is the diffuse material colour, the
+        // other material colours staying the state's.
+        const std::uint32_t diffuse = current_state_.diffuse;
+        glColor4ub(static_cast<GLubyte>(diffuse & 0xFF), static_cast<GLubyte>((diffuse >> 8) & 0xFF),
+                   static_cast<GLubyte>((diffuse >> 16) & 0xFF), static_cast<GLubyte>(diffuse >> 24));
         glEnableClientState(GL_NORMAL_ARRAY);
+        glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
         glEnable(GL_COLOR_MATERIAL);
         glNormalPointer(GL_FLOAT, stride, base + 12);
         glTexCoordPointer(2, GL_FLOAT, stride, base + 24);
+        // Meshes give texture coordinates from 0 to 1 and tile beyond: a
+        // rectangle texture draws through its repeating 2D twin.  The texture
+        // matrix stays the identity.
+        auto* body = texture_is_rectangle_ ? dynamic_cast<COglIncTexture*>(texture_.get()) : nullptr;
+        const unsigned twin = body != nullptr ? body->GetRepeatingTexture() : 0;
+        if (twin != 0) {
+            glDisable(GL_TEXTURE_RECTANGLE_ARB);
+            glEnable(GL_TEXTURE_2D);
+            glBindTexture(GL_TEXTURE_2D, twin);
+        }
         glDrawArrays(GL_TRIANGLES, 0, count);
+        if (twin != 0)
+            BindTexture(body);
         glDisableClientState(GL_NORMAL_ARRAY);
         glDisable(GL_COLOR_MATERIAL);
         glEnableClientState(GL_COLOR_ARRAY);

@@ -98,8 +98,9 @@ COglGraphics::COglGraphics(const IGraphicsManager::Ini& ini)
         kernel_window_internal->SetCallback(WCB_CLOSE, &COglGraphics::OnClose);
     }
 
-    graphics3d_ = new CGraphics3d(world_width_, world_height_, bpp_, this);
+    // The 3D device makes its resources through the working service.
     initialised_ = true;
+    graphics3d_ = new CGraphics3d(world_width_, world_height_, bpp_, this);
 }
 
 COglGraphics::~COglGraphics()

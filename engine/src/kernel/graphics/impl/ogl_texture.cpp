@@ -248,6 +248,7 @@ void COglIncTexture::Unlock()
     locked_ = false;
     if (read_only_ || !pixels_ || ogl_name_ == 0 || lock_bottom_ <= lock_top_)
         return;
+    repeating_stale_ = true;
     {
         // Whole rows: the pixel copy's rows are the texture's rows.
         const ScopedBinding binding(ogl_target_, ogl_name_);
@@ -255,6 +256,24 @@ void COglIncTexture::Unlock()
                         GL_UNSIGNED_INT_8_8_8_8_REV, pixels_.get() + static_cast<std::size_t>(lock_top_) * size_.width);
     }
     ClearGlErrors();
+}
+
+unsigned COglIncTexture::GetRepeatingTexture()
+{
+    if (ogl_target_ == GL_TEXTURE_2D)
+        return ogl_name_;
+    if (!pixels_ || ogl_name_ == 0)
+        return 0;
+    if (repeating_name_ == 0) {
+        repeating_name_ = MakeOglTexture(GL_TEXTURE_2D, size_, pixels_.get(), size_);
+    } else if (repeating_stale_) {
+        const ScopedBinding binding(GL_TEXTURE_2D, repeating_name_);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size_.width, size_.height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                        pixels_.get());
+    }
+    repeating_stale_ = false;
+    ClearGlErrors();
+    return repeating_name_;
 }
 
 bool COglIncTexture::MakeGray()
@@ -288,10 +307,12 @@ bool COglIncTexture::MakeGray()
 
 void COglIncTexture::ReleaseOglData()
 {
-    if (ogl_name_ != 0) {
-        const GLuint name = ogl_name_;
-        glDeleteTextures(1, &name);
-        ogl_name_ = 0;
+    for (unsigned* name : {&ogl_name_, &repeating_name_}) {
+        if (*name != 0) {
+            const GLuint gl_name = *name;
+            glDeleteTextures(1, &gl_name);
+            *name = 0;
+        }
     }
     pixels_.reset();
     locked_ = false;

@@ -52,6 +52,13 @@ public:
     unsigned GetOglTarget() const { return ogl_target_; }
     bool IsTarget() const { return is_target_; }
 
+    // A GL_TEXTURE_2D twin of a rectangle texture, which repeats and takes
+    // coordinates from 0 to 1, for 3D meshes (vertex arrays of kind
+    // VA_TRIANGLES_NORMALS).  Made from the pixel copy on first use and
+    // uploaded again after a writing Unlock; a 2D texture answers its own
+    // name; 0 without pixels.
+    unsigned GetRepeatingTexture();
+
     void SetName(const std::string& name) { name_ = name; }
     void SetGrayed(bool grayed) { grayed_ = grayed; }
     // Turns the pixels grey in place and uploads them; false (logged) when the
@@ -85,6 +92,8 @@ private:
     int lock_bottom_ = 0;
     bool locked_ = false;
     bool read_only_ = false;
+    unsigned repeating_name_ = 0;
+    bool repeating_stale_ = false;
     core::IReferrable* owner_ = nullptr;
 };
 

@@ -58,15 +58,18 @@ void CResourceCachesProvider::CreateCaches(const Ini& ini)
     build(music_, "music_cache", xml, ini.music_script, ini.music_precache);
     build(sprites_, "sprite_cache", xml, use_handle<IRenderStateCache>(render_states_.get()),
           use_handle<ITextureCache>(textures_.get()), ini.sprite_script, ini.sprite_precache, ini.sprite_fps);
-    // The font cache (XML, textures), the locale cache (XML, render states,
-    // fonts; with locale_language) and the GUI cache (XML, textures) are
-    // built here, in that order, when the engine has them.
+    build(fonts_, "font_cache", xml, use_handle<ITextureCache>(textures_.get()), ini.font_script, ini.font_precache);
+    build(locale_, "locale_cache", xml, use_handle<IRenderStateCache>(render_states_.get()),
+          use_handle<IFontCache>(fonts_.get()), ini.locale_script, ini.locale_language);
+    // The GUI cache (XML, textures) is built here when the engine has it.
     build(cursors_, "cursor_cache", xml, ini.cursor_script, ini.cursor_precache);
 }
 
 void CResourceCachesProvider::DestroyCaches()
 {
     cursors_.reset();
+    locale_.reset();
+    fonts_.reset();
     sprites_.reset();
     music_.reset();
     sounds_.reset();
@@ -107,12 +110,12 @@ core::static_interface<ISpriteCache> CResourceCachesProvider::GetSpriteCache()
 
 core::static_interface<IFontCache> CResourceCachesProvider::GetFontCache()
 {
-    return {};
+    return core::static_interface<IFontCache>(fonts_.get(), this);
 }
 
 core::static_interface<ILocaleCache> CResourceCachesProvider::GetLocaleCache()
 {
-    return {};
+    return core::static_interface<ILocaleCache>(locale_.get(), this);
 }
 
 core::static_interface<IGuiCache> CResourceCachesProvider::GetGuiCache()

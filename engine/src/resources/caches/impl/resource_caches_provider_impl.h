@@ -4,6 +4,8 @@
 
 #include "core/singleton.h"
 #include "resources/caches/impl/cursor_cache_impl.h"
+#include "resources/caches/impl/font_cache_impl.h"
+#include "resources/caches/impl/locale_cache_impl.h"
 #include "resources/caches/impl/music_cache_impl.h"
 #include "resources/caches/impl/render_state_cache_impl.h"
 #include "resources/caches/impl/sound_cache_impl.h"
@@ -39,14 +41,16 @@ private:
     // In reverse order of creation; a cache not built is skipped.
     void DestroyCaches();
 
-    // In the order of creation.  The font, locale and GUI caches take their
-    // places between the sprite and the cursor caches.
+    // In the order of creation.  The GUI cache takes its place between the
+    // locale and the cursor caches.
     std::unique_ptr<CXmlCache> xml_;
     std::unique_ptr<CRenderStateCache> render_states_;
     std::unique_ptr<CTextureCache> textures_;
     std::unique_ptr<CSoundCache> sounds_;
     std::unique_ptr<CMusicCache> music_;
     std::unique_ptr<CSpriteCache> sprites_;
+    std::unique_ptr<CFontCache> fonts_;
+    std::unique_ptr<CLocaleCache> locale_;
     std::unique_ptr<CCursorCache> cursors_;
 };
 

@@ -11,6 +11,14 @@ namespace velmo::resources_impl {
 
 namespace {
 
+void for_each_listed(const CXmlNodeList& nodes, const std::function<void(const CXmlNode&)>& visit)
+{
+    if (!nodes.IsValid())
+        return;
+    const unsigned count = nodes.GetCount();
+    for (unsigned i = 0; i < count; ++i)
+        visit(nodes.GetNode(i));
+}
 void read_with_includes(IXmlCache& xml, const std::string& path, std::vector<std::string>& open,
                         const std::function<void(const CXmlFile&)>& read_document)
 {
@@ -50,13 +58,14 @@ unsigned reference_count(core::IReferrable& object)
 
 void for_each_node(const CXmlFile& document, const char* xpath, const std::function<void(const CXmlNode&)>& visit)
 {
-    const CXmlNodeList nodes = document.SelectNodes(xpath);
-    if (!nodes.IsValid())
-        return;
-    const unsigned count = nodes.GetCount();
-    for (unsigned i = 0; i < count; ++i)
-        visit(nodes.GetNode(i));
+    for_each_listed(document.SelectNodes(xpath), visit);
 }
+
+void for_each_node_of(const CXmlNode& node, const char* xpath, const std::function<void(const CXmlNode&)>& visit)
+{
+    for_each_listed(node.SelectNodes(xpath), visit);
+}
+
 
 void read_script(IXmlCache& xml, const std::string& path, bool follow_includes,
                  const std::function<void(const CXmlFile&)>& read_document)

@@ -30,6 +30,8 @@ unsigned reference_count(core::IReferrable& object);
 
 // Every element of `document` selected by `xpath`, in document order.
 void for_each_node(const CXmlFile& document, const char* xpath, const std::function<void(const CXmlNode&)>& visit);
+// Every element selected by `xpath` from `node`, in document order.
+void for_each_node_of(const CXmlNode& node, const char* xpath, const std::function<void(const CXmlNode&)>& visit);
 
 // Reads the document of `path` (read nothing when there is none), after the
 // documents it includes when `follow_includes` is set.

@@ -43,6 +43,7 @@ CLoopSystem::CLoopSystem(const Ini& ini, std::unique_ptr<ILoopHost> host)
     need_clear_ = ini.need_clear;
     core::loop_time::set(time_ms_);
     counter_.resize(target_ > 0.0f ? static_cast<std::uint64_t>(std::min(target_ * 2.0f, max_ring)) : 1000);
+    overlay_.set_style(ini.style_alias);
     ShowStatus(ini.show_status);
 }
 

@@ -3,11 +3,18 @@
 // A counter that grows shows opaque for a while and then fades: errors and
 // warnings to 0.8 transparency, debug records out of sight.
 //
-// This holds the overlay's state, refreshed once per frame; the labels that
-// draw it are attached once the label class exists.
+// The state is refreshed once per frame and drawn by five labels in the
+// overlay's style, made when the overlay is shown and the locale cache
+// (fonts, styles) exists.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+
+namespace velmo {
+class CLabel;
+}
 
 namespace velmo::engine_impl {
 
@@ -44,14 +51,24 @@ public:
     static constexpr unsigned error_color = 0xFF1010;
     static constexpr unsigned warning_color = 0xFF10FF;
 
-    status_overlay();
+    // The labels' places, left to right: frame rate, mouse, errors,
+    // warnings, debug.
+    enum label_index { fps_label, mouse_label, errors_label, warnings_label, debug_label, label_count };
 
+    status_overlay();
+    ~status_overlay();
+
+    // The label style alias (empty: the locale's default style).
+    void set_style(const std::string& alias) { style_ = alias; }
     // Showing starts with the target rate in the frame-rate label.
     void show(bool on, float target_fps);
     bool shown() const { return shown_; }
 
-    // Once per frame, after the runnable's Render.
+    // Once per frame, after the runnable's Render: refreshes and draws.
     void update(ILoopHost& host, float fps);
+
+    // Null when not shown or the label could not be made.
+    CLabel* label(label_index index) const { return labels_[index].get(); }
 
     int fps() const { return fps_; }
     unsigned fps_color() const { return fps_color_; }
@@ -62,6 +79,11 @@ public:
     const counter_fade& debug() const { return debug_; }
 
 private:
+    void make_labels(float target_fps);
+    void draw_labels();
+
+    std::string style_;
+    std::shared_ptr<CLabel> labels_[label_count];
     bool shown_ = false;
     int fps_ = 0;
     unsigned fps_color_ = fps_ok_color;

@@ -1,0 +1,64 @@
+// What the player's progress needs of the parts of the game that hold the
+// epochs, the shared city view and the high scores.  Those parts install
+// themselves in `progress_links` when they are created and remove
+// themselves when they go; while a link is empty the progress operations
+// see no epochs, tell no city view and record no high score.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// An epoch's look: the game background index and the music alias.
+struct EpochMediaDesc {
+    std::int64_t background = 0;
+    std::string music;
+};
+
+// A construction's look and the ball type it brings into play.
+struct ConstructionMediaDesc {
+    std::int64_t background = 0;
+    std::string music;
+    std::int64_t ball_type = -1;
+};
+
+class IEpochsCatalogue {
+public:
+    virtual std::uint64_t GetEpochCount() const = 0;
+    // A shared empty epoch (background 0, no music) outside the catalogue.
+    virtual const EpochMediaDesc& GetEpoch(std::uint64_t index) const = 0;
+    // A shared empty description for an unknown id.
+    virtual const ConstructionMediaDesc& FindConstruction(const std::string& id) const = 0;
+    // The constructions a complete city has.
+    virtual const std::vector<std::string>& GetFinalConstructions() const = 0;
+
+protected:
+    ~IEpochsCatalogue() = default;
+};
+
+class ICityDepot {
+public:
+    virtual void SetConstructionUpgrade(const std::string& id, unsigned upgrade, int mode) = 0;
+
+protected:
+    ~ICityDepot() = default;
+};
+
+// The high-score tables, booked for the current player.
+class IHiscoresBook {
+public:
+    virtual void SetAdventureTime(std::uint64_t level, float time) = 0;
+    virtual void SetTourneyTime(std::int64_t level, float time) = 0;
+    virtual void AddBlitzResult(unsigned difficulty, std::uint64_t wins, int score) = 0;
+
+protected:
+    ~IHiscoresBook() = default;
+};
+
+struct ProgressLinks {
+    IEpochsCatalogue* epochs = nullptr;
+    ICityDepot* city = nullptr;
+    IHiscoresBook* hiscores = nullptr;
+};
+
+inline ProgressLinks progress_links;

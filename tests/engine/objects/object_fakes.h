@@ -1,0 +1,134 @@
+// Stand-ins for the drawable-object tests: a texture whose pixels live in
+// memory, a drawable object that counts its hooks, an effect that adds fixed
+// amounts, and sprite kinds built in code.
+#pragma once
+
+#include "core/referrable.h"
+#include "kernel/graphics_resources.h"
+#include "objects/effect.h"
+#include "objects/gfx_object.h"
+#include "resources/sprite_cache.h"
+
+#include <boost/make_shared.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velmo::test {
+
+// A width x height texture (powers of two expected) with lockable pixels.
+class MemoryTexture final : public core::referrable_of<ITexture> {
+public:
+    MemoryTexture(int width, int height, std::uint32_t fill = 0xFFFFFFFFu)
+        : size_(width, height), pixels_(static_cast<std::size_t>(width) * height, fill)
+    {
+    }
+
+    std::uint32_t& At(int x, int y) { return pixels_[static_cast<std::size_t>(y) * size_.width + x]; }
+    bool locked() const { return locked_; }
+
+    const std::string& GetName() const override { return name_; }
+    bool IsGrayed() const override { return false; }
+    const core::size2<int>& GetSize() const override { return size_; }
+    unsigned GetWidth() const override { return static_cast<unsigned>(size_.width); }
+    unsigned GetHeight() const override { return static_cast<unsigned>(size_.height); }
+    const core::size2<int>& GetImgSize() const override { return size_; }
+    unsigned GetImgWidth() const override { return GetWidth(); }
+    unsigned GetImgHeight() const override { return GetHeight(); }
+    std::uint32_t* Lock(bool, int x, int y, int, int) override
+    {
+        if (locked_)
+            return nullptr;
+        locked_ = true;
+        return &At(x, y);
+    }
+    void Unlock() override { locked_ = false; }
+    unsigned GetOglTexture() const override { return 0; }
+
+private:
+    std::string name_;
+    core::size2<int> size_;
+    std::vector<std::uint32_t> pixels_;
+    bool locked_ = false;
+};
+
+// A drawable object that counts the calls of each hook.
+class CountingObject : public AGfxObject {
+public:
+    CountingObject(float x = 0.0f, float y = 0.0f) : AGfxObject(nullptr, x, y, 0.0f, 0.0f, 0.0f, 0.0f) {}
+
+    boost::shared_ptr<AGfxObject> Clone() override { return boost::make_shared<CountingObject>(*this); }
+
+    int visible_calls = 0, move_calls = 0, offset_calls = 0, transparent_calls = 0, scale_calls = 0,
+        rotate_calls = 0, render_calls = 0;
+
+protected:
+    void DoVisible() override { ++visible_calls; }
+    void DoMove() override { ++move_calls; }
+    void DoOffset() override { ++offset_calls; }
+    void DoTransparent() override { ++transparent_calls; }
+    void DoScale() override { ++scale_calls; }
+    void DoRotate() override { ++rotate_calls; }
+    bool DoIsAnyPlaying() override { return false; }
+    void DoUpdate(float) override {}
+    void DoRender() override { ++render_calls; }
+};
+
+// Adds fixed amounts to the adds of every property it is asked for.
+class AddingEffect : public AEffect {
+public:
+    explicit AddingEffect(float dx = 0.0f, float dt = 0.0f, float ds = 0.0f, float da = 0.0f)
+        : dx_(dx), dt_(dt), ds_(ds), da_(da)
+    {
+    }
+    AddingEffect(const AddingEffect& other) = default;
+
+    boost::shared_ptr<AEffect> Clone() override { return boost::make_shared<AddingEffect>(*this); }
+
+    float last_dt = -1.0f;
+
+protected:
+    void DoReset(bool) override {}
+    void DoUpdate(int mask, EffectValues* v, float dt) override
+    {
+        last_dt = dt;
+        if ((mask & EffectChangeMask::MOVE) && dx_ != 0.0f) {
+            v->add_x += dx_;
+            v->mask |= EffectChangeMask::MOVE;
+        }
+        if ((mask & EffectChangeMask::TRANSPARENT) && dt_ != 0.0f) {
+            v->add_transparency += dt_;
+            v->mask |= EffectChangeMask::TRANSPARENT;
+        }
+        if ((mask & EffectChangeMask::SCALE) && ds_ != 0.0f) {
+            v->add_scale_x += ds_;
+            v->add_scale_y += ds_;
+            v->mask |= EffectChangeMask::SCALE;
+        }
+        if ((mask & EffectChangeMask::ROTATE) && da_ != 0.0f) {
+            v->add_rotation += da_;
+            v->mask |= EffectChangeMask::ROTATE;
+        }
+    }
+
+private:
+    float dx_, dt_, ds_, da_;
+};
+
+// A sprite kind of `rect` on `texture` with a hot spot and optional frames.
+inline SpriteDesc MakeDesc(ITexture* texture, const core::rect2f& rect, const core::vector2f& hot_spot = {},
+                           std::uint32_t flags = 0)
+{
+    SpriteDesc desc;
+    desc.quad = Quad(core::dynamic_interface<ITexture>(texture), RS_DEFAULT);
+    desc.tex_size = texture != nullptr ? core::size2f(static_cast<float>(texture->GetWidth()),
+                                                      static_cast<float>(texture->GetHeight()))
+                                       : core::size2f();
+    desc.rect = rect;
+    desc.hot_spot = hot_spot;
+    desc.flags = flags;
+    return desc;
+}
+
+} // namespace velmo::test

@@ -1,0 +1,223 @@
+// Labels on the screen: the engine started on the game's resources.pak with
+// its generated fonts and locale, labels and the status overlay drawn by the
+// real loop, the frame read back and written to screenshots/ in the build
+// tree, and each glyph's ink found inside the quad the layout gave it (and
+// nothing drawn outside the labels).  Runs under Xvfb.
+#include "../../../lib/bitmapio/picture_fixtures.h"
+#include "../../kernel/start/start_fixture.h"
+
+#include "core/handles.h"
+#include "engine/engine.h"
+#include "engine/engine_start.h"
+#include "kernel/graphics.h"
+#include "kernel/graphics/impl/ogl_graphics.h"
+#include "objects/label.h"
+#include "resources/font_cache.h"
+#include "resources/locale_cache.h"
+#include "systems/loop.h"
+#include "systems/runnable.h"
+#include "systems/loop/impl/loop_system_impl.h"
+
+#include <GL/gl.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace velmo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The frame as RGB rows, top row first.
+struct Frame {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;
+
+    const std::uint8_t* At(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
+    bool Lit(int x, int y) const
+    {
+        const std::uint8_t* p = At(x, y);
+        return p[0] + p[1] + p[2] > 96;
+    }
+};
+
+// Draws the labels each frame.  On the third it also draws the status
+// overlay's labels as the loop last refreshed them, and reads the frame back
+// before the loop shows it; then it ends the run.
+class LabelScene final : public IRunnable {
+public:
+    explicit LabelScene(std::vector<CLabel*> labels) : labels_(std::move(labels)) {}
+
+    void PreRun() override {}
+    void PostRun() override {}
+    void ProcessInput(float) override {}
+    bool Update(float) override { return ++frames_ <= 3; }
+    void Render() override
+    {
+        for (CLabel* label : labels_)
+            label->Render();
+        if (frames_ == 3)
+            ReadBack();
+    }
+    bool Awake() override { return true; }
+    bool Hibernate() override { return true; }
+    bool Terminate() override { return true; }
+    bool Restore() override { return true; }
+
+    Frame frame;
+
+private:
+    void ReadBack()
+    {
+        const engine_impl::status_overlay& overlay = engine_impl::CLoopSystem::Instance()->GetStatus();
+        using overlay_labels = engine_impl::status_overlay;
+        const bool shown[overlay_labels::label_count] = {true, true, overlay.errors().visible(),
+                                                          overlay.warnings().visible(), overlay.debug().visible()};
+        for (int i = 0; i < overlay_labels::label_count; ++i)
+            if (CLabel* label = overlay.label(static_cast<overlay_labels::label_index>(i)); label && shown[i])
+                label->Render();
+        kernel_impl::COglGraphics::Instance()->FlushBatch();
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        frame.width = viewport[2];
+        frame.height = viewport[3];
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(frame.width) * frame.height * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        frame.rgb.resize(static_cast<std::size_t>(frame.width) * frame.height * 3);
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x)
+                for (int c = 0; c < 3; ++c) // OpenGL's rows run bottom up
+                    frame.rgb[(static_cast<std::size_t>(y) * frame.width + x) * 3 + c] =
+                        rgba[(static_cast<std::size_t>(frame.height - 1 - y) * frame.width + x) * 4 + c];
+    }
+
+    std::vector<CLabel*> labels_;
+    int frames_ = 0;
+};
+
+class TextScreen : public StartFixture {
+protected:
+    void SetUp() override
+    {
+        StartFixture::SetUp();
+        previous_ = fs::current_path();
+        // The game opens "resources.pak" beside its program (the directory's
+        // password comes from that name), and the engine starts there.
+        fs::copy_file(VELMO_RESOURCES_PAK, fs::read_symlink("/proc/self/exe").parent_path() / "resources.pak",
+                      fs::copy_options::overwrite_existing);
+        UseGameSaveFolder(description_);
+        description_.use_pack = true;
+        description_.pak_name = "resources.pak";
+        description_.use_audio = false;
+        description_.alerts_to_log = true;
+        description_.font_script = "Settings/fonts.xml";
+        description_.locale_script = "Settings/locale.xml";
+        description_.show_fps = true;
+        description_.show_fps_style = "fps";
+    }
+    void TearDown() override
+    {
+        fs::current_path(previous_);
+        StartFixture::TearDown();
+    }
+
+    static void Save(const Frame& frame, const std::string& name)
+    {
+        fs::create_directories(VELMO_SCREENSHOT_DIR);
+        fixtures::PngSpec spec;
+        spec.width = frame.width;
+        spec.height = frame.height;
+        spec.rows.assign(frame.rgb.begin(), frame.rgb.end());
+        const fixtures::Bytes png = fixtures::EncodePng(spec);
+        std::ofstream(std::string(VELMO_SCREENSHOT_DIR) + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+
+    engine::ini description_;
+    fs::path previous_;
+};
+
+// The pixel rectangle of a quad, shrunk by a pixel to stay clear of its
+// filtered edge.
+struct Box {
+    int left, top, right, bottom;
+};
+
+Box QuadBox(const QuadArray& quads, std::size_t k)
+{
+    const Vertex* v = &quads.vertices[k * 4];
+    return {static_cast<int>(v[0].x), static_cast<int>(v[0].y), static_cast<int>(v[2].x),
+            static_cast<int>(v[2].y)};
+}
+
+int LitIn(const Frame& frame, const Box& box)
+{
+    int lit = 0;
+    for (int y = std::max(box.top, 0); y < std::min(box.bottom, frame.height); ++y)
+        for (int x = std::max(box.left, 0); x < std::min(box.right, frame.width); ++x)
+            lit += frame.Lit(x, y) ? 1 : 0;
+    return lit;
+}
+
+TEST_F(TextScreen, LabelsAndTheStatusOverlayDrawTheirGlyphsWhereTheLayoutPutsThem)
+{
+    CreateEngine(description_, nullptr);
+    ASSERT_TRUE(rm_locale_cache.is_available());
+    ASSERT_EQ(rm_locale_cache->GetLanguage(), "en") << Joined(LogTexts());
+    ASSERT_TRUE(rm_locale_cache->GetFont(0).texture) << "the font texture came from the package";
+
+    CLabel title("game_title", rm_locale_cache->GetStyle("heading"), 100.0f, 200.0f);
+    CLabel score("score", rm_locale_cache->GetStyle("large"), 100.0f, 300.0f);
+    score.SetParam(1234);
+    CLabel lines(LabelDesc{"", "", {}, rm_locale_cache->GetStyle("text")}, 600.0f, 200.0f, 180.0f, 200.0f);
+    lines.SetPlainText("Wrapped words in a fixed box|and 100% a second line");
+    LabelStyle right = rm_locale_cache->GetStyle("text");
+    right.h_align = 3;
+    CLabel right_label(LabelDesc{"", "Right|aligned", {}, right}, 900.0f, 500.0f);
+
+    std::vector<CLabel*> labels = {&title, &score, &lines, &right_label};
+    LabelScene scene(labels);
+    engine_loop->Run(&scene);
+    const Frame frame = scene.frame;
+    Save(frame, "labels.png");
+    ASSERT_EQ(frame.width, 1024);
+    ASSERT_EQ(frame.height, 768);
+
+    EXPECT_EQ(title.GetText(), "Marvanta");
+    EXPECT_EQ(score.GetText(), "Score: 1234");
+    EXPECT_EQ(lines.GetQuads().count, 50u) << "every letter drawn, spaces too";
+    // The first line wraps in the box: the text takes more than two lines.
+    const LabelStyle& text_style = rm_locale_cache->GetStyle("text");
+    EXPECT_GE(lines.GetQuads().vertices[49 * 4].y - 200.0f, 2.0f * text_style.height * text_style.spacing);
+    EXPECT_LE(lines.GetQuads().vertices[27 * 4 + 2].x, 780.0f) << "inside the box";
+    // Every glyph with ink shows some inside its quad.
+    for (CLabel* label : labels) {
+        const QuadArray& quads = label->GetQuads();
+        const std::string text = label->GetText();
+        std::size_t k = 0;
+        for (char c : text) {
+            if (c == '|')
+                continue;
+            if (c != ' ') {
+                EXPECT_GT(LitIn(frame, QuadBox(quads, k)), 0) << "'" << c << "' of \"" << text << "\"";
+            }
+            ++k;
+        }
+    }
+    // The right-aligned lines end at the label's position.
+    EXPECT_NEAR(right_label.GetQuads().vertices[(right_label.GetQuads().count - 1) * 4 + 1].x, 900.0f, 0.01f);
+
+    // The status overlay's frame-rate digits at (3, 3) in the fps style.
+    EXPECT_GT(LitIn(frame, {3, 3, 30, 19}), 10) << "the frame rate";
+    EXPECT_GT(LitIn(frame, {50, 3, 120, 19}), 10) << "the mouse position";
+
+    // Nothing lit away from every label and the overlay.
+    EXPECT_EQ(LitIn(frame, {0, 100, 90, 768}), 0);
+    EXPECT_EQ(LitIn(frame, {0, 600, 1024, 768}), 0);
+    DestroyEngine();
+}
+
+} // namespace
+} // namespace velmo::test
