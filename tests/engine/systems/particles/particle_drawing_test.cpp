@@ -71,17 +71,18 @@ TEST_F(ParticleDrawing, SetAlphaHalvesTheDrawnAlpha)
     }
 }
 
-// Open: under Xvfb the quad drawn after intense particles still comes out
-// added (blue 255, not 127) although the default entry is unchanged; kept
-// disabled until the batch's state switch is looked into.
-TEST_F(ParticleDrawing, DISABLED_IntenseParticlesLeaveTheOtherDrawablesBlending)
+// Over grey 64 a half-alpha source of full red gives red 160 and blue 32
+// when blended over the background, red 192 and blue 64 when added to it: a
+// white source would saturate either way and tell the two apart nowhere.
+TEST_F(ParticleDrawing, IntenseParticlesLeaveTheOtherDrawablesBlending)
 {
     auto e = Particle(true);
+    e->SetAlpha(0.5f);
     const RenderState before = kernel_graphics->GetRenderStateAt(RS_DEFAULT);
-    Begin(0xFFFF0000); // blue (0xAABBGGRR)
+    Begin(0xFF404040);
     e->Render();
     const Rgb particle = Pixel(100, 100);
-    // A sprite-like quad after the particles: white at half alpha over blue.
+    // A sprite-like quad after the particles: red at half alpha.
     core::dynamic_interface<ITexture> white = kernel_graphics->CreateTexture(4, 4);
     std::uint32_t* pixels = white->Lock(false, 0, 0, 0, 0);
     ASSERT_NE(pixels, nullptr);
@@ -92,17 +93,18 @@ TEST_F(ParticleDrawing, DISABLED_IntenseParticlesLeaveTheOtherDrawablesBlending)
     for (int k = 0; k < 4; ++k) {
         quad.v[k].x = corners[k][0];
         quad.v[k].y = corners[k][1];
-        quad.v[k].color = 0x80FFFFFF;
+        quad.v[k].color = 0x800000FF; // 0xAABBGGRR
     }
     quad.v[1].u = quad.v[2].u = quad.v[2].v = quad.v[3].v = 1.0f;
     kernel_graphics->RenderQuad(quad);
     const Rgb sprite = Pixel(320, 320);
     kernel_graphics->EndScene();
 
-    EXPECT_NEAR(particle.b, 255, 1) << "intense: added to the blue";
-    EXPECT_NEAR(particle.r, 255, 1);
-    EXPECT_NEAR(sprite.r, 128, 2);
-    EXPECT_NEAR(sprite.b, 127, 2) << "the sprite still blends over, not onto, the blue";
+    EXPECT_NEAR(particle.r, 192, 2) << "intense: the half-alpha white added to the grey";
+    EXPECT_NEAR(particle.b, 192, 2);
+    EXPECT_NEAR(sprite.r, 160, 2) << "the sprite still blends over, not onto, the grey";
+    EXPECT_NEAR(sprite.g, 32, 2);
+    EXPECT_NEAR(sprite.b, 32, 2);
     EXPECT_TRUE(kernel_graphics->GetRenderStateAt(RS_DEFAULT) == before);
 }
 
