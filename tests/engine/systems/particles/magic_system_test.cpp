@@ -3,6 +3,7 @@
 // finite emitter.
 #include "particles_fixture.h"
 
+#include "../../objects/irrlicht/recording_graphics.h"
 #include "core/handles.h"
 
 namespace velmo::test {
@@ -283,6 +284,41 @@ TEST_F(MagicSystem, TheFrontRefusesUnknownNamesAndPyroIsEmpty)
     front->Destroy();
     pyro->Destroy();
     particles_magic = {};
+}
+
+// Graphics whose atlases stay locked from the start: every lock the particle
+// system asks for is refused.
+class LockRefusingGraphics : public CRecordingGraphics {
+public:
+    core::dynamic_interface<ITexture> CreateTexture(int width, int height) override
+    {
+        core::dynamic_interface<ITexture> texture = CRecordingGraphics::CreateTexture(width, height);
+        texture->Lock(false, 0, 0, 0, 0);
+        return texture;
+    }
+};
+
+TEST_F(MagicSystem, ImagesWhoseAtlasCannotBeLockedAreSkippedWithOneLineEach)
+{
+    LockRefusingGraphics graphics;
+    const core::static_interface<IGraphics> previous = kernel_graphics;
+    kernel_graphics = core::static_interface<IGraphics>(&graphics);
+    particles::File file = OneEmitter("dot", 1);
+    particles::Image second = file.images[0];
+    second.name = "second";
+    file.images.push_back(second);
+    Write("dot.vpf", Bytes(file));
+    WriteScript({"dot.vpf"}, " atlas_size='64,64'");
+    MakeSystem().Load("particles.xml");
+    const std::size_t atlases = system_->AtlasCount();
+    system_.reset();
+    kernel_graphics = previous;
+
+    EXPECT_EQ(graphics.texture_requests.size(), 1u);
+    EXPECT_EQ(atlases, 1u);
+    EXPECT_EQ(Errors("Particles (velmo): can't lock the atlas for image white, skipped."), 1);
+    EXPECT_EQ(Errors("Particles (velmo): can't lock the atlas for image second, skipped."), 1);
+    EXPECT_EQ(Errors(), 2);
 }
 
 } // namespace
