@@ -225,16 +225,6 @@ void BM_PlainBatchQuads(benchmark::State& state)
     g_plain_rate = QuadsPerSecond(state, [&plain] { Frame([&plain] { plain.Draw(); }); });
 }
 
-// Seconds for `frames` frames.
-template <class F>
-double Time(int frames, F frame)
-{
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i)
-        frame();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // Rounds alternating the drawings (and the update): the median per-round
 // ratio, so a machine whose load changes slows both alike.
 void BM_InterleavedRatios(benchmark::State& state)
@@ -246,11 +236,11 @@ void BM_InterleavedRatios(benchmark::State& state)
     std::vector<double> ratios, shares;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            const double particle = Time(kFramesPerRound, ParticleFrame);
-            const double batch = Time(kFramesPerRound, [&plain] { Frame([&plain] { plain.Draw(); }); });
+            const double particle = bench::Time(kFramesPerRound, ParticleFrame);
+            const double batch = bench::Time(kFramesPerRound, [&plain] { Frame([&plain] { plain.Draw(); }); });
             ratios.push_back(batch / particle);
-            shares.push_back(Time(kFramesPerRound, [&setup] { setup.emitter->Update(kFrame); }) / kFramesPerRound /
-                             kFrame);
+            const double update = bench::Time(kFramesPerRound, [&setup] { setup.emitter->Update(kFrame); });
+            shares.push_back(update / kFramesPerRound / kFrame);
         }
     }
     state.counters["particle_vs_plain"] = bench::Median(ratios);

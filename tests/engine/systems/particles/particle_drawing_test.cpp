@@ -5,15 +5,10 @@
 
 #include "../../kernel/window/window_test_env.h"
 #include "kernel/graphics/impl/ogl_graphics.h"
-
-#include <SDL_opengl.h>
+#include "window_pixels.h"
 
 namespace velmo::test {
 namespace {
-
-struct Rgb {
-    int r, g, b;
-};
 
 class ParticleDrawing : public ParticlesFixture {
 protected:
@@ -49,9 +44,7 @@ protected:
     static Rgb Pixel(int x, int y)
     {
         kernel_impl::COglGraphics::Instance()->FlushBatch();
-        unsigned char rgba[4] = {};
-        glReadPixels(x, kernel_window->GetHeight(WS_CURRENT) - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        return {rgba[0], rgba[1], rgba[2]};
+        return WindowPixel(x, y);
     }
 };
 
