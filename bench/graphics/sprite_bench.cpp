@@ -302,16 +302,6 @@ void BM_GlClientArrays(benchmark::State& state)
     g_gl_rate = Measure(state, [&gl] { gl.Frame(); });
 }
 
-// Seconds for `frames` frames.
-template <class Frame>
-double Time(int frames, Frame frame)
-{
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i)
-        frame();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // The ratios from rounds that alternate the renderers: each round times a
 // few frames of each, and the median of the per-round ratios is reported, so
 // that a machine whose load changes during the run slows all of them alike.
@@ -325,14 +315,14 @@ void BM_InterleavedRatios(benchmark::State& state)
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
             gl.Setup();
-            const double plain = Time(kFramesPerRound, [&] { gl.Frame(); });
+            const double plain = bench::Time(kFramesPerRound, [&] { gl.Frame(); });
             TheEngine().MakeCurrent();
-            const double engine = Time(kFramesPerRound, EngineFrame);
+            const double engine = bench::Time(kFramesPerRound, EngineFrame);
             vs_gl.push_back(plain / engine);
             if (sdl.texture != nullptr) {
                 // Equal frame counts: the ratio of rates is the inverse ratio of times.
-                vs_sdl.push_back(Time(kFramesPerRound, [&] { SdlFrame(sdl.texture); }) / engine);
-                vs_sdl_nearest.push_back(Time(kFramesPerRound, [&] { SdlFrame(sdl.nearest_texture); }) / engine);
+                vs_sdl.push_back(bench::Time(kFramesPerRound, [&] { SdlFrame(sdl.texture); }) / engine);
+                vs_sdl_nearest.push_back(bench::Time(kFramesPerRound, [&] { SdlFrame(sdl.nearest_texture); }) / engine);
             }
         }
     }

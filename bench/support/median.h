@@ -1,8 +1,10 @@
-// The middle value of a set of measurements: what the interleaved-round
-// benchmarks report, so one slow round on a busy machine does not move it.
+// The interleaved-round benchmarks' measuring: the seconds a number of
+// frames takes, and the middle value of a set of measurements, what they
+// report, so one slow round on a busy machine does not move it.
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace bench {
@@ -13,6 +15,16 @@ inline double Median(std::vector<double> values)
         return 0;
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// Seconds for `frames` frames.
+template <class Frame>
+double Time(int frames, Frame frame)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i)
+        frame();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 } // namespace bench

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -607,6 +608,99 @@ TEST(GraphicsCreation, WithoutAWindowIsACrashReportNamingTheContext)
     EXPECT_EQ(COglGraphics::Instance(), nullptr);
     EXPECT_EQ(kernel_impl::CreateGlContext(nullptr, false), nullptr);
 }
+
+// Render states of different blending used one after another inside one
+// scene: each quad keeps the blending of its own state, whatever the quads
+// before it used.  The pixels are read only after the last quad, so a state
+// switched without drawing the batch first shows too.
+
+enum Blending { kOver, kAdded, kTakenAway };
+
+// How a quad chooses its state: by index, or by a record set just before it
+// (the quad then keeps the current state).
+enum Choice { kByIndex, kByRecord };
+
+struct BlendStep {
+    Blending blending;
+    Choice choice;
+};
+
+struct BlendCase {
+    const char* name;
+    bool textured;
+    std::vector<BlendStep> steps;
+};
+
+void PrintTo(const BlendCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// Half-alpha full red over grey 64.
+Rgb BlendedRed(Blending blending)
+{
+    switch (blending) {
+    case kOver:
+        return {160, 32, 32};
+    case kAdded:
+        return {192, 64, 64};
+    default:
+        return {0, 64, 64}; // the background less the source, clamped at 0
+    }
+}
+
+RenderState BlendingState(Blending blending)
+{
+    RenderState state;
+    if (blending != kOver)
+        state.dest_blend = BLEND_ONE;
+    if (blending == kTakenAway)
+        state.blend_op = BLENDOP_REVSUBTRACT;
+    return state;
+}
+
+class BlendSwitchTest : public GraphicsTest, public ::testing::WithParamInterface<BlendCase> {};
+
+TEST_P(BlendSwitchTest, EveryQuadKeepsItsOwnBlending)
+{
+    const BlendCase& c = GetParam();
+    const unsigned long index[3] = {RS_DEFAULT, graphics_->AddRenderState(BlendingState(kAdded)),
+                                    graphics_->AddRenderState(BlendingState(kTakenAway))};
+    const RenderState stored[3] = {graphics_->GetRenderStateAt(index[0]), graphics_->GetRenderStateAt(index[1]),
+                                   graphics_->GetRenderStateAt(index[2])};
+    const core::dynamic_interface<ITexture> texture =
+        c.textured ? SplitTexture(4, 0xFFFFFFFF, 0xFFFFFFFF) : core::dynamic_interface<ITexture>();
+
+    Begin(0xFF404040);
+    for (std::size_t k = 0; k < c.steps.size(); ++k) {
+        const BlendStep& step = c.steps[k];
+        unsigned long state = index[step.blending];
+        if (step.choice == kByRecord) {
+            graphics_->SetRenderState(BlendingState(step.blending));
+            state = RS_KEEP;
+        }
+        graphics_->RenderQuad(MakeQuad(20.0f + 40.0f * static_cast<float>(k), 20, 30, 30, 0x800000FF, texture, state));
+    }
+    for (std::size_t k = 0; k < c.steps.size(); ++k) {
+        const Rgb drawn = Pixel(35 + 40 * static_cast<int>(k), 35);
+        EXPECT_TRUE(Near(drawn, BlendedRed(c.steps[k].blending), 2)) << "quad " << k << ": " << Text(drawn);
+    }
+    graphics_->EndScene();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(graphics_->GetRenderStateAt(index[i]) == stored[i]) << "table entry " << index[i];
+}
+
+const BlendCase kBlendCases[] = {
+    {"OverAddedOver", true, {{kOver, kByIndex}, {kAdded, kByIndex}, {kOver, kByIndex}}},
+    {"AddedOverAdded", true, {{kAdded, kByIndex}, {kOver, kByIndex}, {kAdded, kByIndex}}},
+    {"UntexturedOverAddedOver", false, {{kOver, kByIndex}, {kAdded, kByIndex}, {kOver, kByIndex}}},
+    {"EquationAndBack", true, {{kTakenAway, kByIndex}, {kOver, kByIndex}, {kTakenAway, kByIndex}, {kAdded, kByIndex}}},
+    {"RecordThenIndex", true, {{kAdded, kByRecord}, {kOver, kByIndex}, {kAdded, kByIndex}, {kOver, kByRecord}}},
+    {"IndexThenRecord", true, {{kAdded, kByIndex}, {kOver, kByRecord}, {kAdded, kByRecord}, {kOver, kByIndex}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Graphics, BlendSwitchTest, ::testing::ValuesIn(kBlendCases),
+                         [](const ::testing::TestParamInfo<BlendCase>& info) { return info.param.name; });
 
 } // namespace
 } // namespace velmo
