@@ -3,8 +3,8 @@
 // got; the shutdown undoes exactly the stages reached, in reverse, and ends
 // with the kernel.  Every step is logged with the processor time it took.
 //
-// Steps whose service is not part of the engine yet (particles, controls,
-// cursor) keep their places: the probe still sees them and the stage still
+// Steps whose service is not part of the engine yet (controls, cursor) keep
+// their places: the probe still sees them and the stage still
 // advances, so the counters mean the same throughout.
 #include "engine/engine.h"
 
@@ -17,6 +17,7 @@
 #include "systems/loop/loop_provider.h"
 #include "systems/media/media_provider.h"
 #include "systems/observers/observers_provider.h"
+#include "systems/particles/particles_provider.h"
 #include "systems/text/text_provider.h"
 #include "systems/values/values_provider.h"
 
@@ -34,6 +35,9 @@ core::static_interface<resources_impl::IResourceCachesProvider> g_resource_cache
 core::static_interface<engine_impl::ITextProvider> g_text;
 core::static_interface<engine_impl::IValuesProvider> g_values;
 core::static_interface<engine_impl::IMediaProvider> g_media;
+core::static_interface<engine_impl::IPyroProvider> g_pyro;
+core::static_interface<engine_impl::IMagicProvider> g_magic;
+core::static_interface<engine_impl::IParticlesProvider> g_particles;
 core::static_interface<engine_impl::IObserversProvider> g_observers;
 core::static_interface<engine_impl::ILoopProvider> g_loop;
 
@@ -166,12 +170,25 @@ void CreateEngine(engine::ini& description, FillIniCallback fill_ini)
     g_stage = 6;
 
     kernel_impl::ProbeCreating("pyro");
+    g_pyro = engine_impl::CreateEmptyPyroSystem(description.pyro_script);
+    particles_pyro = g_pyro->GetPyroSystem();
+    kernel_impl::ProbeCreated("pyro");
     g_particle_stage = 1;
     kernel_impl::ProbeCreating("magic");
+    engine_impl::IMagicProvider::Ini magic_ini;
+    magic_ini.script = description.magic_script;
+    magic_ini.loop_mode = description.magic_loop_mode;
+    magic_ini.position_mode = description.magic_position_mode;
+    g_magic = engine_impl::CreateMagicSystem(magic_ini);
+    particles_magic = g_magic->GetMagicSystem();
+    kernel_impl::ProbeCreated("magic");
     g_particle_stage = 2;
     g_stage = 7;
 
     kernel_impl::ProbeCreating("particles");
+    g_particles = engine_impl::CreateParticlesSystem(description.particles_mode);
+    engine_particles = g_particles->GetParticlesSystem();
+    kernel_impl::ProbeCreated("particles");
     g_stage = 8;
 
     kernel_impl::ProbeCreating("controls");
@@ -209,6 +226,14 @@ void DestroyEngine()
         destroy(g_loop, "loop", engine_loop);
     if (s > 9)
         destroy(g_observers, "observers", engine_observers);
+    if (s > 7)
+        destroy(g_particles, "particles", engine_particles);
+    if (s > 6) {
+        if (g_particle_stage > 1)
+            destroy(g_magic, "magic", particles_magic);
+        if (g_particle_stage > 0)
+            destroy(g_pyro, "pyro", particles_pyro);
+    }
     if (s > 5)
         destroy(g_media, "media", engine_media, engine_media_internal);
     if (s > 4)
