@@ -3,9 +3,9 @@
 // got; the shutdown undoes exactly the stages reached, in reverse, and ends
 // with the kernel.  Every step is logged with the processor time it took.
 //
-// Steps whose service is not part of the engine yet (controls, cursor) keep
-// their places: the probe still sees them and the stage still
-// advances, so the counters mean the same throughout.
+// The step whose service is not part of the engine yet (controls) keeps its
+// place: the probe still sees it and the stage still advances, so the
+// counters mean the same throughout.
 #include "engine/engine.h"
 
 #include "core/handles.h"
@@ -14,6 +14,8 @@
 #include "kernel/kernel.h"
 #include "kernel/log.h"
 #include "resources/caches/resource_caches_provider.h"
+#include "objects/particles/emitter_maker.h"
+#include "systems/cursor/cursor_provider.h"
 #include "systems/loop/loop_provider.h"
 #include "systems/media/media_provider.h"
 #include "systems/observers/observers_provider.h"
@@ -39,6 +41,7 @@ core::static_interface<engine_impl::IPyroProvider> g_pyro;
 core::static_interface<engine_impl::IMagicProvider> g_magic;
 core::static_interface<engine_impl::IParticlesProvider> g_particles;
 core::static_interface<engine_impl::IObserversProvider> g_observers;
+core::static_interface<engine_impl::ICursorProvider> g_cursor;
 core::static_interface<engine_impl::ILoopProvider> g_loop;
 
 // The ini files refresh the whole description; the kernel takes its part.
@@ -187,6 +190,7 @@ void CreateEngine(engine::ini& description, FillIniCallback fill_ini)
 
     kernel_impl::ProbeCreating("particles");
     g_particles = engine_impl::CreateParticlesSystem(description.particles_mode);
+    engine_impl::SetMagicEmitterMaker(engine_impl::MakeMagicEmitterObject);
     engine_particles = g_particles->GetParticlesSystem();
     kernel_impl::ProbeCreated("particles");
     g_stage = 8;
@@ -201,6 +205,13 @@ void CreateEngine(engine::ini& description, FillIniCallback fill_ini)
     g_stage = 10;
 
     kernel_impl::ProbeCreating("cursor");
+    engine_impl::ICursorProvider::Ini cursor_ini;
+    cursor_ini.alias = description.cursor_alias;
+    cursor_ini.use_custom = description.use_custom;
+    g_cursor = engine_impl::CreateCursorSystem(cursor_ini);
+    engine_cursor = g_cursor->GetCursorSystem();
+    engine_cursor_internal = g_cursor->GetCursorInternalSystem();
+    kernel_impl::ProbeCreated("cursor");
     g_stage = 11;
 
     kernel_impl::ProbeCreating("loop");
@@ -224,16 +235,19 @@ void DestroyEngine()
         info_bold("Destroying engine systems...");
     if (s > 11)
         destroy(g_loop, "loop", engine_loop);
+    if (s > 10)
+        destroy(g_cursor, "cursor", engine_cursor, engine_cursor_internal);
     if (s > 9)
         destroy(g_observers, "observers", engine_observers);
     if (s > 7)
         destroy(g_particles, "particles", engine_particles);
-    if (s > 6) {
-        if (g_particle_stage > 1)
-            destroy(g_magic, "magic", particles_magic);
-        if (g_particle_stage > 0)
-            destroy(g_pyro, "pyro", particles_pyro);
-    }
+    // The particle stage says which particle systems exist, also when the
+    // start failed between the two: a pyro system made before a failing
+    // Magic system goes too.
+    if (g_particle_stage > 1)
+        destroy(g_magic, "magic", particles_magic);
+    if (g_particle_stage > 0)
+        destroy(g_pyro, "pyro", particles_pyro);
     if (s > 5)
         destroy(g_media, "media", engine_media, engine_media_internal);
     if (s > 4)
