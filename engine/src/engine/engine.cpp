@@ -241,13 +241,14 @@ void DestroyEngine()
         destroy(g_observers, "observers", engine_observers);
     if (s > 7)
         destroy(g_particles, "particles", engine_particles);
-    // The particle stage says which particle systems exist, also when the
-    // start failed between the two: a pyro system made before a failing
-    // Magic system goes too.
-    if (g_particle_stage > 1)
-        destroy(g_magic, "magic", particles_magic);
-    if (g_particle_stage > 0)
-        destroy(g_pyro, "pyro", particles_pyro);
+    // The particle stage says which of the two particle systems exist, also
+    // when the start failed between them.
+    if (s > 5) {
+        if (g_particle_stage > 1)
+            destroy(g_magic, "magic", particles_magic);
+        if (g_particle_stage > 0)
+            destroy(g_pyro, "pyro", particles_pyro);
+    }
     if (s > 5)
         destroy(g_media, "media", engine_media, engine_media_internal);
     if (s > 4)
