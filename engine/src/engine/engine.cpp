@@ -2,10 +2,6 @@
 // engine systems in a fixed order.  The engine stage counts how far the start
 // got; the shutdown undoes exactly the stages reached, in reverse, and ends
 // with the kernel.  Every step is logged with the processor time it took.
-//
-// Steps whose service is not part of the engine yet (the cursor) keep their
-// places: the probe still sees them and the stage still
-// advances, so the counters mean the same throughout.
 #include "engine/engine.h"
 
 #include "core/handles.h"
@@ -15,6 +11,8 @@
 #include "kernel/log.h"
 #include "resources/caches/resource_caches_provider.h"
 #include "systems/controls/controls_provider.h"
+#include "objects/particles/emitter_maker.h"
+#include "systems/cursor/cursor_provider.h"
 #include "systems/loop/loop_provider.h"
 #include "systems/media/media_provider.h"
 #include "systems/observers/observers_provider.h"
@@ -41,6 +39,7 @@ core::static_interface<engine_impl::IPyroProvider> g_pyro;
 core::static_interface<engine_impl::IMagicProvider> g_magic;
 core::static_interface<engine_impl::IParticlesProvider> g_particles;
 core::static_interface<engine_impl::IObserversProvider> g_observers;
+core::static_interface<engine_impl::ICursorProvider> g_cursor;
 core::static_interface<engine_impl::ILoopProvider> g_loop;
 
 // The ini files refresh the whole description; the kernel takes its part.
@@ -189,6 +188,7 @@ void CreateEngine(engine::ini& description, FillIniCallback fill_ini)
 
     kernel_impl::ProbeCreating("particles");
     g_particles = engine_impl::CreateParticlesSystem(description.particles_mode);
+    engine_impl::SetMagicEmitterMaker(engine_impl::MakeMagicEmitterObject);
     engine_particles = g_particles->GetParticlesSystem();
     kernel_impl::ProbeCreated("particles");
     g_stage = 8;
@@ -206,6 +206,13 @@ void CreateEngine(engine::ini& description, FillIniCallback fill_ini)
     g_stage = 10;
 
     kernel_impl::ProbeCreating("cursor");
+    engine_impl::ICursorProvider::Ini cursor_ini;
+    cursor_ini.alias = description.cursor_alias;
+    cursor_ini.use_custom = description.use_custom;
+    g_cursor = engine_impl::CreateCursorSystem(cursor_ini);
+    engine_cursor = g_cursor->GetCursorSystem();
+    engine_cursor_internal = g_cursor->GetCursorInternalSystem();
+    kernel_impl::ProbeCreated("cursor");
     g_stage = 11;
 
     kernel_impl::ProbeCreating("loop");
@@ -229,6 +236,8 @@ void DestroyEngine()
         info_bold("Destroying engine systems...");
     if (s > 11)
         destroy(g_loop, "loop", engine_loop);
+    if (s > 10)
+        destroy(g_cursor, "cursor", engine_cursor, engine_cursor_internal);
     if (s > 9)
         destroy(g_observers, "observers", engine_observers);
     if (s > 8)

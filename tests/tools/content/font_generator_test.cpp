@@ -2,6 +2,7 @@
 // the package the build made is the one fresh runs give; letters come from
 // the locale strings through their includes; a content fault stops the run
 // with a line that names it and leaves no stamp, so the build tries again.
+#include "generator_run.h"
 #include "pak_writer.h"
 #include "temp_folder.h"
 
@@ -17,41 +18,9 @@
 namespace velmo::test {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string quoted(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-struct RunResult {
-    int status;
-    std::string errors;
-};
-
 RunResult run_fonts(const std::string& content, const std::string& out)
 {
-    const std::string errors = out + ".errors";
-    const std::string command = quoted(VELMO_CONTENT_PYTHON) + " -B " + quoted(VELMO_CONTENT_TOOLS "/make_fonts.py") +
-                                " --content " + quoted(content) + " --recipe Recipes/fonts.xml --out " + quoted(out) +
-                                " --stamp " + quoted(out + ".stamp") + " --depfile " + quoted(out + ".d") + " 2>" +
-                                quoted(errors);
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadWholeFile(errors)};
-}
-
-// Relative path -> bytes of every file below folder.
-std::map<std::string, std::string> file_tree(const fs::path& folder)
-{
-    std::map<std::string, std::string> out;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        if (entry.is_regular_file())
-            out[fs::relative(entry.path(), folder).generic_string()] = ReadWholeFile(entry.path().string());
-    }
-    return out;
+    return run_generator("make_fonts.py", content, out, " --recipe Recipes/fonts.xml");
 }
 
 std::vector<std::string> split_list(const std::string& text)

@@ -57,6 +57,11 @@ TEST_F(EngineStart, StartAndShutdownAsTheLogRecordsThem)
         {"media", velmo::engine_media.is_available()},
         {"media", velmo::engine_media_internal.is_available()},
         {"observers", velmo::engine_observers.is_available()},
+        {"pyro", velmo::particles_pyro.is_available()},
+        {"magic", velmo::particles_magic.is_available()},
+        {"particles", velmo::engine_particles.is_available()},
+        {"cursor", velmo::engine_cursor.is_available()},
+        {"cursor", velmo::engine_cursor_internal.is_available()},
         {"loop", velmo::engine_loop.is_available()},
     };
     for (const auto& [step, available] : published)
@@ -66,6 +71,9 @@ TEST_F(EngineStart, StartAndShutdownAsTheLogRecordsThem)
     EXPECT_FALSE(velmo::engine_values.is_available());
     EXPECT_FALSE(velmo::engine_observers.is_available());
     EXPECT_FALSE(velmo::engine_loop.is_available());
+    EXPECT_FALSE(velmo::engine_cursor.is_available());
+    EXPECT_FALSE(velmo::engine_cursor_internal.is_available());
+    EXPECT_FALSE(velmo::engine_particles.is_available());
     EXPECT_FALSE(velmo::engine_media.is_available());
     EXPECT_FALSE(velmo::rm_xml_cache.is_available());
     EXPECT_FALSE(velmo::rm_sprite_cache.is_available());
@@ -112,7 +120,9 @@ TEST_F(EngineStart, StartAndShutdownAsTheLogRecordsThem)
     const std::size_t teardown_begin = Find(texts, "Destroying engine systems...");
     const std::size_t teardown_end = Find(texts, "Destroying resource manager...");
     const std::pair<const char*, const char*> systems[] = {
-        {"values", "Values system"}, {"media", "Media system"}, {"observers", "Observers system"},
+        {"values", "Values system"},   {"media", "Media system"},   {"magic", "Magic particles system"},
+        {"pyro", "Empty pyro particles system"}, {"particles", "Particles system"},
+        {"observers", "Observers system"}, {"cursor", "Cursor system"},
         {"loop", "Loop system"}};
     for (const auto& [step, system] : systems) {
         if (!Made(step))

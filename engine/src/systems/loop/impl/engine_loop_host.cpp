@@ -8,6 +8,7 @@
 #include "kernel/input.h"
 #include "kernel/log.h"
 #include "kernel/window.h"
+#include "systems/cursor.h"
 #include "systems/media.h"
 #include "os/platform.h"
 
@@ -68,9 +69,11 @@ public:
         if (engine_media_internal.is_available())
             engine_media_internal->Update();
     }
-    // The cursor system is not in the engine yet; its per-frame calls
-    // (ICursorInternal::Update and Render) go here when it joins.
-    void UpdateCursor(float /*dt*/) override {}
+    void UpdateCursor(float dt) override
+    {
+        if (engine_cursor_internal.is_available())
+            engine_cursor_internal->Update(dt);
+    }
     void BeginScene() override
     {
         if (kernel_graphics.is_available())
@@ -81,7 +84,11 @@ public:
         if (kernel_graphics.is_available())
             kernel_graphics->Clear(0, CLEAR_COLOR | CLEAR_DEPTH);
     }
-    void RenderCursor() override {}
+    void RenderCursor() override
+    {
+        if (engine_cursor_internal.is_available())
+            engine_cursor_internal->Render();
+    }
     void EndScene() override
     {
         if (kernel_graphics.is_available())
