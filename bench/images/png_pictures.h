@@ -6,6 +6,8 @@
 // so decoding does not hide what happens around it.
 #pragma once
 
+#include "support/png_encode.h"
+
 #include <png.h>
 
 #include <algorithm>
@@ -56,26 +58,14 @@ inline Colour RandomColour(std::mt19937& random)
 
 inline Bytes EncodePng(int width, int height, bool alpha, const std::vector<Colour>& picture)
 {
-    const int channels = alpha ? 4 : 3;
-    Bytes pixels(static_cast<std::size_t>(width) * height * channels);
+    Bytes rgba(static_cast<std::size_t>(width) * height * 4);
     for (std::size_t i = 0; i < picture.size(); ++i) {
         const Colour& c = picture[i];
         const float values[4] = {c.r, c.g, c.b, c.a};
-        for (int k = 0; k < channels; ++k)
-            pixels[i * channels + k] = static_cast<std::uint8_t>(std::lround(std::clamp(values[k], 0.0f, 1.0f) * 255));
+        for (int k = 0; k < 4; ++k)
+            rgba[i * 4 + k] = static_cast<std::uint8_t>(std::lround(std::clamp(values[k], 0.0f, 1.0f) * 255));
     }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-    Bytes out(size);
-    png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr);
-    out.resize(size);
-    return out;
+    return bench::EncodePng(rgba, width, height, alpha);
 }
 
 // A background: a sky falling from one colour to another, a sun, rolling

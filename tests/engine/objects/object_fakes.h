@@ -1,7 +1,9 @@
-// Stand-ins for the drawable-object tests: a texture whose pixels live in
-// memory, a drawable object that counts its hooks, an effect that adds fixed
+// Stand-ins for the drawable-object tests (textures whose pixels live in
+// memory come from the recording graphics): a drawable object that counts its hooks, an effect that adds fixed
 // amounts, and sprite kinds built in code.
 #pragma once
+
+#include "recording_graphics.h"
 
 #include "core/referrable.h"
 #include "kernel/graphics_resources.h"
@@ -16,42 +18,6 @@
 #include <vector>
 
 namespace velmo::test {
-
-// A width x height texture (powers of two expected) with lockable pixels.
-class MemoryTexture final : public core::referrable_of<ITexture> {
-public:
-    MemoryTexture(int width, int height, std::uint32_t fill = 0xFFFFFFFFu)
-        : size_(width, height), pixels_(static_cast<std::size_t>(width) * height, fill)
-    {
-    }
-
-    std::uint32_t& At(int x, int y) { return pixels_[static_cast<std::size_t>(y) * size_.width + x]; }
-    bool locked() const { return locked_; }
-
-    const std::string& GetName() const override { return name_; }
-    bool IsGrayed() const override { return false; }
-    const core::size2<int>& GetSize() const override { return size_; }
-    unsigned GetWidth() const override { return static_cast<unsigned>(size_.width); }
-    unsigned GetHeight() const override { return static_cast<unsigned>(size_.height); }
-    const core::size2<int>& GetImgSize() const override { return size_; }
-    unsigned GetImgWidth() const override { return GetWidth(); }
-    unsigned GetImgHeight() const override { return GetHeight(); }
-    std::uint32_t* Lock(bool, int x, int y, int, int) override
-    {
-        if (locked_)
-            return nullptr;
-        locked_ = true;
-        return &At(x, y);
-    }
-    void Unlock() override { locked_ = false; }
-    unsigned GetOglTexture() const override { return 0; }
-
-private:
-    std::string name_;
-    core::size2<int> size_;
-    std::vector<std::uint32_t> pixels_;
-    bool locked_ = false;
-};
 
 // A drawable object that counts the calls of each hook.
 class CountingObject : public AGfxObject {

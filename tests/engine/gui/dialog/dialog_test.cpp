@@ -71,7 +71,7 @@ protected:
 
     CaptureLog log_;
     Journal journal_;
-    RecordingGraphics graphics_{journal_};
+    CRecordingGraphics graphics_{journal_};
     StepLoop loop_;
     core::static_interface<engine_impl::IControlsProvider> provider_;
 };

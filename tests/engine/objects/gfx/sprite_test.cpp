@@ -170,7 +170,7 @@ TEST_F(HitTest, AlphaThresholdsAndBounds)
     };
     for (const Case& c : cases)
         EXPECT_EQ(sprite.HitTest(c.threshold, c.x, c.y), c.hit) << c.threshold << " " << c.x << "," << c.y;
-    EXPECT_FALSE(texture_->locked()) << "the texture is unlocked again";
+    EXPECT_FALSE(texture_->IsLocked()) << "the texture is unlocked again";
 }
 
 TEST_F(HitTest, FlippedSpritesAnswerForThePixelShownUnderThePointer)

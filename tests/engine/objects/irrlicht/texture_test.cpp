@@ -10,10 +10,10 @@ using irr::core::dimension2d;
 using irr::video::SColor;
 using irr::video::SMaterial;
 
-CFakeTexture* EngineTexture(irr::video::ITexture* texture)
+MemoryTexture* EngineTexture(irr::video::ITexture* texture)
 {
     auto* wrapper = dynamic_cast<ITextureWrapper*>(texture);
-    return wrapper != nullptr ? static_cast<CFakeTexture*>(wrapper->GetTexture().get()) : nullptr;
+    return wrapper != nullptr ? static_cast<MemoryTexture*>(wrapper->GetTexture().get()) : nullptr;
 }
 
 TEST_F(IrrlichtDriverTest, ImageBecomesAPowerOfTwoEngineTexture)
@@ -50,7 +50,7 @@ TEST_F(IrrlichtDriverTest, ImageIsScaledOntoTheWholeTextureAndLocksToItsPixels)
     irr::video::IImage* image = SplitImage(300, 200, SColor(255, 255, 0, 0), SColor(128, 0, 0, 255));
     irr::video::ITexture* texture = driver_->addTexture("picture", image);
     image->drop();
-    CFakeTexture* engine = EngineTexture(texture);
+    MemoryTexture* engine = EngineTexture(texture);
     ASSERT_NE(engine, nullptr);
     EXPECT_FALSE(engine->IsLocked()) << "unlocked after the copy";
     EXPECT_EQ(engine->Pixel(0, 0), 0xFFFF0000u) << "words 0xAARRGGBB";
@@ -141,7 +141,7 @@ TEST_F(IrrlichtDriverTest, TextureLoadsFromAFileThroughTheDevicesFileSystem)
 TEST_F(IrrlichtDriverTest, EngineTextureWrapperAnswersItsSizes)
 {
     EXPECT_EQ(CreateIrrlichtTexture({}), nullptr);
-    core::dynamic_interface<ITexture> engine(new CFakeTexture(64, 32));
+    core::dynamic_interface<ITexture> engine(new MemoryTexture(64, 32));
     irr::video::ITexture* wrapper = CreateIrrlichtTexture(engine);
     ASSERT_NE(wrapper, nullptr);
     EXPECT_EQ(wrapper->getSize(), dimension2d<irr::u32>(64, 32));
@@ -155,8 +155,8 @@ TEST_F(IrrlichtDriverTest, EngineTextureWrapperAnswersItsSizes)
 
 TEST_F(IrrlichtDriverTest, MaterialsKeepTheirTexturesAlive)
 {
-    core::dynamic_interface<ITexture> engine(new CFakeTexture(16, 16));
-    auto* counted = static_cast<CFakeTexture*>(engine.get());
+    core::dynamic_interface<ITexture> engine(new MemoryTexture(16, 16));
+    auto* counted = static_cast<MemoryTexture*>(engine.get());
     irr::video::ITexture* wrapper = CreateIrrlichtTexture(engine);
     EXPECT_EQ(counted->ref_count(), 2u) << "the handle and the wrapper";
     SMaterial material;

@@ -1,9 +1,9 @@
 // 3D objects on the engine's Irrlicht device over a recording graphics
 // service, with meshes served by an in-memory file system.
 #include "../../kernel/audio/fake_file_system.h"
-#include "../irrlicht/recording_graphics.h"
 
 #include "capture_log.h"
+#include "recording_graphics.h"
 #include "objects/irrlicht.h"
 #include "objects/object3d.h"
 #include "utils/parsers.h"
@@ -18,7 +18,7 @@ namespace velmo {
 namespace {
 
 using irr::core::vector3df;
-using test::CFakeTexture;
+using test::MemoryTexture;
 
 // A graphics-3D service over one device.
 class FakeGraphics3d : public IGraphics3d {
@@ -215,10 +215,10 @@ TEST_F(Object3dTest, SequencerSixteenthsDriveTheMeshFrame)
 
 TEST_F(Object3dTest, TexturesStayAliveWhileAMaterialNamesThem)
 {
-    core::dynamic_interface<ITexture> first(new CFakeTexture(64, 64));
-    core::dynamic_interface<ITexture> second(new CFakeTexture(32, 32));
-    auto* first_count = static_cast<CFakeTexture*>(first.get());
-    auto* second_count = static_cast<CFakeTexture*>(second.get());
+    core::dynamic_interface<ITexture> first(new MemoryTexture(64, 64));
+    core::dynamic_interface<ITexture> second(new MemoryTexture(32, 32));
+    auto* first_count = static_cast<MemoryTexture*>(first.get());
+    auto* second_count = static_cast<MemoryTexture*>(second.get());
     const irr::u32 nodes = SceneNodes();
     {
         CGfxObject3d object("Meshes/quad.obj", "", 0, 0, 0, 0, 0);
@@ -317,7 +317,7 @@ TEST_F(Object3dTest, UnreadableMeshIsLoggedAndDrawsNothing)
         EXPECT_EQ(SceneNodes(), nodes);
         EXPECT_EQ(object.GetSize().width, 0.0f);
         // Every call is accepted and draws nothing.
-        object.SetTexture(0, core::dynamic_interface<ITexture>(new CFakeTexture(8, 8)));
+        object.SetTexture(0, core::dynamic_interface<ITexture>(new MemoryTexture(8, 8)));
         object.SetTransparency(0.5f);
         object.SetMeshScale(vector3df(2, 2, 2));
         EXPECT_EQ(object.GetMeshScale(), vector3df(2, 2, 2));

@@ -3,7 +3,6 @@
 // that stand exactly where the label draws its glyphs.
 #include "text_fakes.h"
 
-#include "../irrlicht/recording_graphics.h"
 #include "capture_log.h"
 #include "objects/label.h"
 #include "objects/letter.h"
@@ -12,13 +11,6 @@
 
 namespace velmo::test {
 namespace {
-
-// Records the first corner's colour of every quad drawn one by one.
-class QuadRecorder final : public CRecordingGraphics {
-public:
-    void RenderQuad(const Quad& quad) override { colors.push_back(quad.v[0].color); }
-    std::vector<std::uint32_t> colors;
-};
 
 void ExpectSameCorners(CSprite& sprite, const Vertex* expected, const std::string& what)
 {
@@ -183,7 +175,7 @@ TEST_F(Letter, ColoursReachTheSpriteTheSelectorNames)
 
 TEST_F(Letter, TheShadowIsDrawnFirstAndCopiesOwnTheirShadow)
 {
-    QuadRecorder graphics;
+    CRecordingGraphics graphics;
     kernel_graphics = core::static_interface<IGraphics>(&graphics);
     CLetter letter = Make(core::point2f(2, 2));
     boost::shared_ptr<AGfxObject> copy = letter.Clone();
@@ -196,7 +188,7 @@ TEST_F(Letter, TheShadowIsDrawnFirstAndCopiesOwnTheirShadow)
     letter.Render();
     twin.Render();
     kernel_graphics = {};
-    EXPECT_EQ(graphics.colors, (std::vector<std::uint32_t>{0x80112233u, 0xFF0000FFu, 0xFF00FF00u, 0xFF0000FFu}));
+    EXPECT_EQ(graphics.quad_colors, (std::vector<std::uint32_t>{0x80112233u, 0xFF0000FFu, 0xFF00FF00u, 0xFF0000FFu}));
 }
 
 class Disassemble : public ::testing::Test {

@@ -1,7 +1,7 @@
 // Sound themes on a hand-driven clock: value lists and their draws, the start
 // and repeat delays of the samples, kept channels with their fades, pausing,
 // and the music lowered while a sample plays.
-#include "../../../engine/systems/media/media_fakes.h"
+#include "media_fakes.h"
 
 #include "core/random.h"
 #include "objects/xml.h"
@@ -16,41 +16,9 @@
 namespace {
 
 using velmo::CXmlFile;
+using velmo::test::FakeChannel;
 using velmo::test::FakeSoundCache;
 using velmo::test::ManualClock;
-
-// A channel that records its slides and stops.
-class RecordingChannel : public velmo::core::referrable_of<velmo::IChannel> {
-public:
-    struct SlideCall {
-        int volume;
-        float seconds;
-    };
-
-    void SetVolume(int) override {}
-    void SetPan(int) override {}
-    void SetPitch(float) override {}
-    int GetVolume() override { return 0; }
-    int GetPan() override { return 0; }
-    float GetPitch() override { return 1.0f; }
-    float GetPosition() override { return 0.0f; }
-    void SetPosition(float) override {}
-    void Pause() override {}
-    void Resume() override {}
-    void Stop() override { stopped = true; }
-    bool IsActive() override { return !stopped; }
-    bool IsPlaying() override { return !stopped; }
-    void Slide(int volume, int, float seconds, float) override
-    {
-        slides.push_back({volume, seconds});
-        if (volume == -100)
-            stopped = true;
-    }
-    bool IsSliding() override { return false; }
-
-    bool stopped = false;
-    std::vector<SlideCall> slides;
-};
 
 // Records every request; sound plays hand out recording channels.
 class RecordingMedia : public velmo::IMedia {
@@ -100,7 +68,7 @@ public:
                                                               bool) override
     {
         sounds.push_back({alias, volume, pan, pitch, loop, true});
-        channels.emplace_back(new RecordingChannel());
+        channels.emplace_back(new FakeChannel());
         return velmo::core::dynamic_interface<velmo::IChannel>(channels.back().get());
     }
     void PlaySound(const std::string& alias) override { sounds.push_back({alias, -200, -201, -202.0f, false, false}); }
@@ -114,7 +82,7 @@ public:
     std::vector<MusicCall> music;
     std::vector<SoundCall> sounds;
     std::set<std::string> playing;
-    std::vector<velmo::core::dynamic_interface<RecordingChannel>> channels;
+    std::vector<velmo::core::dynamic_interface<FakeChannel>> channels;
 };
 
 class Theme : public ::testing::Test {
@@ -257,7 +225,7 @@ TEST_F(Theme, KeptSampleFadesInAndOutCappedByItsPlayTime)
     ASSERT_EQ(media_.sounds.size(), 1u);
     EXPECT_TRUE(media_.sounds[0].kept);
     EXPECT_EQ(media_.sounds[0].volume, 0) << "a fading sample starts silent";
-    RecordingChannel& channel = *media_.channels[0];
+    FakeChannel& channel = *media_.channels[0];
     ASSERT_EQ(channel.slides.size(), 1u);
     EXPECT_EQ(channel.slides[0].volume, 60);
     EXPECT_FLOAT_EQ(channel.slides[0].seconds, 2.0f);
@@ -275,7 +243,7 @@ TEST_F(Theme, KeptSampleWithDefaultVolumeFadesToTheSoundsOwnVolume)
     Load(R"(<Sample alias="rain" play_time="5" fade_time="1"/>)");
     theme_.Play();
     theme_.Update();
-    RecordingChannel& channel = *media_.channels[0];
+    FakeChannel& channel = *media_.channels[0];
     ASSERT_EQ(channel.slides.size(), 1u);
     EXPECT_EQ(channel.slides[0].volume, 100);
     Run(3900);
@@ -290,7 +258,7 @@ TEST_F(Theme, KeptSampleWithoutFadeStopsAtItsPlayTime)
     Load(R"(<Sample alias="hum" play_time="1" volume="40"/>)");
     theme_.Play();
     theme_.Update();
-    RecordingChannel& channel = *media_.channels[0];
+    FakeChannel& channel = *media_.channels[0];
     EXPECT_EQ(media_.sounds[0].volume, 40);
     Run(900);
     EXPECT_FALSE(channel.stopped);
@@ -306,7 +274,7 @@ TEST_F(Theme, LoopedSampleWithoutPlayTimeRunsUntilTheThemeStops)
     Run(10000);
     ASSERT_EQ(media_.channels.size(), 1u);
     EXPECT_TRUE(media_.sounds[0].loop);
-    RecordingChannel& channel = *media_.channels[0];
+    FakeChannel& channel = *media_.channels[0];
     EXPECT_FALSE(channel.stopped);
     theme_.Stop();
     EXPECT_TRUE(channel.stopped);
@@ -332,7 +300,7 @@ TEST_F(Theme, PauseAndPlayResumeMusicAndRestartPlayTimers)
          R"(<Music alias="tune" fade_time="1"/>)");
     theme_.Play();
     theme_.Update();
-    RecordingChannel& channel = *media_.channels[0];
+    FakeChannel& channel = *media_.channels[0];
     Run(1000);
     theme_.Pause();
     EXPECT_TRUE(theme_.IsPaused());

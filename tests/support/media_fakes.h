@@ -1,6 +1,6 @@
-// Fakes for the media system's tests: music, samples and channels that
-// record what is asked of them, caches that hand them out by alias, and the
-// engine clock driven by hand.
+// Fakes for the media tests: music, samples and channels that record what is
+// asked of them, caches that hand them out by alias, and the engine clock
+// driven by hand.
 #pragma once
 
 #include "core/handles.h"
@@ -15,9 +15,16 @@
 
 namespace velmo::test {
 
+// A channel that records its volume changes and slides; a slide to -100
+// (fade out and stop) stops it.
 class FakeChannel : public core::referrable_of<IChannel> {
 public:
-    explicit FakeChannel(int volume) : volume_(volume) {}
+    struct SlideCall {
+        int volume;
+        float seconds;
+    };
+
+    explicit FakeChannel(int volume = 0) : volume_(volume) {}
 
     void SetVolume(int percent) override
     {
@@ -36,11 +43,17 @@ public:
     void Stop() override { stopped = true; }
     bool IsActive() override { return !stopped; }
     bool IsPlaying() override { return !stopped; }
-    void Slide(int, int, float, float) override {}
+    void Slide(int volume, int, float seconds, float) override
+    {
+        slides.push_back({volume, seconds});
+        if (volume == -100)
+            stopped = true;
+    }
     bool IsSliding() override { return false; }
 
     bool stopped = false;
     std::vector<int> volume_changes;
+    std::vector<SlideCall> slides;
 
 private:
     int volume_;

@@ -1,24 +1,34 @@
-// A graphics service for the Irrlicht driver's tests: it draws nothing and
-// records what the driver asks of it.  Vertex arrays are recorded with a copy
-// of the vertices they draw; vertex buffers carry a guard zone behind their
-// vertices that must stay untouched; textures keep their pixels in memory.
+// A graphics service for the tests: it draws nothing and records what it is
+// asked.  Vertex arrays are recorded with a copy of the vertices they draw;
+// vertex buffers carry a guard zone behind their vertices that must stay
+// untouched; textures keep their pixels in memory.  Given a journal, it also
+// writes the world transforms and alpha factors set on it there as text.
 #pragma once
 
 #include "kernel/graphics.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace velmo::test {
 
-class CFakeTexture : public core::referrable_of<ITexture> {
+using Journal = std::vector<std::string>;
+
+// A width x height texture (powers of two expected) with lockable pixels.
+class MemoryTexture final : public core::referrable_of<ITexture> {
 public:
-    CFakeTexture(int width, int height)
-        : size_{width, height}, pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u)
+    MemoryTexture(int width, int height, std::uint32_t fill = 0xFFFFFFFFu)
+        : size_(width, height), pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill)
     {
     }
+
+    std::uint32_t& At(int x, int y) { return pixels_[static_cast<std::size_t>(y) * size_.width + x]; }
+    std::uint32_t Pixel(unsigned x, unsigned y) const { return pixels_[y * GetWidth() + x]; }
+    bool IsLocked() const { return locked_; }
+    bool last_lock_read_only = false;
 
     const std::string& GetName() const override { return name_; }
     bool IsGrayed() const override { return false; }
@@ -28,20 +38,16 @@ public:
     const core::size2<int>& GetImgSize() const override { return size_; }
     unsigned GetImgWidth() const override { return GetWidth(); }
     unsigned GetImgHeight() const override { return GetHeight(); }
-    std::uint32_t* Lock(bool read_only, int, int, int, int) override
+    std::uint32_t* Lock(bool read_only, int x, int y, int, int) override
     {
         if (locked_)
             return nullptr;
         locked_ = true;
         last_lock_read_only = read_only;
-        return pixels_.data();
+        return &At(x, y);
     }
     void Unlock() override { locked_ = false; }
     unsigned GetOglTexture() const override { return 0; }
-
-    std::uint32_t Pixel(unsigned x, unsigned y) const { return pixels_[y * GetWidth() + x]; }
-    bool IsLocked() const { return locked_; }
-    bool last_lock_read_only = false;
 
 private:
     std::string name_;
@@ -123,6 +129,9 @@ public:
         unsigned count, size, format;
     };
 
+    CRecordingGraphics() = default;
+    explicit CRecordingGraphics(Journal& journal) : journal_(&journal) {}
+
     unsigned GetVideoMemory() override { return 0; }
     int GetWorldWidth() override { return 1024; }
     int GetWorldHeight() override { return 768; }
@@ -135,21 +144,32 @@ public:
     void Clear(unsigned color, unsigned flags) override { clears.push_back({color, flags}); }
     void EndScene() override {}
     void SetViewport(int x, int y, int width, int height) override { viewports.push_back({x, y, width, height}); }
-    void SetWorldTransform(float, float, float, float, float, float, float) override {}
+    void SetWorldTransform(float cx, float cy, float ox, float oy, float angle, float sx, float sy) override
+    {
+        char text[160];
+        std::snprintf(text, sizeof text, "transform %g %g %g %g %.4f %g %g", cx, cy, ox, oy, angle, sx, sy);
+        Note(text);
+    }
     void SetMatrix(int index, const Matrix4& matrix) override
     {
         matrices.push_back({index, matrix});
         if (index == 2)
             world_ = matrix;
     }
-    void SetAlphaFactor(float) override {}
-    float GetAlphaFactor() override { return 1.0f; }
+    void SetAlphaFactor(float factor) override
+    {
+        char text[40];
+        std::snprintf(text, sizeof text, "alpha %g", factor);
+        Note(text);
+        alpha_ = factor;
+    }
+    float GetAlphaFactor() override { return alpha_; }
     void SetLight(const Light& light, int number) override { lights.push_back({light, number, world_}); }
     void DisableLight(int number) override { disabled_lights.push_back(number); }
 
     void RenderLine(const Line&) override {}
     void RenderTriple(const Triple&) override {}
-    void RenderQuad(const Quad&) override {}
+    void RenderQuad(const Quad& quad) override { quad_colors.push_back(quad.v[0].color); }
     void RenderQuads(const QuadArray&) override {}
     void RenderVertexArray(const VertexArray& array) override
     {
@@ -172,7 +192,7 @@ public:
         texture_requests.push_back({width, height});
         if (refuse_textures)
             return {};
-        return core::dynamic_interface<ITexture>(new CFakeTexture(width, height));
+        return core::dynamic_interface<ITexture>(new MemoryTexture(width, height, 0u));
     }
     core::dynamic_interface<ITexture> LoadTexture(const char*, unsigned, unsigned, const char*) override { return {}; }
     core::dynamic_interface<ITexture> CopyTexture(const core::dynamic_interface<ITexture>&, const char*) override
@@ -225,6 +245,7 @@ public:
         viewports.clear();
         states.clear();
         clears.clear();
+        quad_colors.clear();
     }
     // The vertex buffer the driver made (the first one).
     CFakeVertexBuffer* Buffer() const { return buffers.empty() ? nullptr : buffers.front(); }
@@ -244,12 +265,21 @@ public:
     std::vector<ViewportCall> viewports;
     std::vector<RenderState> states;
     std::vector<std::pair<unsigned, unsigned>> clears;
+    std::vector<std::uint32_t> quad_colors; // the first corner's colour of each quad drawn one by one
     std::vector<BufferRequest> buffer_requests;
     std::vector<std::pair<int, int>> texture_requests;
     std::vector<CFakeVertexBuffer*> buffers; // not owned: the driver holds them
     bool refuse_textures = false;
 
 private:
+    void Note(const char* text)
+    {
+        if (journal_ != nullptr)
+            journal_->push_back(text);
+    }
+
+    Journal* journal_ = nullptr;
+    float alpha_ = 1.0f;
     RenderState state_;
     Matrix4 world_;
 };
