@@ -3,7 +3,7 @@
 // finite emitter.
 #include "particles_fixture.h"
 
-#include "../../objects/irrlicht/recording_graphics.h"
+#include "recording_graphics.h"
 #include "core/handles.h"
 
 namespace velmo::test {
