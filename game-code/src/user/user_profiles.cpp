@@ -15,7 +15,10 @@
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/vector.hpp>
 
+#include <cstdint>
+#include <cstring>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -50,6 +53,21 @@ void check_length(std::uint64_t length)
 {
     if (length > read_limit)
         throw std::length_error("stored length exceeds the file");
+}
+
+// Boost reads its header's signature with a length it does not check, so a
+// damaged length would ask for terabytes before the signature is compared:
+// compare the length and the text first.
+void check_signature(const std::string& bytes)
+{
+    static const char signature[] = "serialization::archive";
+    const std::uint64_t size = sizeof signature - 1;
+    std::uint64_t stored = 0;
+    if (bytes.size() < sizeof stored + size)
+        throw std::length_error("file shorter than the archive header");
+    std::memcpy(&stored, bytes.data(), sizeof stored);
+    if (stored != size || bytes.compare(sizeof stored, size, signature) != 0)
+        throw std::runtime_error("invalid signature");
 }
 
 // The same bytes as Boost's own string and char-vector forms (a length, then
@@ -139,6 +157,7 @@ void CUserProfiles::ReadFile()
     bool read = false;
     try {
         read_limit = bytes.size();
+        check_signature(bytes);
         std::istringstream in(bytes);
         boost::archive::binary_iarchive archive(in);
         load_bytes(archive, cur_name, false);
