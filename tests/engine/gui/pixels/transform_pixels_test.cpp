@@ -9,8 +9,8 @@
 #include "kernel/graphics/impl/ogl_graphics.h"
 #include "systems/controls/controls_provider.h"
 #include "systems/controls.h"
+#include "window_pixels.h"
 
-#include <SDL_opengl.h>
 #include <gtest/gtest.h>
 
 namespace velmo::test {
@@ -42,9 +42,7 @@ protected:
 int Red(int x, int y)
 {
     kernel_impl::COglGraphics::Instance()->FlushBatch();
-    unsigned char rgba[4] = {};
-    glReadPixels(x, kernel_window->GetHeight(WS_CURRENT) - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    return rgba[0];
+    return WindowPixel(x, y).r;
 }
 
 TEST(TransformPixels, TheDialogIsDrawnMovedAndFadedWhileItOpens)
