@@ -2,7 +2,10 @@
 // the campaign: trophies, a built city, the media history, the epoch
 // snapshot, every chip kind) against plain stdio moving the same bytes: once
 // as a bare fwrite / fread, once with the flush to the disk and the rename
-// that a save which survives a crash needs.
+// that a save which survives a crash needs.  Loading is measured in its two
+// parts: reading the profiles file (the list of every player's bytes) and
+// decoding the current player's game state, each against stdio reading as
+// many bytes from a file.
 #include "core/handles.h"
 #include "kernel/file_system/file_system_manager.h"
 #include "objects/xml.h"
@@ -146,34 +149,61 @@ void BM_StdioWrite(benchmark::State& state, bool durable)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
-void BM_ProfileLoad(benchmark::State& state)
+// Opening the profiles file: read, checked and split into the profiles.
+void BM_ProfilesFileLoad(benchmark::State& state)
 {
     const std::size_t size = file_bytes().size();
-    user_profiles.Destroy();
     for (auto _ : state) {
         CUserProfiles p(0u, setup().path, DataHook(), DataHook());
-        InstallSavedGame(p);
-        benchmark::DoNotOptimize(p.LoadCurProfile());
+        benchmark::DoNotOptimize(p.GetCurUser());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
-void BM_StdioRead(benchmark::State& state)
+// Decoding the current profile into the game (the serialiser installed once,
+// as the game does at start).
+void BM_ProfileDecode(benchmark::State& state)
 {
-    const std::vector<char> bytes = file_bytes();
+    CUserProfiles& p = profiles();
+    const std::size_t size = p.GetProfileData(p.GetCurUser()).size();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(p.LoadCurProfile());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+
+// Reading `bytes` from a file with fopen / fread / fclose.
+void stdio_read(benchmark::State& state, const std::vector<char>& bytes)
+{
+    const std::string source = setup().folder + "/read.bin";
+    std::FILE* out = std::fopen(source.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
     std::vector<char> in(bytes.size());
     for (auto _ : state) {
-        std::FILE* file = std::fopen(setup().path.c_str(), "rb");
+        std::FILE* file = std::fopen(source.c_str(), "rb");
         benchmark::DoNotOptimize(std::fread(in.data(), 1, in.size(), file));
         std::fclose(file);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
+void BM_StdioRead(benchmark::State& state)
+{
+    stdio_read(state, file_bytes());
+}
+
+void BM_StdioReadProfileBytes(benchmark::State& state)
+{
+    CUserProfiles& p = profiles();
+    stdio_read(state, p.GetProfileData(p.GetCurUser()));
+}
+
 BENCHMARK(BM_ProfileSave)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_StdioWrite, durable, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_StdioWrite, bare, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ProfileLoad)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProfilesFileLoad)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StdioRead)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ProfileDecode)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StdioReadProfileBytes)->Unit(benchmark::kMicrosecond);
 
 } // namespace

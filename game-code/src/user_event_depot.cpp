@@ -555,6 +555,14 @@ void CUserEventDepot::QueueHint(const UserEventData& rule, std::size_t action_in
         ++slot;
     if (slot == _hints.size())
         _hints.emplace_back();
+    _hints[slot] = MakeHint(rule, action_index);
+    if (velmo::engine_observers.is_available())
+        velmo::engine_observers->Notify(100, static_cast<int>(slot), action.scene);
+}
+
+std::shared_ptr<UserEventHint> CUserEventDepot::MakeHint(const UserEventData& rule, std::size_t action_index)
+{
+    const UserEventAction& action = rule.actions[action_index];
     auto hint = std::make_shared<UserEventHint>();
     hint->kind = action.type == THEN_SHOW_TUTORIAL ? UserEventHint::tutorial : UserEventHint::hint;
     hint->hint_type = static_cast<int>(action.id);
@@ -565,9 +573,23 @@ void CUserEventDepot::QueueHint(const UserEventData& rule, std::size_t action_in
     hint->condition = rule.condition;
     hint->rule_id = rule.id;
     hint->action = static_cast<int>(action_index);
-    _hints[slot] = std::move(hint);
-    if (velmo::engine_observers.is_available())
-        velmo::engine_observers->Notify(100, static_cast<int>(slot), action.scene);
+    return hint;
+}
+
+void CUserEventDepot::RestoreHints(const std::vector<SavedHintSlot>& slots)
+{
+    _hints.clear();
+    for (const SavedHintSlot& saved : slots) {
+        if (!saved.filled) {
+            _hints.emplace_back();
+            continue;
+        }
+        const UserEventData* rule = FindEvent(saved.rule_id);
+        if (rule != nullptr && saved.action < rule->actions.size())
+            _hints.push_back(MakeHint(*rule, static_cast<std::size_t>(saved.action)));
+        else
+            _hints.push_back(std::make_shared<UserEventHint>());
+    }
 }
 
 void CUserEventDepot::Execute(UserEventData& rule)

@@ -222,6 +222,14 @@ struct UserEventHint {
     int action = -1;
 };
 
+// A slot of the hint queue as a profile stores it: empty, or the rule that
+// queued the hint and the index of its action.
+struct SavedHintSlot {
+    bool filled = false;
+    std::string rule_id;
+    std::uint64_t action = 0;
+};
+
 class CUserEventDepot {
 public:
     static constexpr const char* file_name = "Settings/user_events.xml";
@@ -255,6 +263,14 @@ public:
     const std::map<std::string, TrophyData>& GetTrophies() const { return _trophies; }
     bool IsKindLive(int kind) const { return kind >= 0 && kind < UE_KIND_COUNT && _live_kinds[kind]; }
     std::size_t GetHintSlotCount() const { return _hints.size(); }
+    // The slot holds a hint (of a rule or an empty one).
+    bool HasHint(std::size_t slot) const { return slot < _hints.size() && _hints[slot] != nullptr; }
+    // The hint queue rebuilt from stored slots, each filled slot as the
+    // rule's action builds it; an unknown rule or action gives a hint with
+    // the empty hint's values.
+    void RestoreHints(const std::vector<SavedHintSlot>& slots);
+    // The live rules by id, in id order.
+    const std::map<std::string, std::size_t>& GetEventIndex() const { return _index; }
 
     static const UserEventHint& EmptyHint();
 
@@ -263,6 +279,7 @@ private:
     void FlagKinds(const UserEventData& rule);
     bool Test(UserEventData& rule, int kind, const UserEventArgs& args);
     void QueueHint(const UserEventData& rule, std::size_t action_index);
+    static std::shared_ptr<UserEventHint> MakeHint(const UserEventData& rule, std::size_t action_index);
     UserEventData* Find(const std::string& id);
 
     std::vector<UserEventData> _default_events;

@@ -7,6 +7,7 @@
 #include "kernel/log.h"
 #include "kernel/store.h"
 #include "objects/xml.h"
+#include "resources/locale_cache.h"
 #include "scenes/game/depots/game_common_depot.h"
 #include "scenes/game/depots/game_tourney_depot.h"
 #include "user/player_uuid.h"
@@ -402,6 +403,14 @@ void CHiscores::LoadDefaults()
                          [](const BlitzRecord& a, const BlitzRecord& b) { return blitz_better(a, b.wins, b.score); });
     MapDefaultNames();
     _changed = true;
+}
+
+CHiscores::NameLookup LocaleNames()
+{
+    return [](const std::string& alias) {
+        return velmo::rm_locale_cache.is_available() ? velmo::rm_locale_cache->GetStringDesc(alias).text
+                                                      : std::string();
+    };
 }
 
 void CHiscores::MapDefaultNames()

@@ -119,4 +119,8 @@ private:
 // The save folder's "hiscores.xml".
 std::string GetHiscoresPath();
 
+// The names of the defaults as the game maps them: through the string
+// aliases of the locale cache (a name with no text there stays).
+CHiscores::NameLookup LocaleNames();
+
 inline velmo::depot_provider<CHiscores> hiscores_depot("high scores");

@@ -1,21 +1,25 @@
-// The serialiser of the object a profile stores, over Boost's binary
-// archives without header.  Boost.Serialization compiles slowly: include
-// this only where a serialiser is installed.
+// The serialiser of the object a profile stores, over Boost's archives
+// without header: binary, or XML (read by the reader that steps over
+// elements it does not expect).  Boost.Serialization compiles slowly:
+// include this only where a serialiser is installed.
 #pragma once
 
 #include "core/handles.h"
 #include "kernel/log.h"
 #include "user/user_profiles.h"
 
-#include <boost/archive/binary_iarchive.hpp>
+#include "user/archives.h"
+
 #include <boost/archive/binary_oarchive.hpp>
+#include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/nvp.hpp>
 
 #include <exception>
 #include <istream>
+#include <memory>
 #include <ostream>
 
-template <class Game, class IArchive, class OArchive>
+template <class Game, class IArchive, class OArchive, unsigned LoadFlags = boost::archive::no_header>
 class profile_serializer final : public CUserProfiles::ISerializable {
 public:
     explicit profile_serializer(Game& game) : _game(&game) {}
@@ -23,7 +27,7 @@ public:
     bool Load(std::istream& stream) override
     {
         return Guard("load", [&] {
-            IArchive archive(stream, boost::archive::no_header);
+            IArchive archive(stream, LoadFlags);
             archive >> boost::serialization::make_nvp("ProfileData", *_game);
         });
     }
@@ -65,6 +69,12 @@ private:
 template <class Game>
 void CUserProfiles::SetSerializer(Game& game)
 {
-    SetSerializer(std::make_unique<
-                  profile_serializer<Game, boost::archive::binary_iarchive, boost::archive::binary_oarchive>>(game));
+    using namespace boost::archive;
+    std::unique_ptr<ISerializable> serializer;
+    if (_archive_type == archive_binary)
+        serializer = std::make_unique<profile_serializer<Game, checked_binary_iarchive, binary_oarchive>>(game);
+    else if (_archive_type == archive_xml)
+        serializer = std::make_unique<
+            profile_serializer<Game, skip_xml_iarchive, xml_oarchive, no_header | no_xml_tag_checking>>(game);
+    SetSerializer(std::move(serializer));
 }

@@ -1,5 +1,6 @@
 // The archive form of the saved state.  Every game record is stored with
 // class version 99; the chips record with 100, which adds the item counts.
+// A record of a newer version than the program knows fails the load.
 #include "user/saved_game.h"
 
 #include "core/handles.h"
@@ -18,14 +19,49 @@
 #include <boost/serialization/utility.hpp>
 #include <boost/serialization/vector.hpp>
 #include <boost/serialization/version.hpp>
+#include <boost/uuid/uuid_io.hpp>
 #include <boost/uuid/uuid_serialize.hpp>
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 using boost::serialization::make_nvp;
 
 namespace {
+
+// The user events' items, from the depot or, without one, an empty list.
+struct UserEventsRecord {
+    CUserEventDepot* depot;
+};
+
+// The trophy room's items, from the attached room or an empty one.
+struct TrophyRoomRecord {
+    ISavedTrophyRoom* room;
+};
+
+// A level slot's items, present only while its level is in play.
+struct LevelSlotRecord {
+    ISavedLevelSlot* slot;
+    int mode;
+    int difficulty;
+};
+
+struct GameSceneRecord {
+    ISavedGameScene* scene;
+};
+
+// The game scene's slots in stored order: (item, mode, difficulty).
+struct SlotItem {
+    const char* name;
+    int mode;
+    int difficulty;
+};
+constexpr SlotItem scene_slots[] = {{"adventure", GAME_MODE_ADVENTURE, 0},
+                                    {"blitz_easy", GAME_MODE_BLITZ, 1},
+                                    {"blitz_normal", GAME_MODE_BLITZ, 2},
+                                    {"blitz_hard", GAME_MODE_BLITZ, 3},
+                                    {"extras", GAME_MODE_EXTRAS, 0}};
 
 // Fixed arrays are stored as C arrays (their count, then the elements).
 template <class T, std::size_t N>
@@ -65,6 +101,14 @@ BOOST_CLASS_VERSION(UserEventStateData, 99)
 BOOST_CLASS_VERSION(ChipDescEx, 99)
 BOOST_CLASS_VERSION(CChipsDepot, chips_version)
 BOOST_CLASS_VERSION(CSavedGame, 99)
+BOOST_CLASS_VERSION(UserEventsRecord, 99)
+BOOST_CLASS_VERSION(UserEventData, 99)
+BOOST_CLASS_VERSION(TrophyRoomRecord, 99)
+BOOST_CLASS_VERSION(GameSceneRecord, 99)
+BOOST_CLASS_VERSION(LevelSlotRecord, 99)
+BOOST_CLASS_VERSION(LevelPlayStatistics, 99)
+BOOST_CLASS_VERSION(BonusStatData, 99)
+BOOST_CLASS_VERSION(PlayTimerState, 99)
 
 namespace boost::serialization {
 
@@ -106,20 +150,185 @@ void serialize(Archive& archive, ChipStateData& record, unsigned)
     archive& ITEM(type) & ITEM(adv_amount) & ITEM(adv_is_avail) & ITEM(adv_urgency) & ITEM(adv_use_count);
 }
 
+// An event's state, as the depot and the epoch snapshot keep it; `pending`
+// gives the pending mark of each of the four actions.
+template <class Archive, class Record, class Pending>
+void serialize_event_state(Archive& archive, Record& record, Pending pending)
+{
+    archive& make_nvp("is_available", record.available) & make_nvp("is_acquired", record.acquired) &
+        make_nvp("if_counter", record.counter) & make_nvp("if_condition", record.flag) &
+        make_nvp("if_times", record.timestamps);
+    for (std::size_t i = 0; i < 4; ++i) {
+        bool active = pending(i) != 0;
+        archive& make_nvp("then_active", active);
+        if (Archive::is_loading::value)
+            pending(i) = active ? 1 : 0;
+    }
+}
+
 template <class Archive>
 void serialize(Archive& archive, UserEventStateData& record, unsigned)
 {
-    bool active[4];
-    for (std::size_t i = 0; i < 4; ++i)
-        active[i] = record.pending[i] != 0;
-    archive& make_nvp("id", record.id) & make_nvp("is_available", record.available) &
-        make_nvp("is_acquired", record.acquired) & make_nvp("if_counter", record.counter) &
-        make_nvp("if_condition", record.flag) & make_nvp("if_times", record.timestamps);
-    for (std::size_t i = 0; i < 4; ++i) {
-        archive& make_nvp("then_active", active[i]);
-        if (Archive::is_loading::value)
-            record.pending[i] = active[i] ? 1 : 0;
+    archive& make_nvp("id", record.id);
+    serialize_event_state(archive, record, [&record](std::size_t i) -> int& { return record.pending[i]; });
+}
+
+template <class Archive>
+void serialize(Archive& archive, UserEventData& record, unsigned version)
+{
+    refuse_newer(version, record_version);
+    serialize_event_state(archive, record, [&record](std::size_t i) -> int& { return record.actions[i].pending; });
+}
+
+template <class Archive>
+void save(Archive& archive, const UserEventsRecord& record, unsigned)
+{
+    static const std::map<std::string, std::size_t> no_events;
+    const CUserEventDepot* depot = record.depot;
+    const auto& index = depot != nullptr ? depot->GetEventIndex() : no_events;
+    std::uint64_t events = index.size();
+    archive << make_nvp("ar_events_count", events);
+    for (const auto& [id, at] : index) {
+        const UserEventData& event = depot->GetEvents()[at];
+        archive << make_nvp("user_event_id", id) << make_nvp("event", event);
     }
+    std::uint64_t slots = depot != nullptr ? depot->GetHintSlotCount() : 0;
+    archive << make_nvp("ar_hints_count", slots);
+    for (std::size_t slot = 0; slot < slots; ++slot) {
+        bool filled = depot->HasHint(slot);
+        archive << make_nvp("has_hint_to_show", filled);
+        if (!filled)
+            continue;
+        const UserEventHint& hint = depot->GetHint(static_cast<std::int64_t>(slot));
+        std::uint64_t action = hint.action < 0 ? 0 : static_cast<std::uint64_t>(hint.action);
+        archive << make_nvp("hint_event_id", hint.rule_id) << make_nvp("hint_then_index", action);
+    }
+}
+
+// Events the archive names take their stored state (names the rules no
+// longer have are read and dropped); the others start as the rules file
+// has them.
+template <class Archive>
+void load(Archive& archive, UserEventsRecord& record, unsigned version)
+{
+    refuse_newer(version, record_version);
+    CUserEventDepot* depot = record.depot;
+    std::vector<bool> named(depot != nullptr ? depot->GetEvents().size() : 0, false);
+    std::uint64_t count = 0;
+    archive >> make_nvp("ar_events_count", count);
+    UserEventData scratch;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        std::string id;
+        archive >> make_nvp("user_event_id", id);
+        std::size_t at = named.size();
+        if (depot != nullptr) {
+            const auto found = depot->GetEventIndex().find(id);
+            at = found != depot->GetEventIndex().end() ? found->second : at;
+        }
+        archive >> make_nvp("event", at < named.size() ? depot->GetEvents()[at] : scratch);
+        if (at < named.size())
+            named[at] = true;
+    }
+    std::vector<SavedHintSlot> slots;
+    archive >> make_nvp("ar_hints_count", count);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        SavedHintSlot slot;
+        archive >> make_nvp("has_hint_to_show", slot.filled);
+        if (slot.filled)
+            archive >> make_nvp("hint_event_id", slot.rule_id) >> make_nvp("hint_then_index", slot.action);
+        slots.push_back(std::move(slot));
+    }
+    if (depot == nullptr)
+        return;
+    for (std::size_t i = 0; i < named.size(); ++i)
+        if (!named[i])
+            depot->GetEvents()[i] = depot->GetDefaultEvents()[i];
+    depot->RefreshKinds();
+    depot->RestoreHints(slots);
+}
+
+template <class Archive>
+void serialize(Archive& archive, UserEventsRecord& record, unsigned version)
+{
+    split_free(archive, record, version);
+}
+
+template <class Archive>
+void serialize(Archive& archive, BonusStatData& record, unsigned)
+{
+    archive& ITEM(bonus_type) & ITEM(time);
+}
+
+template <class Archive>
+void serialize(Archive& archive, PlayTimerState& record, unsigned)
+{
+    archive& make_nvp("_time_max", record.time_max) & make_nvp("_time_left", record.time_left) &
+        make_nvp("_is_started", record.is_started) & make_nvp("_play_time", record.play_time);
+}
+
+template <class Archive>
+void serialize(Archive& archive, LevelPlayStatistics& record, unsigned version)
+{
+    refuse_newer(version, record_version);
+    archive& ITEM(n_puzzles) & ITEM(n_puzzle_cells) & ITEM(n_puzzles_broke) & ITEM(n_puzzle_cells_broke) &
+        ITEM(n_locks) & ITEM(n_locked_chips) & ITEM(n_freezes);
+    archive& ITEM(time) & ITEM(time_left) & ITEM(time_max);
+    archive& ITEM(n_locks_broke) & ITEM(n_locked_chips_broke) & ITEM(n_freezes_broke) & ITEM(resources);
+    archive& ITEM(bonus_res_type) & ITEM(bonus_res_amount) & ITEM(n_lives_gain) & ITEM(n_lives_loss) &
+        ITEM(was_time_alert);
+    archive& ITEM(n_extra_time_used) & ITEM(max_match_length) & ITEM(max_match_score) & ITEM(n_matches) &
+        ITEM(max_fall_len) & ITEM(bonus_gains) & ITEM(bonus_uses);
+}
+
+template <class Archive>
+void serialize(Archive& archive, SavedLevelState& record, unsigned)
+{
+    archive& ITEM(game_field) & ITEM(level_statistics) & ITEM(play_timer);
+}
+
+// The items are there only while the player record has a level of the
+// slot in play (read before the scene on load).
+template <class Archive>
+void serialize(Archive& archive, LevelSlotRecord& record, unsigned version)
+{
+    refuse_newer(version, record_version);
+    if (!user_record->IsLevelPlaying(record.mode, record.difficulty))
+        return;
+    SavedLevelState state;
+    if (!Archive::is_loading::value && record.slot != nullptr)
+        record.slot->SaveLevel(state);
+    serialize(archive, state, version);
+    if (Archive::is_loading::value && record.slot != nullptr)
+        record.slot->LoadLevel(std::move(state));
+}
+
+template <class Archive>
+void serialize(Archive& archive, GameSceneRecord& record, unsigned version)
+{
+    refuse_newer(version, record_version);
+    for (const SlotItem& item : scene_slots) {
+        LevelSlotRecord slot{record.scene != nullptr ? record.scene->GetSavedSlot(item.mode, item.difficulty)
+                                                     : nullptr,
+                             item.mode, item.difficulty};
+        archive& make_nvp(item.name, slot);
+    }
+    std::vector<int> scratch;
+    archive& make_nvp("hints_to_show", record.scene != nullptr ? record.scene->GetHintsToShow() : scratch);
+    if (Archive::is_loading::value && record.scene != nullptr)
+        record.scene->OnSavedStateLoaded();
+}
+
+template <class Archive>
+void serialize(Archive& archive, TrophyRoomRecord& record, unsigned version)
+{
+    refuse_newer(version, record_version);
+    SavedTrophyRoomState state;
+    if (!Archive::is_loading::value && record.room != nullptr)
+        record.room->SaveRoom(state);
+    archive& make_nvp("_trophies_state", state.trophies_state) & make_nvp("_status", state.status) &
+        make_nvp("_sent_logins", state.sent_logins) & make_nvp("_glare_submit_button", state.glare_submit_button);
+    if (Archive::is_loading::value && record.room != nullptr)
+        record.room->LoadRoom(std::move(state));
 }
 
 template <class Archive>
@@ -229,6 +438,12 @@ void CSavedGame::serialize(Archive& archive, unsigned version)
     refuse_newer(version, record_version);
     archive& make_nvp("UserData", *user_record);
     archive& make_nvp("ChipsData", *chips_depot);
+    UserEventsRecord events{user_event_depot.get()};
+    archive& make_nvp("UserEvents", events);
+    TrophyRoomRecord room{_room};
+    archive& make_nvp("TrophyRoom", room);
+    GameSceneRecord scene{_scene};
+    archive& make_nvp("GameScene", scene);
 }
 
 CSavedGame& GetSavedGame()

@@ -1,16 +1,96 @@
 // What a profile stores of the game, in its order: the player record
-// ("UserData") and the player's part of the chip kinds ("ChipsData").  The
-// user events, the trophy room and the game scene's levels in play follow
-// them as those parts of the game join the saved state.
+// ("UserData"), the player's part of the chip kinds ("ChipsData"), the
+// user-event states and the hint queue ("UserEvents"), the trophy room
+// ("TrophyRoom") and the game scene's levels in play ("GameScene").
+//
+// The trophy room and the game scene attach themselves while they exist.
+// Without them the same items are written from an empty room and empty
+// slots, and read and dropped, so the stored form never depends on which
+// scenes exist.
 #pragma once
+
+#include "scenes/game/depots/level_play_statistics.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
 class CUserProfiles;
 
+// The play clock of a level in play.
+struct PlayTimerState {
+    float time_max = 0.0f;
+    float time_left = 0.0f;
+    bool is_started = false;
+    float play_time = 0.0f;
+};
+
+// What a level slot keeps of a level in play.
+struct SavedLevelState {
+    std::string game_field; // the board's saved text
+    LevelPlayStatistics level_statistics;
+    PlayTimerState play_timer;
+};
+
+// A level slot of the game scene.  Asked only while the player record says
+// a level of the slot's mode and difficulty is in play.
+class ISavedLevelSlot {
+public:
+    virtual void SaveLevel(SavedLevelState& state) = 0;
+    virtual void LoadLevel(SavedLevelState&& state) = 0;
+
+protected:
+    ~ISavedLevelSlot() = default;
+};
+
+// The game scene's part of the saved state.
+class ISavedGameScene {
+public:
+    // The slot of a mode (1 adventure, 3 blitz with difficulty 1 to 3,
+    // 4 extras); null when the scene has none.
+    virtual ISavedLevelSlot* GetSavedSlot(int mode, int difficulty) = 0;
+    virtual std::vector<int>& GetHintsToShow() = 0;
+    // After a load: no slot is in play.
+    virtual void OnSavedStateLoaded() = 0;
+
+protected:
+    ~ISavedGameScene() = default;
+};
+
+struct SavedTrophyRoomState {
+    std::map<std::string, bool> trophies_state;
+    std::uint64_t status = 0;
+    std::vector<std::string> sent_logins;
+    bool glare_submit_button = false;
+};
+
+// The trophy room's part of the saved state; loading refreshes its trophies.
+class ISavedTrophyRoom {
+public:
+    virtual void SaveRoom(SavedTrophyRoomState& state) = 0;
+    virtual void LoadRoom(SavedTrophyRoomState&& state) = 0;
+
+protected:
+    ~ISavedTrophyRoom() = default;
+};
+
 class CSavedGame {
 public:
-    // The archive form of the game's saved state (binary, without header).
+    // Null detaches.
+    void SetGameScene(ISavedGameScene* scene) { _scene = scene; }
+    void SetTrophyRoom(ISavedTrophyRoom* room) { _room = room; }
+    ISavedGameScene* GetGameScene() const { return _scene; }
+    ISavedTrophyRoom* GetTrophyRoom() const { return _room; }
+
+    // The archive form of the game's saved state (binary or XML, without
+    // header).
     template <class Archive>
     void serialize(Archive& archive, unsigned version);
+
+private:
+    ISavedGameScene* _scene = nullptr;
+    ISavedTrophyRoom* _room = nullptr;
 };
 
 // The one saved game of the process.

@@ -7,27 +7,29 @@
 #include "kernel/log.h"
 #include "kernel/store.h"
 
-#include <boost/archive/binary_iarchive.hpp>
+#include "user/archives.h"
+
 #include <boost/archive/binary_oarchive.hpp>
-#include <boost/serialization/collection_size_type.hpp>
+#include <boost/archive/xml_oarchive.hpp>
 #include <boost/serialization/list.hpp>
+#include <boost/serialization/nvp.hpp>
 #include <boost/serialization/split_free.hpp>
+#include <boost/serialization/split_member.hpp>
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/vector.hpp>
+#include <boost/serialization/version.hpp>
 
-#include <cstdint>
-#include <cstring>
+#include <algorithm>
+#include <cctype>
 #include <sstream>
 #include <stdexcept>
+
+using boost::serialization::make_nvp;
 
 namespace {
 
 const std::string empty_name;
 const std::vector<char> empty_data;
-
-// While the file is read: no name or data can be longer than the file, so a
-// damaged length never asks for more memory than that.
-std::size_t read_limit = 0;
 
 template <class... Args>
 void log_error(const char* format, Args... args)
@@ -49,49 +51,69 @@ void log_critical(const char* format, Args... args)
     throw std::runtime_error(text);
 }
 
-void check_length(std::uint64_t length)
-{
-    if (length > read_limit)
-        throw std::length_error("stored length exceeds the file");
-}
+// One profile in the XML form of the file: its name, then its data (itself
+// XML) copied into the document as it is.  Reading takes the data back as
+// the text of its "ProfileData" element, which the stub steps over.
+class CNameDataXmlSerializer {
+public:
+    struct ProfileDataStub {
+        template <class Archive>
+        void serialize(Archive&, unsigned)
+        {
+        }
+    };
 
-// Boost reads its header's signature with a length it does not check, so a
-// damaged length would ask for terabytes before the signature is compared:
-// compare the length and the text first.
-void check_signature(const std::string& bytes)
-{
-    static const char signature[] = "serialization::archive";
-    const std::uint64_t size = sizeof signature - 1;
-    std::uint64_t stored = 0;
-    if (bytes.size() < sizeof stored + size)
-        throw std::length_error("file shorter than the archive header");
-    std::memcpy(&stored, bytes.data(), sizeof stored);
-    if (stored != size || bytes.compare(sizeof stored, size, signature) != 0)
-        throw std::runtime_error("invalid signature");
-}
+    CNameDataXmlSerializer(std::ostream& out, CUserProfiles::Profile& profile) : _out(&out), _profile(profile) {}
+    CNameDataXmlSerializer(std::istream& in, CUserProfiles::Profile& profile) : _in(&in), _profile(profile) {}
 
-// The same bytes as Boost's own string and char-vector forms (a length, then
-// the bytes), with the length checked before anything is allocated.
-template <class Container>
-void load_bytes(boost::archive::binary_iarchive& archive, Container& out, bool collection)
-{
-    std::uint64_t length = 0;
-    if (collection) {
-        boost::serialization::collection_size_type count;
-        archive >> count;
-        length = count;
-    } else {
-        std::size_t size = 0;
-        archive >> size;
-        length = size;
+    template <class Archive>
+    void save(Archive& archive, unsigned) const
+    {
+        archive << make_nvp("UserName", _profile.name);
+        const std::vector<char>& data = _profile.data;
+        if (data.empty() || data.front() != '\n')
+            _out->put('\n');
+        _out->write(data.data(), static_cast<std::streamsize>(data.size()));
     }
-    check_length(length);
-    out.resize(static_cast<std::size_t>(length));
-    if (length != 0)
-        archive.load_binary(&out[0], static_cast<std::size_t>(length));
+
+    template <class Archive>
+    void load(Archive& archive, unsigned)
+    {
+        archive >> make_nvp("UserName", _profile.name);
+        const std::streamoff from = _in->tellg();
+        ProfileDataStub stub;
+        archive >> make_nvp("ProfileData", stub);
+        const std::streamoff to = _in->tellg();
+        if (from < 0 || to < from)
+            throw std::runtime_error("profile data out of place");
+        _profile.data.resize(static_cast<std::size_t>(to - from));
+        _in->seekg(from);
+        _in->read(_profile.data.data(), to - from);
+    }
+
+    BOOST_SERIALIZATION_SPLIT_MEMBER()
+
+private:
+    std::ostream* _out = nullptr;
+    std::istream* _in = nullptr;
+    CUserProfiles::Profile& _profile;
+};
+
+// Only what follows the last profile of a whole XML file: the root's end.
+bool is_document_end(const std::string& bytes, std::size_t from)
+{
+    static const std::string root_end = "</boost_serialization>";
+    auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    const std::size_t first = std::find_if_not(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(), blank) -
+                              bytes.begin();
+    if (bytes.compare(first, root_end.size(), root_end) != 0)
+        return false;
+    return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(first + root_end.size()), bytes.end(), blank);
 }
 
 } // namespace
+
+BOOST_CLASS_VERSION(CNameDataXmlSerializer::ProfileDataStub, 255)
 
 namespace boost::serialization {
 
@@ -101,12 +123,12 @@ void save(Archive& archive, const CUserProfiles::Profile& profile, unsigned)
     archive << profile.name << profile.data;
 }
 
+// The lengths are checked by the archive (user/archives.h).
 template <class Archive>
 void load(Archive& archive, CUserProfiles::Profile& profile, unsigned)
 {
     try {
-        load_bytes(archive, profile.name, false);
-        load_bytes(archive, profile.data, true);
+        archive >> profile.name >> profile.data;
     } catch (const std::exception& e) {
         log_critical("Profile: serialization failure - %s", e.what());
         throw;
@@ -134,6 +156,12 @@ CUserProfiles::CUserProfiles(unsigned archive_type, std::string file_path, DataH
 
 CUserProfiles::~CUserProfiles() = default;
 
+void CUserProfiles::CheckArchiveType() const
+{
+    if (_archive_type != archive_binary && _archive_type != archive_xml)
+        crash("CUserProfiles: unknown archive type: " + std::to_string(_archive_type));
+}
+
 void CUserProfiles::ReadFile()
 {
     velmo::IFileSystem& files = *velmo::kernel_file_system;
@@ -145,45 +173,79 @@ void CUserProfiles::ReadFile()
         crash(cannot_open);
     if (stream->GetSize() == 0)
         return;
-    if (_archive_type != archive_binary)
-        crash("CUserProfiles: unknown archive type: " + std::to_string(_archive_type));
+    CheckArchiveType();
 
     std::string bytes(stream->GetSize(), '\0');
     bytes.resize(stream->Read(&bytes[0], static_cast<unsigned long>(bytes.size())));
+    stream.reset();
     if (_load_hook)
         _load_hook(reinterpret_cast<unsigned char*>(&bytes[0]), bytes.size());
 
     std::string cur_name;
-    bool read = false;
+    bool whole = false;
     try {
-        read_limit = bytes.size();
-        check_signature(bytes);
-        std::istringstream in(bytes);
-        boost::archive::binary_iarchive archive(in);
-        load_bytes(archive, cur_name, false);
-        archive >> _profiles;
-        read = true;
+        whole = _archive_type == archive_xml ? ReadXml(bytes, cur_name) : ReadBinary(bytes, cur_name);
     } catch (const std::exception& e) {
         log_error("CUserProfiles: user profiles file corrupted - %s", e.what());
     } catch (...) {
         log_error("CUserProfiles: user profiles file corrupted - unknown error");
     }
-    read_limit = 0;
-    if (!read) {
-        _profiles.clear();
-        _cur_profile = _profiles.end();
+    if (!whole) {
+        if (_archive_type == archive_binary)
+            _profiles.clear();
         const std::string aside = velmo::SetFileAside(_file_path);
         if (aside.empty()) {
             _keep_file = true;
             log_error("CUserProfiles: %s could not be set aside; it is kept and not written this run.",
                       _file_path.c_str());
         } else {
-            log_error("CUserProfiles: %s set aside as %s; the game starts with no profiles.", _file_path.c_str(),
-                      aside.c_str());
+            log_error("CUserProfiles: %s set aside as %s; the game goes on with the %u profiles read before the "
+                      "damage.",
+                      _file_path.c_str(), aside.c_str(), static_cast<unsigned>(_profiles.size()));
         }
-        return;
     }
     _cur_profile = cur_name.empty() ? _profiles.begin() : Find(cur_name);
+}
+
+bool CUserProfiles::ReadBinary(const std::string& bytes, std::string& cur_name)
+{
+    MemoryReadStream in(bytes.data(), bytes.size());
+    boost::archive::checked_binary_iarchive archive(in);
+    archive >> cur_name >> _profiles;
+    return true;
+}
+
+bool CUserProfiles::ReadXml(const std::string& bytes, std::string& cur_name)
+{
+    MemoryReadStream in(bytes.data(), bytes.size());
+    boost::archive::skip_xml_iarchive archive(in, boost::archive::no_header | boost::archive::no_xml_tag_checking);
+    archive.read_header();
+    const std::streamoff start = in.tellg();
+    try {
+        archive >> make_nvp("CurUserName", cur_name);
+    } catch (const boost::archive::archive_exception&) {
+        cur_name.clear();
+        in.clear();
+        in.seekg(start);
+    }
+    for (;;) {
+        const std::streamoff at = in.tellg();
+        _profiles.emplace_back();
+        try {
+            CNameDataXmlSerializer profile(in, _profiles.back());
+            archive >> make_nvp("UserProfile", profile);
+        } catch (const boost::archive::archive_exception& e) {
+            _profiles.pop_back();
+            if (is_document_end(bytes, static_cast<std::size_t>(at)))
+                return true;
+            log_critical("Profile: serialization failure - %s", e.what());
+            return false;
+        } catch (...) {
+            _profiles.pop_back();
+            log_error("CUserProfiles: unknown load failure");
+            return false;
+        }
+    }
 }
 
 std::list<CUserProfiles::Profile>::iterator CUserProfiles::Find(const std::string& name)
@@ -196,8 +258,7 @@ std::list<CUserProfiles::Profile>::iterator CUserProfiles::Find(const std::strin
 
 void CUserProfiles::SetSerializer(std::unique_ptr<ISerializable> serializer)
 {
-    if (_archive_type != archive_binary)
-        crash("CUserProfiles: unknown archive type: " + std::to_string(_archive_type));
+    CheckArchiveType();
     if (!serializer)
         crash("_profile_serializer != NULL");
     _serializer = std::move(serializer);
@@ -274,9 +335,10 @@ bool CUserProfiles::SaveCurProfile(SaveKind kind)
 {
     if (!_serializer || _cur_profile == _profiles.end())
         return false;
-    // The stored bytes of a profile that did not load are the player's only
-    // copy: a save that merely passes by leaves them alone.
-    if (_cur_load_failed && kind == SaveKind::passing)
+    // The stored bytes of a profile the game does not hold (it did not
+    // load, or was never loaded) are the player's only copy: a save that
+    // merely passes by leaves them alone.
+    if (!_cur_held && kind == SaveKind::passing)
         return Save();
     std::ostringstream out;
     if (!_serializer->Save(out))
@@ -284,41 +346,64 @@ bool CUserProfiles::SaveCurProfile(SaveKind kind)
     const std::string bytes = out.str();
     _cur_profile->data.assign(bytes.begin(), bytes.end());
     _cur_load_failed = false;
+    _cur_held = true;
     return Save();
 }
 
 bool CUserProfiles::LoadCurProfile()
 {
     _cur_load_failed = false;
+    _cur_held = false;
     if (!_serializer || _cur_profile == _profiles.end())
         return false;
     {
-        std::istringstream in(std::string(_cur_profile->data.begin(), _cur_profile->data.end()));
-        if (_serializer->Load(in))
+        MemoryReadStream in(_cur_profile->data.data(), _cur_profile->data.size());
+        _cur_held = _serializer->Load(in);
+        if (_cur_held)
             return true;
     }
     _cur_load_failed = true;
-    std::istringstream in(std::string(_empty_profile.begin(), _empty_profile.end()));
+    MemoryReadStream in(_empty_profile.data(), _empty_profile.size());
     return _serializer->Load(in);
+}
+
+std::string CUserProfiles::WriteBinary()
+{
+    std::ostringstream out;
+    {
+        boost::archive::binary_oarchive archive(out);
+        const std::string& cur_name = GetCurUser();
+        archive << cur_name << _profiles;
+    }
+    return out.str();
+}
+
+std::string CUserProfiles::WriteXml()
+{
+    std::ostringstream out;
+    {
+        boost::archive::xml_oarchive archive(out);
+        out.put('\n');
+        archive << make_nvp("CurUserName", GetCurUser());
+        for (Profile& profile : _profiles) {
+            out.put('\n');
+            const CNameDataXmlSerializer item(out, profile);
+            archive << make_nvp("UserProfile", item);
+        }
+    }
+    return out.str();
 }
 
 bool CUserProfiles::Save()
 {
-    if (_archive_type != archive_binary)
-        crash("CUserProfiles: unknown archive type: " + std::to_string(_archive_type));
+    CheckArchiveType();
     if (_keep_file) {
         log_error("CUserProfiles: user profiles file write failure - %s is damaged and kept", _file_path.c_str());
         return false;
     }
     std::string bytes;
     try {
-        std::ostringstream out;
-        {
-            boost::archive::binary_oarchive archive(out);
-            const std::string& cur_name = GetCurUser();
-            archive << cur_name << _profiles;
-        }
-        bytes = out.str();
+        bytes = _archive_type == archive_xml ? WriteXml() : WriteBinary();
     } catch (const std::exception& e) {
         log_error("CUserProfiles: user profiles file write failure - %s", e.what());
         return false;

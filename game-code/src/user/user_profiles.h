@@ -1,8 +1,9 @@
 // The player profiles: an ordered list of named profiles, each holding one
 // player's saved game as an opaque byte string, and a current profile.  The
 // whole list lives in "profiles.xml" in the save folder (a Boost binary
-// archive despite the name), read when the object is made and rewritten
-// whole, never in part, whenever it saves.  A file that does not read is set
+// archive despite the name; an XML archive form exists but the game does not
+// choose it), read when the object is made and rewritten whole, never in
+// part, whenever it saves.  A file that does not read is set
 // aside (kernel/store.h) and the game starts with no profiles; it is never
 // overwritten unseen.
 #pragma once
@@ -19,7 +20,7 @@
 
 class CUserProfiles {
 public:
-    enum : unsigned { archive_binary = 0 };
+    enum : unsigned { archive_binary = 0, archive_xml = 1 };
 
     struct Profile {
         std::string name;
@@ -34,9 +35,10 @@ public:
         virtual ~ISerializable() = default;
     };
 
-    // Why the current profile is saved.  A profile whose data did not load
-    // keeps its stored bytes through the saves that only pass by (switching
-    // away, the exit) until the player's progress is saved.
+    // Why the current profile is saved.  A profile whose data did not load,
+    // or that was never loaded, keeps its stored bytes through the saves
+    // that only pass by (switching away, the exit) until the player's
+    // progress is saved.
     enum class SaveKind { progress, passing };
 
     CUserProfiles(unsigned archive_type, std::string file_path, DataHook save_hook, DataHook load_hook);
@@ -72,6 +74,13 @@ public:
 
 private:
     void ReadFile();
+    // Both read the stored current name and the list; false when the list
+    // ended early at damage (the profiles before it stay).
+    bool ReadBinary(const std::string& bytes, std::string& cur_name);
+    bool ReadXml(const std::string& bytes, std::string& cur_name);
+    std::string WriteBinary();
+    std::string WriteXml();
+    void CheckArchiveType() const;
     std::list<Profile>::iterator Find(const std::string& name);
 
     unsigned _archive_type;
@@ -83,6 +92,9 @@ private:
     std::unique_ptr<ISerializable> _serializer;
     std::vector<char> _empty_profile;
     bool _cur_load_failed = false;
+    // The game holds the current profile's state (loaded or saved since it
+    // became current).
+    bool _cur_held = false;
     // The file was damaged and could not be set aside: it is never written.
     bool _keep_file = false;
 };

@@ -3,6 +3,11 @@
 // trip, bad uuids, damaged files and failed writes.
 #include "../user_files_fixture.h"
 
+#include "fake_resources.h"
+#include "resources/caches/impl/font_cache_impl.h"
+#include "resources/caches/impl/locale_cache_impl.h"
+#include "resources/caches/impl/xml_cache_impl.h"
+
 #include <boost/uuid/uuid_io.hpp>
 
 #include <map>
@@ -69,6 +74,39 @@ TEST_F(Hiscores, DefaultLoadMapsNamesSortsAndMarksChanged)
     EXPECT_EQ(b[0].name, "Anna") << "sorted by wins";
     EXPECT_EQ(boost::uuids::to_string(b[0].uuid), "aaaaaaaa-aaaa-aaaa-aaaa-aaaaaaaaaaaa");
     EXPECT_TRUE(h.IsChanged()) << log_.Dump();
+}
+
+// The names the game passes come from the locale's strings.
+TEST_F(Hiscores, DefaultNamesComeFromTheLocaleCache)
+{
+    WriteFile("fonts.xml", "<?xml version=\"1.0\"?><ResourceScript/>");
+    WriteFile("locale.xml", R"(<?xml version="1.0"?><ResourceScript>
+        <Locale language="de"><Strings><String alias="hs_anna">Anke</String></Strings></Locale>
+        <Locale language="en"><Strings><String alias="hs_anna">Anna Lind</String>
+            <String alias="Bo"></String></Strings></Locale></ResourceScript>)");
+    resources_impl::CXmlCache xml(false);
+    OnePictureTextures textures(16, 16);
+    DefaultRenderStates states;
+    resources_impl::CFontCache fonts(core::static_interface<IXmlCache>(&xml),
+                                     core::static_interface<ITextureCache>(&textures), "fonts.xml", false);
+    resources_impl::CLocaleCache locale(core::static_interface<IXmlCache>(&xml),
+                                        core::static_interface<IRenderStateCache>(&states),
+                                        core::static_interface<IFontCache>(&fonts), "locale.xml", "en");
+    rm_locale_cache = core::static_interface<ILocaleCache>(&locale);
+    hiscores_depot.Create(DataHook(), DataHook(), LocaleNames(), "hiscores.xml");
+    rm_locale_cache = {};
+    const CHiscores& h = *hiscores_depot;
+    EXPECT_EQ(h.GetAdventureRecord(1).name, "Anna Lind");
+    EXPECT_EQ(h.GetAdventureRecord(2).name, "Bo") << "an empty text keeps the name";
+    EXPECT_EQ(h.GetTourneyTable(1)[1].name, "Anna Lind");
+    EXPECT_EQ(h.GetBlitzTable(1)[0].name, "Anna Lind");
+    EXPECT_EQ(h.GetBlitzTable(1)[1].name, "Bo");
+
+    // Without a locale cache the names stay.
+    hiscores_depot.Destroy();
+    std::filesystem::remove("hiscores.xml");
+    hiscores_depot.Create(DataHook(), DataHook(), LocaleNames(), "hiscores.xml");
+    EXPECT_EQ(hiscores_depot->GetAdventureRecord(1).name, "hs_anna");
 }
 
 TEST_F(Hiscores, MissingDefaultsWithoutTourneyBuildTheAutomaticTables)

@@ -1,56 +1,10 @@
 // The profiles file and the saved game: profile operations, the binary round
 // trip with and without the scramble, damaged files, profiles whose data does
 // not load, the stored uuid, the record versions and the chip counts.
-#include "../user_files_fixture.h"
-
-#include "user/saved_game.h"
-#include "user/user.h"
-
-#include <cstring>
+#include "profiles_fixture.h"
 
 namespace velmo::test {
 namespace {
-
-const char* const game_balls = R"(<Balls>
-    <Ball type="1" available="1" score="10"><ResCredit type="1" amount="10"/></Ball>
-    <Ball type="2" available="1" score="11"><ResCredit type="1" amount="5"/></Ball>
-    <Ball type="3" available="1"/>
-    <BonusBall type="21" available="1" score="20"><ResCredit type="10" amount="2"/></BonusBall>
-</Balls>)";
-
-class Profiles : public UserFilesFixture {
-protected:
-    void SetUp() override
-    {
-        UserFilesFixture::SetUp();
-        chips_depot.Create(Root(game_balls));
-    }
-
-    CUserProfiles& Open(DataHook save = {}, DataHook load = {})
-    {
-        user_profiles.Create(0u, "profiles.xml", save, load);
-        InstallSavedGame(*user_profiles);
-        return *user_profiles;
-    }
-
-    // The saved game of the record and the chips as they are now.
-    static std::string Snapshot()
-    {
-        std::ostringstream out;
-        CUserProfiles probe(0u, "probe.xml", {}, {});
-        InstallSavedGame(probe);
-        probe.AddUser("p", false);
-        probe.SetCurUser("p");
-        probe.SaveCurProfile();
-        const std::vector<char>& data = probe.GetProfileData("p");
-        return std::string(data.begin(), data.end());
-    }
-
-    static void Put(std::string& bytes, std::size_t at, std::uint32_t value)
-    {
-        std::memcpy(&bytes[at], &value, sizeof value);
-    }
-};
 
 TEST_F(Profiles, AddSelectDeleteAndTheCurrentProfile)
 {
