@@ -171,39 +171,46 @@ void BM_ProfileDecode(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
-// Reading `bytes` from a file with fopen / fread / fclose.
-void stdio_read(benchmark::State& state, const std::vector<char>& bytes)
+// Reading `bytes` from a file with fopen / fread / fclose, into a buffer
+// reused across reads (bare) or into a new one each time, as a loader that
+// keeps what it read must.
+void stdio_read(benchmark::State& state, const std::vector<char>& bytes, bool fresh)
 {
     const std::string source = setup().folder + "/read.bin";
     std::FILE* out = std::fopen(source.c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), out);
     std::fclose(out);
-    std::vector<char> in(bytes.size());
+    std::vector<char> reused(bytes.size());
     for (auto _ : state) {
+        std::vector<char> in = fresh ? std::vector<char>(bytes.size()) : std::vector<char>();
+        char* target = fresh ? in.data() : reused.data();
         std::FILE* file = std::fopen(source.c_str(), "rb");
-        benchmark::DoNotOptimize(std::fread(in.data(), 1, in.size(), file));
+        benchmark::DoNotOptimize(std::fread(target, 1, bytes.size(), file));
         std::fclose(file);
+        benchmark::DoNotOptimize(in);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
-void BM_StdioRead(benchmark::State& state)
+void BM_StdioRead(benchmark::State& state, bool fresh)
 {
-    stdio_read(state, file_bytes());
+    stdio_read(state, file_bytes(), fresh);
 }
 
-void BM_StdioReadProfileBytes(benchmark::State& state)
+void BM_StdioReadProfileBytes(benchmark::State& state, bool fresh)
 {
     CUserProfiles& p = profiles();
-    stdio_read(state, p.GetProfileData(p.GetCurUser()));
+    stdio_read(state, p.GetProfileData(p.GetCurUser()), fresh);
 }
 
 BENCHMARK(BM_ProfileSave)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_StdioWrite, durable, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_StdioWrite, bare, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProfilesFileLoad)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StdioRead)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_StdioRead, fresh_buffer, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_StdioRead, bare, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ProfileDecode)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_StdioReadProfileBytes)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_StdioReadProfileBytes, fresh_buffer, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_StdioReadProfileBytes, bare, false)->Unit(benchmark::kMicrosecond);
 
 } // namespace

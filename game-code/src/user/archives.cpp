@@ -8,7 +8,9 @@
 #include <boost/archive/impl/xml_iarchive_impl.ipp>
 #include <boost/archive/xml_archive_exception.hpp>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <sstream>
 
 namespace boost::archive {
@@ -83,6 +85,21 @@ void check_stored_length(std::streambuf& source, unsigned long long length)
     const std::streamsize left = source.in_avail();
     if (left < 0 || length > static_cast<unsigned long long>(left))
         stream_error("stored length exceeds the data left");
+}
+
+void check_bools(const void* bools, std::size_t count)
+{
+    const auto* bytes = static_cast<const unsigned char*>(bools);
+    if (std::any_of(bytes, bytes + count, [](unsigned char b) { return b > 1; }))
+        stream_error("stored bool neither 0 nor 1");
+}
+
+void checked_binary_iarchive::load(bool& b)
+{
+    unsigned char stored = 0;
+    load_binary(&stored, 1);
+    check_bools(&stored, 1);
+    b = stored != 0;
 }
 
 void checked_binary_iarchive::load(std::string& s)
@@ -191,6 +208,16 @@ MemoryReadStream::Source::pos_type MemoryReadStream::Source::seekpos(pos_type po
                                                                       std::ios_base::openmode which)
 {
     return seekoff(off_type(position), std::ios_base::beg, which);
+}
+
+std::streamsize MemoryReadStream::Source::xsgetn(char* out, std::streamsize count)
+{
+    const std::streamsize n = std::min<std::streamsize>(count, egptr() - gptr());
+    if (n <= 0)
+        return 0;
+    std::memcpy(out, gptr(), static_cast<std::size_t>(n));
+    gbump(static_cast<int>(n));
+    return n;
 }
 
 MemoryReadStream::MemoryReadStream(const char* data, std::size_t size) : std::istream(nullptr), _source(data, size)

@@ -21,12 +21,15 @@
 #include <cstddef>
 #include <istream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace boost::archive {
 
 // Throws when `length` exceeds what `source` still holds.
 void check_stored_length(std::streambuf& source, unsigned long long length);
+// Throws when one of the `count` bools stored at `bools` is neither 0 nor 1.
+void check_bools(const void* bools, std::size_t count);
 
 class checked_binary_iarchive
     : public binary_iarchive_impl<checked_binary_iarchive, std::istream::char_type, std::istream::traits_type> {
@@ -37,6 +40,16 @@ public:
 
     using base::load;
     void load(std::string& s);
+    // A stored bool is one byte, 0 or 1; anything else is damage.
+    void load(bool& b);
+
+    template <class ValueType>
+    void load_array(serialization::array_wrapper<ValueType>& a, unsigned version)
+    {
+        base::load_array(a, version);
+        if constexpr (std::is_same_v<ValueType, bool>)
+            check_bools(a.address(), a.count());
+    }
 
     template <class T>
     void load_override(T& t)
@@ -109,6 +122,8 @@ private:
     protected:
         pos_type seekoff(off_type offset, std::ios_base::seekdir dir, std::ios_base::openmode which) override;
         pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
+        // The archives read item by item, most a few bytes long.
+        std::streamsize xsgetn(char* out, std::streamsize count) override;
     };
 
     Source _source;

@@ -19,7 +19,9 @@
 #include <memory>
 #include <ostream>
 
-template <class Game, class IArchive, class OArchive, unsigned LoadFlags = boost::archive::no_header>
+// The flags open the archives without header; binary archives also without
+// the locale facet, which only wide streams use.
+template <class Game, class IArchive, class OArchive, unsigned LoadFlags, unsigned SaveFlags>
 class profile_serializer final : public CUserProfiles::ISerializable {
 public:
     explicit profile_serializer(Game& game) : _game(&game) {}
@@ -35,7 +37,7 @@ public:
     bool Save(std::ostream& stream) override
     {
         return Guard("save", [&] {
-            OArchive archive(stream, boost::archive::no_header);
+            OArchive archive(stream, SaveFlags);
             archive << boost::serialization::make_nvp("ProfileData", *_game);
         });
     }
@@ -72,9 +74,10 @@ void CUserProfiles::SetSerializer(Game& game)
     using namespace boost::archive;
     std::unique_ptr<ISerializable> serializer;
     if (_archive_type == archive_binary)
-        serializer = std::make_unique<profile_serializer<Game, checked_binary_iarchive, binary_oarchive>>(game);
+        serializer = std::make_unique<profile_serializer<Game, checked_binary_iarchive, binary_oarchive,
+                                                         no_header | no_codecvt, no_header | no_codecvt>>(game);
     else if (_archive_type == archive_xml)
         serializer = std::make_unique<
-            profile_serializer<Game, skip_xml_iarchive, xml_oarchive, no_header | no_xml_tag_checking>>(game);
+            profile_serializer<Game, skip_xml_iarchive, xml_oarchive, no_header | no_xml_tag_checking, no_header>>(game);
     SetSerializer(std::move(serializer));
 }

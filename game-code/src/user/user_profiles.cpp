@@ -188,7 +188,7 @@ void CUserProfiles::ReadFile()
     } catch (const std::exception& e) {
         log_error("CUserProfiles: user profiles file corrupted - %s", e.what());
     } catch (...) {
-        log_error("CUserProfiles: user profiles file corrupted - unknown error");
+        log_error("%s", "CUserProfiles: user profiles file corrupted - unknown error");
     }
     if (!whole) {
         if (_archive_type == archive_binary)
@@ -210,7 +210,7 @@ void CUserProfiles::ReadFile()
 bool CUserProfiles::ReadBinary(const std::string& bytes, std::string& cur_name)
 {
     MemoryReadStream in(bytes.data(), bytes.size());
-    boost::archive::checked_binary_iarchive archive(in);
+    boost::archive::checked_binary_iarchive archive(in, boost::archive::no_codecvt);
     archive >> cur_name >> _profiles;
     return true;
 }
@@ -242,7 +242,7 @@ bool CUserProfiles::ReadXml(const std::string& bytes, std::string& cur_name)
             return false;
         } catch (...) {
             _profiles.pop_back();
-            log_error("CUserProfiles: unknown load failure");
+            log_error("%s", "CUserProfiles: unknown load failure");
             return false;
         }
     }
@@ -371,7 +371,7 @@ std::string CUserProfiles::WriteBinary()
 {
     std::ostringstream out;
     {
-        boost::archive::binary_oarchive archive(out);
+        boost::archive::binary_oarchive archive(out, boost::archive::no_codecvt);
         const std::string& cur_name = GetCurUser();
         archive << cur_name << _profiles;
     }
@@ -408,13 +408,13 @@ bool CUserProfiles::Save()
         log_error("CUserProfiles: user profiles file write failure - %s", e.what());
         return false;
     } catch (...) {
-        log_error("CUserProfiles: user profiles file write failure");
+        log_error("%s", "CUserProfiles: user profiles file write failure");
         return false;
     }
     if (_save_hook)
         _save_hook(reinterpret_cast<unsigned char*>(&bytes[0]), bytes.size());
     if (!velmo::WriteFileWhole(_file_path, bytes.data(), bytes.size())) {
-        log_error("CUserProfiles: user profiles file write failure");
+        log_error("%s", "CUserProfiles: user profiles file write failure");
         return false;
     }
     return true;

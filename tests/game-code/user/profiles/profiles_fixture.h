@@ -38,6 +38,7 @@ protected:
     // The saved game of the record and the chips as they are now.
     static std::string Snapshot(unsigned type = CUserProfiles::archive_binary)
     {
+        std::filesystem::remove("probe.xml");
         CUserProfiles probe(type, "probe.xml", {}, {});
         InstallSavedGame(probe);
         probe.AddUser("p", false);

@@ -256,6 +256,27 @@ TEST_F(SavedState, DamagedLengthsAndCountsAreRefusedBeforeAllocating)
     EXPECT_TRUE(p.IsCurProfileLoadFailed());
     EXPECT_TRUE(log_.Contains("CUserProfiles: profile load failure")) << log_.Dump();
     EXPECT_TRUE(log_.Contains("stored length exceeds the data left")) << log_.Dump();
+
+    // A stored bool other than 0 and 1, found as the byte that tells two
+    // saves apart, alone and inside a fixed array.
+    for (bool* flag : {&user_record->_was_intro_shown, &user_record->_adv_resource_avails[3]}) {
+        *flag = false;
+        const std::string off = Snapshot();
+        *flag = true;
+        const std::string on = Snapshot();
+        ASSERT_EQ(off.size(), on.size());
+        std::size_t at = 0;
+        while (at < off.size() && off[at] == on[at])
+            ++at;
+        ASSERT_LT(at, off.size());
+        std::string bad = on;
+        bad[at] = 2;
+        const_cast<std::vector<char>&>(p.GetProfileData("A")).assign(bad.begin(), bad.end());
+        log_.Clear();
+        p.LoadCurProfile();
+        EXPECT_TRUE(p.IsCurProfileLoadFailed());
+        EXPECT_TRUE(log_.Contains("stored bool neither 0 nor 1")) << log_.Dump();
+    }
 }
 
 } // namespace
