@@ -86,6 +86,10 @@ private:
     void Load(const CXmlNode& node);
     std::uint64_t IndexOf(const std::string& caption) const;
     std::uint64_t IndexOf(Key key) const;
+    // The index, or no_index after the error `format` with the group's id
+    // and the caption or key.
+    std::uint64_t Require(const std::string& caption, const char* format) const;
+    std::uint64_t Require(Key key, const char* format) const;
     bool SetCaptionAt(std::uint64_t index, const std::string& new_caption);
     // Places the controls from `index` to the end.
     void Layout(std::uint64_t index);

@@ -18,7 +18,9 @@
 //   </Picture>
 //
 // An object holds at most three effects: one more is left out with a
-// warning naming the picture, the layer and the item.
+// warning naming the picture, the layer and the item.  An item without a
+// resource name or of an unknown type is skipped with a warning; an emitter
+// name the particles service does not know is skipped (the service logs it).
 #pragma once
 
 #include "gui/widget.h"
@@ -64,7 +66,9 @@ protected:
 
 private:
     boost::shared_ptr<CGfxObjectContainer> LoadLayer(const CXmlNode& node, std::size_t index);
-    boost::shared_ptr<AGfxObject> LoadItem(const CXmlNode& node) const;
+    // Null, with a warning for an item that names no resource or has an
+    // unknown type.
+    boost::shared_ptr<AGfxObject> LoadItem(const CXmlNode& node, std::size_t layer, long item) const;
     // Attaches, or warns that the object has no slot left.
     void Attach(AGfxObject& object, const boost::shared_ptr<AEffect>& effect, std::size_t layer,
                 long item) const;

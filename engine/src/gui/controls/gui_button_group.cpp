@@ -49,7 +49,11 @@ void CGuiButtonGroup::Load(const CXmlNode& node)
     }
     const std::string caption = node.GetString("caption", "");
     caption_format_ = caption.empty() ? "%s" : locale_text(caption);
-    max_items_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(node.GetInt("max_items", -1)));
+    const int max_items = node.GetInt("max_items", -1);
+    if (max_items < -1 && kernel_log.is_available())
+        kernel_log->Warning("ButtonGroup '%s': max_items %d is not a count; no limit used.", GetId().c_str(),
+                            max_items);
+    max_items_ = max_items < 0 ? static_cast<std::uint64_t>(-1) : static_cast<std::uint64_t>(max_items);
     step_ = node.GetVector2f("step", core::vector2f::zero);
     select_always_ = node.GetBool("select_always", false);
 
@@ -196,28 +200,34 @@ std::uint64_t CGuiButtonGroup::IndexOf(Key key) const
     return it == items_.end() ? no_index : static_cast<std::uint64_t>(it - items_.begin());
 }
 
-bool CGuiButtonGroup::SelectItem(const std::string& caption)
+std::uint64_t CGuiButtonGroup::Require(const std::string& caption, const char* format) const
 {
     const std::uint64_t index = IndexOf(caption);
-    if (index == no_index) {
-        if (kernel_log.is_available())
-            kernel_log->Error("ButtonGroup '%s': select item - caption(%s) does not exist, selection ignored.",
-                              GetId().c_str(), caption.c_str());
-        return false;
-    }
-    return Select(index);
+    if (index == no_index && kernel_log.is_available())
+        kernel_log->Error(format, GetId().c_str(), caption.c_str());
+    return index;
+}
+
+std::uint64_t CGuiButtonGroup::Require(Key key, const char* format) const
+{
+    const std::uint64_t index = IndexOf(key);
+    if (index == no_index && kernel_log.is_available())
+        kernel_log->Error(format, GetId().c_str(), as_ull(key));
+    return index;
+}
+
+bool CGuiButtonGroup::SelectItem(const std::string& caption)
+{
+    const std::uint64_t index =
+        Require(caption, "ButtonGroup '%s': select item - caption(%s) does not exist, selection ignored.");
+    return index != no_index && Select(index);
 }
 
 bool CGuiButtonGroup::SelectItem(Key key)
 {
-    const std::uint64_t index = IndexOf(key);
-    if (index == no_index) {
-        if (kernel_log.is_available())
-            kernel_log->Error("ButtonGroup '%s': select item - key(%llu) does not exist, selection ignored.",
-                              GetId().c_str(), as_ull(key));
-        return false;
-    }
-    return Select(index);
+    const std::uint64_t index =
+        Require(key, "ButtonGroup '%s': select item - key(%llu) does not exist, selection ignored.");
+    return index != no_index && Select(index);
 }
 
 bool CGuiButtonGroup::RemoveItemAt(std::uint64_t index)
@@ -242,26 +252,14 @@ bool CGuiButtonGroup::RemoveItemAt(std::uint64_t index)
 
 bool CGuiButtonGroup::RemoveItem(const std::string& caption)
 {
-    const std::uint64_t index = IndexOf(caption);
-    if (index == no_index) {
-        if (kernel_log.is_available())
-            kernel_log->Error("ButtonGroup '%s': remove item - caption(%s) does not exist.", GetId().c_str(),
-                              caption.c_str());
-        return false;
-    }
-    return RemoveItemAt(index);
+    const std::uint64_t index = Require(caption, "ButtonGroup '%s': remove item - caption(%s) does not exist.");
+    return index != no_index && RemoveItemAt(index);
 }
 
 bool CGuiButtonGroup::RemoveItem(Key key)
 {
-    const std::uint64_t index = IndexOf(key);
-    if (index == no_index) {
-        if (kernel_log.is_available())
-            kernel_log->Error("ButtonGroup '%s': remove item - key(%llu) does not exist.", GetId().c_str(),
-                              as_ull(key));
-        return false;
-    }
-    return RemoveItemAt(index);
+    const std::uint64_t index = Require(key, "ButtonGroup '%s': remove item - key(%llu) does not exist.");
+    return index != no_index && RemoveItemAt(index);
 }
 
 void CGuiButtonGroup::RemoveAllItems()
@@ -288,26 +286,16 @@ bool CGuiButtonGroup::SetCaptionAt(std::uint64_t index, const std::string& new_c
 
 bool CGuiButtonGroup::SetItemCaption(const std::string& caption, const std::string& new_caption)
 {
-    const std::uint64_t index = IndexOf(caption);
-    if (index == no_index) {
-        if (kernel_log.is_available())
-            kernel_log->Error("ButtonGroup '%s': set item - caption(%s) does not exist, setting ignored.",
-                              GetId().c_str(), caption.c_str());
-        return false;
-    }
-    return SetCaptionAt(index, new_caption);
+    const std::uint64_t index =
+        Require(caption, "ButtonGroup '%s': set item - caption(%s) does not exist, setting ignored.");
+    return index != no_index && SetCaptionAt(index, new_caption);
 }
 
 bool CGuiButtonGroup::SetItemCaption(Key key, const std::string& new_caption)
 {
-    const std::uint64_t index = IndexOf(key);
-    if (index == no_index) {
-        if (kernel_log.is_available())
-            kernel_log->Error("ButtonGroup '%s': set item - key(%llu) does not exist, setting ignored.",
-                              GetId().c_str(), as_ull(key));
-        return false;
-    }
-    return SetCaptionAt(index, new_caption);
+    const std::uint64_t index =
+        Require(key, "ButtonGroup '%s': set item - key(%llu) does not exist, setting ignored.");
+    return index != no_index && SetCaptionAt(index, new_caption);
 }
 
 bool CGuiButtonGroup::HasItem(const std::string& caption) const { return IndexOf(caption) != no_index; }

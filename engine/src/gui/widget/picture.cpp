@@ -74,7 +74,7 @@ boost::shared_ptr<CGfxObjectContainer> CPicture::LoadLayer(const CXmlNode& node,
     long ordinal = 0;
     for_each_child(node, "Item", [&](const CXmlNode& element) {
         const long item_index = ordinal++;
-        const boost::shared_ptr<AGfxObject> item = LoadItem(element);
+        const boost::shared_ptr<AGfxObject> item = LoadItem(element, index, item_index);
         if (!item)
             return;
         const core::vector2f scale = element.GetScale2f("scale", core::vector2f::zero);
@@ -98,14 +98,20 @@ boost::shared_ptr<CGfxObjectContainer> CPicture::LoadLayer(const CXmlNode& node,
     return layer;
 }
 
-boost::shared_ptr<AGfxObject> CPicture::LoadItem(const CXmlNode& node) const
+boost::shared_ptr<AGfxObject> CPicture::LoadItem(const CXmlNode& node, std::size_t layer, long item) const
 {
     std::string name = node.GetString("alias", "");
     if (name.empty())
         name = node.GetString("style", "");
-    if (name.empty())
-        return {};
     const std::string type = node.GetString("type", "");
+    const bool known = type == "sprite" || type == "emitter" || type == "label";
+    if (name.empty() || !known) {
+        if (kernel_log.is_available())
+            kernel_log->Warning("Picture '%s': item %ld of layer %u %s; item skipped.", GetId().c_str(), item,
+                                static_cast<unsigned>(layer),
+                                name.empty() ? "names no resource" : ("has an unknown type '" + type + "'").c_str());
+        return {};
+    }
     const core::point2f at = node.GetPoint2f("offset", core::point2f::zero);
     if (type == "sprite") {
         static const SpriteDesc none;
@@ -127,12 +133,9 @@ boost::shared_ptr<AGfxObject> CPicture::LoadItem(const CXmlNode& node) const
         // The layer shares the service's emitter.
         return boost::shared_ptr<AGfxObject>(emitter.get(), [emitter](AGfxObject*) mutable { emitter.reset(); });
     }
-    if (type == "label") {
-        static const LabelStyle default_style;
-        const LabelStyle& style = rm_locale_cache.is_available() ? rm_locale_cache->GetStyle(name) : default_style;
-        return boost::make_shared<CLabel>(node.GetString("string", ""), style, at.x, at.y, 0.0f, 0.0f, 0.0f);
-    }
-    return {};
+    static const LabelStyle default_style;
+    const LabelStyle& style = rm_locale_cache.is_available() ? rm_locale_cache->GetStyle(name) : default_style;
+    return boost::make_shared<CLabel>(node.GetString("string", ""), style, at.x, at.y, 0.0f, 0.0f, 0.0f);
 }
 
 void CPicture::SetEffectObserver(IEffectObserver* observer)

@@ -134,6 +134,10 @@ TEST_F(ButtonGroups, ItemsFromXmlAreCappedByMaxItems)
     EXPECT_FLOAT_EQ(group->GetItems()[1].control->GetLeft(), 400.0f);
     EXPECT_FLOAT_EQ(group->GetItems()[1].control->GetTop(), 90.0f);
     EXPECT_EQ(group->AddItem("d"), CGuiButtonGroup::no_key) << "a full group takes no more";
+
+    auto unlimited = Group("max_items='-5'", "<Item/><Item/><Item/>");
+    EXPECT_TRUE(log_.Contains("ButtonGroup 'g': max_items -5 is not a count; no limit used."));
+    EXPECT_EQ(unlimited->GetItems().size(), 3u);
 }
 
 TEST_F(ButtonGroups, MissingItemsAndKindsAreLogged)

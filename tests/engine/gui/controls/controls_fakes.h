@@ -135,32 +135,7 @@ public:
     bool paused = false;
 };
 
-// Journals the sounds played; the channel form hands out `track`.
-class SoundJournal final : public IMedia {
-public:
-    void PlayMusic(const std::string&, int, int) override {}
-    void StopMusic(const std::string&, int) override {}
-    void ReleaseMusic(const std::string&, int) override {}
-    void ChangeMusicVolume(const std::string&, int, int, int) override {}
-    bool HasMusic(const std::string&) override { return false; }
-    bool IsMusicPlaying(const std::string&) override { return false; }
-    bool IsMusicFading(const std::string&) override { return false; }
-    int GetMusicVolume(const std::string&) override { return 0; }
-    void PauseMusic(bool) override {}
-    core::dynamic_interface<IChannel> PlaySound(const std::string& alias, int, bool, int, float, const MusicFade*,
-                                                bool) override
-    {
-        played.push_back("track " + alias);
-        track = new TrackChannel();
-        return core::dynamic_interface<IChannel>(track.get());
-    }
-    void PlaySound(const std::string& alias) override { played.push_back(alias); }
-    void PlaySound(const std::string& alias, int, int, float, const MusicFade*, bool) override { PlaySound(alias); }
-    void RegisterSample(const std::string&) override {}
-
-    std::vector<std::string> played;
-    core::dynamic_interface<TrackChannel> track;
-};
+using SoundJournal = RecordingMedia<TrackChannel>;
 
 // Emitters without a particle instance for every name but "missing".
 class FakeParticles final : public IParticles {
@@ -218,26 +193,22 @@ inline SpriteDesc PlainKind(float width, float height)
     return MakeDesc(new MemoryTexture(256, 256), core::rect2f(0.0f, 0.0f, width, height));
 }
 
-// Services in code, the engine's control registry and a dialog built from XML
-// that reports to a journal; Frame runs one frame of input and update.
-class ControlsFixture : public ::testing::Test {
-protected:
-    ControlsFixture()
+// While it lives: the engine's control registry, and sprite kinds, textures,
+// control kinds, sounds and particles in code.
+class ControlServices {
+public:
+    ControlServices()
     {
         provider_ = engine_impl::CreateControlsSystem();
         engine_controls = provider_->GetControlsSystem();
-        rm_sprite_cache = core::static_interface<ISpriteCache>(&sprites_);
-        rm_texture_cache = core::static_interface<ITextureCache>(&textures_);
-        rm_gui_cache = core::static_interface<IGuiCache>(&kinds_);
-        engine_media = core::static_interface<IMedia>(&media_);
-        engine_particles = core::static_interface<IParticles>(&particles_);
-        kernel_graphics = core::static_interface<IGraphics>(&graphics_);
-        sprites_.kinds["face"] = PlainKind(40.0f, 20.0f);
+        rm_sprite_cache = core::static_interface<ISpriteCache>(&sprites);
+        rm_texture_cache = core::static_interface<ITextureCache>(&textures);
+        rm_gui_cache = core::static_interface<IGuiCache>(&kinds);
+        engine_media = core::static_interface<IMedia>(&media);
+        engine_particles = core::static_interface<IParticles>(&particles);
     }
-    ~ControlsFixture() override
+    ~ControlServices()
     {
-        dialog_.reset();
-        kernel_graphics = {};
         engine_particles = {};
         engine_media = {};
         rm_gui_cache = {};
@@ -245,6 +216,34 @@ protected:
         rm_sprite_cache = {};
         engine_controls = {};
         provider_->Destroy();
+    }
+    ControlServices(const ControlServices&) = delete;
+    ControlServices& operator=(const ControlServices&) = delete;
+
+    FakeSprites sprites;
+    FakeTextures textures;
+    FakeGuiCache kinds;
+    SoundJournal media;
+    FakeParticles particles;
+
+private:
+    core::static_interface<engine_impl::IControlsProvider> provider_;
+};
+
+// The services, a recording graphics service, scripted input and a dialog
+// built from XML that reports to a journal; Frame runs one frame of input
+// and update.
+class ControlsFixture : public ::testing::Test {
+protected:
+    ControlsFixture()
+    {
+        kernel_graphics = core::static_interface<IGraphics>(&graphics_);
+        sprites_.kinds["face"] = PlainKind(40.0f, 20.0f);
+    }
+    ~ControlsFixture() override
+    {
+        dialog_.reset();
+        kernel_graphics = {};
     }
 
     // A dialog of the controls in `controls` (Control elements).
@@ -286,17 +285,16 @@ protected:
 
     CaptureLog log_;
     FakeLocale locale_;
-    FakeSprites sprites_;
-    FakeTextures textures_;
-    FakeGuiCache kinds_;
-    SoundJournal media_;
-    FakeParticles particles_;
+    ControlServices services_;
+    FakeSprites& sprites_ = services_.sprites;
+    FakeTextures& textures_ = services_.textures;
+    FakeGuiCache& kinds_ = services_.kinds;
+    SoundJournal& media_ = services_.media;
     Journal graphics_journal_;
     CRecordingGraphics graphics_{graphics_journal_};
     FakeInput input_;
     ReportJournal journal_;
     std::shared_ptr<CGuiDialog> dialog_;
-    core::static_interface<engine_impl::IControlsProvider> provider_;
 };
 
 } // namespace velmo::test

@@ -103,24 +103,24 @@ TEST_F(Videos, ThePictureFollowsTheSoundTracksPosition)
 {
     auto video = Video("audio='track'");
     video->Update(1.0f);
-    EXPECT_EQ(media_.played, (std::vector<std::string>{"track track"}));
+    EXPECT_EQ(media_.played, (std::vector<std::string>{"track"}));
     ASSERT_TRUE(video->HasChannel());
     EXPECT_EQ(FrameOf(*video), 0u) << "the update that starts the sound does not move the picture";
-    media_.track->position = 0.25f;
+    media_.channel->position = 0.25f;
     video->Update(5.0f);
     EXPECT_EQ(FrameOf(*video), 2u) << "a long frame moves the picture as far as the sound went";
-    media_.track->position = 0.45f;
+    media_.channel->position = 0.45f;
     video->Update(0.01f);
     EXPECT_EQ(FrameOf(*video), 4u);
 
     video->Pause();
-    EXPECT_TRUE(media_.track->paused);
+    EXPECT_TRUE(media_.channel->paused);
     video->Update(1.0f);
     EXPECT_TRUE(video->HasChannel()) << "a paused track is kept";
     video->Resume();
-    EXPECT_FALSE(media_.track->paused);
+    EXPECT_FALSE(media_.channel->paused);
 
-    media_.track->stopped = true;
+    media_.channel->stopped = true;
     video->Update(0.1f);
     EXPECT_FALSE(video->HasChannel()) << "the track ended";
     EXPECT_EQ(FrameOf(*video), 5u) << "the frame's own time step";
@@ -131,21 +131,21 @@ TEST_F(Videos, BreakStopsTheSoundAndTheNextPassStartsItAgain)
 {
     auto video = Video("audio='track'");
     video->Update(0.1f);
-    core::dynamic_interface<TrackChannel> first = media_.track;
+    core::dynamic_interface<TrackChannel> first = media_.channel;
     video->Break();
     EXPECT_TRUE(first->stopped);
     EXPECT_FALSE(video->HasChannel());
     video->Play();
     video->Update(0.1f);
     EXPECT_EQ(media_.played.size(), 2u);
-    EXPECT_NE(media_.track.get(), first.get());
+    EXPECT_NE(media_.channel.get(), first.get());
 }
 
 TEST_F(Videos, AStopLetsTheSoundFadeToItsEnd)
 {
     auto video = Video("audio='track'");
     video->Update(0.1f);
-    core::dynamic_interface<TrackChannel> track = media_.track;
+    core::dynamic_interface<TrackChannel> track = media_.channel;
     video->Stop();
     ASSERT_EQ(track->slides.size(), 1u);
     EXPECT_EQ(track->slides[0].volume, 0);

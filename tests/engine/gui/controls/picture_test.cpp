@@ -57,7 +57,10 @@ TEST_F(Pictures, LayersAndItemsComeFromXml)
     ASSERT_TRUE(emitter);
     EXPECT_EQ(emitter->GetName(), "smoke") << "the style names the resource when the alias is empty";
     EXPECT_TRUE(layers[1]->children[1]->GetEffect(0)->IsPlaying());
-    EXPECT_EQ(log_.GetCount(ILog::kind_warning), 0u);
+    EXPECT_TRUE(log_.Contains("Picture 'pic': item 3 of layer 0 has an unknown type 'cube'; item skipped."))
+        << log_.Dump();
+    EXPECT_TRUE(log_.Contains("Picture 'pic': item 4 of layer 0 names no resource; item skipped."));
+    EXPECT_EQ(log_.GetCount(ILog::kind_warning), 2u) << "one line each";
 
     picture->Update(0.5f);
     picture->Render();

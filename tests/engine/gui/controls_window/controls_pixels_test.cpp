@@ -2,7 +2,6 @@
 // driven by the real input service: the cursor over the glyph lights it, a
 // click injected as SDL events ticks the box.  Screenshots of the window
 // before and after are left in the build tree.
-#include "../../../lib/bitmapio/picture_fixtures.h"
 #include "../../kernel/window/window_test_env.h"
 #include "../controls/controls_fakes.h"
 
@@ -10,11 +9,7 @@
 #include "kernel/input/input_manager.h"
 #include "os/services.h"
 #include "window_pixels.h"
-
-#include <GL/gl.h>
-
-#include <filesystem>
-#include <fstream>
+#include "window_screenshot.h"
 
 namespace velmo::test {
 namespace {
@@ -54,12 +49,7 @@ protected:
         input_ = input_manager_->GetInputInternal();
         kernel_mouse = input_manager_->GetMouse();
         kernel_keyboard = input_manager_->GetKeyboard();
-        provider_ = engine_impl::CreateControlsSystem();
-        engine_controls = provider_->GetControlsSystem();
-        rm_sprite_cache = core::static_interface<ISpriteCache>(&sprites_);
-        rm_gui_cache = core::static_interface<IGuiCache>(&kinds_);
-        rm_texture_cache = core::static_interface<ITextureCache>(&textures_);
-        engine_media = core::static_interface<IMedia>(&media_);
+        services_ = std::make_unique<ControlServices>();
 
         // One atlas of 16 x 16 cells: blue, green, yellow, white, then red.
         atlas_ = kernel_graphics->CreateTexture(128, 16);
@@ -72,22 +62,17 @@ protected:
             for (unsigned x = 0; x < 80; ++x)
                 pixels[y * pitch + x] = cells[x / 16];
         atlas_->Unlock();
-        textures_.texture = atlas_;
+        services_->textures.texture = atlas_;
         const char* names[] = {"", "green", "yellow", "white", "red"};
         for (int i = 1; i < 5; ++i)
-            sprites_.kinds[names[i]] =
+            services_->sprites.kinds[names[i]] =
                 MakeDesc(atlas_.get(), core::rect2f::from_xywh(16.0f * static_cast<float>(i) + 2.0f, 2.0f, 12.0f, 12.0f));
     }
     void TearDown() override
     {
         dialog_.reset();
         atlas_ = {};
-        engine_media = {};
-        rm_texture_cache = {};
-        rm_gui_cache = {};
-        rm_sprite_cache = {};
-        engine_controls = {};
-        provider_->Destroy();
+        services_.reset();
         kernel_mouse = {};
         kernel_keyboard = {};
         input_manager_->Destroy();
@@ -109,34 +94,11 @@ protected:
         input_->EndFrame();
     }
     Rgb At(int x, int y) { return WindowPixel(x, y); }
-    void Screenshot(const std::string& name)
-    {
-        const int w = kernel_window->GetWidth(WS_CURRENT);
-        const int h = kernel_window->GetHeight(WS_CURRENT);
-        std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-        fixtures::PngSpec spec;
-        spec.width = w;
-        spec.height = h;
-        // OpenGL rows run from the bottom.
-        for (int row = h - 1; row >= 0; --row)
-            spec.rows.insert(spec.rows.end(), rgb.begin() + row * w * 3, rgb.begin() + (row + 1) * w * 3);
-        const fixtures::Bytes png = fixtures::EncodePng(spec);
-        std::filesystem::create_directories(VELMO_SCREENSHOT_DIR);
-        std::ofstream(std::string(VELMO_SCREENSHOT_DIR) + "/" + name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    }
-
     CaptureLog log_;
     PlacedCursor cursor_;
     core::static_interface<kernel_impl::IInputManager> input_manager_;
     core::static_interface<IInputInternal> input_;
-    core::static_interface<engine_impl::IControlsProvider> provider_;
-    FakeSprites sprites_;
-    FakeGuiCache kinds_;
-    FakeTextures textures_;
-    SoundJournal media_;
+    std::unique_ptr<ControlServices> services_;
     ReportJournal journal_;
     core::dynamic_interface<ITexture> atlas_;
     std::shared_ptr<CGuiDialog> dialog_;
@@ -161,7 +123,7 @@ TEST_F(ControlsOnScreen, HoverLightsTheGlyphAndAClickTicksTheBox)
     EXPECT_TRUE(Near(At(100, 100), {0, 255, 0}, 2)) << Text(At(100, 100));
     EXPECT_TRUE(Near(At(216, 96), {255, 255, 255}, 2)) << Text(At(216, 96)) << " an empty box";
     EXPECT_TRUE(Near(At(20, 20), {0, 0, 0})) << "outside the dialog";
-    Screenshot("gui_controls_before.png");
+    SaveWindowPng(std::string(VELMO_SCREENSHOT_DIR) + "/gui_controls_before.png");
 
     cursor_.x = 100;
     cursor_.y = 100;
@@ -179,7 +141,7 @@ TEST_F(ControlsOnScreen, HoverLightsTheGlyphAndAClickTicksTheBox)
     EXPECT_TRUE(dialog_->GetWidget<CGuiCheckBox>("tick")->IsChecked());
     EXPECT_TRUE(Near(At(216, 96), {255, 0, 0}, 2)) << Text(At(216, 96)) << " the tick";
     EXPECT_TRUE(Near(At(100, 100), {0, 255, 0}, 2)) << "the glyph is back to normal";
-    Screenshot("gui_controls_after.png");
+    SaveWindowPng(std::string(VELMO_SCREENSHOT_DIR) + "/gui_controls_after.png");
     EXPECT_EQ(std::count(journal_.events.begin(), journal_.events.end(), "change tick"), 1);
 }
 
