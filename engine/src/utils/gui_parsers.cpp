@@ -19,7 +19,8 @@ unsigned swap_red_blue(unsigned c)
 }
 
 // A part the game's own content must have is missing: a crash report that
-// names the condition and the element (by its kind, else its id).
+// names the condition, the element (by its kind, else its id) and the file
+// it was read from.
 void require(bool present, const char* condition, const CXmlNode& node, const char* what)
 {
     if (present)
@@ -27,8 +28,11 @@ void require(bool present, const char* condition, const CXmlNode& node, const ch
     std::string name = node.GetString("kind", "");
     if (name.empty())
         name = node.GetString("id", "");
+    const std::string file = node.GetFileName();
+    const std::string in_file = file.empty() ? std::string() : " in \"" + file + "\"";
     core::report_assert(core::assert_kind::crash, true, __FILE__, __LINE__,
-                        core::format_string("%s: GUI element '%s' %s", condition, name.c_str(), what));
+                        core::format_string("%s: GUI element '%s'%s %s", condition, name.c_str(), in_file.c_str(),
+                                            what));
 }
 
 // One warning line for a value that is not understood; the reader goes on

@@ -7,7 +7,7 @@
 
 #include "kernel/graphics/impl/ogl_graphics.h"
 #include "kernel/input/input_manager.h"
-#include "os/services.h"
+#include "fake_os_mouse.h"
 #include "window_pixels.h"
 #include "window_screenshot.h"
 
@@ -17,25 +17,6 @@ namespace {
 constexpr std::uint32_t blue = 0xFF0000FFu, green = 0xFF00FF00u, yellow = 0xFFFFFF00u, white = 0xFFFFFFFFu,
                         red = 0xFFFF0000u;
 
-// The OS cursor, placed by the test.
-class PlacedCursor final : public IOsMouse {
-public:
-    int GetSpeed() override { return 0; }
-    void SetSpeed(int) override {}
-    void GetPos(void*, int& px, int& py, bool* in) override
-    {
-        px = x;
-        py = y;
-        if (in != nullptr)
-            *in = true;
-    }
-    void SetPos(void*, int px, int py) override
-    {
-        x = px;
-        y = py;
-    }
-    int x = 0, y = 0;
-};
 
 class ControlsOnScreen : public ::testing::Test {
 protected:
@@ -95,7 +76,7 @@ protected:
     }
     Rgb At(int x, int y) { return WindowPixel(x, y); }
     CaptureLog log_;
-    PlacedCursor cursor_;
+    FakeOsMouse cursor_;
     core::static_interface<kernel_impl::IInputManager> input_manager_;
     core::static_interface<IInputInternal> input_;
     std::unique_ptr<ControlServices> services_;
