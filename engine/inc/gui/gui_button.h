@@ -74,6 +74,10 @@ public:
     // A glyph made from code; a size of 0 takes the kind's.  Null logs and
     // leaves the glyph empty.
     CGuiGlyph(const GuiGlyphDesc* kind, IGuiEventReceiver* receiver, float x, float y, float width, float height);
+    CGuiGlyph(const GuiGlyphDesc& kind, IGuiEventReceiver* receiver, float x, float y, float width, float height)
+        : CGuiGlyph(&kind, receiver, x, y, width, height)
+    {
+    }
 
     using AGuiBaseButton::SetDesc;
     void SetDesc(const GuiGlyphDesc* kind);
@@ -111,6 +115,10 @@ public:
     // (a format whose first parameter the owner may set).  Null logs and
     // leaves the button empty.
     CGuiButton(const GuiButtonDesc* kind, const std::string& text, IGuiEventReceiver* receiver, float x, float y);
+    CGuiButton(const GuiButtonDesc& kind, const std::string& text, IGuiEventReceiver* receiver, float x, float y)
+        : CGuiButton(&kind, text, receiver, x, y)
+    {
+    }
 
     using AGuiBaseButton::SetDesc;
     // The kind; a node may give the first caption its own text, place and

@@ -233,6 +233,19 @@ TEST_F(Buttons, CaptionColoursDefaultToTheNormalAndGrey)
     EXPECT_EQ(own->GetCaption()->GetDesc().style.color, 0xFF302010u);
 }
 
+TEST_F(Buttons, AGlyphFromCodeTakesItsKindsSizeOnlyWithoutOneOfItsOwn)
+{
+    const GuiGlyphDesc kind =
+        Parse<GuiGlyphDesc>("<Glyph width='30' height='12'><Sprite normal='face'/></Glyph>", ParseGuiGlyphDesc);
+    CGuiGlyph sized(kind, nullptr, 5.0f, 6.0f, 64.0f, 32.0f);
+    CGuiGlyph unsized(kind, nullptr, 5.0f, 6.0f, 0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(sized.GetWidth(), 64.0f);
+    EXPECT_FLOAT_EQ(sized.GetCurrentSprite()->GetSize().width, 64.0f);
+    EXPECT_FLOAT_EQ(unsized.GetWidth(), 30.0f);
+    EXPECT_FLOAT_EQ(unsized.GetCurrentSprite()->GetSize().height, 12.0f) << "the sprite takes the widget's size";
+    EXPECT_EQ(unsized.GetCurrentSprite()->GetPosition(), core::point2f(5.0f, 6.0f));
+}
+
 TEST_F(Buttons, AMissingKindIsLoggedAndTheControlStaysEmpty)
 {
     CGuiGlyph glyph(nullptr, &journal_, 0.0f, 0.0f, 0.0f, 0.0f);
