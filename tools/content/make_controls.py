@@ -170,13 +170,12 @@ def blur(field, sigma):
 
 
 def shift(field, dx, dy):
-    """The field moved by whole sub-pixels (dx, dy in final pixels)."""
+    """The field moved by whole sub-pixels (dx, dy in final pixels); the
+    edge values fill what is uncovered."""
     sx, sy = int(round(dx * S)), int(round(dy * S))
-    out = numpy.zeros_like(field)
     h, w = field.shape
-    out[max(sy, 0):h + min(sy, 0), max(sx, 0):w + min(sx, 0)] = field[max(-sy, 0):h + min(-sy, 0),
-                                                                      max(-sx, 0):w + min(-sx, 0)]
-    return out
+    padded = numpy.pad(field, ((abs(sy), abs(sy)), (abs(sx), abs(sx))), mode='edge')
+    return padded[abs(sy) - sy:abs(sy) - sy + h, abs(sx) - sx:abs(sx) - sx + w]
 
 
 def ramp(t, stops):
@@ -213,11 +212,25 @@ def glow(c, sdf, colour, sigma=3.0, opacity=0.6):
     c.paint(blur(cover(sdf), sigma) * opacity, colour)
 
 
-def gold(c, sdf, y0, y1, bevel=1.5, light=1.0):
-    """A gold surface over the shape."""
+def gold(c, sdf, y0, y1, bevel=1.5, light=1.0, across=None):
+    """A gold surface over the shape, light at the top (or, given `across`,
+    a field from 0 to 1, light where it is 0)."""
     stops = [(0.0, GOLD_LIGHT), (0.45, GOLD), (1.0, GOLD_DARK)]
-    rgb = vertical(c, y0, y1, stops) * light
+    rgb = (vertical(c, y0, y1, stops) if across is None else ramp(across, stops)) * light
     c.paint(cover(sdf), lit(c, rgb, sdf, bevel, gloss=0.5))
+
+
+def depth(sdf, width):
+    """0 on a shape's edge to 1 at `width` pixels inside it."""
+    return numpy.clip(-sdf / width, 0.0, 1.0)
+
+
+def facing(sdf):
+    """How much a shape's edge faces the bottom right (1) or the top left
+    (0): the same all along a straight edge, so nine-slice pieces join."""
+    gy, gx = numpy.gradient(sdf)
+    norm = numpy.maximum(numpy.hypot(gx, gy), 1e-9)
+    return numpy.clip(0.5 + 0.5 * (gx + gy) / norm / math.sqrt(2.0), 0.0, 1.0)
 
 
 def smooth_union(a, b, k):
@@ -246,10 +259,15 @@ def frame_master(size, outer_inset, band, radius, body, rim=2.0, shadow=True, ge
     inner = rrect(c, o + band, o + band, size - o - band, size - o - band, max(radius - band, 2.0))
     if shadow:
         c.paint(blur(shift(cover(outer), 2, 3), 2.5) * 0.55 * (1 - cover(outer)), SHADOW)
+    # Colours run across the band, never along it: the border tiles cut
+    # from the middle of an edge then match the corners.
     shape = ring(outer, inner)
-    c.paint(cover(shape), lit(c, vertical(c, o, size - o, body), shape, band / 2.5, gloss=0.12))
-    gold(c, ring(outer, outer + rim), o, size - o, bevel=rim * 0.7)
-    gold(c, ring(inner - rim * 0.8, inner), o, size - o, bevel=rim * 0.6)
+    c.paint(cover(shape), lit(c, ramp(depth(outer, band), body), shape, band / 2.5, gloss=0.12))
+    groove = numpy.abs(outer + band * 0.5) - 0.5
+    c.paint(cover(shift(groove, 0.6, 0.6)) * 0.35, (255, 255, 255))
+    c.paint(cover(groove) * 0.55, SHADOW)
+    gold(c, ring(outer, outer + rim), o, size - o, bevel=rim * 0.7, across=depth(outer, rim))
+    gold(c, ring(inner - rim * 0.8, inner), o, size - o, bevel=rim * 0.6, across=1.0 - depth(-inner, rim))
     if gems:
         middle = o + band / 2.0
         for gx, gy in ((middle, middle), (size - middle, middle), (middle, size - middle), (size - middle, size - middle)):
@@ -269,8 +287,8 @@ def inset_master(size, radius):
     c = Canvas(size, size)
     outer = rrect(c, 1, 1, size - 1, size - 1, radius)
     inner = rrect(c, 3, 3, size - 3, size - 3, max(radius - 2, 1.0))
-    t = numpy.clip((c.x + c.y) / (2.0 * size), 0.0, 1.0)
-    c.paint(cover(ring(outer, inner)), ramp(t, [(0.0, GOLD_DARK), (0.45, GOLD_DARK), (0.55, GOLD), (1.0, GOLD_LIGHT)]))
+    lip = [(0.0, GOLD_DARK), (0.4, GOLD_DARK), (0.6, GOLD), (1.0, GOLD_LIGHT)]
+    c.paint(cover(ring(outer, inner)), ramp(facing(outer), lip))
     c.paint((1 - blur(cover(shift(inner, 1.5, 1.5)), 1.5)) * cover(inner) * 0.7, SHADOW)
     return c
 
@@ -297,8 +315,8 @@ def button_master(size, radius, body):
     c.paint(blur(shift(cover(outer), 0, 2), 1.5) * 0.55 * (1 - cover(outer)), SHADOW)
     inner = rrect(c, 6, 5, size - 6, size - 8, max(radius - 4, 2.0))
     shape = ring(outer, inner)
-    c.paint(cover(shape), lit(c, vertical(c, 1, size - 4, body), outer, 4.0, gloss=0.3))
-    gold(c, ring(outer, outer + 1.6), 1, size - 4, bevel=1.2)
+    c.paint(cover(shape), lit(c, ramp(depth(outer, 5.0), body), outer, 4.0, gloss=0.3))
+    gold(c, ring(outer, outer + 1.6), 1, size - 4, bevel=1.2, across=depth(outer, 1.6))
     return c
 
 
@@ -682,10 +700,10 @@ def controls_layout():
 # Panel masters on panels.png: (name, (x, y, size), painter).
 def panels_layout():
     return [
-        ('dialog', (0, 0, 96), lambda: frame_master(96, 5, 15, 14.0,
-                                                    [(0, (36, 104, 116)), (0.5, TEAL_DARK), (1, (10, 40, 56))],
+        ('dialog', (0, 0, 96), lambda: frame_master(96, 5, 18, 15.0,
+                                                    [(0, (40, 116, 126)), (0.5, TEAL_DARK), (1, (10, 40, 56))],
                                                     rim=2.2, gems=True)),
-        ('button', (100, 0, 48), lambda: button_master(48, 11.0, BODIES['teal'])),
+        ('button', (100, 0, 48), lambda: button_master(48, 11.0, [(0, TEAL_LIGHT), (1, TEAL)])),
         ('well', (152, 0, 32), lambda: inset_master(32, 7.0)),
         ('hint', (188, 0, 32), lambda: frame_master(32, 2, 6, 7.0, BODIES['navy'], rim=1.4, shadow=False)),
         ('glass_dialog', (0, 100, 64), lambda: glass(64, 64, [(0, (30, 66, 96)), (0.55, NAVY), (1, NIGHT)],
@@ -802,7 +820,7 @@ def contact_sheet(controls, panels, sprites, regions):
     sheet = image(back)
     sheet.alpha_composite(image(controls), (8, 8))
     sheet.alpha_composite(image(panels), (8, 528))
-    panel(sheet, 'dialog', 'glass_dialog', 32, 18, 280, 528, 720, 520)
+    panel(sheet, 'dialog', 'glass_dialog', 32, 20, 280, 528, 720, 520)
     panel(sheet, 'well', 'glass_well', 12, 3, 320, 600, 308, 28)
     sx, sy, w, h = sprites['progress_fill']
     sheet.alpha_composite(cut(controls, sx, sy, 190, h), (324, 604))
@@ -824,7 +842,7 @@ def contact_sheet(controls, panels, sprites, regions):
     sprite(sheet, 'medallion', 820, 700)
     for i, name in enumerate(('icon_gem', 'icon_coin', 'icon_heart', 'icon_hourglass')):
         sprite(sheet, name, 320 + 40 * i, 930)
-    panel(sheet, 'dialog', 'glass_scroll', 32, 18, 8, 1060, 400, 300)
+    panel(sheet, 'dialog', 'glass_scroll', 32, 20, 8, 1060, 400, 300)
     panel(sheet, 'button', 'glass_button', 16, 5, 440, 1080, 192, 48)
     panel(sheet, 'hint', 'glass_hint', 12, 4, 660, 1080, 220, 64)
     for i, state in enumerate(STATES):
