@@ -25,7 +25,6 @@ Everything is drawn at four times its size from distance fields and reduced,
 so edges are smooth; the output is the same bytes on every run.
 """
 
-import argparse
 import math
 
 import numpy
@@ -852,12 +851,8 @@ def contact_sheet(controls, panels, sprites, regions):
 
 
 def main(argv):
-    parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
-    parser.add_argument('--content', required=True)
-    parser.add_argument('--out', required=True)
-    parser.add_argument('--stamp')
-    parser.add_argument('--depfile')
-    parser.add_argument('--sheet')
+    parser = content_files.arguments(__doc__)
+    parser.add_argument('--sheet', help='also writes a contact sheet of the pictures there')
     args = parser.parse_args(argv)
     content = content_files.ContentFolder(args.content)
     outputs = content_files.Outputs(args.out, args.stamp, args.depfile)

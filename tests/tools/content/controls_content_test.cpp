@@ -7,6 +7,7 @@
 // same bytes every run and in the build, and it refuses a graphics script
 // that cuts a sprite elsewhere than it is drawn.
 #include "../../engine/kernel/file_system/file_system_fixture.h"
+#include "fake_resources.h"
 #include "generator_run.h"
 
 #include "libbitmapio/BitmapIO.h"
@@ -24,27 +25,6 @@
 
 namespace velmo::test {
 namespace {
-
-// The texture cache's part for the GUI cache: remembers what panels ask for.
-class AskedTextures final : public ITextureCache {
-public:
-    unsigned long LoadScript(const char*) override { return 0; }
-    bool UnloadScript(const char*) override { return false; }
-    void Clear() override {}
-    bool Precache(const char*) override { return true; }
-    unsigned long PurgeUnused() override { return 0; }
-    core::dynamic_interface<ITexture> GetTexture(const char* name, unsigned) override
-    {
-        asked.insert(name);
-        return {};
-    }
-    core::dynamic_interface<ITexture> GetGrayTexture(const core::dynamic_interface<ITexture>& t) override { return t; }
-    bool AddTexture(const core::dynamic_interface<ITexture>&) override { return false; }
-    bool RemoveTexture(const core::dynamic_interface<ITexture>&) override { return false; }
-    void LogState(int) override {}
-
-    std::set<std::string> asked;
-};
 
 struct SpriteKind {
     std::string texture;
@@ -222,7 +202,7 @@ protected:
     const std::vector<std::string>& Kinds(const char* xpath) { return kinds_[xpath]; }
 
     resources_impl::CXmlCache xml_{false};
-    AskedTextures textures_;
+    NamedTextures textures_;
     std::unique_ptr<resources_impl::CGuiCache> cache_;
     CXmlFile controls_;
     std::map<std::string, std::vector<std::string>> kinds_;
@@ -251,7 +231,7 @@ TEST_F(ControlsContentTest, EveryKindOfEveryListIsFoundByItsNameWithoutALogLine)
     EXPECT_EQ(log_.GetCount(ILog::kind_error), 0u);
     EXPECT_EQ(log_.GetCount(ILog::kind_warning), 0u);
     // Every panel kind asked the texture cache for its texture by alias.
-    EXPECT_EQ(textures_.asked, std::set<std::string>({"gui_panels"}));
+    EXPECT_EQ(textures_.names, std::set<std::string>({"gui_panels"}));
 }
 
 TEST_F(ControlsContentTest, EveryPictureAKindNamesIsOnItsTexture)

@@ -7,6 +7,7 @@
 #include "../../engine/kernel/file_system/file_system_fixture.h"
 
 #include "core/ustring.h"
+#include "fake_resources.h"
 #include "resources/caches/impl/font_cache_impl.h"
 #include "resources/caches/impl/xml_cache_impl.h"
 #include "libbitmapio/BitmapIO.h"
@@ -33,27 +34,6 @@ struct FontScript {
     GlyphRect unknown_letter{};
     std::map<unsigned, GlyphRect> letters;
     std::set<std::pair<float, float>> lines; // (y_top, y_bottom)
-};
-
-// The texture cache's part for the font cache: remembers the name asked for.
-class NamedTextures final : public ITextureCache {
-public:
-    unsigned long LoadScript(const char*) override { return 0; }
-    bool UnloadScript(const char*) override { return false; }
-    void Clear() override {}
-    bool Precache(const char*) override { return true; }
-    unsigned long PurgeUnused() override { return 0; }
-    core::dynamic_interface<ITexture> GetTexture(const char* name, unsigned) override
-    {
-        last_name = name;
-        return {};
-    }
-    core::dynamic_interface<ITexture> GetGrayTexture(const core::dynamic_interface<ITexture>& t) override { return t; }
-    bool AddTexture(const core::dynamic_interface<ITexture>&) override { return false; }
-    bool RemoveTexture(const core::dynamic_interface<ITexture>&) override { return false; }
-    void LogState(int) override {}
-
-    std::string last_name;
 };
 
 FontScript read_font(resources_impl::CFontCache& cache, NamedTextures& textures, const std::string& alias)
