@@ -6,7 +6,7 @@
 // strings and progress-bar kinds.  And the generator of the pictures: the
 // same bytes every run and in the build, and it refuses a graphics script
 // that cuts a sprite elsewhere than it is drawn.
-#include "../../engine/kernel/file_system/file_system_fixture.h"
+#include "package_fixture.h"
 #include "fake_resources.h"
 #include "generator_run.h"
 
@@ -58,14 +58,13 @@ const KindList kind_lists[] = {
      [](IGuiCache& c, const char* k) -> const void* { return c.GetIndicatorDesc(k); }},
 };
 
-class ControlsContentTest : public FileSystemFixture {
+class ControlsContentTest : public PackageFixture {
 protected:
     void SetUp() override
     {
-        FileSystemFixture::SetUp();
-        fs::copy_file(VELMO_RESOURCES_PAK, "resources.pak");
-        Create("resources.pak");
-        ASSERT_TRUE(kernel_file_system->IsUsePack());
+        PackageFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         ReadGraphics();
         ReadLocale("Settings/locale.xml");
         cache_ = std::make_unique<resources_impl::CGuiCache>(core::static_interface<IXmlCache>(&xml_),
@@ -84,7 +83,7 @@ protected:
     void TearDown() override
     {
         cache_.reset();
-        FileSystemFixture::TearDown();
+        PackageFixture::TearDown();
     }
 
     void ReadGraphics()

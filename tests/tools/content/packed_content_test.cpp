@@ -4,7 +4,7 @@
 // the game could not use: a missing or undecodable texture, a glyph
 // rectangle off its texture or cutting into ink, a letter a string needs and
 // a styled font lacks, a style that would draw its font blurred.
-#include "../../engine/kernel/file_system/file_system_fixture.h"
+#include "package_fixture.h"
 
 #include "core/ustring.h"
 #include "fake_resources.h"
@@ -88,16 +88,13 @@ Style read_style(const CXmlNode& node, const Style& parent)
 // digit and the sign a mouse position can take.
 const char* const overlay_texts[] = {"0123456789", "(-1, -1)", "[Errors 9]", "[Warnings 9]", "[Debug 9]"};
 
-class PackedContentTest : public FileSystemFixture {
+class PackedContentTest : public PackageFixture {
 protected:
     void SetUp() override
     {
-        FileSystemFixture::SetUp();
-        // The directory's password comes from the name the package is opened
-        // by: the game opens "resources.pak" from its own folder.
-        fs::copy_file(VELMO_RESOURCES_PAK, "resources.pak");
-        Create("resources.pak");
-        ASSERT_TRUE(kernel_file_system->IsUsePack());
+        PackageFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         ReadLocale("Settings/locale.xml");
         styles_.push_back(default_style_); // the one the last Locale read left
         CXmlFile fonts;
