@@ -665,7 +665,7 @@ def controls_layout():
     out += strip('track_thumb', 512, 216, 24, 32, thumb(24, 32))
     out += [
         ('track_back_tile', (608, 216, 16, 12), lambda: groove(16, 12, False)),
-        ('track_back', (624, 216, 240, 12), lambda: groove(240, 12, True)),
+        ('track_back', (628, 216, 240, 12), lambda: groove(240, 12, True)),
         ('check_box', (608, 232, 32, 32), lambda: check_box(32, False)),
         ('check_box_hover', (640, 232, 32, 32), lambda: check_box(32, True)),
         ('check_tick', (672, 232, 32, 32), lambda: check_tick(32)),
@@ -688,7 +688,7 @@ def controls_layout():
         ('star_off', (608, 312, 40, 40), lambda: stars(40, 40, 0, total=1)),
         ('star_hover', (648, 312, 40, 40), lambda: stars(40, 40, 0, total=1, hover=True)),
         ('star_on', (688, 312, 40, 40), lambda: stars(40, 40, 1, total=1)),
-        ('medallion', (864, 160, 96, 96), lambda: medallion(96)),
+        ('medallion', (880, 160, 96, 96), lambda: medallion(96)),
     ]
     # The crest's eight frames, a grid from its first cell.
     out += [('progress_crest' if i == 0 else None, (i * 32, 352, 32, 32), (lambda i=i: crest(32, i, 8)))
@@ -725,7 +725,15 @@ def paste(texture, canvas, x, y):
 
 
 def controls_sprites():
-    """Alias -> (x, y, w, h) of every sprite kind on controls.png."""
+    """Alias -> (x, y, w, h) of every sprite kind on controls.png, after
+    making sure that no two cells share a pixel and all lie on the texture."""
+    cells = [rect for _, rect, _ in controls_layout()]
+    for i, (x, y, w, h) in enumerate(cells):
+        if x < 0 or y < 0 or x + w > CONTROLS_SIZE[0] or y + h > CONTROLS_SIZE[1]:
+            raise content_files.ContentError('cell %s lies off %s' % ((x, y, w, h), CONTROLS_FILE))
+        for (x2, y2, w2, h2) in cells[:i]:
+            if x < x2 + w2 and x2 < x + w and y < y2 + h2 and y2 < y + h:
+                raise content_files.ContentError('cells %s and %s overlap' % ((x, y, w, h), (x2, y2, w2, h2)))
     return {alias: rect for alias, rect, _ in controls_layout() if alias}
 
 
