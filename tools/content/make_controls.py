@@ -643,12 +643,16 @@ def medallion(size):
 
 def strip(alias, x, y, w, h, draw):
     """Four state cells side by side: alias_normal, _hover, _pressed,
-    _disabled."""
-    return [('%s_%s' % (alias, state), (x + i * w, y, w, h), (lambda s=state: draw(s))) for i, state in enumerate(STATES)]
+    _disabled, and alias, the grid of the four as frames."""
+    cells = [('%s_%s' % (alias, state), (x + i * w, y, w, h), (lambda s=state: draw(s)))
+             for i, state in enumerate(STATES)]
+    return cells + [(alias, (x, y, w, h), len(STATES))]
 
 
 def controls_layout():
-    """(alias, (x, y, w, h), painter) of every sprite on controls.png."""
+    """(alias, (x, y, w, h), painter) of every picture cell on controls.png,
+    and (alias, (x, y, w, h) of the first cell, frame count) of every grid
+    of frames cut from a row of cells."""
     out = []
     out += strip('button_large', 0, 0, 208, 56, long_button(208, 56, 'teal', 13.0))
     out += strip('button_small', 0, 56, 144, 40, long_button(144, 40, 'teal', 10.0))
@@ -691,8 +695,8 @@ def controls_layout():
         ('medallion', (880, 160, 96, 96), lambda: medallion(96)),
     ]
     # The crest's eight frames, a grid from its first cell.
-    out += [('progress_crest' if i == 0 else None, (i * 32, 352, 32, 32), (lambda i=i: crest(32, i, 8)))
-            for i in range(8)]
+    out += [(None, (i * 32, 352, 32, 32), (lambda i=i: crest(32, i, 8))) for i in range(8)]
+    out += [('progress_crest', (0, 352, 32, 32), 8)]
     return out
 
 
@@ -725,23 +729,26 @@ def paste(texture, canvas, x, y):
 
 
 def controls_sprites():
-    """Alias -> (x, y, w, h) of every sprite kind on controls.png, after
-    making sure that no two cells share a pixel and all lie on the texture."""
-    cells = [rect for _, rect, _ in controls_layout()]
+    """Alias -> ((x, y, w, h), frames) of every sprite kind on controls.png,
+    after making sure that no two cells share a pixel and all lie on the
+    texture."""
+    layout = controls_layout()
+    cells = [rect for _, rect, draw in layout if callable(draw)]
     for i, (x, y, w, h) in enumerate(cells):
         if x < 0 or y < 0 or x + w > CONTROLS_SIZE[0] or y + h > CONTROLS_SIZE[1]:
             raise content_files.ContentError('cell %s lies off %s' % ((x, y, w, h), CONTROLS_FILE))
         for (x2, y2, w2, h2) in cells[:i]:
             if x < x2 + w2 and x2 < x + w and y < y2 + h2 and y2 < y + h:
                 raise content_files.ContentError('cells %s and %s overlap' % ((x, y, w, h), (x2, y2, w2, h2)))
-    return {alias: rect for alias, rect, _ in controls_layout() if alias}
+    return {alias: (rect, draw if isinstance(draw, int) else 1) for alias, rect, draw in layout if alias}
 
 
 def draw_controls():
     width, height = CONTROLS_SIZE
     texture = numpy.zeros((height, width, 4), dtype=numpy.uint8)
     for _, (x, y, w, h), draw in controls_layout():
-        paste(texture, draw(), x, y)
+        if callable(draw):
+            paste(texture, draw(), x, y)
     return texture
 
 
@@ -767,15 +774,17 @@ def check_script(content, sprites):
             alias = sprite.get('alias', '')
             try:
                 rect = tuple(int(float(v)) for v in sprite.get('rect', '').split(','))
+                frames = int(sprite.get('frames', '1'))
             except ValueError:
-                raise content_files.ContentError('%s: sprite "%s" has a bad rect' % (GRAPHICS, alias)) from None
-            named[alias] = rect
-    for alias, rect in sorted(named.items()):
+                raise content_files.ContentError('%s: sprite "%s" has a bad rect or frame count'
+                                                 % (GRAPHICS, alias)) from None
+            named[alias] = (rect, frames)
+    for alias, cut in sorted(named.items()):
         if alias not in sprites:
             raise content_files.ContentError('%s: sprite "%s" is not drawn on %s' % (GRAPHICS, alias, CONTROLS_FILE))
-        if rect != sprites[alias]:
-            raise content_files.ContentError('%s: sprite "%s" is cut at %s but drawn at %s'
-                                             % (GRAPHICS, alias, rect, sprites[alias]))
+        if cut != sprites[alias]:
+            raise content_files.ContentError('%s: sprite "%s" is cut at %s (frames %d) but drawn at %s (frames %d)'
+                                             % ((GRAPHICS, alias) + cut + sprites[alias]))
     missing = sorted(set(sprites) - set(named))
     if missing:
         raise content_files.ContentError('%s names no sprite for %s' % (GRAPHICS, ', '.join(missing)))
@@ -813,7 +822,7 @@ def contact_sheet(controls, panels, sprites, regions):
                                    (x + (0 if cx == 0 else w - corner), y + (0 if cy == 0 else h - corner)))
 
     def sprite(target, alias, x, y):
-        sx, sy, w, h = sprites[alias]
+        sx, sy, w, h = sprites[alias][0]
         target.alpha_composite(cut(controls, sx, sy, w, h), (x, y))
 
     cloth = (70, 96, 110, 255)
@@ -829,7 +838,7 @@ def contact_sheet(controls, panels, sprites, regions):
     sheet.alpha_composite(image(panels), (8, 528))
     panel(sheet, 'dialog', 'glass_dialog', 32, 20, 280, 528, 720, 520)
     panel(sheet, 'well', 'glass_well', 12, 3, 320, 600, 308, 28)
-    sx, sy, w, h = sprites['progress_fill']
+    sx, sy, w, h = sprites['progress_fill'][0]
     sheet.alpha_composite(cut(controls, sx, sy, 190, h), (324, 604))
     sprite(sheet, 'progress_crest', 324 + 190 - 16, 604 - 6)
     for i, state in enumerate(STATES):

@@ -400,28 +400,31 @@ TEST(ControlsGenerator, SameBytesEveryRunAndAsTheBuild)
 }
 
 // The generator draws where the graphics script cuts: a script that cuts a
-// sprite elsewhere, names one it does not draw or misses one stops it with
-// the alias in its message.
+// sprite elsewhere or in another number of frames, names one it does not
+// draw or misses one stops it with the alias in its message.
 TEST(ControlsGenerator, RefusesAGraphicsScriptThatCutsElsewhere)
 {
     const std::string script = ReadWholeFile(VELMO_CONTENT_DIR "/Settings/graphics.xml");
-    const std::string line = R"(<Sprite alias="check_tick" rect="672, 232, 32, 32"/>)";
-    ASSERT_NE(script.find(line), std::string::npos);
+    const std::string tick = R"(<Sprite alias="check_tick" rect="672, 232, 32, 32"/>)";
+    const std::string strip = R"(<Sprite alias="button_large" rect="0, 0, 208, 56" frames="4"/>)";
     const struct {
         const char* name;
+        const std::string& line;
         std::string replacement;
         const char* message;
     } cases[] = {
-        {"moved", R"(<Sprite alias="check_tick" rect="673, 232, 32, 32"/>)", "check_tick"},
-        {"unknown", line + R"(<Sprite alias="check_mark" rect="0, 0, 8, 8"/>)", "check_mark"},
-        {"missing", "", "check_tick"},
+        {"moved", tick, R"(<Sprite alias="check_tick" rect="673, 232, 32, 32"/>)", "check_tick"},
+        {"unknown", tick, tick + R"(<Sprite alias="check_mark" rect="0, 0, 8, 8"/>)", "check_mark"},
+        {"missing", tick, "", "check_tick"},
+        {"frames", strip, R"(<Sprite alias="button_large" rect="0, 0, 208, 56" frames="3"/>)", "button_large"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_NE(script.find(c.line), std::string::npos);
         TempFolder content;
         fs::create_directories(content / "Settings");
         std::string changed = script;
-        changed.replace(changed.find(line), line.size(), c.replacement);
+        changed.replace(changed.find(c.line), c.line.size(), c.replacement);
         std::ofstream(content / "Settings/graphics.xml") << changed;
         const RunResult run = run_generator("make_controls.py", content.Path(), content / "out");
         EXPECT_EQ(run.status, 1);
