@@ -502,6 +502,22 @@ def thumb(w, h):
     return draw
 
 
+class Transposed:
+    """A picture mirrored over its diagonal: a horizontal part stood
+    upright.  The light from the top left stays where it was."""
+
+    def __init__(self, canvas):
+        self.w, self.h = canvas.h, canvas.w
+        self.canvas = canvas
+
+    def pixels(self):
+        return numpy.ascontiguousarray(self.canvas.pixels().transpose(1, 0, 2))
+
+
+def upright(draw):
+    return lambda state: Transposed(draw(state))
+
+
 # ----------------------------------------------------------- progress bar --
 
 def fill_bar(w, h, stops, stripes=True, vertical_bar=False):
@@ -667,9 +683,11 @@ def controls_layout():
     out += strip('track_minus', 288, 216, 28, 28, round_button(28, 'teal', symbol_minus))
     out += strip('track_plus', 400, 216, 28, 28, round_button(28, 'teal', symbol_plus))
     out += strip('track_thumb', 512, 216, 24, 32, thumb(24, 32))
+    out += strip('track_thumb_vertical', 16, 392, 32, 24, upright(thumb(24, 32)))
     out += [
         ('track_back_tile', (608, 216, 16, 12), lambda: groove(16, 12, False)),
         ('track_back', (628, 216, 240, 12), lambda: groove(240, 12, True)),
+        ('track_back_tile_vertical', (0, 392, 12, 16), lambda: Transposed(groove(16, 12, False))),
         ('check_box', (608, 232, 32, 32), lambda: check_box(32, False)),
         ('check_box_hover', (640, 232, 32, 32), lambda: check_box(32, True)),
         ('check_tick', (672, 232, 32, 32), lambda: check_tick(32)),
@@ -849,6 +867,11 @@ def contact_sheet(controls, panels, sprites, regions):
     sprite(sheet, 'track_minus_normal', 320, 812)
     sprite(sheet, 'track_plus_normal', 320 + 320 - 28, 812)
     sprite(sheet, 'track_thumb_hover', 440, 810)
+    for i in range((200 - 28) // 16):
+        sprite(sheet, 'track_back_tile_vertical', 950, 654 + 16 * i)
+    sprite(sheet, 'track_minus_normal', 942, 640)
+    sprite(sheet, 'track_plus_normal', 942, 640 + 200 - 28)
+    sprite(sheet, 'track_thumb_vertical_pressed', 940, 700)
     sprite(sheet, 'check_box', 320, 870)
     sprite(sheet, 'check_box_hover', 370, 870)
     sprite(sheet, 'check_tick', 370, 870)
