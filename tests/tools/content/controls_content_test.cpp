@@ -257,8 +257,10 @@ TEST_F(ControlsContentTest, EveryPictureAKindNamesIsOnItsTexture)
             if (bar.has_end_glyphs)
                 ExpectGlyph(end.glyph, "track bar " + kind + " end");
         }
-        // The thumb's centre travels a track of positive length.
-        EXPECT_GT(bar.width - bar.thumb_margin.x - bar.thumb_margin.y - bar.thumb.width, 0.0f) << kind;
+        // The thumb's centre travels a track of positive length along the
+        // bar's axis.
+        const float along = bar.vertical ? bar.height - bar.thumb.height : bar.width - bar.thumb.width;
+        EXPECT_GT(along - bar.thumb_margin.x - bar.thumb_margin.y, 0.0f) << kind;
     }
     for (const std::string& kind : Kinds("/ResourceScript/ProgressBars/ProgressBar")) {
         const GuiProgressBarDesc& bar = *cache_->GetProgressBarDesc(kind.c_str());
