@@ -77,17 +77,8 @@ void read_caption(const CXmlNode& node, const char* name, GuiButtonDesc::Caption
 {
     caption = GuiButtonDesc::Caption();
     const CXmlNode child = node.SelectNode(name);
-    if (!child.IsValid())
-        return;
-    caption.present = true;
-    ParseGuiLabelDesc(child, caption.label);
-    caption.offset = read_offset(child);
-    const CXmlNode color = child.SelectNode("Color");
-    if (!color.IsValid())
-        return;
-    caption.hover_color = swap_red_blue(color.GetHex("hover", 0));
-    caption.pressed_color = swap_red_blue(color.GetHex("pressed", 0));
-    caption.disabled_color = swap_red_blue(color.GetHex("disabled", 0xFF808080u));
+    if (child.IsValid())
+        ParseGuiButtonCaption(child, caption);
 }
 
 // The "sprite", "width", "height" and "offset" of a picture part.
@@ -117,6 +108,19 @@ void for_each_grandchild(const CXmlNode& node, const char* list, const char* ite
 }
 
 } // namespace
+
+void ParseGuiButtonCaption(const CXmlNode& node, GuiButtonDesc::Caption& caption)
+{
+    caption.present = true;
+    ParseGuiLabelDesc(node, caption.label);
+    caption.offset = node.GetVector2f("offset", caption.offset);
+    const CXmlNode color = node.SelectNode("Color");
+    if (!color.IsValid())
+        return;
+    caption.hover_color = swap_red_blue(color.GetHex("hover", 0));
+    caption.pressed_color = swap_red_blue(color.GetHex("pressed", 0));
+    caption.disabled_color = swap_red_blue(color.GetHex("disabled", 0xFF808080u));
+}
 
 void ParseGuiLabelDesc(const CXmlNode& node, GuiLabelDesc& desc)
 {

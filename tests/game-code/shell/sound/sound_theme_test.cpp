@@ -19,7 +19,7 @@ using velmo::CXmlFile;
 using velmo::test::FakeChannel;
 using velmo::test::FakeSoundCache;
 using velmo::test::ManualClock;
-using velmo::test::RecordingMedia;
+using velmo::test::MediaCallJournal;
 
 class Theme : public ::testing::Test {
 protected:
@@ -43,7 +43,7 @@ protected:
     }
 
     ManualClock clock_;
-    RecordingMedia media_;
+    MediaCallJournal media_;
     FakeSoundCache sound_cache_;
     SoundTheme theme_{&media_, &sound_cache_};
     std::unique_ptr<CXmlFile> document_;
@@ -222,7 +222,7 @@ TEST_F(Theme, MusicDucksForThePlayTimeOfASample)
     theme_.Play();
     Run(1000);
     ASSERT_EQ(media_.music.size(), 2u);
-    const RecordingMedia::MusicCall& duck = media_.music[1];
+    const MediaCallJournal::MusicCall& duck = media_.music[1];
     EXPECT_EQ(duck.what, "change");
     EXPECT_EQ(duck.alias, "tune");
     EXPECT_EQ(duck.volume, 0);

@@ -1,6 +1,11 @@
 #include "systems/controls/impl/controls_system_impl.h"
 
 #include "core/handles.h"
+#include "gui/gui_button.h"
+#include "gui/gui_button_group.h"
+#include "gui/gui_check_box.h"
+#include "gui/gui_image.h"
+#include "gui/gui_panel.h"
 #include "kernel/log.h"
 #include "objects/xml.h"
 
@@ -33,21 +38,21 @@ constexpr ControlCreateFunc pending = &CPendingControl<K, M>::CreateControl;
 const std::vector<BuiltInControl>& BuiltInControls()
 {
     static const std::vector<BuiltInControl> controls = {
-        {"PANEL", pending<KEYBOARD_NONE, MOUSE_NONE>},
-        {"IMAGE", pending<KEYBOARD_NONE, MOUSE_TAKES>},
-        {"VIDEO", pending<KEYBOARD_NONE, MOUSE_TAKES>},
-        {"EMITTER", pending<KEYBOARD_NONE, MOUSE_TAKES>},
+        {"PANEL", &CGuiPanel::CreateControl},
+        {"IMAGE", &CGuiImage::CreateControl},
+        {"VIDEO", &CGuiVideo::CreateControl},
+        {"EMITTER", &CGuiEmitter::CreateControl},
         {"LABEL", pending<KEYBOARD_NONE, MOUSE_NONE>},
         {"WINDER", pending<KEYBOARD_NONE, MOUSE_NONE>},
-        {"GLYPH", pending<KEYBOARD_FOCUSABLE, MOUSE_TAKES>},
-        {"BUTTON", pending<KEYBOARD_FOCUSABLE, MOUSE_TAKES>},
+        {"GLYPH", &CGuiGlyph::CreateControl},
+        {"BUTTON", &CGuiButton::CreateControl},
         {"TRACKBAR", pending<KEYBOARD_FOCUSABLE, MOUSE_TAKES>},
         {"PROGRESSBAR", pending<KEYBOARD_NONE, MOUSE_NONE>},
         {"EDIT", pending<KEYBOARD_FOCUSABLE, MOUSE_TAKES>},
-        {"CHECKBOX", pending<KEYBOARD_FOCUSABLE, MOUSE_TAKES>},
+        {"CHECKBOX", &CGuiCheckBox::CreateControl},
         {"PAGECONTROL", pending<KEYBOARD_FOCUSABLE, MOUSE_TAKES>},
         {"INDICATOR", pending<KEYBOARD_NONE, MOUSE_NONE>},
-        {"BUTTONGROUP", pending<KEYBOARD_FOCUSABLE, MOUSE_TAKES>},
+        {"BUTTONGROUP", &CGuiButtonGroup::CreateControl},
     };
     return controls;
 }
