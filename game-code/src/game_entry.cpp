@@ -117,33 +117,41 @@ int ReportProgramCrash(std::exception_ptr error, ICrashSink& sink)
     return 1;
 }
 
-int RunMarvanta()
+std::shared_ptr<CGame> StartMarvanta(velmo::engine::ini& description, CInstanceLock& lock)
 {
-    CEngineCrashSink sink;
-    CInstanceLock lock;
+    velmo::core::seed_random(0);
+    velmo::core::start_timer(1);
+    velmo::core::start_timer(2);
+    SetGameDescription(description);
+    AddGameIniFiles();
     try {
-        velmo::core::seed_random(0);
-        velmo::core::start_timer(1);
-        velmo::core::start_timer(2);
-        velmo::engine::ini description;
-        SetGameDescription(description);
-        AddGameIniFiles();
         velmo::CreateEngine(description, [&lock](velmo::engine::ini& ini) {
             const bool read = FillAppIni(ini);
             if (!keep_single(ini, lock))
                 throw already_running();
             return read;
         });
-        if (velmo::kernel_log.is_available())
-            velmo::kernel_log->Info("Engine initialized in %5.3f seconds", velmo::core::lap_timer(1));
-        RegisterGameControls(*velmo::engine_controls);
-        auto game = std::make_shared<CGame>(description.window_title, description.use_custom);
-        game->SetSplashFactory([](IGameInit& init) { return std::make_shared<CSplashScene>(&init); });
-        velmo::engine_loop->Run(std::static_pointer_cast<velmo::IRunnable>(game));
-        game.reset();
-        velmo::DestroyEngine();
-        return 0;
     } catch (const already_running&) {
+        return {};
+    }
+    if (velmo::kernel_log.is_available())
+        velmo::kernel_log->Info("Engine initialized in %5.3f seconds", velmo::core::lap_timer(1));
+    RegisterGameControls(*velmo::engine_controls);
+    auto game = std::make_shared<CGame>(description.window_title, description.use_custom);
+    game->SetSplashFactory([](IGameInit& init) { return std::make_shared<CSplashScene>(&init); });
+    return game;
+}
+
+int RunMarvanta()
+{
+    CEngineCrashSink sink;
+    CInstanceLock lock;
+    try {
+        velmo::engine::ini description;
+        if (auto game = StartMarvanta(description, lock)) {
+            velmo::engine_loop->Run(std::static_pointer_cast<velmo::IRunnable>(game));
+            game.reset();
+        }
         velmo::DestroyEngine();
         return 0;
     } catch (...) {

@@ -3,11 +3,7 @@
 #include "controls/screen_fader.h"
 #include "core/handles.h"
 #include "game_init.h"
-#if __has_include("gui/gui_image.h")
 #include "gui/gui_image.h"
-#include "gui/gui_video.h"
-#define SPLASH_HAS_PICTURES 1
-#endif
 #if __has_include("gui/gui_progress_bar.h")
 #include "gui/gui_progress_bar.h"
 #define SPLASH_HAS_BAR 1
@@ -118,7 +114,6 @@ void CSplashDialog::ShowPage(unsigned index)
         Open();
 }
 
-#ifdef SPLASH_HAS_PICTURES
 bool CSplashDialog::ShowPicture(const velmo::CXmlNode& page)
 {
     auto image = std::dynamic_pointer_cast<velmo::CGuiImage>(FindWidget("ID_IMAGE"));
@@ -151,10 +146,6 @@ bool CSplashDialog::ShowVideo(const velmo::CXmlNode& page)
     video->OpenImmediately();
     return true;
 }
-#else
-bool CSplashDialog::ShowPicture(const velmo::CXmlNode&) { return false; }
-bool CSplashDialog::ShowVideo(const velmo::CXmlNode&) { return false; }
-#endif
 
 void CSplashDialog::DoOpen()
 {
