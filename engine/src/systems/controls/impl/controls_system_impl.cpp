@@ -1,6 +1,12 @@
 #include "systems/controls/impl/controls_system_impl.h"
 
 #include "core/handles.h"
+#include "gui/gui_indicator.h"
+#include "gui/gui_label.h"
+#include "gui/gui_page_control.h"
+#include "gui/gui_progress_bar.h"
+#include "gui/gui_text_edit.h"
+#include "gui/gui_track_bar.h"
 #include "kernel/log.h"
 #include "objects/xml.h"
 
@@ -37,16 +43,16 @@ const std::vector<BuiltInControl>& BuiltInControls()
         {"IMAGE", pending<KEYBOARD_NONE, MOUSE_TAKES>},
         {"VIDEO", pending<KEYBOARD_NONE, MOUSE_TAKES>},
         {"EMITTER", pending<KEYBOARD_NONE, MOUSE_TAKES>},
-        {"LABEL", pending<KEYBOARD_NONE, MOUSE_NONE>},
-        {"WINDER", pending<KEYBOARD_NONE, MOUSE_NONE>},
+        {"LABEL", &CGuiLabel::CreateControl},
+        {"WINDER", &CGuiWinder::CreateControl},
         {"GLYPH", pending<KEYBOARD_FOCUSABLE, MOUSE_TAKES>},
         {"BUTTON", pending<KEYBOARD_FOCUSABLE, MOUSE_TAKES>},
-        {"TRACKBAR", pending<KEYBOARD_FOCUSABLE, MOUSE_TAKES>},
-        {"PROGRESSBAR", pending<KEYBOARD_NONE, MOUSE_NONE>},
-        {"EDIT", pending<KEYBOARD_FOCUSABLE, MOUSE_TAKES>},
+        {"TRACKBAR", &CGuiTrackBar::CreateControl},
+        {"PROGRESSBAR", &CGuiProgressBar::CreateControl},
+        {"EDIT", &CGuiTextEdit::CreateControl},
         {"CHECKBOX", pending<KEYBOARD_FOCUSABLE, MOUSE_TAKES>},
-        {"PAGECONTROL", pending<KEYBOARD_FOCUSABLE, MOUSE_TAKES>},
-        {"INDICATOR", pending<KEYBOARD_NONE, MOUSE_NONE>},
+        {"PAGECONTROL", &CGuiPageControl::CreateControl},
+        {"INDICATOR", &CGuiIndicator::CreateControl},
         {"BUTTONGROUP", pending<KEYBOARD_FOCUSABLE, MOUSE_TAKES>},
     };
     return controls;
