@@ -10,6 +10,7 @@
 
 #include "capture_log.h"
 #include "core/handles.h"
+#include "kernel/data.h"
 #include "resources/gui_cache.h"
 #include "resources/sprite_cache.h"
 #include "systems/controls.h"
@@ -17,11 +18,49 @@
 #include "systems/values.h"
 #include "systems/values/values_provider.h"
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 
 namespace velmo::test {
+
+// A document read from a named stream, so that its elements know a file.
+class TextStream final : public core::referrable_of<IReadData> {
+public:
+    explicit TextStream(std::string text) : text_(std::move(text)) {}
+    const void* GetData() override { return text_.data(); }
+    unsigned long GetSize() override { return static_cast<unsigned long>(text_.size()); }
+    unsigned long GetPos() override { return pos_; }
+    void Preload(bool) override {}
+    bool Seek(std::int32_t offset, int origin) override
+    {
+        const long base = origin == sys::seek_end ? static_cast<long>(text_.size())
+                                                  : (origin == sys::seek_current ? static_cast<long>(pos_) : 0);
+        const long target = base + offset;
+        pos_ = target < 0 ? 0 : static_cast<unsigned long>(target);
+        return target >= 0;
+    }
+    unsigned long Read(void* destination, unsigned long count) override
+    {
+        if (pos_ >= text_.size())
+            return 0;
+        const unsigned long n = std::min<unsigned long>(count, static_cast<unsigned long>(text_.size()) - pos_);
+        std::memcpy(destination, text_.data() + pos_, n);
+        pos_ += n;
+        return n;
+    }
+
+private:
+    std::string text_;
+    unsigned long pos_ = 0;
+};
+
+inline std::unique_ptr<CXmlFile> NamedDocument(const std::string& text, const char* name)
+{
+    return std::make_unique<CXmlFile>(core::dynamic_interface<IReadData>(new TextStream(text)), name);
+}
 
 class FakeSprites final : public ISpriteCache {
 public:

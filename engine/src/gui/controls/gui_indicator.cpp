@@ -201,8 +201,8 @@ void CGuiIndicator::SetDesc(const GuiIndicatorStates* states, const CXmlNode& no
     value_ = engine_values.is_available() ? engine_values->Find(name) : nullptr;
     if (value_ == nullptr && engine_values.is_available()) {
         // The game's layouts name only values the game publishes.
-        VELMO_REPORT(crash, core::format_string("Indicator '%s': unknown game value '%s'.", GetId().c_str(),
-                                                name.c_str()));
+        VELMO_REPORT(crash, core::format_string("Indicator '%s': unknown game value '%s' in %s.", GetId().c_str(),
+                                                name.c_str(), node.GetFileName().c_str()));
         return;
     }
     for (const GuiIndicatorStateDesc& record : *states) {

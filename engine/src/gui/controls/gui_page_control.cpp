@@ -29,9 +29,7 @@ void CGuiPageControl::Load(const CXmlNode& node)
         pages_.push_back(std::move(page));
     }
     if (pages_.empty()) {
-        std::string text = "!_pages.empty()";
-        text += " (page control '" + GetId() + "')";
-        VELMO_REPORT(crash, text);
+        VELMO_REPORT(crash, "!_pages.empty() (page control '" + GetId() + "' in " + node.GetFileName() + ")");
         return;
     }
     active_page_ = pages_.front();

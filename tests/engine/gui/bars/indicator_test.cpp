@@ -142,8 +142,11 @@ TEST_F(Indicator, TakesEverythingAnewAfterSkippedFrames)
 TEST_F(Indicator, AValueTheGameDoesNotPublishIsACrashReport)
 {
     ReportCapture reports;
-    EXPECT_THROW(Make("GV_NOPE"), core::crush_exception);
-    EXPECT_TRUE(reports.Contains("GV_NOPE"));
+    const auto document = NamedDocument("<Hud><Control type='INDICATOR' id='lives' value='GV_NOPE'>"
+                                        "<State/></Control></Hud>",
+                                        "Settings/hud.xml");
+    EXPECT_THROW(CGuiIndicator(document->SelectNode("/Hud/Control"), nullptr), core::crush_exception);
+    EXPECT_TRUE(reports.Contains("Indicator 'lives': unknown game value 'GV_NOPE' in Settings/hud.xml."));
     EXPECT_THROW(Make(""), core::crush_exception) << "a missing value too";
 }
 

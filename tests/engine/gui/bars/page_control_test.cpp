@@ -114,8 +114,9 @@ TEST_F(PageControl, EnablingModalityAndOpeningReachThePages)
 TEST_F(PageControl, APageControlWithoutPagesIsACrashReport)
 {
     ReportCapture reports;
-    EXPECT_THROW(Make(""), core::crush_exception);
-    EXPECT_TRUE(reports.Contains("!_pages.empty()"));
+    const auto document = NamedDocument("<Help><Control type='PAGECONTROL' id='pages'/></Help>", "Settings/help.xml");
+    EXPECT_THROW(CGuiPageControl(document->SelectNode("/Help/Control"), nullptr), core::crush_exception);
+    EXPECT_TRUE(reports.Contains("!_pages.empty() (page control 'pages' in Settings/help.xml)"));
 }
 
 } // namespace
