@@ -4,10 +4,7 @@
 #include "core/handles.h"
 #include "game_init.h"
 #include "gui/gui_image.h"
-#if __has_include("gui/gui_progress_bar.h")
 #include "gui/gui_progress_bar.h"
-#define SPLASH_HAS_BAR 1
-#endif
 #include "kernel/file_system.h"
 #include "kernel/graphics.h"
 #include "objects/animation.h"
@@ -198,13 +195,11 @@ CInitDialog::CInitDialog(const velmo::CXmlNode& node, IGameInit* init, velmo::IG
       fade_time_(node.GetFloat("fade_time", 0.1f)), init_(init)
 {
     fader_ = attach_fader(*this);
-#ifdef SPLASH_HAS_BAR
     progress_ = std::dynamic_pointer_cast<velmo::CGuiProgressBar>(FindWidget("ID_PROGRESS"));
     if (progress_ && init_ != nullptr) {
         progress_->SetRange(0.0f, static_cast<float>(init_->GetStagesCount() - 1));
         progress_->SetValue(0.0f, true);
     }
-#endif
 }
 
 CInitDialog::~CInitDialog() = default;
@@ -238,10 +233,8 @@ bool CInitDialog::DoUpdateAfterWidgets(float)
     const int count = init_ != nullptr ? init_->GetStagesCount() : 0;
     if (static_cast<std::uint64_t>(stage_) < static_cast<std::uint64_t>(count)) {
         init_->InitStage(static_cast<int>(stage_));
-#ifdef SPLASH_HAS_BAR
         if (progress_)
             progress_->SetValue(static_cast<float>(stage_), true);
-#endif
     } else {
         Close();
     }
