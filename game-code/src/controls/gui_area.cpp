@@ -1,5 +1,6 @@
 #include "controls/gui_area.h"
 
+#include "controls/gui_time_winder.h"
 #include "core/handles.h"
 #include "kernel/input.h"
 #include "systems/controls.h"
@@ -51,8 +52,8 @@ void CGuiArea::DoReleaseOtherButton()
 
 void RegisterGameControls(velmo::IControls& controls)
 {
-    // The clock winder, trophy, beam and progress emitter controls join
-    // here, before the area, once the engine's winder, image and emitter
-    // controls they grow from exist.
+    controls.RegisterControl("TIMEWINDER", &velmo::GuiControlCreator<CGuiTimeWinder>::CreateControl);
+    // The trophy, beam and progress emitter controls of the trophy room come
+    // between these two with the room itself.
     controls.RegisterControl("AREA", &CGuiArea::CreateControl);
 }

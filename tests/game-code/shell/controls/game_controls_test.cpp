@@ -1,0 +1,140 @@
+// The game's own control types: registered under their tags, the area as an
+// invisible rectangle that reports the mouse to its dialog, and the time
+// winder's clock text.
+#include "controls/gui_area.h"
+#include "controls/gui_time_winder.h"
+
+#include "capture_log.h"
+#include "core/handles.h"
+#include "fake_input.h"
+#include "gui/gui_dialog.h"
+#include "recording_graphics.h"
+#include "systems/controls.h"
+#include "systems/controls/controls_provider.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Writes each report as "<what> <control id>".
+class Reports : public velmo::IGuiEventReceiver {
+public:
+    void OnControlMouseEnter(velmo::CGuiControl* c) override { Note("enter", c); }
+    void OnControlMouseLeave(velmo::CGuiControl* c) override { Note("leave", c); }
+    void OnControlDown(velmo::CGuiControl* c) override { Note("down", c); }
+    void OnControlUp(velmo::CGuiControl* c) override { Note("up", c); }
+    void OnControlClick(velmo::CGuiControl* c) override { Note("click", c); }
+    void OnControlDownAux(velmo::CGuiControl* c, velmo::btn::ButtonType) override { Note("down aux", c); }
+    void OnControlUpAux(velmo::CGuiControl* c, velmo::btn::ButtonType) override { Note("up aux", c); }
+    void OnControlClickAux(velmo::CGuiControl* c, velmo::btn::ButtonType) override { Note("click aux", c); }
+
+    std::vector<std::string> seen;
+
+private:
+    void Note(const char* what, velmo::CGuiControl* c) { seen.push_back(std::string(what) + " " + c->GetId()); }
+};
+
+class GameControls : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        velmo::kernel_graphics = velmo::core::static_interface<velmo::IGraphics>(&graphics_);
+        provider_ = velmo::engine_impl::CreateControlsSystem();
+        velmo::engine_controls = provider_->GetControlsSystem();
+        RegisterGameControls(*velmo::engine_controls);
+    }
+    void TearDown() override
+    {
+        velmo::engine_controls = {};
+        provider_->Destroy();
+        velmo::kernel_graphics = {};
+    }
+
+    // A dialog from `controls`, open, reporting to `reports_`.
+    std::shared_ptr<velmo::CGuiDialog> Dialog(const std::string& controls)
+    {
+        document_ = std::make_unique<velmo::CXmlFile>("<Dialog id='d'>" + controls + "</Dialog>", true);
+        auto dialog = std::make_shared<velmo::CGuiDialog>(document_->SelectNode("/Dialog"), &reports_,
+                                                          velmo::AWidget::OPENED);
+        dialog->SetSize(1024.0f, 768.0f);
+        return dialog;
+    }
+
+    // One frame of input with the mouse at (x, y).
+    void Frame(velmo::CGuiDialog& dialog, int x, int y)
+    {
+        input_.MoveTo(x, y);
+        dialog.ProcessInput(1.0f / 60.0f);
+        input_.NextFrame();
+    }
+
+    velmo::test::CaptureLog log_;
+    velmo::test::CRecordingGraphics graphics_;
+    velmo::test::FakeInput input_;
+    velmo::core::static_interface<velmo::engine_impl::IControlsProvider> provider_;
+    std::unique_ptr<velmo::CXmlFile> document_;
+    Reports reports_;
+};
+
+TEST_F(GameControls, TheTagsMakeTheGameClasses)
+{
+    auto dialog = Dialog("<Control type='AREA' id='door' left='100' top='50' width='60' height='90'/>"
+                         "<Control type='TIMEWINDER' id='clock' left='10' top='10'/>");
+    EXPECT_TRUE(std::dynamic_pointer_cast<CGuiArea>(dialog->FindWidget("door")));
+    EXPECT_TRUE(std::dynamic_pointer_cast<CGuiTimeWinder>(dialog->FindWidget("clock")));
+}
+
+TEST_F(GameControls, AnAreaIsAnInvisibleRectangle)
+{
+    auto dialog = Dialog("<Control type='AREA' id='door' left='100' top='50' width='60' height='90'/>");
+    const auto area = dialog->FindWidget("door");
+    const velmo::core::rect2f rect = area->GetRect();
+    EXPECT_EQ(rect.left, 100.0f);
+    EXPECT_EQ(rect.top, 50.0f);
+    EXPECT_EQ(rect.right, 160.0f);
+    EXPECT_EQ(rect.bottom, 140.0f);
+    EXPECT_TRUE(area->Update(0.1f));
+    dialog->Render();
+    EXPECT_TRUE(graphics_.quad_colors.empty()) << "nothing drawn";
+}
+
+TEST_F(GameControls, AnAreaReportsTheMouseToItsDialog)
+{
+    auto dialog = Dialog("<Control type='AREA' id='door' left='100' top='50' width='60' height='90'/>");
+    Frame(*dialog, 120, 80);
+    input_.Press(velmo::MB_LEFT);
+    Frame(*dialog, 120, 80);
+    input_.Release(velmo::MB_LEFT);
+    Frame(*dialog, 121, 81);
+    EXPECT_EQ(reports_.seen, (std::vector<std::string>{"enter door", "down door", "up door", "click door"}));
+
+    reports_.seen.clear();
+    input_.Press(velmo::MB_RIGHT);
+    Frame(*dialog, 121, 81);
+    input_.Release(velmo::MB_RIGHT);
+    Frame(*dialog, 121, 81);
+    EXPECT_EQ(reports_.seen, (std::vector<std::string>{"down aux door", "up aux door", "click aux door"}));
+
+    reports_.seen.clear();
+    Frame(*dialog, 500, 500);
+    EXPECT_EQ(reports_.seen, (std::vector<std::string>{"leave door"}));
+}
+
+struct ClockCase {
+    float seconds;
+    const char* text;
+};
+
+TEST(TimeWinder, SecondsReadAsAClock)
+{
+    for (const ClockCase& c : {ClockCase{0.0f, "0:00"}, ClockCase{59.5f, "1:00"}, ClockCase{2.5f, "0:02"},
+                               ClockCase{61.0f, "1:01"}, ClockCase{3599.0f, "59:59"}, ClockCase{3599.5f, "1:00:00"},
+                               ClockCase{3661.0f, "1:01:01"}, ClockCase{36000.0f, "10:00:00"}})
+        EXPECT_EQ(CGuiTimeWinder::ClockText(c.seconds), c.text) << c.seconds;
+}
+
+} // namespace
