@@ -11,7 +11,6 @@ of times within it, and the notes still sounding at the loop's end carry on
 at its beginning.  No random source: the same bytes on every run.
 """
 
-import argparse
 import os
 import wave
 
@@ -108,11 +107,7 @@ def write_wav(path, samples):
 
 
 def main(argv):
-    parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
-    parser.add_argument('--content', required=True)
-    parser.add_argument('--out', required=True)
-    parser.add_argument('--stamp')
-    parser.add_argument('--depfile')
+    parser = content_files.arguments(__doc__)
     args = parser.parse_args(argv)
     outputs = content_files.Outputs(args.out, args.stamp, args.depfile)
     write_wav(outputs.path('Music/menu_theme.wav'), menu_music())

@@ -10,7 +10,6 @@ Shapes are drawn at four times their size and scaled down; a fixed seed
 places the skyline's windows, so the output is the same bytes on every run.
 """
 
-import argparse
 import math
 
 import numpy
@@ -247,11 +246,7 @@ def side_picture(phase):
 
 
 def main(argv):
-    parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
-    parser.add_argument('--content', required=True)
-    parser.add_argument('--out', required=True)
-    parser.add_argument('--stamp')
-    parser.add_argument('--depfile')
+    parser = content_files.arguments(__doc__)
     args = parser.parse_args(argv)
     outputs = content_files.Outputs(args.out, args.stamp, args.depfile)
     content_files.save_png(outputs.path('Textures/Splash/title.png'), title_picture())

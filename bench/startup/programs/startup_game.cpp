@@ -4,13 +4,14 @@
 // so the process's peak memory is the start's).
 #include "game.h"
 #include "game_entry.h"
+#include "support/forwarding_runnable.h"
 
+#include "core/handles.h"
 #include "engine/ini.h"
 #include "gui/widget.h"
 #include "scenes/splash/splash_dialogs.h"
 #include "scenes/splash/splash_scene.h"
 #include "systems/loop.h"
-#include "core/handles.h"
 
 #include <cstdio>
 #include <ctime>
@@ -28,11 +29,10 @@ long long monotonic_ns()
 
 // Passes everything to the game; ends the run on the frame after the first
 // drawn splash page, that is once the page's frame was presented.
-class FirstSplashFrame final : public velmo::IRunnable {
+class FirstSplashFrame final : public velmo::test::ForwardingRunnable {
 public:
-    explicit FirstSplashFrame(std::shared_ptr<CGame> game) : game_(std::move(game)) {}
+    explicit FirstSplashFrame(std::shared_ptr<CGame> game) : ForwardingRunnable(game), game_(std::move(game)) {}
 
-    void ProcessInput(float dt) override { game_->ProcessInput(dt); }
     bool Update(float dt) override
     {
         if (drawn_) {
@@ -40,21 +40,14 @@ public:
             std::fflush(stdout);
             ::_exit(0);
         }
-        return game_->Update(dt);
+        return ForwardingRunnable::Update(dt);
     }
     void Render() override
     {
-        game_->Render();
+        ForwardingRunnable::Render();
         const auto* splash = dynamic_cast<const CSplashScene*>(game_->GetCurrentScene().get());
         drawn_ = splash != nullptr && splash->GetSplashDialog()->GetOpenState() != velmo::AWidget::CLOSED;
     }
-    void PreRun() override { game_->PreRun(); }
-    void PostRun() override { game_->PostRun(); }
-    bool Awake() override { return game_->Awake(); }
-    bool Hibernate() override { return game_->Hibernate(); }
-    bool Terminate() override { return game_->Terminate(); }
-    bool Restore() override { return game_->Restore(); }
-
 private:
     std::shared_ptr<CGame> game_;
     bool drawn_ = false;

@@ -19,51 +19,6 @@ constexpr float quick_slide = 0.1f;
 constexpr int keep_pan = -101;
 constexpr float keep_pitch = -1.0f;
 
-std::shared_ptr<CScreenFader> attach_fader(velmo::AWidgetContainer& dialog)
-{
-    auto fader = std::make_shared<CScreenFader>(fader_order, 255, 0);
-    dialog.AddWidget(fader);
-    return fader;
-}
-
-// A dialog that opens animated fades in from black over `fade_time`; one
-// opened at once (or without a fade time) shows at once.
-void fade_in(CScreenFader& fader, bool opening, float fade_time)
-{
-    if (opening && fade_time != 0.0f) {
-        fader.SetSpeed(255.0f / fade_time);
-        fader.FadeIn(255, 0);
-    } else {
-        fader.SetAlpha(0);
-    }
-}
-
-// The closing half of both dialogs: an animated close fades to black and
-// lets the sound die away over the fade time; a close at once, or one
-// without a fade time, silences the sound quickly.
-void fade_out(CScreenFader& fader, bool closing, float fade_time,
-              velmo::core::dynamic_interface<velmo::IChannel>& channel)
-{
-    const bool fades = closing && fade_time != 0.0f;
-    if (fades) {
-        fader.SetSpeed(255.0f / fade_time);
-        fader.FadeOut(0, 255);
-    }
-    if (channel)
-        channel->Slide(0, keep_pan, fades ? fade_time : quick_slide, keep_pitch);
-}
-
-// Opening and closing end when the fader is idle.
-void follow_fader(velmo::AWidget& dialog, const CScreenFader& fader)
-{
-    if (fader.IsFading())
-        return;
-    if (dialog.GetOpenState() == velmo::AWidget::CLOSING)
-        dialog.FinishClosing();
-    else
-        dialog.FinishOpening();
-}
-
 bool file_exists(const std::string& file)
 {
     return !file.empty() && velmo::kernel_file_system.is_available() &&
@@ -72,8 +27,59 @@ bool file_exists(const std::string& file)
 
 } // namespace
 
+CFadingDialog::CFadingDialog(const velmo::CXmlNode& node, velmo::IGuiEventReceiver* receiver, float fade_time)
+    : CGuiDialog(node, receiver, CLOSED), fade_time_(fade_time),
+      fader_(std::make_shared<CScreenFader>(fader_order, 255, 0))
+{
+    AddWidget(fader_);
+}
+
+CFadingDialog::~CFadingDialog() = default;
+
+void CFadingDialog::FadeIn()
+{
+    if (GetOpenState() == OPENING && fade_time_ != 0.0f) {
+        fader_->SetSpeed(255.0f / fade_time_);
+        fader_->FadeIn(255, 0);
+    } else {
+        fader_->SetAlpha(0);
+    }
+}
+
+void CFadingDialog::SwellSound()
+{
+    if (GetOpenState() == OPENING && sound_channel_)
+        sound_channel_->Slide(full_volume, keep_pan, fade_time_ != 0.0f ? fade_time_ : quick_slide, keep_pitch);
+}
+
+// An animated close fades to black and lets the sound die away over the fade
+// time; a close at once, or one without a fade time, silences it quickly.
+void CFadingDialog::DoClose()
+{
+    const bool fades = GetOpenState() == CLOSING && fade_time_ != 0.0f;
+    if (fades) {
+        fader_->SetSpeed(255.0f / fade_time_);
+        fader_->FadeOut(0, 255);
+    }
+    if (sound_channel_)
+        sound_channel_->Slide(0, keep_pan, fades ? fade_time_ : quick_slide, keep_pitch);
+}
+
+bool CFadingDialog::FollowFader()
+{
+    if (GetOpenState() != OPENING && GetOpenState() != CLOSING)
+        return false;
+    if (!fader_->IsFading()) {
+        if (GetOpenState() == CLOSING)
+            FinishClosing();
+        else
+            FinishOpening();
+    }
+    return true;
+}
+
 CSplashDialog::CSplashDialog(const velmo::CXmlNode& node, velmo::IGuiEventReceiver* receiver)
-    : CGuiDialog(node, receiver, CLOSED), default_duration_(node.GetFloat("duration", 1.0f)),
+    : CFadingDialog(node, receiver, 1.0f), default_duration_(node.GetFloat("duration", 1.0f)),
       default_fade_time_(node.GetFloat("fade_time", 1.0f)),
       default_skip_time_(node.GetFloat("skippable_after_time", 0.0f))
 {
@@ -82,7 +88,6 @@ CSplashDialog::CSplashDialog(const velmo::CXmlNode& node, velmo::IGuiEventReceiv
         const velmo::CXmlFile file(script, false);
         pages_ = file.SelectNode("Splashes").SelectNodes("Splash");
     }
-    fader_ = attach_fader(*this);
 }
 
 CSplashDialog::~CSplashDialog() = default;
@@ -146,8 +151,7 @@ bool CSplashDialog::ShowVideo(const velmo::CXmlNode& page)
 
 void CSplashDialog::DoOpen()
 {
-    const bool opening = GetOpenState() == OPENING;
-    fade_in(*fader_, opening, fade_time_);
+    FadeIn();
     elapsed_ = 0.0f;
     if (sound_file_.empty() || !velmo::kernel_audio.is_available())
         return;
@@ -159,23 +163,15 @@ void CSplashDialog::DoOpen()
     }
     sound_channel_ = sound_->PlayEx(sound_->GetDefaultVolume(), false, sound_->GetDefaultPan(), true,
                                     sound_->GetDefaultPitch());
-    if (opening && sound_channel_) {
+    if (GetOpenState() == OPENING && sound_channel_)
         sound_channel_->SetVolume(0);
-        sound_channel_->Slide(full_volume, keep_pan, fade_time_ != 0.0f ? fade_time_ : quick_slide, keep_pitch);
-    }
-}
-
-void CSplashDialog::DoClose()
-{
-    fade_out(*fader_, GetOpenState() == CLOSING, fade_time_, sound_channel_);
+    SwellSound();
 }
 
 bool CSplashDialog::DoUpdateAfterWidgets(float dt)
 {
-    if (GetOpenState() == CLOSING || GetOpenState() == OPENING) {
-        follow_fader(*this, *fader_);
+    if (FollowFader())
         return true;
-    }
     elapsed_ += dt;
     if (elapsed_ >= duration_) {
         Close();
@@ -191,10 +187,9 @@ void CSplashDialog::OnControlClick(velmo::CGuiControl*)
 }
 
 CInitDialog::CInitDialog(const velmo::CXmlNode& node, IGameInit* init, velmo::IGuiEventReceiver* receiver)
-    : CGuiDialog(node, receiver, CLOSED), sound_alias_(node.GetString("sound", "")),
-      fade_time_(node.GetFloat("fade_time", 0.1f)), init_(init)
+    : CFadingDialog(node, receiver, node.GetFloat("fade_time", 0.1f)), sound_alias_(node.GetString("sound", "")),
+      init_(init)
 {
-    fader_ = attach_fader(*this);
     progress_ = std::dynamic_pointer_cast<velmo::CGuiProgressBar>(FindWidget("ID_PROGRESS"));
     if (progress_ && init_ != nullptr) {
         progress_->SetRange(0.0f, static_cast<float>(init_->GetStagesCount() - 1));
@@ -206,29 +201,19 @@ CInitDialog::~CInitDialog() = default;
 
 void CInitDialog::DoOpen()
 {
-    const bool opening = GetOpenState() == OPENING;
-    fade_in(*fader_, opening, fade_time_);
+    FadeIn();
     if (!sound_alias_.empty() && velmo::engine_media.is_available()) {
         sound_channel_ = velmo::engine_media->PlaySound(sound_alias_, 0, true, velmo::audio::default_pan,
                                                         velmo::audio::default_pitch, nullptr, true);
-        if (opening && sound_channel_)
-            sound_channel_->Slide(full_volume, keep_pan, fade_time_ != 0.0f ? fade_time_ : quick_slide,
-                                  keep_pitch);
+        SwellSound();
     }
     stage_ = -1;
 }
 
-void CInitDialog::DoClose()
-{
-    fade_out(*fader_, GetOpenState() == CLOSING, fade_time_, sound_channel_);
-}
-
 bool CInitDialog::DoUpdateAfterWidgets(float)
 {
-    if (GetOpenState() == CLOSING || GetOpenState() == OPENING) {
-        follow_fader(*this, *fader_);
+    if (FollowFader())
         return true;
-    }
     ++stage_;
     const int count = init_ != nullptr ? init_->GetStagesCount() : 0;
     if (static_cast<std::uint64_t>(stage_) < static_cast<std::uint64_t>(count)) {

@@ -33,7 +33,38 @@ namespace velmo {
 class CGuiProgressBar;
 }
 
-class CSplashDialog : public velmo::CGuiDialog {
+// What both dialogs share: a fader over the dialog that brings it in from
+// black and takes it out to black over its fade time (opening and closing
+// are always animated and end when the fader rests), and a sound channel
+// that swells and dies away with it.
+class CFadingDialog : public velmo::CGuiDialog {
+public:
+    const std::shared_ptr<CScreenFader>& GetFader() const { return fader_; }
+
+protected:
+    CFadingDialog(const velmo::CXmlNode& node, velmo::IGuiEventReceiver* receiver, float fade_time);
+    ~CFadingDialog() override;
+
+    bool DoOpening() override { return true; }
+    bool DoClosing() override { return true; }
+    void DoClose() override;
+    // The fader's part of an opening: a fade from black when the dialog
+    // opens animated and has a fade time, else clear at once.
+    void FadeIn();
+    // Lets the sound channel swell from silence when the dialog is opening.
+    void SwellSound();
+    // Ends an opening or a closing once the fader rests; true while the
+    // dialog is opening or closing.
+    bool FollowFader();
+
+    float fade_time_;
+    velmo::core::dynamic_interface<velmo::IChannel> sound_channel_;
+
+private:
+    std::shared_ptr<CScreenFader> fader_;
+};
+
+class CSplashDialog : public CFadingDialog {
 public:
     CSplashDialog(const velmo::CXmlNode& node, velmo::IGuiEventReceiver* receiver);
     ~CSplashDialog() override;
@@ -45,15 +76,11 @@ public:
     void ShowPage(unsigned index);
 
     float GetElapsed() const { return elapsed_; }
-    const std::shared_ptr<CScreenFader>& GetFader() const { return fader_; }
 
     void OnControlClick(velmo::CGuiControl* control) override;
 
 protected:
-    bool DoOpening() override { return true; }
-    bool DoClosing() override { return true; }
     void DoOpen() override;
-    void DoClose() override;
     bool DoUpdateAfterWidgets(float dt) override;
 
 private:
@@ -63,18 +90,15 @@ private:
     float default_duration_;
     float default_fade_time_;
     float default_skip_time_;
-    std::shared_ptr<CScreenFader> fader_;
     std::optional<velmo::CXmlNodeList> pages_;
     float duration_ = 1.0f;
-    float fade_time_ = 1.0f;
     float skip_time_ = 0.0f;
     float elapsed_ = 0.0f;
     std::string sound_file_;
     velmo::core::dynamic_interface<velmo::ISound> sound_;
-    velmo::core::dynamic_interface<velmo::IChannel> sound_channel_;
 };
 
-class CInitDialog : public velmo::CGuiDialog {
+class CInitDialog : public CFadingDialog {
 public:
     CInitDialog(const velmo::CXmlNode& node, IGameInit* init, velmo::IGuiEventReceiver* receiver);
     ~CInitDialog() override;
@@ -82,20 +106,13 @@ public:
     // The last stage run; -1 before the first.
     std::int64_t GetStage() const { return stage_; }
     const std::shared_ptr<velmo::CGuiProgressBar>& GetProgressBar() const { return progress_; }
-    const std::shared_ptr<CScreenFader>& GetFader() const { return fader_; }
 
 protected:
-    bool DoOpening() override { return true; }
-    bool DoClosing() override { return true; }
     void DoOpen() override;
-    void DoClose() override;
     bool DoUpdateAfterWidgets(float dt) override;
 
 private:
-    std::shared_ptr<CScreenFader> fader_;
     std::string sound_alias_;
-    float fade_time_;
-    velmo::core::dynamic_interface<velmo::IChannel> sound_channel_;
     IGameInit* init_;
     std::int64_t stage_ = -1;
     std::shared_ptr<velmo::CGuiProgressBar> progress_;

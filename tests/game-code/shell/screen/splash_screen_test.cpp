@@ -3,6 +3,7 @@
 // (each written to screenshots/ when it is fully open, and probed), the
 // loading bar fills across the 21 stages, and the run ends after the splash
 // with config.xml written and the log's last line "All seems ok. Bye.".
+#include "forwarding_runnable.h"
 #include "temp_folder.h"
 #include "window_pixels.h"
 #include "window_screenshot.h"
@@ -33,15 +34,13 @@ using velmo::test::Rgb;
 
 // Passes every call to the game and looks at what it drew at the moments
 // that matter, before the loop presents the frame.
-class Watcher final : public velmo::IRunnable {
+class Watcher final : public velmo::test::ForwardingRunnable {
 public:
-    explicit Watcher(std::shared_ptr<CGame> game) : game_(std::move(game)) {}
+    explicit Watcher(std::shared_ptr<CGame> game) : ForwardingRunnable(game), game_(std::move(game)) {}
 
-    void ProcessInput(float dt) override { game_->ProcessInput(dt); }
-    bool Update(float dt) override { return game_->Update(dt); }
     void Render() override
     {
-        game_->Render();
+        ForwardingRunnable::Render();
         const auto* splash = dynamic_cast<const CSplashScene*>(game_->GetCurrentScene().get());
         if (splash == nullptr)
             return;
@@ -60,13 +59,6 @@ public:
             Shoot("loading_stage_" + std::to_string(loading->GetStage()) + ".png", &loading_shots);
         last_stage_ = loading->GetStage();
     }
-    void PreRun() override { game_->PreRun(); }
-    void PostRun() override { game_->PostRun(); }
-    bool Awake() override { return game_->Awake(); }
-    bool Hibernate() override { return game_->Hibernate(); }
-    bool Terminate() override { return game_->Terminate(); }
-    bool Restore() override { return game_->Restore(); }
-
     // Per shot: the pixels probed.
     struct Shot {
         Rgb centre;
