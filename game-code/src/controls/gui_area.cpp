@@ -1,5 +1,6 @@
 #include "controls/gui_area.h"
 
+#include "controls/gui_progress_emitter.h"
 #include "controls/gui_time_winder.h"
 #include "core/handles.h"
 #include "kernel/input.h"
@@ -53,7 +54,7 @@ void CGuiArea::DoReleaseOtherButton()
 void RegisterGameControls(velmo::IControls& controls)
 {
     controls.RegisterControl("TIMEWINDER", &velmo::GuiControlCreator<CGuiTimeWinder>::CreateControl);
-    // The trophy, beam and progress emitter controls of the trophy room come
-    // between these two with the room itself.
+    // The trophy room's trophy and beam controls come here, with the room.
+    controls.RegisterControl("PROGRESSEMITTER", &velmo::GuiControlCreator<CGuiProgressEmitter>::CreateControl);
     controls.RegisterControl("AREA", &CGuiArea::CreateControl);
 }

@@ -2,12 +2,14 @@
 // invisible rectangle that reports the mouse to its dialog, and the time
 // winder's clock text.
 #include "controls/gui_area.h"
+#include "controls/gui_progress_emitter.h"
 #include "controls/gui_time_winder.h"
 
 #include "capture_log.h"
 #include "core/handles.h"
 #include "fake_input.h"
 #include "gui/gui_dialog.h"
+#include "gui/gui_progress_bar.h"
 #include "recording_graphics.h"
 #include "systems/controls.h"
 #include "systems/controls/controls_provider.h"
@@ -83,9 +85,71 @@ protected:
 TEST_F(GameControls, TheTagsMakeTheGameClasses)
 {
     auto dialog = Dialog("<Control type='AREA' id='door' left='100' top='50' width='60' height='90'/>"
-                         "<Control type='TIMEWINDER' id='clock' left='10' top='10'/>");
+                         "<Control type='TIMEWINDER' id='clock' left='10' top='10'/>"
+                         "<Control type='PROGRESSEMITTER' id='bubbles' left='10' top='10'/>");
     EXPECT_TRUE(std::dynamic_pointer_cast<CGuiArea>(dialog->FindWidget("door")));
     EXPECT_TRUE(std::dynamic_pointer_cast<CGuiTimeWinder>(dialog->FindWidget("clock")));
+    EXPECT_TRUE(std::dynamic_pointer_cast<CGuiProgressEmitter>(dialog->FindWidget("bubbles")));
+}
+
+// A bar from 10 to 30 beside an emitter 21 wide and 160 high at (20, 40).
+const char* const bar_and_emitter =
+    "<Control type='PROGRESSBAR' id='bar' left='100' top='40' width='20' height='160'/>"
+    "<Control type='PROGRESSEMITTER' id='bubbles' left='20' top='40' width='21' height='160'"
+    " progress_bar_id='bar'/>";
+
+struct FillCase {
+    float value;
+    std::vector<velmo::test::CRecordingGraphics::ViewportCall> viewports;
+};
+
+TEST_F(GameControls, AProgressEmitterDrawsOnlyInTheFilledStrip)
+{
+    const std::vector<FillCase> cases = {
+        {10.0f, {}},                                  // at the minimum: nothing
+        {10.1f, {}},                                  // below one unit of height: nothing
+        {20.0f, {{20, 120, 21, 80}, {0, 0, 0, 0}}},   // half: the lower half
+        {30.0f, {{20, 40, 21, 160}, {0, 0, 0, 0}}},   // full: the whole rectangle
+    };
+    for (const FillCase& c : cases) {
+        auto dialog = Dialog(bar_and_emitter);
+        auto bar = std::dynamic_pointer_cast<velmo::CGuiProgressBar>(dialog->FindWidget("bar"));
+        auto emitter = std::dynamic_pointer_cast<CGuiProgressEmitter>(dialog->FindWidget("bubbles"));
+        bar->SetRange(10.0f, 30.0f);
+        bar->SetValue(c.value, false);
+        emitter->Render();
+        EXPECT_TRUE(graphics_.viewports.empty()) << "nothing before the first update";
+        dialog->Update(0.01f);
+        EXPECT_TRUE(emitter->IsBound());
+        EXPECT_EQ(emitter->GetProgressBar(), bar);
+        EXPECT_EQ(emitter->GetLeft(), 30.0f) << "the bottom centre";
+        EXPECT_EQ(emitter->GetTop(), 200.0f);
+        graphics_.viewports.clear();
+        emitter->Render();
+        ASSERT_EQ(graphics_.viewports.size(), c.viewports.size()) << c.value;
+        for (std::size_t i = 0; i < c.viewports.size(); ++i) {
+            EXPECT_EQ(graphics_.viewports[i].x, c.viewports[i].x) << c.value;
+            EXPECT_EQ(graphics_.viewports[i].y, c.viewports[i].y) << c.value;
+            EXPECT_EQ(graphics_.viewports[i].width, c.viewports[i].width) << c.value;
+            EXPECT_EQ(graphics_.viewports[i].height, c.viewports[i].height) << c.value;
+        }
+        graphics_.viewports.clear();
+    }
+}
+
+TEST_F(GameControls, AProgressEmitterWithoutItsBarNeverDraws)
+{
+    for (const std::string& id : {std::string("missing"), std::string("door")}) {
+        auto dialog = Dialog("<Control type='AREA' id='door' left='0' top='0' width='5' height='5'/>"
+                             "<Control type='PROGRESSEMITTER' id='bubbles' width='20' height='100'"
+                             " progress_bar_id='" + id + "'/>");
+        auto emitter = std::dynamic_pointer_cast<CGuiProgressEmitter>(dialog->FindWidget("bubbles"));
+        dialog->Update(0.01f);
+        EXPECT_TRUE(emitter->IsBound());
+        EXPECT_FALSE(emitter->GetProgressBar()) << id;
+        emitter->Render();
+        EXPECT_TRUE(graphics_.viewports.empty()) << id;
+    }
 }
 
 TEST_F(GameControls, AnAreaIsAnInvisibleRectangle)
