@@ -1,5 +1,6 @@
 #include "controls/gui_area.h"
 
+#include "controls/gui_beam.h"
 #include "controls/gui_progress_emitter.h"
 #include "controls/gui_time_winder.h"
 #include "core/handles.h"
@@ -54,7 +55,8 @@ void CGuiArea::DoReleaseOtherButton()
 void RegisterGameControls(velmo::IControls& controls)
 {
     controls.RegisterControl("TIMEWINDER", &velmo::GuiControlCreator<CGuiTimeWinder>::CreateControl);
-    // The trophy room's trophy and beam controls come here, with the room.
+    // The trophy room's trophy control comes here, with the room.
+    controls.RegisterControl("BEAM", &velmo::GuiControlCreator<CGuiBeam>::CreateControl);
     controls.RegisterControl("PROGRESSEMITTER", &velmo::GuiControlCreator<CGuiProgressEmitter>::CreateControl);
     controls.RegisterControl("AREA", &CGuiArea::CreateControl);
 }

@@ -2,14 +2,17 @@
 // invisible rectangle that reports the mouse to its dialog, and the time
 // winder's clock text.
 #include "controls/gui_area.h"
+#include "controls/gui_beam.h"
 #include "controls/gui_progress_emitter.h"
 #include "controls/gui_time_winder.h"
+#include "controls/transparency_effect.h"
 
 #include "capture_log.h"
 #include "core/handles.h"
 #include "fake_input.h"
 #include "gui/gui_dialog.h"
 #include "gui/gui_progress_bar.h"
+#include "objects/sprite.h"
 #include "recording_graphics.h"
 #include "systems/controls.h"
 #include "systems/controls/controls_provider.h"
@@ -86,10 +89,34 @@ TEST_F(GameControls, TheTagsMakeTheGameClasses)
 {
     auto dialog = Dialog("<Control type='AREA' id='door' left='100' top='50' width='60' height='90'/>"
                          "<Control type='TIMEWINDER' id='clock' left='10' top='10'/>"
-                         "<Control type='PROGRESSEMITTER' id='bubbles' left='10' top='10'/>");
+                         "<Control type='PROGRESSEMITTER' id='bubbles' left='10' top='10'/>"
+                         "<Control type='BEAM' id='link' left='10' top='10' width='50' height='8'/>");
     EXPECT_TRUE(std::dynamic_pointer_cast<CGuiArea>(dialog->FindWidget("door")));
     EXPECT_TRUE(std::dynamic_pointer_cast<CGuiTimeWinder>(dialog->FindWidget("clock")));
     EXPECT_TRUE(std::dynamic_pointer_cast<CGuiProgressEmitter>(dialog->FindWidget("bubbles")));
+    EXPECT_TRUE(std::dynamic_pointer_cast<CGuiBeam>(dialog->FindWidget("link")));
+}
+
+TEST_F(GameControls, ABeamFadesInOverTwiceItsTimeAndShowsOrHides)
+{
+    auto dialog = Dialog("<Control type='BEAM' id='link' left='10' top='10' width='50' height='8'>"
+                         "<Appear emitter='spark' time='0.5' start_pos='10, 14' end_pos='60, 14'/></Control>");
+    auto beam = std::dynamic_pointer_cast<CGuiBeam>(dialog->FindWidget("link"));
+    beam->Show(false, true);
+    EXPECT_EQ(beam->GetOpenState(), velmo::AWidget::CLOSED) << "hiding does nothing else";
+    EXPECT_FALSE(beam->IsAppearing());
+    beam->Show(true, false);
+    EXPECT_EQ(beam->GetOpenState(), velmo::AWidget::OPENED);
+    EXPECT_FALSE(beam->IsAppearing()) << "shown without its appearing";
+
+    beam->Show(true, true);
+    EXPECT_TRUE(beam->IsAppearing());
+    EXPECT_FALSE(beam->GetEmitter()) << "no particles service here: the picture still fades in";
+    beam->Update(0.5f);
+    EXPECT_FLOAT_EQ(beam->GetSprite()->GetTransparency(), 0.5f);
+    beam->Update(0.5f);
+    EXPECT_FLOAT_EQ(beam->GetSprite()->GetTransparency(), 0.0f);
+    EXPECT_FALSE(beam->IsAppearing());
 }
 
 // A bar from 10 to 30 beside an emitter 21 wide and 160 high at (20, 40).
@@ -186,6 +213,34 @@ TEST_F(GameControls, AnAreaReportsTheMouseToItsDialog)
     reports_.seen.clear();
     Frame(*dialog, 500, 500);
     EXPECT_EQ(reports_.seen, (std::vector<std::string>{"leave door"}));
+}
+
+struct FadeCase {
+    float duration;
+    std::vector<float> steps;
+    std::vector<float> transparencies;
+};
+
+TEST(TransparencyEffect, FadesFromOneValueToTheOtherAndLeaves)
+{
+    const std::vector<FadeCase> cases = {
+        {2.0f, {0.5f, 1.0f, 0.5f}, {0.25f, 0.75f, 1.0f}},
+        {2.0f, {5.0f}, {1.0f}}, // one long step lands on the end
+        {0.0f, {0.01f}, {1.0f}}, // no duration: at the end in the pass its start triggers
+    };
+    for (const FadeCase& c : cases) {
+        velmo::CSprite sprite(velmo::core::dynamic_interface<velmo::ITexture>(),
+                              velmo::core::rect2f(0.0f, 0.0f, 1.0f, 1.0f), 0.0f, 0.0f, 10.0f, 10.0f);
+        auto effect = CTransparencyEffect::OneShot(c.duration, 0.0f, 1.0f);
+        sprite.AttachEffect(effect);
+        EXPECT_EQ(effect->IsPlaying(), c.duration > 0.0f) << "it starts when attached";
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            sprite.Update(c.steps[i]);
+            EXPECT_FLOAT_EQ(sprite.GetTransparency(), c.transparencies[i]) << c.duration << " step " << i;
+        }
+        EXPECT_FALSE(effect->IsPlaying());
+        EXPECT_EQ(sprite.GetEffectCount(), 0u) << "it leaves its target at the end";
+    }
 }
 
 struct ClockCase {
