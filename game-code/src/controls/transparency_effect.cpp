@@ -15,12 +15,9 @@ boost::shared_ptr<CTransparencyEffect> CTransparencyEffect::OneShot(float durati
 
 boost::shared_ptr<velmo::AEffect> CTransparencyEffect::Clone()
 {
-    auto copy = boost::make_shared<CTransparencyEffect>();
-    copy->duration = duration;
-    copy->from = from;
-    copy->to = to;
-    copy->play_on_attach = play_on_attach;
-    copy->detach_at_end = detach_at_end;
+    // The base's copy is detached and not playing.
+    auto copy = boost::make_shared<CTransparencyEffect>(*this);
+    copy->elapsed = 0.0f;
     return copy;
 }
 

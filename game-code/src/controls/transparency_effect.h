@@ -8,6 +8,7 @@
 class CTransparencyEffect : public velmo::AEffect {
 public:
     CTransparencyEffect() = default;
+    CTransparencyEffect(const CTransparencyEffect&) = default;
     // A fade that plays once from `from` to `to` and then leaves its target.
     static boost::shared_ptr<CTransparencyEffect> OneShot(float duration, float from, float to);
 

@@ -243,6 +243,22 @@ TEST(TransparencyEffect, FadesFromOneValueToTheOtherAndLeaves)
     }
 }
 
+TEST(TransparencyEffect, ACloneStartsAfreshWithTheSameSettings)
+{
+    auto effect = CTransparencyEffect::OneShot(2.0f, 1.0f, 0.25f);
+    effect->elapsed = 1.5f;
+    auto clone = boost::dynamic_pointer_cast<CTransparencyEffect>(effect->Clone());
+    ASSERT_TRUE(clone);
+    EXPECT_EQ(clone->elapsed, 0.0f);
+    EXPECT_EQ(clone->duration, 2.0f);
+    EXPECT_EQ(clone->from, 1.0f);
+    EXPECT_EQ(clone->to, 0.25f);
+    EXPECT_TRUE(clone->play_on_attach);
+    EXPECT_TRUE(clone->detach_at_end);
+    EXPECT_EQ(clone->GetTarget(), nullptr);
+    EXPECT_FALSE(clone->IsPlaying());
+}
+
 struct ClockCase {
     float seconds;
     const char* text;
