@@ -12,6 +12,7 @@
 #include "resources/sprite_cache.h"
 #include "resources/texture_cache.h"
 #include "scenes/game/depots/depots.h"
+#include "scenes/splash/splash_scene.h"
 #include "systems/observers.h"
 #include "systems/values.h"
 
@@ -115,7 +116,12 @@ bool CGame::Update(float dt)
     }
     if (current_id_ == SCENE_SPLASH)
         HandOverSplash();
-    return SwitchScene(static_cast<SceneId>(route.next), route.entry_code);
+    if (SwitchScene(static_cast<SceneId>(route.next), route.entry_code))
+        return true;
+    if (velmo::ILog* log = game_log())
+        log->Info("Scene %d is not available (after scene %d with result %d); the game ends.", route.next,
+                  previous_id_, result);
+    return false;
 }
 
 void CGame::HandOverSplash()
@@ -129,7 +135,10 @@ void CGame::Render()
     if (!current_scene_)
         return;
     current_scene_->Render();
-    decorator_.Render();
+    // The splash pages fill the world alone; the bars join from the loading on.
+    const auto* splash = dynamic_cast<const CSplashScene*>(current_scene_.get());
+    if (splash == nullptr || splash->GetPhase() != CSplashScene::PHASE_PAGES)
+        decorator_.Render();
 }
 
 bool CGame::SwitchScene(SceneId id, int entry_code)

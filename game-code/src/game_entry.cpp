@@ -1,6 +1,7 @@
 #include "game_entry.h"
 
 #include "app_description.h"
+#include "controls/gui_area.h"
 #include "core/assert.h"
 #include "core/handles.h"
 #include "core/random.h"
@@ -11,6 +12,8 @@
 #include "kernel/log.h"
 #include "kernel/store.h"
 #include "os/services.h"
+#include "scenes/splash/splash_scene.h"
+#include "systems/controls.h"
 #include "systems/loop.h"
 
 #include <cstdio>
@@ -44,19 +47,25 @@ void report(ICrashSink& sink, const std::string& log_text, const std::string& al
         sink.Alert(alert_text, "Crash");
 }
 
-// False when another copy runs: said in the log and on stderr.
+// Thrown from the ini step of the engine start when another copy runs, so
+// this one stops before its log, window and sound exist.
+struct already_running {};
+
+// The save folder is known once the ini files are read: the store will pick
+// it by the same rule.  False when another copy holds the lock (said on
+// stderr: the log is the other copy's).
 bool keep_single(const velmo::engine::ini& description, CInstanceLock& lock)
 {
-    if (!description.keep_single || !velmo::kernel_store.is_available())
+    if (!description.keep_single || !velmo::os_io.is_available())
         return true;
-    const std::string folder = velmo::kernel_store->GetFolder();
+    std::string folder;
+    if (velmo::ResolveSaveFolder(description.folder_in, description.folder_in_exec, description.folder_in_work,
+                                 &folder) != velmo::SaveFolderAnswer::ok)
+        return true; // the store reports it
     if (lock.Acquire(folder))
         return true;
-    const std::string text = description.title + " is already running (" + CInstanceLock::LockPath(folder) +
-                             " is held by another copy).";
-    if (velmo::kernel_log.is_available())
-        velmo::kernel_log->Warning("%s", text.c_str());
-    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fprintf(stderr, "%s is already running (%s is held by another copy).\n", description.title.c_str(),
+                 CInstanceLock::LockPath(folder).c_str());
     return false;
 }
 
@@ -108,22 +117,38 @@ int ReportProgramCrash(std::exception_ptr error, ICrashSink& sink)
     return 1;
 }
 
+std::shared_ptr<CGame> StartMarvanta(velmo::engine::ini& description, CInstanceLock& lock)
+{
+    velmo::core::seed_random(0);
+    velmo::core::start_timer(1);
+    velmo::core::start_timer(2);
+    SetGameDescription(description);
+    AddGameIniFiles();
+    try {
+        velmo::CreateEngine(description, [&lock](velmo::engine::ini& ini) {
+            const bool read = FillAppIni(ini);
+            if (!keep_single(ini, lock))
+                throw already_running();
+            return read;
+        });
+    } catch (const already_running&) {
+        return {};
+    }
+    if (velmo::kernel_log.is_available())
+        velmo::kernel_log->Info("Engine initialized in %5.3f seconds", velmo::core::lap_timer(1));
+    RegisterGameControls(*velmo::engine_controls);
+    auto game = std::make_shared<CGame>(description.window_title, description.use_custom);
+    game->SetSplashFactory([](IGameInit& init) { return std::make_shared<CSplashScene>(&init); });
+    return game;
+}
+
 int RunMarvanta()
 {
     CEngineCrashSink sink;
     CInstanceLock lock;
     try {
-        velmo::core::seed_random(0);
-        velmo::core::start_timer(1);
-        velmo::core::start_timer(2);
         velmo::engine::ini description;
-        SetGameDescription(description);
-        AddGameIniFiles();
-        velmo::CreateEngine(description, FillAppIni);
-        if (velmo::kernel_log.is_available())
-            velmo::kernel_log->Info("Engine initialized in %5.3f seconds", velmo::core::lap_timer(1));
-        if (keep_single(description, lock)) {
-            auto game = std::make_shared<CGame>(description.window_title, description.use_custom);
+        if (auto game = StartMarvanta(description, lock)) {
             velmo::engine_loop->Run(std::static_pointer_cast<velmo::IRunnable>(game));
             game.reset();
         }

@@ -3,8 +3,13 @@
 // handling of whatever escapes them.
 #pragma once
 
+#include "core/unique_interface.h"
+
 #include <exception>
+#include <memory>
 #include <string>
+
+class CGame;
 
 // Keeps "<folder>/marvanta.lock" locked while it lives, so a second copy of
 // the game sees the first one.  The lock goes with the process, also when
@@ -40,6 +45,13 @@ protected:
 
 // Reports the exception that ended the program; returns the exit status 1.
 int ReportProgramCrash(std::exception_ptr error, ICrashSink& sink);
+
+// Everything before the run loop: the description and ini files, the engine
+// start with the one-copy lock taken as soon as the save folder is known, the
+// game's control types and the game object.  Null, with the engine started
+// only up to its file system, when another copy runs (DestroyEngine still
+// follows).  Whatever else fails is thrown.
+std::shared_ptr<CGame> StartMarvanta(velmo::engine::ini& description, CInstanceLock& lock);
 
 // The whole program; returns its exit status.
 int RunMarvanta();

@@ -6,6 +6,8 @@
 #include "core/handles.h"
 #include "kernel/graphics.h"
 #include "kernel/window.h"
+#include "objects/sprite.h"
+#include "resources/sprite_cache.h"
 
 #include <algorithm>
 
@@ -67,23 +69,53 @@ void CWideScreenDecorator::Init()
                                   static_cast<float>(velmo::kernel_window->GetHeight(velmo::WS_CURRENT)),
                                   static_cast<float>(velmo::kernel_graphics->GetWorldWidth()),
                                   static_cast<float>(velmo::kernel_graphics->GetWorldHeight()));
+    MakePictures();
+    PlacePictures();
+}
+
+void CWideScreenDecorator::MakePictures()
+{
+    if (!pictures_needed_ || !velmo::rm_sprite_cache.is_available())
+        return;
+    const char* const kinds[2] = {"left_ext_screen_decor_sprite", "right_ext_screen_decor_sprite"};
+    for (int i = 0; i < 2; ++i) {
+        pictures_[i] = std::make_shared<velmo::CSprite>(velmo::rm_sprite_cache->GetDesc(kinds[i]), 0.0f, 0.0f);
+        picture_rects_[i] = pictures_[i]->GetTextureRect();
+    }
+    pictures_needed_ = false;
+}
+
+void CWideScreenDecorator::PlacePictures()
+{
+    if (!bars_.active || !bars_.side_bars)
+        return;
+    const velmo::core::rect2f* bars[2] = {&bars_.first, &bars_.second};
+    for (int i = 0; i < 2; ++i) {
+        if (!pictures_[i])
+            continue;
+        pictures_[i]->SetHotSpot(velmo::core::point2f(0.0f, 0.0f));
+        pictures_[i]->SetRect(*bars[i], 0.0f);
+        pictures_[i]->SetTextureRect(FitDecorationTexture(picture_rects_[i], bars[i]->width()));
+    }
 }
 
 void CWideScreenDecorator::Render()
 {
     if (is_windowed() || !bars_.active || !velmo::kernel_graphics.is_available())
         return;
-    // The side pictures ("left_ext_screen_decor_sprite" and
-    // "right_ext_screen_decor_sprite", cut with FitDecorationTexture) come
-    // with the sprite layer; until then the service's own black shows there.
-    if (!bars_.side_bars)
+    velmo::kernel_graphics->SetWorldTransform(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    if (!bars_.side_bars) {
         RenderPlainBars();
+        return;
+    }
+    for (const auto& picture : pictures_)
+        if (picture)
+            picture->Render();
 }
 
 void CWideScreenDecorator::RenderPlainBars()
 {
     velmo::IGraphics& graphics = *velmo::kernel_graphics;
-    graphics.SetWorldTransform(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
     for (const velmo::core::rect2f& r : {bars_.first, bars_.second}) {
         velmo::Quad quad(velmo::core::dynamic_interface<velmo::ITexture>(), plain_state);
         const float corners[4][2] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};

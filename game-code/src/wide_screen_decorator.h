@@ -7,6 +7,12 @@
 
 #include "core/geometry.h"
 
+#include <memory>
+
+namespace velmo {
+class CSprite;
+}
+
 // The two bars of a display: left and right (side bars) or top and bottom.
 struct WideScreenBars {
     bool active = false;
@@ -42,6 +48,12 @@ public:
 
 private:
     void RenderPlainBars();
+    void MakePictures();
+    void PlacePictures();
 
     WideScreenBars bars_;
+    bool pictures_needed_ = true;
+    // The left and right side pictures with their texture rectangles as made.
+    std::shared_ptr<velmo::CSprite> pictures_[2];
+    velmo::core::rect2f picture_rects_[2];
 };

@@ -1,6 +1,6 @@
 // Fakes for the media tests: music, samples and channels that record what is
-// asked of them, caches that hand them out by alias, and the engine clock
-// driven by hand.
+// asked of them, caches that hand them out by alias, a media service that
+// records its requests, and the engine clock driven by hand.
 #pragma once
 
 #include "core/handles.h"
@@ -11,6 +11,7 @@
 #include "systems/media.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -113,10 +114,12 @@ public:
     core::dynamic_interface<IChannel> PlayEx(int volume, bool loop, int pan, bool override, float pitch) override
     {
         plays.push_back({volume, pan, override, pitch, loop, true});
-        return core::dynamic_interface<IChannel>(new FakeChannel(volume));
+        channels.emplace_back(new FakeChannel(volume));
+        return core::dynamic_interface<IChannel>(channels.back().get());
     }
 
     std::vector<PlayCall> plays;
+    std::vector<core::dynamic_interface<FakeChannel>> channels;
 };
 
 // Hands out one FakeMusic per alias, with the default volume set for it.
@@ -213,6 +216,103 @@ public:
 private:
     std::vector<std::string> own_;
     std::string prefix_;
+};
+
+// The audio service's loading: the files named in `sounds` load as
+// recording samples, any other file as a sample that has no channel to play
+// on (the empty object of a file that cannot be read).
+class FakeAudio : public IAudio {
+public:
+    class EmptySound : public FakeSound {
+    public:
+        int GetMaxChannels() override { return 0; }
+    };
+
+    core::dynamic_interface<IMusic> LoadMusic(const char*) override { return core::dynamic_interface<IMusic>(new FakeMusic(0)); }
+    core::dynamic_interface<ISound> LoadSound(const char* file) override
+    {
+        loads.push_back(file);
+        const auto found = sounds.find(file);
+        if (found == sounds.end())
+            return core::dynamic_interface<ISound>(new EmptySound());
+        return core::dynamic_interface<ISound>(found->second.get());
+    }
+    void SetMusicVolume(int) override {}
+    void SetSoundVolume(int) override {}
+    int GetMusicVolume() override { return 100; }
+    int GetSoundVolume() override { return 100; }
+    void Resume() override {}
+    void Pause() override {}
+    void Restart() override {}
+
+    std::map<std::string, core::dynamic_interface<FakeSound>> sounds;
+    std::vector<std::string> loads;
+};
+
+// A media service that records every request with its arguments, music
+// included; sound plays hand out recording channels.
+class MediaCallJournal : public IMedia {
+public:
+    struct MusicCall {
+        std::string what;
+        std::string alias;
+        int fade;
+        int volume;
+        int duration;
+    };
+    struct SoundCall {
+        std::string alias;
+        int volume;
+        int pan;
+        float pitch;
+        bool loop;
+        bool kept;
+    };
+
+    void PlayMusic(const std::string& alias, int fade_ms, int volume) override
+    {
+        music.push_back({"play", alias, fade_ms, volume, 0});
+        playing.insert(alias);
+    }
+    void StopMusic(const std::string& alias, int fade_ms) override
+    {
+        music.push_back({"stop", alias, fade_ms, 0, 0});
+        playing.erase(alias);
+    }
+    void ReleaseMusic(const std::string& alias, int fade_ms) override
+    {
+        music.push_back({"release", alias, fade_ms, 0, 0});
+        playing.erase(alias);
+    }
+    void ChangeMusicVolume(const std::string& alias, int fade_ms, int volume, int duration_ms) override
+    {
+        music.push_back({"change", alias, fade_ms, volume, duration_ms});
+    }
+    bool HasMusic(const std::string& alias) override { return playing.count(alias) != 0; }
+    bool IsMusicPlaying(const std::string& alias) override { return playing.count(alias) != 0; }
+    bool IsMusicFading(const std::string&) override { return false; }
+    int GetMusicVolume(const std::string&) override { return 100; }
+    void PauseMusic(bool) override {}
+    core::dynamic_interface<IChannel> PlaySound(const std::string& alias, int volume, bool loop,
+                                                              int pan, float pitch, const MusicFade*,
+                                                              bool) override
+    {
+        sounds.push_back({alias, volume, pan, pitch, loop, true});
+        channels.emplace_back(new FakeChannel());
+        return core::dynamic_interface<IChannel>(channels.back().get());
+    }
+    void PlaySound(const std::string& alias) override { sounds.push_back({alias, -200, -201, -202.0f, false, false}); }
+    void PlaySound(const std::string& alias, int volume, int pan, float pitch, const MusicFade*,
+                   bool) override
+    {
+        sounds.push_back({alias, volume, pan, pitch, false, false});
+    }
+    void RegisterSample(const std::string&) override {}
+
+    std::vector<MusicCall> music;
+    std::vector<SoundCall> sounds;
+    std::set<std::string> playing;
+    std::vector<core::dynamic_interface<FakeChannel>> channels;
 };
 
 // The engine clock, driven by hand while it lives.

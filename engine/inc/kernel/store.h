@@ -24,6 +24,16 @@ public:
     virtual const char* GetFolder() = 0;
 };
 
+// How the store picks its folder, open to a program that needs to know the
+// folder before the store exists (to take a lock there, say).  Chooses the
+// program's folder or the user's work folder for `location` and creates
+// `in_exec` or `in_work` under it level by level; `folder` gets the result,
+// ending with '/', when the answer is ok.  A null `folder` only checks the
+// location, creating nothing.
+enum class SaveFolderAnswer : int { ok, no_folder, unknown_location, not_created_in_exec, not_created_in_work };
+SaveFolderAnswer ResolveSaveFolder(int location, const std::string& in_exec, const std::string& in_work,
+                                   std::string* folder);
+
 // Moves a file the player's machine wrote but the game cannot use (options
 // that no longer parse, a broken archive) out of the way, so that a fresh one
 // can be written and the old one is still there to look at: it becomes

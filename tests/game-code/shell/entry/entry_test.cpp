@@ -172,13 +172,16 @@ TEST_F(Program, RunsThroughAndASecondCopyStepsBack)
     EXPECT_EQ(log_text.find("Program crashed"), std::string::npos);
     EXPECT_NE(log_text.find("Initializing Marvanta"), std::string::npos);
     EXPECT_NE(log_text.find("Exiting Marvanta"), std::string::npos);
+    EXPECT_NE(log_text.find("Window system (SDL) creating..."), std::string::npos);
 
-    // The first copy still running: this process holds its lock.
+    // The first copy still running: this process holds its lock.  The second
+    // copy steps back before its log, window and sound exist, so the first
+    // copy's log stays as it was.
     CInstanceLock running;
     ASSERT_TRUE(running.Acquire(config.parent_path().string()));
     EXPECT_EQ(RunProgram(folder_, folder_ / "second.err"), 0);
     EXPECT_NE(ReadText(folder_ / "second.err").find("is already running"), std::string::npos);
-    EXPECT_NE(ReadText(log).find("is already running"), std::string::npos);
+    EXPECT_EQ(ReadText(log), log_text) << "the second copy wrote no log (and opened no window)";
 }
 #endif
 

@@ -19,71 +19,7 @@ using velmo::CXmlFile;
 using velmo::test::FakeChannel;
 using velmo::test::FakeSoundCache;
 using velmo::test::ManualClock;
-
-// Records every request; sound plays hand out recording channels.
-class RecordingMedia : public velmo::IMedia {
-public:
-    struct MusicCall {
-        std::string what;
-        std::string alias;
-        int fade;
-        int volume;
-        int duration;
-    };
-    struct SoundCall {
-        std::string alias;
-        int volume;
-        int pan;
-        float pitch;
-        bool loop;
-        bool kept;
-    };
-
-    void PlayMusic(const std::string& alias, int fade_ms, int volume) override
-    {
-        music.push_back({"play", alias, fade_ms, volume, 0});
-        playing.insert(alias);
-    }
-    void StopMusic(const std::string& alias, int fade_ms) override
-    {
-        music.push_back({"stop", alias, fade_ms, 0, 0});
-        playing.erase(alias);
-    }
-    void ReleaseMusic(const std::string& alias, int fade_ms) override
-    {
-        music.push_back({"release", alias, fade_ms, 0, 0});
-        playing.erase(alias);
-    }
-    void ChangeMusicVolume(const std::string& alias, int fade_ms, int volume, int duration_ms) override
-    {
-        music.push_back({"change", alias, fade_ms, volume, duration_ms});
-    }
-    bool HasMusic(const std::string& alias) override { return playing.count(alias) != 0; }
-    bool IsMusicPlaying(const std::string& alias) override { return playing.count(alias) != 0; }
-    bool IsMusicFading(const std::string&) override { return false; }
-    int GetMusicVolume(const std::string&) override { return 100; }
-    void PauseMusic(bool) override {}
-    velmo::core::dynamic_interface<velmo::IChannel> PlaySound(const std::string& alias, int volume, bool loop,
-                                                              int pan, float pitch, const velmo::MusicFade*,
-                                                              bool) override
-    {
-        sounds.push_back({alias, volume, pan, pitch, loop, true});
-        channels.emplace_back(new FakeChannel());
-        return velmo::core::dynamic_interface<velmo::IChannel>(channels.back().get());
-    }
-    void PlaySound(const std::string& alias) override { sounds.push_back({alias, -200, -201, -202.0f, false, false}); }
-    void PlaySound(const std::string& alias, int volume, int pan, float pitch, const velmo::MusicFade*,
-                   bool) override
-    {
-        sounds.push_back({alias, volume, pan, pitch, false, false});
-    }
-    void RegisterSample(const std::string&) override {}
-
-    std::vector<MusicCall> music;
-    std::vector<SoundCall> sounds;
-    std::set<std::string> playing;
-    std::vector<velmo::core::dynamic_interface<FakeChannel>> channels;
-};
+using velmo::test::MediaCallJournal;
 
 class Theme : public ::testing::Test {
 protected:
@@ -107,7 +43,7 @@ protected:
     }
 
     ManualClock clock_;
-    RecordingMedia media_;
+    MediaCallJournal media_;
     FakeSoundCache sound_cache_;
     SoundTheme theme_{&media_, &sound_cache_};
     std::unique_ptr<CXmlFile> document_;
@@ -286,7 +222,7 @@ TEST_F(Theme, MusicDucksForThePlayTimeOfASample)
     theme_.Play();
     Run(1000);
     ASSERT_EQ(media_.music.size(), 2u);
-    const RecordingMedia::MusicCall& duck = media_.music[1];
+    const MediaCallJournal::MusicCall& duck = media_.music[1];
     EXPECT_EQ(duck.what, "change");
     EXPECT_EQ(duck.alias, "tune");
     EXPECT_EQ(duck.volume, 0);

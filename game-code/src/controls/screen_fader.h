@@ -1,0 +1,61 @@
+// A widget that covers the whole world with one dark quad whose alpha stands
+// still or moves towards a bound at a fixed speed: fades from and to black,
+// and dimming under a dialog.  A fader whose alpha reaches 0 closes itself,
+// so it neither draws nor takes input; any other alpha opens it again.
+#pragma once
+
+#include "gui/widget.h"
+
+#include <memory>
+
+namespace velmo {
+class CSprite;
+class CXmlNode;
+} // namespace velmo
+
+class CScreenFader : public velmo::AWidget {
+public:
+    enum FadeState : int { IDLE = 0, RISING = 1, FALLING = 2 };
+
+    // Closed until a fade or SetAlpha opens it; `speed` in alpha units per
+    // second.
+    CScreenFader(int order, int alpha, int speed);
+    // The common attributes of the element, then speed 0 and the alpha from
+    // "fade" (0..1): such a fader moves only through SetAlpha.
+    explicit CScreenFader(const velmo::CXmlNode& node);
+    CScreenFader(const CScreenFader&) = delete;
+    CScreenFader& operator=(const CScreenFader&) = delete;
+    ~CScreenFader() override;
+
+    // From `from` down to `to`: the screen behind shows.
+    void FadeIn(int from, int to);
+    // From `from` up to `to`: the screen goes dark.
+    void FadeOut(int from, int to);
+    // From the current alpha, whichever way leads to `alpha`.
+    void FadeTo(int alpha);
+    // At once; a running fade goes on from here once the fader is open.
+    void SetAlpha(int alpha);
+    int GetAlpha() const;
+    bool IsFading() const { return state_ != IDLE; }
+
+    // Owners that time a fade of their own write these.
+    int GetState() const { return state_; }
+    void SetState(int state) { state_ = state; }
+    float GetSpeed() const { return speed_; }
+    void SetSpeed(float speed) { speed_ = speed; }
+
+protected:
+    bool DoUpdate(float dt) override;
+    void DoRender() override;
+
+private:
+    void Cover(int alpha);
+    void Start(int from, int lower, int upper, int state);
+
+    std::shared_ptr<velmo::CSprite> picture_;
+    int state_ = IDLE;
+    float speed_ = 0.0f;
+    float accumulator_ = 0.0f;
+    int lower_ = 0;
+    int upper_ = 0;
+};

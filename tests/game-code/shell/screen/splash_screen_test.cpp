@@ -1,0 +1,151 @@
+// The game started as its program starts it, on the built resources.pak, in
+// a window under Xvfb with SDL's dummy audio driver: the splash pages show
+// (each written to screenshots/ when it is fully open, and probed), the
+// loading bar fills across the 21 stages, and the run ends after the splash
+// with config.xml written and the log's last line "All seems ok. Bye.".
+#include "forwarding_runnable.h"
+#include "temp_folder.h"
+#include "window_pixels.h"
+#include "window_screenshot.h"
+
+#include "core/handles.h"
+#include "engine/engine.h"
+#include "engine/ini.h"
+#include "game.h"
+#include "game_entry.h"
+#include "gui/gui_progress_bar.h"
+#include "kernel/graphics/impl/ogl_graphics.h"
+#include "scenes/splash/splash_dialogs.h"
+#include "scenes/splash/splash_scene.h"
+#include "systems/loop.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using velmo::AWidget;
+using velmo::test::Rgb;
+
+// Passes every call to the game and looks at what it drew at the moments
+// that matter, before the loop presents the frame.
+class Watcher final : public velmo::test::ForwardingRunnable {
+public:
+    explicit Watcher(std::shared_ptr<CGame> game) : ForwardingRunnable(game), game_(std::move(game)) {}
+
+    void Render() override
+    {
+        ForwardingRunnable::Render();
+        const auto* splash = dynamic_cast<const CSplashScene*>(game_->GetCurrentScene().get());
+        if (splash == nullptr)
+            return;
+        const int page_state = splash->GetSplashDialog()->GetOpenState();
+        if (page_state == AWidget::OPENED && last_page_state_ != AWidget::OPENED)
+            Shoot("splash_page_" + std::to_string(pages.size() + 1) + ".png", &pages);
+        last_page_state_ = page_state;
+        const auto& loading = splash->GetInitDialog();
+        if (!loading || loading->GetOpenState() != AWidget::OPENED)
+            return;
+        if (const auto& bar = loading->GetProgressBar()) {
+            targets.push_back(bar->GetValue());
+            shown.push_back(bar->GetShownValue());
+        }
+        if (loading->GetStage() != last_stage_ && (loading->GetStage() == 10 || loading->GetStage() == 20))
+            Shoot("loading_stage_" + std::to_string(loading->GetStage()) + ".png", &loading_shots);
+        last_stage_ = loading->GetStage();
+    }
+    // Per shot: the pixels probed.
+    struct Shot {
+        Rgb centre;
+        Rgb corner;
+        int bar_lit; // gold pixels along the bar's middle row
+    };
+    std::vector<Shot> pages;
+    std::vector<Shot> loading_shots;
+    std::vector<float> targets;
+    std::vector<float> shown;
+
+private:
+    void Shoot(const std::string& name, std::vector<Shot>* shots)
+    {
+        velmo::kernel_impl::COglGraphics::Instance()->FlushBatch();
+        velmo::test::SaveWindowPng(fs::path(VELMO_SCREENSHOT_DIR) / name);
+        Shot shot{velmo::test::WindowPixel(512, 384), velmo::test::WindowPixel(4, 4), 0};
+        for (int x = 362; x < 662; ++x) {
+            const Rgb p = velmo::test::WindowPixel(x, 690);
+            shot.bar_lit += p.r > 150 && p.g > 100 && p.b < 120 ? 1 : 0;
+        }
+        shots->push_back(shot);
+    }
+
+    std::shared_ptr<CGame> game_;
+    int last_page_state_ = AWidget::CLOSED;
+    std::int64_t last_stage_ = -1;
+};
+
+fs::path FindFile(const fs::path& root, const std::string& name)
+{
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.path().filename() == name)
+            return entry.path();
+    return {};
+}
+
+TEST(SplashScreen, PagesShowTheBarFillsAndTheRunEndsCleanly)
+{
+    velmo::test::TempFolder home;
+    velmo::test::ScopedEnv data_home("XDG_DATA_HOME", home.Path().c_str());
+    velmo::test::ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
+    // The game opens the package beside its program.
+    fs::copy_file(VELMO_RESOURCES_PAK, fs::read_symlink("/proc/self/exe").parent_path() / "resources.pak",
+                  fs::copy_options::overwrite_existing);
+
+    std::shared_ptr<Watcher> watcher;
+    {
+        CInstanceLock lock;
+        velmo::engine::ini description;
+        auto game = StartMarvanta(description, lock);
+        ASSERT_TRUE(game);
+        watcher = std::make_shared<Watcher>(game);
+        velmo::engine_loop->Run(std::static_pointer_cast<velmo::IRunnable>(watcher));
+        game.reset();
+        velmo::DestroyEngine();
+    }
+
+    // The studio card (a gold lantern with its flame), then the title (the
+    // emerald in the middle of the ring of gems).
+    ASSERT_EQ(watcher->pages.size(), 2u);
+    const Rgb studio = watcher->pages[0].centre, title = watcher->pages[1].centre;
+    EXPECT_GT(studio.r, 180) << Text(studio);
+    EXPECT_GT(studio.g, 150) << Text(studio);
+    EXPECT_GT(title.g, title.r + 40) << Text(title);
+    EXPECT_LT(watcher->pages[0].corner.r + watcher->pages[0].corner.g, 120) << "night blue in the corner";
+
+    // The bar's target follows the stages up to its maximum; what it shows
+    // rises with it and never falls.
+    ASSERT_FALSE(watcher->targets.empty());
+    EXPECT_EQ(watcher->targets.back(), 20.0f);
+    for (std::size_t i = 1; i < watcher->shown.size(); ++i)
+        EXPECT_GE(watcher->shown[i], watcher->shown[i - 1]);
+    EXPECT_GT(watcher->shown.back(), 10.0f);
+    ASSERT_EQ(watcher->loading_shots.size(), 2u);
+    EXPECT_GT(watcher->loading_shots[1].bar_lit, watcher->loading_shots[0].bar_lit) << "more of the bar is gold";
+
+    const fs::path config = FindFile(home.Path(), "config.xml");
+    ASSERT_FALSE(config.empty());
+    const fs::path log = FindFile(home.Path(), "log.html");
+    ASSERT_FALSE(log.empty());
+    const std::string text = velmo::test::ReadWholeFile(log.string());
+    EXPECT_NE(text.find("InitStage - 20"), std::string::npos);
+    EXPECT_NE(text.find("Scene 2 is not available"), std::string::npos);
+    const auto bye = text.rfind("All seems ok. Bye.");
+    ASSERT_NE(bye, std::string::npos);
+    EXPECT_EQ(text.find("InitStage", bye), std::string::npos);
+}
+
+} // namespace
