@@ -1,7 +1,7 @@
 // Stand-ins for the caches the sprite cache reads through, for the fuzz
 // target and the benchmarks: one document for every script path, one picture
 // of a fixed size for every texture name, and the default render state for
-// every alias.
+// every alias; and a texture cache that only remembers what was asked of it.
 #pragma once
 
 #include "kernel/graphics.h"
@@ -11,6 +11,7 @@
 #include "resources/texture_cache.h"
 #include "resources/xml_cache.h"
 
+#include <set>
 #include <string>
 
 namespace velmo::test {
@@ -81,6 +82,29 @@ public:
 private:
     core::dynamic_interface<ITexture> picture_;
     int requests_ = 0;
+};
+
+// No texture for any name; remembers the names asked for, the last and all.
+class NamedTextures final : public ITextureCache {
+public:
+    unsigned long LoadScript(const char*) override { return 0; }
+    bool UnloadScript(const char*) override { return false; }
+    void Clear() override {}
+    bool Precache(const char*) override { return true; }
+    unsigned long PurgeUnused() override { return 0; }
+    core::dynamic_interface<ITexture> GetTexture(const char* name, unsigned) override
+    {
+        last_name = name;
+        names.insert(name);
+        return {};
+    }
+    core::dynamic_interface<ITexture> GetGrayTexture(const core::dynamic_interface<ITexture>& t) override { return t; }
+    bool AddTexture(const core::dynamic_interface<ITexture>&) override { return false; }
+    bool RemoveTexture(const core::dynamic_interface<ITexture>&) override { return false; }
+    void LogState(int) override {}
+
+    std::string last_name;
+    std::set<std::string> names;
 };
 
 class DefaultRenderStates final : public IRenderStateCache {

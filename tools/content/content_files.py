@@ -3,6 +3,7 @@ engine finds them in the package, reading the locale strings, and writing
 outputs that are the same bytes on every run (no timestamps, fixed order).
 """
 
+import argparse
 import os
 import shutil
 import sys
@@ -158,6 +159,18 @@ class Outputs:
             write_text(self.depfile, ' \\\n'.join(lines) + '\n')
         if self.stamp:
             write_text(self.stamp, 'done\n')
+
+
+def arguments(doc):
+    """The options every generator takes (the content folder, its output
+    folder, the stamp and the depfile the build reads), described by the
+    first paragraph of its doc string; a generator adds its own."""
+    parser = argparse.ArgumentParser(description=doc.split('\n\n')[0])
+    parser.add_argument('--content', required=True, help='the content folder')
+    parser.add_argument('--out', required=True, help='the output folder, owned whole')
+    parser.add_argument('--stamp', help='written last, when everything succeeded')
+    parser.add_argument('--depfile', help='lists the files read')
+    return parser
 
 
 def run(main):

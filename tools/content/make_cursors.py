@@ -11,7 +11,6 @@ The pictures are drawn at four times their size and scaled down, so their
 edges are smooth; the output is the same bytes on every run.
 """
 
-import argparse
 
 import numpy
 from PIL import Image, ImageDraw, ImageFilter
@@ -65,11 +64,7 @@ def shaded(points, glint=None):
 
 
 def main(argv):
-    parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
-    parser.add_argument('--content', required=True)
-    parser.add_argument('--out', required=True)
-    parser.add_argument('--stamp')
-    parser.add_argument('--depfile')
+    parser = content_files.arguments(__doc__)
     args = parser.parse_args(argv)
     outputs = content_files.Outputs(args.out, args.stamp, args.depfile)
 

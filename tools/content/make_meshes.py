@@ -19,7 +19,6 @@ Irrlicht's OBJ reader mirrors x (and reverses the winding with it), so the
 file stores -x.  Its MD2 reader takes the file's z as up.
 """
 
-import argparse
 import math
 import os
 import struct
@@ -190,11 +189,7 @@ def spinner_md2(frames=8):
 
 
 def main(arguments):
-    parser = argparse.ArgumentParser(description='Generates the 3D meshes and their textures.')
-    parser.add_argument('--content', required=True, help='the content folder')
-    parser.add_argument('--out', required=True, help='the output folder, owned whole')
-    parser.add_argument('--stamp', help='written when everything succeeded')
-    parser.add_argument('--depfile', help='lists the files read')
+    parser = content_files.arguments(__doc__)
     options = parser.parse_args(arguments)
     outputs = content_files.Outputs(options.out, options.stamp, options.depfile)
 

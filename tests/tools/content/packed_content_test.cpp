@@ -4,9 +4,10 @@
 // the game could not use: a missing or undecodable texture, a glyph
 // rectangle off its texture or cutting into ink, a letter a string needs and
 // a styled font lacks, a style that would draw its font blurred.
-#include "../../engine/kernel/file_system/file_system_fixture.h"
+#include "package_fixture.h"
 
 #include "core/ustring.h"
+#include "fake_resources.h"
 #include "resources/caches/impl/font_cache_impl.h"
 #include "resources/caches/impl/xml_cache_impl.h"
 #include "libbitmapio/BitmapIO.h"
@@ -33,27 +34,6 @@ struct FontScript {
     GlyphRect unknown_letter{};
     std::map<unsigned, GlyphRect> letters;
     std::set<std::pair<float, float>> lines; // (y_top, y_bottom)
-};
-
-// The texture cache's part for the font cache: remembers the name asked for.
-class NamedTextures final : public ITextureCache {
-public:
-    unsigned long LoadScript(const char*) override { return 0; }
-    bool UnloadScript(const char*) override { return false; }
-    void Clear() override {}
-    bool Precache(const char*) override { return true; }
-    unsigned long PurgeUnused() override { return 0; }
-    core::dynamic_interface<ITexture> GetTexture(const char* name, unsigned) override
-    {
-        last_name = name;
-        return {};
-    }
-    core::dynamic_interface<ITexture> GetGrayTexture(const core::dynamic_interface<ITexture>& t) override { return t; }
-    bool AddTexture(const core::dynamic_interface<ITexture>&) override { return false; }
-    bool RemoveTexture(const core::dynamic_interface<ITexture>&) override { return false; }
-    void LogState(int) override {}
-
-    std::string last_name;
 };
 
 FontScript read_font(resources_impl::CFontCache& cache, NamedTextures& textures, const std::string& alias)
@@ -108,16 +88,13 @@ Style read_style(const CXmlNode& node, const Style& parent)
 // digit and the sign a mouse position can take.
 const char* const overlay_texts[] = {"0123456789", "(-1, -1)", "[Errors 9]", "[Warnings 9]", "[Debug 9]"};
 
-class PackedContentTest : public FileSystemFixture {
+class PackedContentTest : public PackageFixture {
 protected:
     void SetUp() override
     {
-        FileSystemFixture::SetUp();
-        // The directory's password comes from the name the package is opened
-        // by: the game opens "resources.pak" from its own folder.
-        fs::copy_file(VELMO_RESOURCES_PAK, "resources.pak");
-        Create("resources.pak");
-        ASSERT_TRUE(kernel_file_system->IsUsePack());
+        PackageFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         ReadLocale("Settings/locale.xml");
         styles_.push_back(default_style_); // the one the last Locale read left
         CXmlFile fonts;
