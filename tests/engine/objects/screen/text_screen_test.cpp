@@ -3,12 +3,12 @@
 // real loop, the frame read back and written to screenshots/ in the build
 // tree, and each glyph's ink found inside the quad the layout gave it (and
 // nothing drawn outside the labels).  Runs under Xvfb.
-#include "../../../lib/bitmapio/picture_fixtures.h"
 #include "../../kernel/start/start_fixture.h"
 
 #include "core/handles.h"
 #include "engine/engine.h"
 #include "engine/engine_start.h"
+#include "frame_capture.h"
 #include "kernel/graphics.h"
 #include "kernel/graphics/impl/ogl_graphics.h"
 #include "objects/label.h"
@@ -27,20 +27,6 @@ namespace velmo::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The frame as RGB rows, top row first.
-struct Frame {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgb;
-
-    const std::uint8_t* At(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
-    bool Lit(int x, int y) const
-    {
-        const std::uint8_t* p = At(x, y);
-        return p[0] + p[1] + p[2] > 96;
-    }
-};
 
 // Draws the labels each frame.  On the third it also draws the status
 // overlay's labels as the loop last refreshed them, and reads the frame back
@@ -77,20 +63,7 @@ private:
         for (int i = 0; i < overlay_labels::label_count; ++i)
             if (CLabel* label = overlay.label(static_cast<overlay_labels::label_index>(i)); label && shown[i])
                 label->Render();
-        kernel_impl::COglGraphics::Instance()->FlushBatch();
-        GLint viewport[4] = {};
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        frame.width = viewport[2];
-        frame.height = viewport[3];
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(frame.width) * frame.height * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        frame.rgb.resize(static_cast<std::size_t>(frame.width) * frame.height * 3);
-        for (int y = 0; y < frame.height; ++y)
-            for (int x = 0; x < frame.width; ++x)
-                for (int c = 0; c < 3; ++c) // OpenGL's rows run bottom up
-                    frame.rgb[(static_cast<std::size_t>(y) * frame.width + x) * 3 + c] =
-                        rgba[(static_cast<std::size_t>(frame.height - 1 - y) * frame.width + x) * 4 + c];
+        frame = ReadFrame();
     }
 
     std::vector<CLabel*> labels_;
@@ -121,18 +94,6 @@ protected:
     {
         fs::current_path(previous_);
         StartFixture::TearDown();
-    }
-
-    static void Save(const Frame& frame, const std::string& name)
-    {
-        fs::create_directories(VELMO_SCREENSHOT_DIR);
-        fixtures::PngSpec spec;
-        spec.width = frame.width;
-        spec.height = frame.height;
-        spec.rows.assign(frame.rgb.begin(), frame.rgb.end());
-        const fixtures::Bytes png = fixtures::EncodePng(spec);
-        std::ofstream(std::string(VELMO_SCREENSHOT_DIR) + "/" + name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     }
 
     engine::ini description_;
@@ -181,7 +142,7 @@ TEST_F(TextScreen, LabelsAndTheStatusOverlayDrawTheirGlyphsWhereTheLayoutPutsThe
     LabelScene scene(labels);
     engine_loop->Run(&scene);
     const Frame frame = scene.frame;
-    Save(frame, "labels.png");
+    SaveFrame(frame, VELMO_SCREENSHOT_DIR, "labels.png");
     ASSERT_EQ(frame.width, 1024);
     ASSERT_EQ(frame.height, 768);
 
