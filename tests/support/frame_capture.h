@@ -8,6 +8,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,21 @@ struct Frame {
         return p[0] + p[1] + p[2] > 96;
     }
 };
+
+// A pixel rectangle: left and top inside, right and bottom outside.
+struct Box {
+    int left, top, right, bottom;
+};
+
+// The lit pixels of the frame inside the box (clipped to the frame).
+inline int LitIn(const Frame& frame, const Box& box)
+{
+    int lit = 0;
+    for (int y = std::max(box.top, 0); y < std::min(box.bottom, frame.height); ++y)
+        for (int x = std::max(box.left, 0); x < std::min(box.right, frame.width); ++x)
+            lit += frame.Lit(x, y) ? 1 : 0;
+    return lit;
+}
 
 // What has been drawn so far into the current viewport (the batch flushed).
 inline Frame ReadFrame()

@@ -3,7 +3,7 @@
 // kinds, sprites and locale, one dialog of them drawn by the real loop before
 // and after their values change, both frames written to screenshots/ in the
 // build tree.  Runs under Xvfb.
-#include "../../kernel/start/start_fixture.h"
+#include "../../kernel/start/package_screen_fixture.h"
 
 #include "core/handles.h"
 #include "engine/engine.h"
@@ -19,13 +19,10 @@
 #include "systems/runnable.h"
 #include "systems/values.h"
 
-#include <filesystem>
 #include <functional>
 
 namespace velmo::test {
 namespace {
-
-namespace fs = std::filesystem;
 
 const char* const layout =
     "<Dialog id='screen'>"
@@ -83,46 +80,15 @@ private:
     int frames_ = 0;
 };
 
-struct Box {
-    int left, top, right, bottom;
-};
-
-int LitIn(const Frame& frame, const Box& box)
-{
-    int lit = 0;
-    for (int y = std::max(box.top, 0); y < std::min(box.bottom, frame.height); ++y)
-        for (int x = std::max(box.left, 0); x < std::min(box.right, frame.width); ++x)
-            lit += frame.Lit(x, y) ? 1 : 0;
-    return lit;
-}
-
-class ControlsScreen : public StartFixture {
+class ControlsScreen : public PackageScreenFixture {
 protected:
     void SetUp() override
     {
-        StartFixture::SetUp();
-        previous_ = fs::current_path();
-        fs::copy_file(VELMO_RESOURCES_PAK, fs::read_symlink("/proc/self/exe").parent_path() / "resources.pak",
-                      fs::copy_options::overwrite_existing);
-        UseGameSaveFolder(description_);
-        description_.use_pack = true;
-        description_.pak_name = "resources.pak";
-        description_.use_audio = false;
-        description_.alerts_to_log = true;
+        PackageScreenFixture::SetUp();
         description_.texture_script = "Settings/graphics.xml";
         description_.sprite_script = "Settings/graphics.xml";
-        description_.font_script = "Settings/fonts.xml";
-        description_.locale_script = "Settings/locale.xml";
         description_.gui_script = "Settings/controls.xml";
     }
-    void TearDown() override
-    {
-        fs::current_path(previous_);
-        StartFixture::TearDown();
-    }
-
-    engine::ini description_;
-    fs::path previous_;
 };
 
 TEST_F(ControlsScreen, TheControlsShowTheirValuesInTheGameLooks)

@@ -3,7 +3,7 @@
 // real loop, the frame read back and written to screenshots/ in the build
 // tree, and each glyph's ink found inside the quad the layout gave it (and
 // nothing drawn outside the labels).  Runs under Xvfb.
-#include "../../kernel/start/start_fixture.h"
+#include "../../kernel/start/package_screen_fixture.h"
 
 #include "core/handles.h"
 #include "engine/engine.h"
@@ -18,15 +18,8 @@
 #include "systems/runnable.h"
 #include "systems/loop/impl/loop_system_impl.h"
 
-#include <GL/gl.h>
-
-#include <filesystem>
-#include <fstream>
-
 namespace velmo::test {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Draws the labels each frame.  On the third it also draws the status
 // overlay's labels as the loop last refreshed them, and reads the frame back
@@ -70,56 +63,23 @@ private:
     int frames_ = 0;
 };
 
-class TextScreen : public StartFixture {
+class TextScreen : public PackageScreenFixture {
 protected:
     void SetUp() override
     {
-        StartFixture::SetUp();
-        previous_ = fs::current_path();
-        // The game opens "resources.pak" beside its program (the directory's
-        // password comes from that name), and the engine starts there.
-        fs::copy_file(VELMO_RESOURCES_PAK, fs::read_symlink("/proc/self/exe").parent_path() / "resources.pak",
-                      fs::copy_options::overwrite_existing);
-        UseGameSaveFolder(description_);
-        description_.use_pack = true;
-        description_.pak_name = "resources.pak";
-        description_.use_audio = false;
-        description_.alerts_to_log = true;
-        description_.font_script = "Settings/fonts.xml";
-        description_.locale_script = "Settings/locale.xml";
+        PackageScreenFixture::SetUp();
         description_.show_fps = true;
         description_.show_fps_style = "fps";
     }
-    void TearDown() override
-    {
-        fs::current_path(previous_);
-        StartFixture::TearDown();
-    }
-
-    engine::ini description_;
-    fs::path previous_;
 };
 
 // The pixel rectangle of a quad, shrunk by a pixel to stay clear of its
 // filtered edge.
-struct Box {
-    int left, top, right, bottom;
-};
-
 Box QuadBox(const QuadArray& quads, std::size_t k)
 {
     const Vertex* v = &quads.vertices[k * 4];
     return {static_cast<int>(v[0].x), static_cast<int>(v[0].y), static_cast<int>(v[2].x),
             static_cast<int>(v[2].y)};
-}
-
-int LitIn(const Frame& frame, const Box& box)
-{
-    int lit = 0;
-    for (int y = std::max(box.top, 0); y < std::min(box.bottom, frame.height); ++y)
-        for (int x = std::max(box.left, 0); x < std::min(box.right, frame.width); ++x)
-            lit += frame.Lit(x, y) ? 1 : 0;
-    return lit;
 }
 
 TEST_F(TextScreen, LabelsAndTheStatusOverlayDrawTheirGlyphsWhereTheLayoutPutsThem)
