@@ -67,13 +67,18 @@ public:
     FakeSprites() { rm_sprite_cache = core::static_interface<ISpriteCache>(this); }
     ~FakeSprites() override { rm_sprite_cache = {}; }
 
-    // A kind showing the whole of a width x height picture.
+    // A kind showing the whole of a width x height picture held in memory.
     SpriteDesc& Add(const std::string& alias, int width, int height)
     {
-        auto* texture = new MemoryTexture(width, height);
-        textures_.emplace_back(texture);
+        return Add(alias, core::dynamic_interface<ITexture>(new MemoryTexture(width, height)));
+    }
+    // A kind showing the whole of the texture's picture.
+    SpriteDesc& Add(const std::string& alias, const core::dynamic_interface<ITexture>& texture)
+    {
+        textures_.push_back(texture);
         SpriteDesc& desc = kinds_[alias];
-        desc = MakeDesc(texture, core::rect2f(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
+        desc = MakeDesc(texture.get(), core::rect2f(0.0f, 0.0f, static_cast<float>(texture->GetImgWidth()),
+                                                    static_cast<float>(texture->GetImgHeight())));
         return desc;
     }
 

@@ -2,6 +2,7 @@
 
 #include "core/assert.h"
 #include "core/handles.h"
+#include "gui/controls/control_looks.h"
 #include "core/text.h"
 #include "gui/gui_label.h"
 #include "gui/gui_progress_bar.h"
@@ -19,12 +20,6 @@
 namespace velmo {
 
 namespace {
-
-const SpriteDesc& sprite_kind(const std::string& alias)
-{
-    static const SpriteDesc none;
-    return rm_sprite_cache.is_available() ? rm_sprite_cache->GetDesc(alias.c_str()) : none;
-}
 
 // A bound in the type of the number: another type reads as 0.
 float bound_as(const core::param& bound, const core::param& number)
@@ -66,7 +61,7 @@ CGuiIndicator::State::State(const GuiIndicatorStateDesc& record, unsigned mouse_
     const float px = x + record.offset.x;
     const float py = y + record.offset.y;
     if (record.has_icon)
-        icon_ = std::make_shared<CSprite>(sprite_kind(record.icon_sprite), px + record.icon_offset.x,
+        icon_ = std::make_shared<CSprite>(gui_impl::SpriteKind(record.icon_sprite), px + record.icon_offset.x,
                                           py + record.icon_offset.y, record.icon_size.width,
                                           record.icon_size.height, 0.0f);
     if (record.text.enabled) {
@@ -176,16 +171,8 @@ void CGuiIndicator::State::Complete()
 CGuiIndicator::CGuiIndicator(const CXmlNode& node, IGuiEventReceiver* receiver)
     : CGuiControl(node, receiver, KEYBOARD_NONE, MOUSE_NONE)
 {
-    const std::string kind = node.GetString("kind", "");
-    const GuiIndicatorStates* states =
-        rm_gui_cache.is_available() ? rm_gui_cache->GetIndicatorDesc(kind.c_str()) : nullptr;
-    if (states != nullptr) {
-        SetDesc(states, node);
-        return;
-    }
-    GuiIndicatorStates own;
-    ParseGuiIndicatorStates(node, own);
-    SetDesc(&own, node);
+    gui_impl::ApplyKind(node, &IGuiCache::GetIndicatorDesc, &ParseGuiIndicatorStates,
+                        [this, &node](const GuiIndicatorStates* states) { SetDesc(states, node); });
 }
 
 CGuiIndicator::~CGuiIndicator() = default;

@@ -1,6 +1,7 @@
 #include "gui/gui_progress_bar.h"
 
 #include "core/handles.h"
+#include "gui/controls/control_looks.h"
 #include "kernel/log.h"
 #include "objects/emitter.h"
 #include "objects/sprite.h"
@@ -14,29 +15,11 @@
 
 namespace velmo {
 
-namespace {
-
-const SpriteDesc& sprite_kind(const std::string& alias)
-{
-    static const SpriteDesc none;
-    return rm_sprite_cache.is_available() ? rm_sprite_cache->GetDesc(alias.c_str()) : none;
-}
-
-} // namespace
-
 CGuiProgressBar::CGuiProgressBar(const CXmlNode& node, IGuiEventReceiver* receiver)
     : CGuiControl(node, receiver, KEYBOARD_NONE, MOUSE_NONE)
 {
-    const std::string kind = node.GetString("kind", "");
-    const GuiProgressBarDesc* desc =
-        rm_gui_cache.is_available() ? rm_gui_cache->GetProgressBarDesc(kind.c_str()) : nullptr;
-    if (desc != nullptr) {
-        SetDesc(desc);
-        return;
-    }
-    GuiProgressBarDesc own;
-    ParseGuiProgressBarDesc(node, own);
-    SetDesc(&own);
+    gui_impl::ApplyKind(node, &IGuiCache::GetProgressBarDesc, &ParseGuiProgressBarDesc,
+                        [this](const GuiProgressBarDesc* kind) { SetDesc(kind); });
 }
 
 CGuiProgressBar::CGuiProgressBar(const GuiProgressBarDesc* kind, unsigned mouse_transparency, float x, float y,
@@ -75,7 +58,7 @@ void CGuiProgressBar::SetDesc(const GuiProgressBarDesc* kind)
                 crest_emitter_->SetVisible(false);
             }
         } else {
-            crest_sprite_ = std::make_shared<CSprite>(sprite_kind(kind_.crest.sprite), x, y, kind_.crest.size.width,
+            crest_sprite_ = std::make_shared<CSprite>(gui_impl::SpriteKind(kind_.crest.sprite), x, y, kind_.crest.size.width,
                                                       kind_.crest.size.height, 0.0f);
             crest_sprite_->SetVisible(false);
         }
@@ -87,7 +70,7 @@ void CGuiProgressBar::SetDesc(const GuiProgressBarDesc* kind)
     } else {
         GuiProgressBarDesc::Discrete& first = kind_.discretes.front();
         if (first.size.width == 0.0f && first.size.height == 0.0f) {
-            const core::rect2f& rect = sprite_kind(first.sprite).rect;
+            const core::rect2f& rect = gui_impl::SpriteKind(first.sprite).rect;
             first.size = core::size2f(rect.width(), rect.height());
         }
     }
@@ -178,7 +161,7 @@ void CGuiProgressBar::FillLinear()
 {
     const GuiProgressBarDesc::Discrete& first = kind_.discretes.front();
     if (fill_.empty()) {
-        auto sprite = std::make_shared<CSprite>(sprite_kind(first.sprite), GetLeft() + first.offset.x,
+        auto sprite = std::make_shared<CSprite>(gui_impl::SpriteKind(first.sprite), GetLeft() + first.offset.x,
                                                 GetTop() + first.offset.y,
                                                 GetWidth() > 0.0f ? GetWidth() : first.size.width,
                                                 GetHeight() > 0.0f ? GetHeight() : first.size.height, 0.0f);
@@ -221,7 +204,7 @@ void CGuiProgressBar::ChooseImage()
         if (index == 0)
             return;
         const GuiProgressBarDesc::Discrete& d = kind_.discretes[std::min<std::size_t>(index, n) - 1];
-        fill_.push_back(std::make_shared<CSprite>(sprite_kind(d.sprite), GetLeft() + d.offset.x,
+        fill_.push_back(std::make_shared<CSprite>(gui_impl::SpriteKind(d.sprite), GetLeft() + d.offset.x,
                                                   GetTop() + d.offset.y, d.size.width, d.size.height, 0.0f));
         return;
     }
@@ -234,7 +217,7 @@ void CGuiProgressBar::ChooseImage()
         return;
     }
     const GuiProgressBarDesc::Discrete& d = kind_.discretes[std::min<std::size_t>(index, n) - 1];
-    const SpriteDesc& desc = sprite_kind(d.sprite);
+    const SpriteDesc& desc = gui_impl::SpriteKind(d.sprite);
     sprite.SetDesc(desc);
     sprite.Move(GetLeft() + d.offset.x, GetTop() + d.offset.y);
     if (d.size.width == 0.0f && d.size.height == 0.0f)

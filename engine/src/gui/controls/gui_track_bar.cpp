@@ -1,6 +1,7 @@
 #include "gui/gui_track_bar.h"
 
 #include "core/handles.h"
+#include "gui/controls/control_looks.h"
 #include "kernel/input.h"
 #include "kernel/log.h"
 #include "objects/sprite.h"
@@ -15,12 +16,6 @@
 namespace velmo {
 
 namespace {
-
-const SpriteDesc& sprite_kind(const std::string& alias)
-{
-    static const SpriteDesc none;
-    return rm_sprite_cache.is_available() ? rm_sprite_cache->GetDesc(alias.c_str()) : none;
-}
 
 void play(const std::string& alias)
 {
@@ -42,10 +37,10 @@ CTrackBarGlyph::CTrackBarGlyph(const GuiGlyphDesc& kind, float x, float y)
 {
     const std::string* aliases[4] = {&kind.normal_sprite, &kind.hover_sprite, &kind.pressed_sprite,
                                      &kind.disabled_sprite};
-    sprites_[0] = std::make_shared<CSprite>(sprite_kind(kind.normal_sprite), x, y, kind.width, kind.height, 0.0f);
+    sprites_[0] = std::make_shared<CSprite>(gui_impl::SpriteKind(kind.normal_sprite), x, y, kind.width, kind.height, 0.0f);
     for (int i = 1; i < 4; ++i)
         sprites_[i] = aliases[i]->empty() ? sprites_[0]
-                                          : std::make_shared<CSprite>(sprite_kind(*aliases[i]), x, y, kind.width,
+                                          : std::make_shared<CSprite>(gui_impl::SpriteKind(*aliases[i]), x, y, kind.width,
                                                                       kind.height, 0.0f);
     if (kind.disabled_sprite.empty() && rm_texture_cache.is_available() && sprites_[0]->GetTexture()) {
         // The grey copy of the normal look.
@@ -132,15 +127,8 @@ core::rect2f CTrackBarGlyph::GetRect() const
 CGuiTrackBar::CGuiTrackBar(const CXmlNode& node, IGuiEventReceiver* receiver)
     : CGuiControl(node, receiver, KEYBOARD_FOCUSABLE, MOUSE_TAKES)
 {
-    const std::string kind = node.GetString("kind", "");
-    const GuiTrackBarDesc* desc = rm_gui_cache.is_available() ? rm_gui_cache->GetTrackBarDesc(kind.c_str()) : nullptr;
-    if (desc != nullptr) {
-        SetDesc(desc, node);
-        return;
-    }
-    GuiTrackBarDesc own;
-    ParseGuiTrackBarDesc(node, own);
-    SetDesc(&own, node);
+    gui_impl::ApplyKind(node, &IGuiCache::GetTrackBarDesc, &ParseGuiTrackBarDesc,
+                        [this, &node](const GuiTrackBarDesc* kind) { SetDesc(kind, node); });
 }
 
 CGuiTrackBar::~CGuiTrackBar() = default;
@@ -193,7 +181,7 @@ void CGuiTrackBar::SetDesc(const GuiTrackBarDesc* kind, const CXmlNode& node)
 
 void CGuiTrackBar::BuildBack(const GuiTrackBarDesc& kind)
 {
-    const SpriteDesc& desc = sprite_kind(kind.back_sprite);
+    const SpriteDesc& desc = gui_impl::SpriteKind(kind.back_sprite);
     const float origin = horizontal_ ? GetLeft() : GetTop();
     float from = origin + kind.back_margin.x;
     const float to = origin + (horizontal_ ? GetWidth() : GetHeight()) - kind.back_margin.y;

@@ -4,7 +4,9 @@
 #include "../look_fakes.h"
 
 #include "gui/gui_progress_bar.h"
+#include "objects/emitter.h"
 #include "objects/sprite.h"
+#include "systems/particles.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +188,46 @@ TEST_F(ProgressBar, TheCrestRidesOnTheFilledEndAndHidesAtBothEnds)
         EXPECT_FLOAT_EQ(crest.GetPosition().y, 56.0f) << "the middle of the fill plus the offset";
         EXPECT_FLOAT_EQ(crest.GetSize().width, c.size) << "the first size stage at or above the percent";
     }
+}
+
+// Emitter crests of any name that draw nothing.
+class EmptyParticles final : public IParticles {
+public:
+    EmptyParticles() { engine_particles = core::static_interface<IParticles>(this); }
+    ~EmptyParticles() override { engine_particles = {}; }
+    std::shared_ptr<AEmitter> CreateEmitter(const char* name, float x, float y, bool play) override
+    {
+        names.push_back(name);
+        return std::make_shared<CMagicEmitter>(std::unique_ptr<IMagicEmitter>(), name, x, y, play);
+    }
+    std::shared_ptr<AEmitter> CreateEmitter(const std::string& name, float x, float y, bool play) override
+    {
+        return CreateEmitter(name.c_str(), x, y, play);
+    }
+    std::vector<std::string> names;
+};
+
+TEST_F(ProgressBar, AnEmitterCrestFollowsTheEndTooAndHidesAtBothEnds)
+{
+    EmptyParticles particles;
+    GuiProgressBarDesc kind = Linear("fill");
+    kind.has_crest = true;
+    kind.crest.sprite = "sparks";
+    kind.crest.is_emitter = true;
+    CGuiProgressBar bar(&kind, 0u, 100.0f, 50.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(bar.GetCrestEmitter());
+    EXPECT_EQ(particles.names, std::vector<std::string>{"sparks"});
+    EXPECT_FALSE(bar.GetCrestEmitter()->IsVisible());
+    for (const float value : {50.0f, 100.0f, 10.0f}) {
+        bar.SetValue(value, false);
+        bar.Update(0.0f);
+        EXPECT_EQ(bar.GetCrestEmitter()->IsVisible(), value != 100.0f) << value;
+        if (value != 100.0f) {
+            EXPECT_FLOAT_EQ(bar.GetCrestEmitter()->GetPosition().x, 100.0f + 2.0f * value) << value;
+        }
+    }
+    bar.Move(0.0f, 0.0f);
+    EXPECT_FLOAT_EQ(bar.GetCrestEmitter()->GetPosition().x, 20.0f) << "moved with the bar";
 }
 
 TEST_F(ProgressBar, AnEmptyRangeFreezesAndHidesTheBar)

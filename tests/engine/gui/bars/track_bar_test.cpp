@@ -42,6 +42,11 @@ protected:
         stepper.back_margin = {10.0f, 10.0f};
         gui_.track_bars["stepper"] = stepper;
 
+        GuiTrackBarDesc upright = slider;
+        upright.vertical = true;
+        upright.thumb.normal_sprite = "end";
+        gui_.track_bars["upright"] = upright;
+
         GuiTrackBarDesc tiled = slider;
         tiled.has_thumb = false;
         tiled.back_tiled = true;
@@ -106,6 +111,17 @@ TEST_F(TrackBar, APressOnTheBackJumpsAndTheThumbFollowsADrag)
     Frame();
     EXPECT_EQ(bar->GetGlyph(2)->GetState(), 0) << "released away from the thumb";
     EXPECT_EQ(changes_.values, (std::vector<int>{25, 0, 100}));
+}
+
+TEST_F(TrackBar, AVerticalBarRunsFromTopToBottom)
+{
+    auto bar = Bar("<Control type='TRACKBAR' kind='upright' left='0' top='100' width='10' height='210'/>");
+    EXPECT_EQ(bar->GetTrackStart(), 105.0f);
+    EXPECT_EQ(bar->GetTrackLength(), 200.0f);
+    Click(5, 155);
+    EXPECT_EQ(bar->GetValue(), 25);
+    EXPECT_EQ(bar->GetGlyph(2)->GetTop(), 150.0f);
+    EXPECT_EQ(bar->GetGlyph(2)->GetLeft(), 0.0f);
 }
 
 TEST_F(TrackBar, TheEndGlyphsStepTheValue)
