@@ -19,16 +19,16 @@ unsigned swap_red_blue(unsigned c)
 }
 
 // A part the game's own content must have is missing: a crash report that
-// names the condition and the element (by its kind, else its id).
+// names the condition, the element (its path, which shows its kind or id)
+// and its file.
 void require(bool present, const char* condition, const CXmlNode& node, const char* what)
 {
     if (present)
         return;
-    std::string name = node.GetString("kind", "");
-    if (name.empty())
-        name = node.GetString("id", "");
+    const std::string file = node.GetFileName();
     core::report_assert(core::assert_kind::crash, true, __FILE__, __LINE__,
-                        core::format_string("%s: GUI element '%s' %s", condition, name.c_str(), what));
+                        core::format_string("%s: GUI element %s %s", condition, node.GetPath().c_str(), what) +
+                            (file.empty() ? " (no file)" : core::format_string(" (file '%s')", file.c_str())));
 }
 
 // One warning line for a value that is not understood; the reader goes on

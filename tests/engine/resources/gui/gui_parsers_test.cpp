@@ -120,22 +120,25 @@ TEST(GuiParsers, MissingRequiredPartsAreCrashReportsNamingTheElement)
         const char* xml;
         std::function<void(const CXmlNode&)> parse;
         const char* condition;
-        bool named = true; // the element with the fault carries the kind
+        const char* element; // the path of the element with the fault
     };
     const Case cases[] = {
         {"<Glyph kind='ok'/>", [](const CXmlNode& n) { GuiGlyphDesc d; ParseGuiGlyphDesc(n, d); },
-         "sprite_node.IsValid()"},
+         "sprite_node.IsValid()", "/Glyph[@kind='ok'] has no Sprite"},
         {"<Glyph kind='ok'><Sprite hover='h'/></Glyph>",
-         [](const CXmlNode& n) { GuiGlyphDesc d; ParseGuiGlyphDesc(n, d); }, "!desc.normal_sprite.empty()"},
+         [](const CXmlNode& n) { GuiGlyphDesc d; ParseGuiGlyphDesc(n, d); }, "!desc.normal_sprite.empty()",
+         "/Glyph[@kind='ok'] has no normal sprite"},
         {"<Button kind='ok'><Glyph/></Button>", [](const CXmlNode& n) { GuiButtonDesc d; ParseGuiButtonDesc(n, d); },
-         "sprite_node.IsValid()", false},
-        {"<TrackBar kind='ok'><ThumbGlyph/></TrackBar>",
+         "sprite_node.IsValid()", "/Button[@kind='ok']/Glyph has no Sprite"},
+        {"<TrackBar id='volume'><ThumbGlyph/></TrackBar>",
          [](const CXmlNode& n) { GuiTrackBarDesc d; ParseGuiTrackBarDesc(n, d); }, "sprite_node.IsValid()",
-         false},
+         "/TrackBar[@id='volume']/ThumbGlyph has no Sprite"},
         {"<CheckBox kind='ok'><Check/></CheckBox>",
-         [](const CXmlNode& n) { GuiCheckBoxDesc d; ParseGuiCheckBoxDesc(n, d); }, "box_node.IsValid()"},
-        {"<CheckBox kind='ok'><Box/></CheckBox>",
-         [](const CXmlNode& n) { GuiCheckBoxDesc d; ParseGuiCheckBoxDesc(n, d); }, "check_node.IsValid()"},
+         [](const CXmlNode& n) { GuiCheckBoxDesc d; ParseGuiCheckBoxDesc(n, d); }, "box_node.IsValid()",
+         "/CheckBox[@kind='ok'] has no Box"},
+        {"<CheckBox><Box/></CheckBox>",
+         [](const CXmlNode& n) { GuiCheckBoxDesc d; ParseGuiCheckBoxDesc(n, d); }, "check_node.IsValid()",
+         "/CheckBox has no Check"},
     };
     for (const Case& c : cases) {
         WithRoot(c.xml, [&](const CXmlNode& node) {
@@ -144,8 +147,9 @@ TEST(GuiParsers, MissingRequiredPartsAreCrashReportsNamingTheElement)
                 ADD_FAILURE() << c.xml << ": no report";
             } catch (const core::crush_exception& report) {
                 const std::string text = report.what();
-                EXPECT_NE(text.find(c.condition), std::string::npos) << text;
-                EXPECT_EQ(text.find("'ok'") != std::string::npos, c.named) << "names the element: " << text;
+                EXPECT_EQ(text.find(c.condition), 0u) << text;
+                EXPECT_NE(text.find(c.element), std::string::npos) << "names the element: " << text;
+                EXPECT_NE(text.find("(no file)"), std::string::npos) << "a parsed text has no file: " << text;
             }
         });
     }
