@@ -12,6 +12,9 @@ namespace velmo {
 
 namespace {
 
+// The highest state index an indicator element may name.
+constexpr int max_indicator_state = 1023;
+
 // AARRGGBB as written to the stored 0xAABBGGRR.
 unsigned swap_red_blue(unsigned c)
 {
@@ -338,8 +341,10 @@ void ParseGuiIndicatorStates(const CXmlNode& node, GuiIndicatorStates& states)
     for (unsigned i = 0; i < count; ++i) {
         const CXmlNode element = list.GetNode(i);
         const int index = element.GetInt("index", 0);
-        // States count from 0: an element below that names no state.
-        if (index < 0) {
+        // States count from 0: an element below that names no state; nor
+        // does one far beyond any indicator's states, which would make the
+        // list as long as its number.
+        if (index < 0 || index > max_indicator_state) {
             warn_value("indicator state index", std::to_string(index), "no state");
             continue;
         }

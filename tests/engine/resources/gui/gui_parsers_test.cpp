@@ -335,6 +335,11 @@ TEST(GuiParsers, ProgressBarListsBelongToTheirOwnBar)
 
 TEST(GuiParsers, IndicatorStatesByIndex)
 {
+    const auto only_last_of = [](std::size_t count) {
+        std::vector<bool> defined(count, false);
+        defined.back() = true;
+        return defined;
+    };
     struct Case {
         const char* states;
         std::vector<bool> defined;
@@ -343,6 +348,8 @@ TEST(GuiParsers, IndicatorStatesByIndex)
         {"<State index='0'/><State index='3'/>", {true, false, false, true}},
         {"<State index='0'/><State index='0'/>", {true, false}},
         {"<State/><State index='-2'/><State index='1'/>", {true, true, false}},
+        {"<State index='2000000000'/><State index='1024'/><State index='2'/>", {false, false, true}},
+        {"<State index='1023'/>", only_last_of(1024)}, // the highest index an indicator may name
         {"", {}},
     };
     for (const Case& c : cases) {
@@ -398,6 +405,8 @@ TEST(GuiParsers, EachValueNotUnderstoodGivesOneWarningAndTheDefault)
         {"<ProgressBar type='LINEAR'/>", bar, nullptr},
         {"<Indicator><State index='-1'/></Indicator>", states,
          "GUI layout: unknown indicator state index '-1', no state used."},
+        {"<Indicator><State index='1024'/></Indicator>", states,
+         "GUI layout: unknown indicator state index '1024', no state used."},
     };
     for (const Case& c : cases) {
         test::CaptureLog log;
