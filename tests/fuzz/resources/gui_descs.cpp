@@ -7,8 +7,10 @@
 // crush_exception): that ends the reading; any other report is a finding.
 #include "../../support/fake_resources.h"
 #include "../fuzz_input.h"
+#include "../silent_log.h"
 
 #include "core/assert.h"
+#include "core/handles.h"
 #include "resources/caches/impl/gui_cache_impl.h"
 #include "resources/gui_descs.h"
 #include "utils/parsers.h"
@@ -57,6 +59,8 @@ void ReadEveryLook(const CXmlNode& node)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    static fuzz::SilentLog log;
+    kernel_log = core::static_interface<ILog>(&log);
     core::dynamic_interface<CXmlFile> document(new CXmlFile());
     if (!fuzz::ReadDocument(*document, data, size))
         return 0;
