@@ -39,6 +39,8 @@ public:
 // takes no input.
 class CGuiHinter : public IRenderable, public IUpdatable {
 public:
+    // No hints (a dialog built in code).
+    CGuiHinter() = default;
     explicit CGuiHinter(const CXmlNode& element);
 
     void ShowHint(const std::string& control_id);

@@ -38,8 +38,9 @@ public:
 
     AWidget(KeyboardInputType keyboard, MouseInputType mouse, int open_state);
     AWidget(const CXmlNode& node, KeyboardInputType keyboard, MouseInputType mouse, int open_state);
-    // Copies the input types, the rectangle, the open state, the enabled and
-    // modal flags and the hold delay; no id, order 0, no focus, hover or parent.
+    // Copies the input types, the file name, the rectangle, the open state,
+    // the enabled and modal flags and the hold delay; no id, order 0, no
+    // focus, hover or parent.
     AWidget(const AWidget& other);
     AWidget& operator=(const AWidget&) = delete;
     ~AWidget() override;
@@ -113,6 +114,9 @@ public:
     std::shared_ptr<AWidget> GetSharedPtr();
 
     const std::string& GetId() const { return id_; }
+    // The file of the element the widget was read from (CXmlNode::GetFileName);
+    // empty for a widget built in code.  Crash reports name it.
+    const std::string& GetFileName() const { return file_name_; }
     int GetOrder() const { return order_; }
     KeyboardInputType GetOwnKeyboard() const { return keyboard_; }
     MouseInputType GetOwnMouse() const { return mouse_; }
@@ -170,6 +174,8 @@ protected:
     bool ProcessOwnMouse();
     void SetMouseOverFlag(bool over) { mouse_over_ = over; }
     void SetFocusedFlag(bool focused) { focused_ = focused; }
+    // For widgets that read their element without Load.
+    void SetFileName(const std::string& file_name) { file_name_ = file_name; }
 
 private:
     friend class AWidgetContainer;
@@ -181,6 +187,7 @@ private:
     int order_ = 0;
     KeyboardInputType keyboard_;
     MouseInputType mouse_;
+    std::string file_name_;
     float left_ = 0.0f;
     float top_ = 0.0f;
     float width_ = 0.0f;

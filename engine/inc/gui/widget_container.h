@@ -50,7 +50,8 @@ public:
     void RemoveWidget(AWidget* widget);
     void RemoveWidget(const std::string& id);
     void RemoveAllWidgets();
-    // A missing id is a crash report naming the id and the container.
+    // A missing id is a crash report naming the id, the container and the
+    // file the container (or its nearest ancestor) was read from.
     WidgetPtr GetWidget(const std::string& id);
     template <class T>
     std::shared_ptr<T> GetWidget(const std::string& id);
@@ -125,7 +126,8 @@ private:
     std::vector<Pass*> passes_;
 };
 
-void ReportWidgetCast(const std::string& id, const char* type);
+// The crash report of GetWidget<T> for a child of another type.
+void ReportWidgetCast(const AWidgetContainer& container, const std::string& id, const char* type);
 
 template <class T>
 std::shared_ptr<T> AWidgetContainer::GetWidget(const std::string& id)
@@ -133,7 +135,7 @@ std::shared_ptr<T> AWidgetContainer::GetWidget(const std::string& id)
     const WidgetPtr found = GetWidget(id);
     std::shared_ptr<T> widget = std::dynamic_pointer_cast<T>(found);
     if (found && !widget)
-        ReportWidgetCast(id, typeid(T).name());
+        ReportWidgetCast(*this, id, typeid(T).name());
     return widget;
 }
 

@@ -41,6 +41,13 @@ public:
     // created element not yet linked, an invalid handle and an empty one.  A
     // created element linked into a document answers that document's name.
     std::string GetFileName() const;
+    // The element's place in its document, for reports: every step from the
+    // root element down is the tag followed by [@id='...'] or [@kind='...']
+    // when the element has one of those, else by its position among its
+    // siblings of the same tag ([1], [2], ...) when it has such siblings:
+    // "/ResourceScript/Buttons/Button[@kind='ok']/Glyph".  Empty for an
+    // invalid handle and an empty one.
+    std::string GetPath() const;
 
     // Attribute getters: the default when the attribute or the element is
     // missing.  Value syntax: utils/convert.h and utils/parsers.h.

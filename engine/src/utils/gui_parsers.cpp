@@ -12,6 +12,9 @@ namespace velmo {
 
 namespace {
 
+// The highest state index an indicator element may name.
+constexpr int max_indicator_state = 1023;
+
 // AARRGGBB as written to the stored 0xAABBGGRR.
 unsigned swap_red_blue(unsigned c)
 {
@@ -19,20 +22,16 @@ unsigned swap_red_blue(unsigned c)
 }
 
 // A part the game's own content must have is missing: a crash report that
-// names the condition, the element (by its kind, else its id) and the file
-// it was read from.
+// names the condition, the element (its path, which shows its kind or id)
+// and its file.
 void require(bool present, const char* condition, const CXmlNode& node, const char* what)
 {
     if (present)
         return;
-    std::string name = node.GetString("kind", "");
-    if (name.empty())
-        name = node.GetString("id", "");
     const std::string file = node.GetFileName();
-    const std::string in_file = file.empty() ? std::string() : " in \"" + file + "\"";
     core::report_assert(core::assert_kind::crash, true, __FILE__, __LINE__,
-                        core::format_string("%s: GUI element '%s'%s %s", condition, name.c_str(), in_file.c_str(),
-                                            what));
+                        core::format_string("%s: GUI element %s %s", condition, node.GetPath().c_str(), what) +
+                            (file.empty() ? " (no file)" : core::format_string(" (file '%s')", file.c_str())));
 }
 
 // One warning line for a value that is not understood; the reader goes on
@@ -346,8 +345,10 @@ void ParseGuiIndicatorStates(const CXmlNode& node, GuiIndicatorStates& states)
     for (unsigned i = 0; i < count; ++i) {
         const CXmlNode element = list.GetNode(i);
         const int index = element.GetInt("index", 0);
-        // States count from 0: an element below that names no state.
-        if (index < 0) {
+        // States count from 0: an element below that names no state; nor
+        // does one far beyond any indicator's states, which would make the
+        // list as long as its number.
+        if (index < 0 || index > max_indicator_state) {
             warn_value("indicator state index", std::to_string(index), "no state");
             continue;
         }

@@ -4,7 +4,7 @@
 // Crash reports are the designed end for impossible shipped settings (a cell
 // size of 0): they end the input, nothing else may.
 #include "../fuzz_input.h"
-#include "silent_log.h"
+#include "../silent_log.h"
 
 #include "core/assert.h"
 #include "core/handles.h"

@@ -6,7 +6,7 @@
 #include "core/random.h"
 #include "kernel/file_system/file_system_manager.h"
 #include "kernel/log.h"
-#include "silent_log.h"
+#include "../silent_log.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -4,44 +4,22 @@
 // script path, included ones too, answers the same document, so includes
 // always end in a cycle that must be cut.
 #include "../../support/fake_resources.h"
+#include "../fuzz_input.h"
 
-#include "core/referrable.h"
-#include "kernel/data.h"
 #include "resources/caches/impl/cursor_cache_impl.h"
 #include "resources/caches/impl/music_cache_impl.h"
 #include "resources/caches/impl/sound_cache_impl.h"
 #include "resources/caches/impl/sprite_cache_impl.h"
 
 #include <cstdint>
-#include <cstring>
 #include <string>
-
-namespace {
 
 using namespace velmo;
 
-class InputStream final : public core::referrable_of<IReadData> {
-public:
-    InputStream(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    const void* GetData() override { return data_; }
-    unsigned long GetSize() override { return size_; }
-    unsigned long GetPos() override { return 0; }
-    void Preload(bool) override {}
-    bool Seek(std::int32_t, int) override { return false; }
-    unsigned long Read(void*, unsigned long) override { return 0; }
-
-private:
-    const std::uint8_t* data_;
-    unsigned long size_;
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::uint8_t nothing = 0;
     core::dynamic_interface<CXmlFile> document(new CXmlFile());
-    if (!document->TryRead(core::dynamic_interface<IReadData>(new InputStream(size != 0 ? data : &nothing, size))))
+    if (!fuzz::ReadDocument(*document, data, size))
         return 0;
     test::OneDocumentXml xml(document);
     const core::static_interface<IXmlCache> xml_handle(&xml);

@@ -60,7 +60,7 @@ CGuiDialog::CGuiDialog(const CXmlNode& element, IGuiEventReceiver* receiver, int
 }
 
 CGuiDialog::CGuiDialog(IGuiEventReceiver* receiver)
-    : AWidgetContainer(KEYBOARD_KEYS, MOUSE_TAKES, CLOSED), receiver_(receiver), hinter_(CXmlNode())
+    : AWidgetContainer(KEYBOARD_KEYS, MOUSE_TAKES, CLOSED), receiver_(receiver)
 {
     hinter_.SetListener(this);
 }
@@ -80,6 +80,7 @@ void CGuiDialog::Load(const CXmlNode& element)
     if (!element.IsValid())
         return;
     SetId(element.GetString("id", ""));
+    SetFileName(element.GetFileName());
     SetOrder(element.GetInt("order", 0));
     SetModal(element.GetBool("modal", false));
     const CXmlNodeList controls = element.SelectNodes("Control");

@@ -37,7 +37,8 @@ AWidget::AWidget(const CXmlNode& node, KeyboardInputType keyboard, MouseInputTyp
 
 AWidget::AWidget(const AWidget& other)
     : IRunnable(other), std::enable_shared_from_this<AWidget>(other), keyboard_(other.keyboard_),
-      mouse_(other.mouse_), left_(other.left_), top_(other.top_), width_(other.width_), height_(other.height_),
+      mouse_(other.mouse_), file_name_(other.file_name_), left_(other.left_), top_(other.top_),
+      width_(other.width_), height_(other.height_),
       open_state_(other.open_state_), enabled_(other.enabled_), modal_(other.modal_),
       mouse_hold_delay_(other.mouse_hold_delay_)
 {
@@ -56,6 +57,7 @@ void AWidget::Load(const CXmlNode& node, int open_state)
     if (!node.IsValid())
         return;
     id_ = node.GetString("id", "");
+    file_name_ = node.GetFileName();
     order_ = node.GetInt("order", 0);
     left_ = node.GetFloat("left", 0.0f);
     top_ = node.GetFloat("top", 0.0f);

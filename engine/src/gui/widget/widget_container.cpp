@@ -40,12 +40,25 @@ T higher(T a, T b)
     return a > b ? a : b;
 }
 
+// The file a report about the container's children names: the container's
+// own, else (for one built in code) that of its nearest ancestor read from
+// a file.
+std::string origin_of(const AWidget& container)
+{
+    for (const AWidget* widget = &container; widget != nullptr; widget = widget->GetParent()) {
+        if (!widget->GetFileName().empty())
+            return core::format_string(" (file '%s')", widget->GetFileName().c_str());
+    }
+    return " (no file)";
+}
+
 } // namespace
 
-void ReportWidgetCast(const std::string& id, const char* type)
+void ReportWidgetCast(const AWidgetContainer& container, const std::string& id, const char* type)
 {
     core::report_assert(core::assert_kind::crash, false, __FILE__, __LINE__,
-                        core::format_string("Widget '%s' can't be cast to type '%s'!", id.c_str(), type));
+                        core::format_string("Widget '%s' can't be cast to type '%s'!", id.c_str(), type) +
+                            origin_of(container));
 }
 
 AWidgetContainer::AWidgetContainer(KeyboardInputType keyboard, MouseInputType mouse, int open_state)
@@ -152,7 +165,8 @@ WidgetPtr AWidgetContainer::GetWidget(const std::string& id)
     if (!widget)
         core::report_assert(core::assert_kind::crash, false, __FILE__, __LINE__,
                             core::format_string("Widget '%s' not found in container '%s'!", id.c_str(),
-                                                GetId().c_str()));
+                                                GetId().c_str()) +
+                                origin_of(*this));
     return widget;
 }
 

@@ -28,6 +28,26 @@ const char* element_text(const pugi::xml_node& element)
     return child.value();
 }
 
+// One step of an element's path: its tag, then what tells it from its
+// siblings: its id, else its kind, else its position among the siblings of
+// the same tag when it has any.
+std::string path_step(const pugi::xml_node& element)
+{
+    std::string step = element.name();
+    for (const char* name : {"id", "kind"}) {
+        if (const pugi::xml_attribute attribute = element.attribute(name)) {
+            return step + "[@" + name + "='" + attribute.value() + "']";
+        }
+    }
+    unsigned position = 1;
+    for (pugi::xml_node before = element.previous_sibling(element.name()); before;
+         before = before.previous_sibling(element.name()))
+        ++position;
+    if (position > 1 || element.next_sibling(element.name()))
+        step += "[" + std::to_string(position) + "]";
+    return step;
+}
+
 template <class T, class Parse>
 T read_attribute(const pugi::xml_node& element, const char* name, const T& default_value, Parse parse)
 {
@@ -59,6 +79,20 @@ std::string CXmlNode::GetFileName() const
     if (impl_ == nullptr || !impl_->element)
         return {};
     return impl_->document->name;
+}
+
+std::string CXmlNode::GetPath() const
+{
+    if (impl_ == nullptr || !impl_->element)
+        return {};
+    // Collected upwards, joined downwards: in proportion to the depth.
+    std::vector<std::string> steps;
+    for (pugi::xml_node element = impl_->element; element.type() == pugi::node_element; element = element.parent())
+        steps.push_back(path_step(element));
+    std::string path;
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step)
+        path += "/" + *step;
+    return path;
 }
 
 std::string CXmlNode::GetString(const char* name, const char* default_value) const

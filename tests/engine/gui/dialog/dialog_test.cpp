@@ -5,7 +5,9 @@
 #include "capture_log.h"
 #include "dialog_fakes.h"
 #include "fake_input.h"
+#include "memory_stream.h"
 
+#include "core/assert.h"
 #include "gui/gui_dialog.h"
 #include "systems/controls.h"
 #include "systems/controls/controls_provider.h"
@@ -13,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <typeinfo>
 
 namespace velmo::test {
 
@@ -118,6 +122,48 @@ TEST_F(Dialogs, ADialogBuildsItsControlsThroughTheRegistry)
     dialog->Unload();
     EXPECT_FALSE(dialog->IsLoaded());
     EXPECT_TRUE(dialog->GetWidgets().empty());
+}
+
+// A child the code asks for by id and does not find, or finds of another
+// type, is a crash report naming the file the dialog was read from; a
+// container built in code names that of its nearest ancestor read from one.
+TEST_F(Dialogs, MissingOrMistypedChildReportsNameTheDialogsFile)
+{
+    const auto document = NamedDocument("<Dialog id='menu'><Control type='PROBE' id='play'/></Dialog>",
+                                        "Dialogs/menu.xml");
+    auto dialog = std::make_shared<CGuiDialog>(document->SelectNode("/Dialog"), nullptr, AWidget::OPENED);
+    EXPECT_EQ(dialog->GetFileName(), "Dialogs/menu.xml");
+    EXPECT_EQ(dialog->GetWidget("play")->GetFileName(), "Dialogs/menu.xml") << "a control knows its file too";
+    auto inner = std::make_shared<CGuiDialog>(nullptr);
+    inner->SetId("inner");
+    dialog->AddWidget(inner);
+    auto loose = std::make_shared<CGuiDialog>(nullptr);
+    loose->SetId("loose");
+
+    struct Case {
+        const char* what;
+        std::function<void()> ask;
+        std::string report;
+    };
+    const Case cases[] = {
+        {"missing id", [&] { dialog->GetWidget("quit"); },
+         "Widget 'quit' not found in container 'menu'! (file 'Dialogs/menu.xml')"},
+        {"other type", [&] { dialog->GetWidget<CGuiDialog>("play"); },
+         std::string("Widget 'play' can't be cast to type '") + typeid(CGuiDialog).name() +
+             "'! (file 'Dialogs/menu.xml')"},
+        {"container built in code", [&] { inner->GetWidget("quit"); },
+         "Widget 'quit' not found in container 'inner'! (file 'Dialogs/menu.xml')"},
+        {"no file at all", [&] { loose->GetWidget("quit"); },
+         "Widget 'quit' not found in container 'loose'! (no file)"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.ask();
+            ADD_FAILURE() << c.what << ": no report";
+        } catch (const core::crush_exception& report) {
+            EXPECT_EQ(report.what(), c.report) << c.what;
+        }
+    }
 }
 
 TEST_F(Dialogs, AHintShowsOnHoldOverItsControlAndHides)

@@ -247,8 +247,9 @@ TEST_F(Textures, GreyCopiesUseLuminanceWeights)
     grey->Unlock();
     EXPECT_EQ(ReadBack(grey)[1], 0xFF999999u);
 
-    // A copy is a rectangle texture whose picture size is the source's texture size.
-    EXPECT_EQ(grey->GetImgWidth(), 4u);
+    // A copy keeps the source's picture size inside the same texture size.
+    EXPECT_EQ(grey->GetImgWidth(), 3u);
+    EXPECT_EQ(grey->GetWidth(), 4u);
     EXPECT_EQ(Gfx().CreateGrayTexture(grey, "rgb_grey"), grey) << "grey with that name already";
     auto renamed = Gfx().CreateGrayTexture(grey, "other");
     EXPECT_NE(renamed, grey);
@@ -265,6 +266,38 @@ TEST_F(Textures, GreyCopiesUseLuminanceWeights)
     auto unnamed = Gfx().CreateTexture(3, 3);
     EXPECT_TRUE(Gfx().SetTextureName(unnamed, "named"));
     EXPECT_EQ(unnamed->GetName(), "named");
+}
+
+// Copies, grey or not, of a picture smaller than its texture keep both
+// sizes and the pixels, those outside the picture included.
+TEST_F(Textures, CopiesKeepThePictureSizeAndThePixels)
+{
+    auto texture = Load(GradientPng(300, 200), 0, "gradient");
+    ASSERT_TRUE(texture);
+    struct Case {
+        const char* what;
+        core::dynamic_interface<ITexture> copy;
+        std::uint32_t pixel; // at 7, 5
+    };
+    const Case cases[] = {
+        {"copy", Gfx().CopyTexture(texture, "copy"), 0xFF070540u},
+        {"grey copy", Gfx().CreateGrayTexture(texture, "grey"), 0xFF0B0B0Bu}, // (7 * 3 + 5 * 6 + 64) / 10
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.copy) << c.what;
+        EXPECT_EQ(c.copy->GetImgSize(), core::size2<int>(300, 200)) << c.what;
+        EXPECT_EQ(c.copy->GetImgWidth(), 300u) << c.what;
+        EXPECT_EQ(c.copy->GetImgHeight(), 200u) << c.what;
+        EXPECT_EQ(c.copy->GetSize(), core::size2<int>(512, 256)) << c.what;
+        const std::uint32_t* pixels = c.copy->Lock(true, 0, 0, 0, 0);
+        ASSERT_NE(pixels, nullptr) << c.what;
+        EXPECT_EQ(pixels[5 * 512 + 7], c.pixel) << c.what;
+        EXPECT_EQ(pixels[10 * 512 + 300], 0u) << c.what << ": right of the picture";
+        c.copy->Unlock();
+    }
+    auto copy_of_grey = Gfx().CreateGrayTexture(cases[1].copy, "grey again");
+    ASSERT_TRUE(copy_of_grey);
+    EXPECT_EQ(copy_of_grey->GetImgSize(), core::size2<int>(300, 200)) << "a copy of a copy";
 }
 
 TEST_F(Textures, TargetsDrawAndAreDrawn)

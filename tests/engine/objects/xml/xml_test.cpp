@@ -639,6 +639,36 @@ TEST_F(XmlTest, NodesNameTheFileTheyWereReadFrom)
     EXPECT_EQ(opened.GetName(), "Settings/doc.xml") << "the document's name is the same";
 }
 
+TEST_F(XmlTest, PathsNameEachStepByIdKindOrPosition)
+{
+    CXmlFile file(R"(<Dialog id="main"><Control type="PANEL" id="frame"><Glyph/></Control>
+        <Control type="BUTTON" kind="ok"><Glyph/><Sound/><Glyph/></Control>
+        <Control type="LABEL"/><Control type="LABEL"/><Hint/></Dialog>)",
+                  true);
+    struct Case {
+        const char* xpath;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"/Dialog", "/Dialog[@id='main']"},
+        {"/Dialog/Control[1]/Glyph", "/Dialog[@id='main']/Control[@id='frame']/Glyph"},
+        {"/Dialog/Control[2]/Glyph[2]", "/Dialog[@id='main']/Control[@kind='ok']/Glyph[2]"},
+        {"/Dialog/Control[2]/Sound", "/Dialog[@id='main']/Control[@kind='ok']/Sound"},
+        {"/Dialog/Control[4]", "/Dialog[@id='main']/Control[4]"},
+        {"/Dialog/Hint", "/Dialog[@id='main']/Hint"},
+        {"/Dialog/Missing", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(file.SelectNode(c.xpath).GetPath(), c.path) << c.xpath;
+    EXPECT_EQ(CXmlNode().GetPath(), "");
+
+    CXmlNode created = file.CreateNode("Created");
+    EXPECT_EQ(created.GetPath(), "/Created") << "a created element is the root of its own tree";
+    CXmlNode hint = file.SelectNode("/Dialog/Hint");
+    ASSERT_TRUE(hint.AppendChild(created));
+    EXPECT_EQ(created.GetPath(), "/Dialog[@id='main']/Hint/Created");
+}
+
 TEST_F(XmlTest, DroppedCreatedElementsGiveTheirMemoryBack)
 {
     PugiBlocks blocks;

@@ -4,6 +4,7 @@
 #include "caches_fixture.h"
 #include "fake_resources.h"
 
+#include "core/assert.h"
 #include "resources/caches/impl/gui_cache_impl.h"
 
 namespace velmo::test {
@@ -120,6 +121,24 @@ TEST_F(GuiCache, IncludesRedefinitionAndUnloading)
     EXPECT_EQ(cache.GetButtonDesc("ok"), nullptr);
     EXPECT_TRUE(cache.Precache("later.xml"));
     EXPECT_EQ(cache.PurgeUnused(), 1u);
+}
+
+// A look that lacks a part the game's content must have stops the reading
+// with a crash report naming the file it is in (an included one here) and
+// where in that file it is.
+TEST_F(GuiCache, ACrashReportForALookNamesItsFileAndElement)
+{
+    Write("looks/broken.xml", Script("<CheckBoxes><CheckBox kind='fine'><Box/><Check/></CheckBox>"
+                                     "<CheckBox kind='sound'><Box/></CheckBox></CheckBoxes>"));
+    Write("main.xml", Script("<Include file='looks/broken.xml'/>"));
+    try {
+        CGuiCache cache = Make("main.xml");
+        ADD_FAILURE() << "no report";
+    } catch (const core::crush_exception& report) {
+        EXPECT_STREQ(report.what(), "check_node.IsValid(): GUI element "
+                                    "/ResourceScript/CheckBoxes/CheckBox[@kind='sound'] has no Check element "
+                                    "(file 'looks/broken.xml')");
+    }
 }
 
 TEST_F(GuiCache, APanelLoadsItsTextureOnItsFirstLookup)

@@ -9,6 +9,8 @@
 #include "resources/caches/impl/cursor_cache_impl.h"
 #include "resources/caches/impl/sound_cache_impl.h"
 
+#include <algorithm>
+
 namespace velmo::test {
 namespace {
 
@@ -103,6 +105,26 @@ TEST_F(Scripts, ADiamondOfIncludesIsNoCycle)
     cache.LoadScript("top.xml");
     EXPECT_EQ(Errors(), 0) << log_.Dump();
     EXPECT_EQ(MarkOf(cache, "base"), 4);
+}
+
+// Ten scripts that each include all ten would be read in every order (ten
+// factorial chains); one script's reading stops at 256 documents with one
+// error line, and what was read, the script itself included, is kept.
+TEST_F(Scripts, ScriptsIncludingEachOtherUnderManyNamesAreReadABoundedNumberOfTimes)
+{
+    std::string includes;
+    for (int i = 0; i < 10; ++i)
+        includes += "<Include file='s" + std::to_string(i) + ".xml'/>";
+    for (int i = 0; i < 10; ++i)
+        Write("s" + std::to_string(i) + ".xml", Script(includes + Sample("from_s" + std::to_string(i), i + 1)));
+    Write("top.xml", Script(includes + Sample("top", 20)));
+    CSoundCache cache(Xml(), "top.xml", false);
+    EXPECT_EQ(MarkOf(cache, "top"), 20);
+    EXPECT_EQ(MarkOf(cache, "from_s9"), 10) << "read before the stop";
+    const auto stops = std::count_if(log_.Entries().begin(), log_.Entries().end(), [](const auto& entry) {
+        return entry.text == "Resource script 'top.xml': more than 256 documents included, the rest skipped.";
+    });
+    EXPECT_EQ(stops, 1) << "one line";
 }
 
 TEST_F(Scripts, AMissingIncludeLeavesTheRestOfTheScript)

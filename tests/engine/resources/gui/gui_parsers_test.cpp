@@ -121,22 +121,25 @@ TEST(GuiParsers, MissingRequiredPartsAreCrashReportsNamingTheElement)
         const char* xml;
         std::function<void(const CXmlNode&)> parse;
         const char* condition;
-        bool named = true; // the element with the fault carries the kind
+        const char* element; // the path of the element with the fault
     };
     const Case cases[] = {
         {"<Glyph kind='ok'/>", [](const CXmlNode& n) { GuiGlyphDesc d; ParseGuiGlyphDesc(n, d); },
-         "sprite_node.IsValid()"},
+         "sprite_node.IsValid()", "/Glyph[@kind='ok'] has no Sprite"},
         {"<Glyph kind='ok'><Sprite hover='h'/></Glyph>",
-         [](const CXmlNode& n) { GuiGlyphDesc d; ParseGuiGlyphDesc(n, d); }, "!desc.normal_sprite.empty()"},
+         [](const CXmlNode& n) { GuiGlyphDesc d; ParseGuiGlyphDesc(n, d); }, "!desc.normal_sprite.empty()",
+         "/Glyph[@kind='ok'] has no normal sprite"},
         {"<Button kind='ok'><Glyph/></Button>", [](const CXmlNode& n) { GuiButtonDesc d; ParseGuiButtonDesc(n, d); },
-         "sprite_node.IsValid()", false},
-        {"<TrackBar kind='ok'><ThumbGlyph/></TrackBar>",
+         "sprite_node.IsValid()", "/Button[@kind='ok']/Glyph has no Sprite"},
+        {"<TrackBar id='volume'><ThumbGlyph/></TrackBar>",
          [](const CXmlNode& n) { GuiTrackBarDesc d; ParseGuiTrackBarDesc(n, d); }, "sprite_node.IsValid()",
-         false},
+         "/TrackBar[@id='volume']/ThumbGlyph has no Sprite"},
         {"<CheckBox kind='ok'><Check/></CheckBox>",
-         [](const CXmlNode& n) { GuiCheckBoxDesc d; ParseGuiCheckBoxDesc(n, d); }, "box_node.IsValid()"},
-        {"<CheckBox kind='ok'><Box/></CheckBox>",
-         [](const CXmlNode& n) { GuiCheckBoxDesc d; ParseGuiCheckBoxDesc(n, d); }, "check_node.IsValid()"},
+         [](const CXmlNode& n) { GuiCheckBoxDesc d; ParseGuiCheckBoxDesc(n, d); }, "box_node.IsValid()",
+         "/CheckBox[@kind='ok'] has no Box"},
+        {"<CheckBox><Box/></CheckBox>",
+         [](const CXmlNode& n) { GuiCheckBoxDesc d; ParseGuiCheckBoxDesc(n, d); }, "check_node.IsValid()",
+         "/CheckBox has no Check"},
     };
     for (const Case& c : cases) {
         WithRoot(c.xml, [&](const CXmlNode& node) {
@@ -145,8 +148,9 @@ TEST(GuiParsers, MissingRequiredPartsAreCrashReportsNamingTheElement)
                 ADD_FAILURE() << c.xml << ": no report";
             } catch (const core::crush_exception& report) {
                 const std::string text = report.what();
-                EXPECT_NE(text.find(c.condition), std::string::npos) << text;
-                EXPECT_EQ(text.find("'ok'") != std::string::npos, c.named) << "names the element: " << text;
+                EXPECT_EQ(text.find(c.condition), 0u) << text;
+                EXPECT_NE(text.find(c.element), std::string::npos) << "names the element: " << text;
+                EXPECT_NE(text.find("(no file)"), std::string::npos) << "a parsed text has no file: " << text;
             }
         });
     }
@@ -164,9 +168,10 @@ TEST(GuiParsers, TheCrashReportNamesTheFileOfTheElement)
         ParseGuiGlyphDesc(glyph, desc);
         ADD_FAILURE() << "no report";
     } catch (const core::crush_exception& report) {
-        EXPECT_NE(std::string(report.what()).find("GUI element 'broken' in \"Settings/gui.xml\" has no Sprite element"),
-                  std::string::npos)
-            << report.what();
+        const std::string text = report.what();
+        EXPECT_NE(text.find("GUI element /Glyphs/Glyph[@kind='broken'] has no Sprite element"), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("(file 'Settings/gui.xml')"), std::string::npos) << text;
     }
 }
 
@@ -350,6 +355,11 @@ TEST(GuiParsers, ProgressBarListsBelongToTheirOwnBar)
 
 TEST(GuiParsers, IndicatorStatesByIndex)
 {
+    const auto only_last_of = [](std::size_t count) {
+        std::vector<bool> defined(count, false);
+        defined.back() = true;
+        return defined;
+    };
     struct Case {
         const char* states;
         std::vector<bool> defined;
@@ -358,6 +368,8 @@ TEST(GuiParsers, IndicatorStatesByIndex)
         {"<State index='0'/><State index='3'/>", {true, false, false, true}},
         {"<State index='0'/><State index='0'/>", {true, false}},
         {"<State/><State index='-2'/><State index='1'/>", {true, true, false}},
+        {"<State index='2000000000'/><State index='1024'/><State index='2'/>", {false, false, true}},
+        {"<State index='1023'/>", only_last_of(1024)}, // the highest index an indicator may name
         {"", {}},
     };
     for (const Case& c : cases) {
@@ -413,6 +425,8 @@ TEST(GuiParsers, EachValueNotUnderstoodGivesOneWarningAndTheDefault)
         {"<ProgressBar type='LINEAR'/>", bar, nullptr},
         {"<Indicator><State index='-1'/></Indicator>", states,
          "GUI layout: unknown indicator state index '-1', no state used."},
+        {"<Indicator><State index='1024'/></Indicator>", states,
+         "GUI layout: unknown indicator state index '1024', no state used."},
     };
     for (const Case& c : cases) {
         test::CaptureLog log;

@@ -148,28 +148,35 @@ COglTexture* NewTexture(unsigned ogl_name, unsigned target, PixelCopy pixels,
     return texture;
 }
 
-COglTexture* NewEmptyTexture(int width, int height)
+// A rectangle texture of `size` whose picture is `img_size`, transparent black.
+COglTexture* NewEmptyTexture(const core::size2<int>& size, const core::size2<int>& img_size)
 {
-    const core::size2<int> size(RoundUpToPowerOfTwo(width), RoundUpToPowerOfTwo(height));
     auto pixels = AllocatePixels(size);
     if (!pixels) {
         VELMO_REPORT(crash, "Can't allocate texture");
         return nullptr;
     }
     const unsigned name = MakeOglTexture(GL_TEXTURE_RECTANGLE_ARB, size, pixels.get(), size);
-    COglTexture* texture = NewTexture(name, GL_TEXTURE_RECTANGLE_ARB, std::move(pixels), size,
-                                      core::size2<int>(width, height), nullptr);
+    COglTexture* texture = NewTexture(name, GL_TEXTURE_RECTANGLE_ARB, std::move(pixels), size, img_size, nullptr);
     if (glGetError() != GL_NO_ERROR && kernel_log.is_available())
         kernel_log->Warning("COglGraphics::CreateTexture(int width, int height) error");
     return texture;
 }
 
-// A rectangle texture of the source's texture size with its pixels, name
-// `name` and the source's grey flag; empty when either cannot be locked.
+COglTexture* NewEmptyTexture(int width, int height)
+{
+    return NewEmptyTexture(core::size2<int>(RoundUpToPowerOfTwo(width), RoundUpToPowerOfTwo(height)),
+                           core::size2<int>(width, height));
+}
+
+// A rectangle texture of the source's texture size and picture size with its
+// pixels, name `name` and the source's grey flag; empty when either cannot
+// be locked.  (The picture size is the source's too: a copy of a 300 x 200
+// picture in a 512 x 256 texture is a 300 x 200 picture.)
 core::dynamic_interface<ITexture> CopyOf(COglTexture& source, const char* name)
 {
     const core::size2<int> size = source.GetSize();
-    core::dynamic_interface<ITexture> copy(NewEmptyTexture(size.width, size.height));
+    core::dynamic_interface<ITexture> copy(NewEmptyTexture(size, source.GetImgSize()));
     COglTexture* body = AsOglTexture(copy);
     if (body == nullptr)
         return {};

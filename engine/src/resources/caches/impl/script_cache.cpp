@@ -19,25 +19,47 @@ void for_each_listed(const CXmlNodeList& nodes, const std::function<void(const C
     for (unsigned i = 0; i < count; ++i)
         visit(nodes.GetNode(i));
 }
-void read_with_includes(IXmlCache& xml, const std::string& path, std::vector<std::string>& open,
+// Scripts that include each other under many names (each reaching all the
+// others) would be read over and over in every order, without end in
+// practice: one script's reading reads at most this many documents.
+constexpr unsigned max_documents_per_script = 256;
+
+// One script's reading: the includes open along the current chain and the
+// documents read so far.
+struct include_walk {
+    std::string script;
+    std::vector<std::string> open;
+    unsigned documents = 0;
+};
+
+void read_with_includes(IXmlCache& xml, const std::string& path, include_walk& walk,
                         const std::function<void(const CXmlFile&)>& read_document)
 {
+    if (walk.documents == max_documents_per_script) {
+        if (kernel_log.is_available())
+            kernel_log->Error("Resource script '%s': more than %u documents included, the rest skipped.",
+                              walk.script.c_str(), max_documents_per_script);
+        ++walk.documents;
+    }
+    if (walk.documents > max_documents_per_script)
+        return;
     const core::dynamic_interface<CXmlFile> document = xml.GetXml(path.c_str());
     if (!document)
         return;
-    open.push_back(path);
+    ++walk.documents;
+    walk.open.push_back(path);
     for_each_node(*document, "//ResourceScript/Include", [&](const CXmlNode& include) {
         std::string file = include.GetString("file", "");
         core::normalize_path(file);
-        if (std::find(open.begin(), open.end(), file) != open.end()) {
+        if (std::find(walk.open.begin(), walk.open.end(), file) != walk.open.end()) {
             if (kernel_log.is_available())
                 kernel_log->Error("Resource script '%s': include of '%s' closes a cycle, skipped.", path.c_str(),
                                   file.c_str());
             return;
         }
-        read_with_includes(xml, file, open, read_document);
+        read_with_includes(xml, file, walk, read_document);
     });
-    open.pop_back();
+    walk.open.pop_back();
     read_document(*document);
 }
 
@@ -75,8 +97,9 @@ void read_script(IXmlCache& xml, const std::string& path, bool follow_includes,
             read_document(*document);
         return;
     }
-    std::vector<std::string> open;
-    read_with_includes(xml, path, open, read_document);
+    include_walk walk;
+    walk.script = path;
+    read_with_includes(xml, path, walk, read_document);
 }
 
 } // namespace velmo::resources_impl
