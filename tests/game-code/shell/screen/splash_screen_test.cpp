@@ -1,8 +1,10 @@
 // The game started as its program starts it, on the built resources.pak, in
 // a window under Xvfb with SDL's dummy audio driver: the splash pages show
 // (each written to screenshots/ when it is fully open, and probed), the
-// loading bar fills across the 21 stages, and the run ends after the splash
-// with config.xml written and the log's last line "All seems ok. Bye.".
+// loading bar fills across the 21 stages, each logging its lines in order,
+// and the run ends after the splash with config.xml and the default high
+// scores written, no profile written (a first start has none), and the log's
+// last line "All seems ok. Bye.".
 #include "forwarding_runnable.h"
 #include "temp_folder.h"
 #include "window_pixels.h"
@@ -138,10 +140,32 @@ TEST(SplashScreen, PagesShowTheBarFillsAndTheRunEndsCleanly)
 
     const fs::path config = FindFile(home.Path(), "config.xml");
     ASSERT_FALSE(config.empty());
+    const fs::path profiles = FindFile(home.Path(), "profiles.xml");
+    EXPECT_TRUE(profiles.empty() || fs::file_size(profiles) == 0) << "a first start writes no profile";
+    const fs::path hiscores = FindFile(home.Path(), "hiscores.xml");
+    ASSERT_FALSE(hiscores.empty()) << "the default high scores are written at exit";
+    EXPECT_GT(fs::file_size(hiscores), 0u);
     const fs::path log = FindFile(home.Path(), "log.html");
     ASSERT_FALSE(log.empty());
     const std::string text = velmo::test::ReadWholeFile(log.string());
-    EXPECT_NE(text.find("InitStage - 20"), std::string::npos);
+    // Every stage's number, then its own line where it has one, in order.
+    const char* const stage_lines[] = {
+        "Emitters loading...",      "Emitters loading 2...",   "Emitters loading 3...",  "Emitters loading 4...",
+        "Emitters loading 5...",    "Emitters loading 6...",   "Emitters loading 7...",  "Emitters loading 8...",
+        "Depots creating...",       "Profiles loading...",     nullptr,                  "Common gui creating...",
+        "Common gui creating 2...", "Common city creating...", "Menu scene creating...", "City scene creating...",
+        "Shop scene creating...",   "Game scene creating...",  "User data loading...",   "Precache sounds...",
+        nullptr};
+    std::size_t at = 0;
+    for (int stage = 0; stage < 21; ++stage) {
+        at = text.find("InitStage - " + std::to_string(stage) + "!", at);
+        ASSERT_NE(at, std::string::npos) << "stage " << stage;
+        if (stage_lines[stage] != nullptr) {
+            at = text.find(stage_lines[stage], at);
+            ASSERT_NE(at, std::string::npos) << stage_lines[stage];
+        }
+    }
+    EXPECT_LT(text.find("Saving user data..."), text.find("Destroying game objects..."));
     EXPECT_NE(text.find("Scene 2 is not available"), std::string::npos);
     const auto bye = text.rfind("All seems ok. Bye.");
     ASSERT_NE(bye, std::string::npos);
