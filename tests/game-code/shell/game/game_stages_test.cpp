@@ -4,12 +4,12 @@
 // scrambling of the saved files, the saved profile coming back on the next
 // start, and what the exit writes and destroys.
 #include "../../user/user_files_fixture.h"
+#include "fixed_store.h"
 
 #include "game.h"
 #include "game_values.h"
 #include "gui/scene.h"
 #include "ini_files.h"
-#include "kernel/store.h"
 #include "resources/sound_cache.h"
 #include "systems/particles.h"
 #include "systems/values.h"
@@ -28,16 +28,6 @@
 
 namespace velmo::test {
 namespace {
-
-class FakeStore final : public IStore {
-public:
-    explicit FakeStore(std::string folder) : folder_(std::move(folder)) {}
-    const char* GetFolder(int) override { return folder_.c_str(); }
-    const char* GetFolder() override { return folder_.c_str(); }
-
-private:
-    std::string folder_;
-};
 
 class FakeMagic final : public IMagic {
 public:
@@ -103,7 +93,7 @@ protected:
         user_record.Destroy();
         values_ = engine_impl::CreateValuesSystem();
         engine_values = values_->GetValuesSystem();
-        store_ = std::make_unique<FakeStore>(std::filesystem::current_path().string() + "/");
+        store_ = std::make_unique<FixedStore>(std::filesystem::current_path().string() + "/");
         kernel_store = core::static_interface<IStore>(store_.get());
         particles_magic = core::static_interface<IMagic>(&magic_);
         rm_sound_cache = core::static_interface<ISoundCache>(&sounds_);
@@ -147,15 +137,7 @@ protected:
         return *game_;
     }
 
-    // The texts of the debug records.
-    std::vector<std::string> DebugLines() const
-    {
-        std::vector<std::string> lines;
-        for (const auto& entry : log_.Entries())
-            if (entry.kind == ILog::kind_debug)
-                lines.push_back(entry.text);
-        return lines;
-    }
+    std::vector<std::string> DebugLines() const { return log_.Texts(ILog::kind_debug); }
 
     static std::string Unscrambled(const std::string& path)
     {
@@ -170,7 +152,7 @@ protected:
 
 private:
     core::static_interface<engine_impl::IValuesProvider> values_;
-    std::unique_ptr<FakeStore> store_;
+    std::unique_ptr<FixedStore> store_;
 };
 
 struct StageCase {
@@ -310,9 +292,12 @@ TEST_F(GameStagesTest, AFirstStartWritesNoProfileAndTheDefaultHighScores)
     EXPECT_LT(at("Destroying game objects..."), static_cast<std::ptrdiff_t>(lines.size()));
 }
 
-TEST_F(GameStagesTest, TheCurrentProfileIsSavedAtExitAndLoadedAtTheNextStart)
+// Plain, and scrambled on both sides.
+class ProfileRoundTrip : public GameStagesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ProfileRoundTrip, TheCurrentProfileIsSavedAtExitAndLoadedAtTheNextStart)
 {
-    Publish(false, false);
+    Publish(GetParam(), GetParam());
     Start();
     ASSERT_TRUE(user_profiles->AddUser("Ann", false));
     ASSERT_TRUE(user_profiles->SetCurUser("Ann"));
@@ -324,7 +309,10 @@ TEST_F(GameStagesTest, TheCurrentProfileIsSavedAtExitAndLoadedAtTheNextStart)
     Start();
     EXPECT_EQ(user_profiles->GetCurUser(), "Ann");
     EXPECT_TRUE(user_record->_was_intro_shown) << "the saved profile is the game's state";
+    EXPECT_EQ(log_.GetCount(ILog::kind_error), 0u) << log_.Dump();
 }
+
+INSTANTIATE_TEST_SUITE_P(Scrambling, ProfileRoundTrip, ::testing::Bool());
 
 TEST_F(GameStagesTest, LoadingAProfileForgetsThePreviousScene)
 {
@@ -355,21 +343,6 @@ TEST_F(GameStagesTest, TheSaveSideScramblesProfilesAndHighScores)
     EXPECT_NE(Unscrambled("profiles.xml").find(archive), std::string::npos);
     EXPECT_EQ(ReadText("hiscores.xml").find("<Hiscores"), std::string::npos);
     EXPECT_NE(Unscrambled("hiscores.xml").find("<Hiscores"), std::string::npos);
-}
-
-TEST_F(GameStagesTest, BothSidesReadBackWhatTheyWrote)
-{
-    Publish(true, true);
-    Start();
-    ASSERT_TRUE(user_profiles->AddUser("Ann", false));
-    ASSERT_TRUE(user_profiles->SetCurUser("Ann"));
-    user_record->_was_intro_shown = true;
-    game_->PostRun();
-    game_.reset();
-    Start();
-    EXPECT_EQ(user_profiles->GetCurUser(), "Ann");
-    EXPECT_TRUE(user_record->_was_intro_shown);
-    EXPECT_EQ(log_.GetCount(ILog::kind_error), 0u) << log_.Dump();
 }
 
 } // namespace

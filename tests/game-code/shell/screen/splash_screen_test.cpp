@@ -65,7 +65,9 @@ public:
     struct Shot {
         Rgb centre;
         Rgb corner;
-        int bar_lit; // gold pixels along the bar's middle row
+        int bar_lit;    // gold pixels along the bar's middle row
+        int name_lit;   // along the middle of the game's name on the title
+        int studio_lit; // along the middle of the studio's name on its card
     };
     std::vector<Shot> pages;
     std::vector<Shot> loading_shots;
@@ -77,12 +79,19 @@ private:
     {
         velmo::kernel_impl::COglGraphics::Instance()->FlushBatch();
         velmo::test::SaveWindowPng(fs::path(VELMO_SCREENSHOT_DIR) / name);
-        Shot shot{velmo::test::WindowPixel(512, 384), velmo::test::WindowPixel(4, 4), 0};
-        for (int x = 362; x < 662; ++x) {
-            const Rgb p = velmo::test::WindowPixel(x, 690);
-            shot.bar_lit += p.r > 150 && p.g > 100 && p.b < 120 ? 1 : 0;
-        }
+        Shot shot{velmo::test::WindowPixel(512, 384), velmo::test::WindowPixel(4, 4), GoldAlong(690, 362, 662),
+                  GoldAlong(612, 280, 744), GoldAlong(664, 280, 744)};
         shots->push_back(shot);
+    }
+
+    static int GoldAlong(int y, int from, int to)
+    {
+        int lit = 0;
+        for (int x = from; x < to; ++x) {
+            const Rgb p = velmo::test::WindowPixel(x, y);
+            lit += p.r > 150 && p.g > 100 && p.b < 120 ? 1 : 0;
+        }
+        return lit;
     }
 
     std::shared_ptr<CGame> game_;
@@ -127,6 +136,11 @@ TEST(SplashScreen, PagesShowTheBarFillsAndTheRunEndsCleanly)
     EXPECT_GT(studio.g, 150) << Text(studio);
     EXPECT_GT(title.g, title.r + 40) << Text(title);
     EXPECT_LT(watcher->pages[0].corner.r + watcher->pages[0].corner.g, 120) << "night blue in the corner";
+    // Gold letters: the studio's name under the lantern, the game's under
+    // the ring; neither where the other stands.
+    EXPECT_GT(watcher->pages[0].studio_lit, 60);
+    EXPECT_EQ(watcher->pages[0].name_lit, 0);
+    EXPECT_GT(watcher->pages[1].name_lit, 60);
 
     // The bar's target follows the stages up to its maximum; what it shows
     // rises with it and never falls.
