@@ -9,12 +9,21 @@
 #include "kernel/log.h"
 #include "objects/xml.h"
 #include "os/services.h"
+#include "resources/sound_cache.h"
 #include "resources/sprite_cache.h"
 #include "resources/texture_cache.h"
 #include "scenes/game/depots/depots.h"
 #include "scenes/splash/splash_scene.h"
 #include "systems/observers.h"
+#include "systems/particles.h"
 #include "systems/values.h"
+#include "user/hiscores.h"
+#include "user/saved_game.h"
+#include "user/user.h"
+#include "user/user_profiles.h"
+#include "user_event_depot.h"
+
+#include <vector>
 
 namespace {
 
@@ -57,6 +66,8 @@ void create_settings_depots()
     CreateFieldFreezesDepot(path + "field_freezes.xml");
 }
 
+constexpr int emitter_stages = 8;
+
 const char* const stage_logs[CGame::stages_count] = {
     "Emitters loading...",     "Emitters loading 2...",    "Emitters loading 3...", "Emitters loading 4...",
     "Emitters loading 5...",   "Emitters loading 6...",    "Emitters loading 7...", "Emitters loading 8...",
@@ -72,6 +83,7 @@ CGame::CGame(std::string title, bool custom_cursor) : title_(std::move(title)), 
 
 CGame::~CGame()
 {
+    GetSavedGame().SetLoadStep({});
     current_scene_.reset();
     scenes_.clear();
     splash_scene_.reset();
@@ -243,11 +255,29 @@ void CGame::InitStage(int stage)
             log->Debug("%s", stage_logs[stage]);
     }
     // The stages whose objects do not exist yet in this build do nothing.
+    if (stage < emitter_stages) {
+        LoadEmitters(stage);
+        return;
+    }
     switch (stage) {
     case 8:
         create_settings_depots();
         break;
+    case 9:
+        CreateProfiles();
+        break;
+    case 10:
+        CreateChipsDepot(chips_file);
+        break;
+    case 18:
+        user_event_depot.Create();
+        break;
+    case 19:
+        if (velmo::rm_sound_cache.is_available())
+            velmo::rm_sound_cache->PrecacheById(0);
+        break;
     case 20:
+        InstallProfileState();
         play_time_timer_.restart();
         play_time_period_ = play_time_period_ms;
         if (log != nullptr) {
@@ -262,6 +292,48 @@ void CGame::InitStage(int stage)
     default:
         break;
     }
+}
+
+// The particle files in eighths: stage k loads them up to N * (k + 1) / 8.
+void CGame::LoadEmitters(int stage)
+{
+    if (!velmo::particles_magic.is_available())
+        return;
+    velmo::IMagic& magic = *velmo::particles_magic;
+    if (stage == 0)
+        particle_files_ = magic.ReadScript(particles_script);
+    magic.LoadFiles(particle_files_ * static_cast<unsigned>(stage + 1) / emitter_stages);
+}
+
+// The profiles (read at once) with the scrambling the start-up settings ask
+// for, then the player record.
+void CGame::CreateProfiles()
+{
+    save_hook_ = {};
+    load_hook_ = {};
+    if (velmo::IValues* v = values()) {
+        const DataHook scramble = MakeScrambleHook(GetScrambleKey(GetGameIni()));
+        if (GetGameValueBool(*v, "encrypt_save_data", false))
+            save_hook_ = scramble;
+        if (GetGameValueBool(*v, "decrypt_load_data", false))
+            load_hook_ = scramble;
+    }
+    user_profiles.Create(static_cast<unsigned>(CUserProfiles::archive_binary), GetProfilesPath(), save_hook_,
+                         load_hook_);
+    user_record.Create();
+}
+
+// Every object a profile restores exists now: the game becomes what the
+// profiles store, takes the current profile's state and opens the high
+// scores.
+void CGame::InstallProfileState()
+{
+    if (!user_profiles.exists())
+        return;
+    GetSavedGame().SetLoadStep([this] { previous_id_ = SCENE_NONE; });
+    InstallSavedGame(*user_profiles);
+    user_profiles->LoadCurProfile();
+    hiscores_depot.Create(save_hook_, load_hook_, LocaleNames());
 }
 
 void CGame::PostRun()
@@ -288,6 +360,13 @@ void CGame::SaveOnExit()
     velmo::ILog* log = game_log();
     if (log != nullptr)
         log->Debug("Saving user data...");
+    if (user_profiles.exists()) {
+        std::vector<std::string> names;
+        user_profiles->GetUsers(names);
+        // The exit passes by: a profile the game does not hold keeps its bytes.
+        if (!names.empty())
+            user_profiles->SaveCurProfile(CUserProfiles::SaveKind::passing);
+    }
     // SaveGameConfig logs "Saving config..." itself.
     if (velmo::kernel_store.is_available()) {
         CEngineOptionsHost host(custom_cursor_);
@@ -298,13 +377,19 @@ void CGame::SaveOnExit()
     DestroyGameObjects();
 }
 
-// Every object goes before the objects it uses: the scenes before the shared
-// dialogs and city they show, those before the player's data, and the depots
-// that refer to other depots (chips, bonuses) before the field-object and
-// common depots they refer to.
+// Every object goes before the objects it uses: the user events and the
+// scenes before the shared dialogs and city they show, the high scores
+// (which write their file) before the profiles and the player record they
+// name, those before the depots, and the depots that refer to other depots
+// (chips, bonuses) before the field-object and common depots they refer to.
 void CGame::DestroyGameObjects()
 {
+    user_event_depot.Destroy();
     splash_scene_.reset();
     scenes_.clear();
+    hiscores_depot.Destroy();
+    GetSavedGame().SetLoadStep({});
+    user_profiles.Destroy();
+    user_record.Destroy();
     DestroyGameSettingsDepots();
 }

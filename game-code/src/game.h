@@ -7,6 +7,7 @@
 #include "game_init.h"
 #include "scene_table.h"
 #include "systems/runnable.h"
+#include "user/scramble.h"
 #include "wide_screen_decorator.h"
 
 #include <cstdint>
@@ -25,6 +26,8 @@ public:
 
     static constexpr int stages_count = 21;
     static constexpr std::uint64_t play_time_period_ms = 10000;
+    static constexpr const char* particles_script = "Settings/particles.xml";
+    static constexpr const char* chips_file = "Settings/Scenes/Game/game_balls.xml";
 
     // `title` names the game in the log; `custom_cursor` is the description's
     // starting cursor choice, which the options may change.
@@ -60,6 +63,9 @@ private:
     void SaveOnExit();
     void DestroyGameObjects();
     void HandOverSplash();
+    void LoadEmitters(int stage);
+    void CreateProfiles();
+    void InstallProfileState();
 
     std::string title_;
     bool custom_cursor_;
@@ -72,6 +78,11 @@ private:
     velmo::core::loop_timer play_time_timer_;
     std::uint64_t play_time_period_ = 0;
     SceneFactory splash_factory_;
+    // The particle files the script lists, known from stage 0 on.
+    unsigned particle_files_ = 0;
+    // The scrambling of the profiles and high-score files (stage 9 on).
+    DataHook save_hook_;
+    DataHook load_hook_;
     bool use_cheats_read_ = false;
     bool use_cheats_ = false;
     bool no_scene_logged_ = false;

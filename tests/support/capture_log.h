@@ -69,6 +69,15 @@ public:
                 return true;
         return false;
     }
+    // The texts of the records of one kind, in order.
+    std::vector<std::string> Texts(int kind) const
+    {
+        std::vector<std::string> texts;
+        for (const Entry& e : entries_)
+            if (e.kind == kind)
+                texts.push_back(e.text);
+        return texts;
+    }
     // The texts of all records, one per line, for failure messages.
     std::string Dump() const
     {

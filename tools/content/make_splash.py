@@ -2,20 +2,23 @@
 """The splash pictures: the game's title picture (a ring of the seven gems
 over a city skyline at dusk), the studio card (a gold lantern mark on night
 blue) and the two side pictures that fill the bars beside the world on a wide
-display.  No words: the texts come from the locale strings.
+display.  The title carries the game's name and the card the studio's, in
+gold letters of the DejaVu faces the font generator uses.
 
-    make_splash.py --content DIR --out DIR [--stamp FILE] [--depfile FILE]
+    make_splash.py --content DIR --out DIR [--stamp FILE] [--depfile FILE] [--font-dir DIR]
 
 Shapes are drawn at four times their size and scaled down; a fixed seed
 places the skyline's windows, so the output is the same bytes on every run.
 """
 
 import math
+import os
 
 import numpy
-from PIL import Image, ImageDraw, ImageFilter
+from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
 import content_files
+from make_fonts import DEFAULT_FONT_DIR
 
 WORLD = (1024, 768)
 SIDE = (256, 768)
@@ -29,6 +32,12 @@ GOLD_LIGHT = (255, 233, 168)
 GOLD = (242, 193, 78)
 GOLD_DARK = (168, 104, 28)
 PARCHMENT = (246, 231, 196)
+SHADOW = (6, 10, 22)
+
+GAME_NAME = 'Marvanta'
+STUDIO_NAME = 'LANTERN WORKS'
+TITLE_FACE = 'DejaVuSerif-Bold.ttf'
+STUDIO_FACE = 'DejaVuSans-Bold.ttf'
 
 # Gem colours (light, body, dark) and silhouettes, in the order of the chips.
 GEMS = [
@@ -177,7 +186,38 @@ def ring_arc(size, centre, radius, width, colour_in, colour_out):
     return mask, colour
 
 
-def title_picture():
+def lettering(canvas, text, face_path, height, centre, tracking=0.0):
+    """Gold letters on a float RGB canvas, centred on `centre`: a soft dark
+    shadow under them, a dark rim, and the gold of the ring from light at
+    the top of the letters to dark at their foot.  `tracking` is the extra
+    space between letters, in pixels.  Returns the width of the letters."""
+    font = ImageFont.truetype(face_path, height * SCALE)
+    advances = [font.getlength(letter) + tracking * SCALE for letter in text]
+    width = sum(advances) - tracking * SCALE
+    size = (canvas.shape[1] * SCALE, canvas.shape[0] * SCALE)
+    fill = Image.new('L', size, 0)
+    rim = Image.new('L', size, 0)
+    x = centre[0] * SCALE - width / 2
+    for letter, advance in zip(text, advances):
+        ImageDraw.Draw(fill).text((x, centre[1] * SCALE), letter, fill=255, font=font, anchor='lm')
+        ImageDraw.Draw(rim).text((x, centre[1] * SCALE), letter, fill=255, font=font, anchor='lm',
+                                 stroke_width=max(1, height * SCALE // 24), stroke_fill=255)
+        x += advance
+    shadow = rim.filter(ImageFilter.GaussianBlur(height * SCALE / 10))
+    small = canvas.shape[1], canvas.shape[0]
+    fill, rim, shadow = (numpy.asarray(layer.resize(small, Image.LANCZOS), dtype=float)[:, :, None] / 255.0
+                         for layer in (fill, rim, shadow))
+    canvas[:] = blend(canvas, numpy.clip(shadow * 1.4, 0.0, 0.85), numpy.array(SHADOW, dtype=float))
+    canvas[:] = blend(canvas, rim, numpy.array(GOLD_DARK, dtype=float) * 0.45)
+    yy = numpy.arange(canvas.shape[0], dtype=float)[:, None, None]
+    t = numpy.clip((yy - (centre[1] - height * 0.4)) / (height * 0.8), 0.0, 1.0)
+    gold = numpy.where(t < 0.5, numpy.array(GOLD_LIGHT, dtype=float) * (1 - 2 * t) + numpy.array(GOLD, dtype=float) * 2 * t,
+                       numpy.array(GOLD, dtype=float) * (2 - 2 * t) + numpy.array(GOLD_DARK, dtype=float) * (2 * t - 1))
+    canvas[:] = canvas * (1 - fill) + gold * fill
+    return width / SCALE
+
+
+def title_picture(font_dir):
     random = numpy.random.default_rng(SEED)
     rgb = vertical_gradient(WORLD, [(0.0, NIGHT), (0.55, TEAL), (0.85, DUSK), (1.0, DUSK * 0.8)])
     weight, colour = radial_glow(WORLD, (512, 330), 420, GOLD_LIGHT, 0.45)
@@ -196,10 +236,12 @@ def title_picture():
         paste(rgb, gem(kind, light, body, dark, 38), (512 + 200 * math.cos(angle), 330 + 200 * math.sin(angle)))
     # The centre: a large emerald cut as a diamond.
     paste(rgb, gem('diamond', *GEMS[1][1:], 80), (512, 330))
+    # The name between the ring and the loading bar's place.
+    lettering(rgb, GAME_NAME, os.path.join(font_dir, TITLE_FACE), 84, (512, 616), tracking=2)
     return numpy.concatenate([numpy.clip(rgb + 0.5, 0, 255), numpy.full(rgb.shape[:2] + (1,), 255.0)], axis=2)
 
 
-def studio_card():
+def studio_card(font_dir):
     rgb = vertical_gradient(WORLD, [(0.0, NIGHT * 0.6), (1.0, NIGHT)])
     weight, colour = radial_glow(WORLD, (512, 384), 300, GOLD, 0.35)
     rgb = blend(rgb, weight, colour)
@@ -227,6 +269,11 @@ def studio_card():
     # The flame inside the lantern.
     weight, colour = radial_glow(WORLD, (512, 392), 48, (255, 250, 220), 1.0)
     rgb = blend(rgb, weight, colour)
+    # The studio's name under the lantern, between two thin gold rules.
+    width = lettering(rgb, STUDIO_NAME, os.path.join(font_dir, STUDIO_FACE), 36, (512, 664), tracking=8)
+    left, right = int(512 - width / 2 - 24), int(512 + width / 2 + 24)
+    for y in (630, 698):
+        rgb[y:y + 2, left:right] = blend(rgb[y:y + 2, left:right], 0.8, numpy.array(GOLD, dtype=float))
     return numpy.concatenate([numpy.clip(rgb + 0.5, 0, 255), numpy.full(rgb.shape[:2] + (1,), 255.0)], axis=2)
 
 
@@ -247,13 +294,18 @@ def side_picture(phase):
 
 def main(argv):
     parser = content_files.arguments(__doc__)
+    parser.add_argument('--font-dir', default=DEFAULT_FONT_DIR, help='where the face files are')
     args = parser.parse_args(argv)
     outputs = content_files.Outputs(args.out, args.stamp, args.depfile)
-    content_files.save_png(outputs.path('Textures/Splash/title.png'), title_picture())
-    content_files.save_png(outputs.path('Textures/Splash/studio.png'), studio_card())
+    faces = [os.path.join(args.font_dir, face) for face in (TITLE_FACE, STUDIO_FACE)]
+    for face in faces:
+        if not os.path.isfile(face):
+            raise content_files.ContentError('%s: no such face file' % face)
+    content_files.save_png(outputs.path('Textures/Splash/title.png'), title_picture(args.font_dir))
+    content_files.save_png(outputs.path('Textures/Splash/studio.png'), studio_card(args.font_dir))
     content_files.save_png(outputs.path('Textures/Screen/side_left.png'), side_picture(0))
     content_files.save_png(outputs.path('Textures/Screen/side_right.png'), side_picture(24))
-    outputs.finish([])
+    outputs.finish(faces)
 
 
 if __name__ == '__main__':

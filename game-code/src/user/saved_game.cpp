@@ -442,6 +442,8 @@ void CSavedGame::serialize(Archive& archive, unsigned version)
     archive& make_nvp("UserEvents", events);
     TrophyRoomRecord room{_room};
     archive& make_nvp("TrophyRoom", room);
+    if (Archive::is_loading::value && _load_step)
+        _load_step();
     GameSceneRecord scene{_scene};
     archive& make_nvp("GameScene", scene);
 }

@@ -12,8 +12,10 @@
 #include "scenes/game/depots/level_play_statistics.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CUserProfiles;
@@ -82,6 +84,9 @@ public:
     void SetTrophyRoom(ISavedTrophyRoom* room) { _room = room; }
     ISavedGameScene* GetGameScene() const { return _scene; }
     ISavedTrophyRoom* GetTrophyRoom() const { return _room; }
+    // The game object's own step of a load, run between the trophy room and
+    // the game scene; empty: none.
+    void SetLoadStep(std::function<void()> step) { _load_step = std::move(step); }
 
     // The archive form of the game's saved state (binary or XML, without
     // header).
@@ -91,6 +96,7 @@ public:
 private:
     ISavedGameScene* _scene = nullptr;
     ISavedTrophyRoom* _room = nullptr;
+    std::function<void()> _load_step;
 };
 
 // The one saved game of the process.

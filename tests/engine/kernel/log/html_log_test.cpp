@@ -5,6 +5,7 @@
 #include "core/handles.h"
 #include "kernel/store.h"
 #include "os/services/os_services.h"
+#include "fixed_store.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -17,16 +18,7 @@ namespace {
 using velmo::ILog;
 using velmo::kernel_impl::CHtmlLog;
 
-// A store that answers with a fixed folder.
-class FixedStore : public velmo::IStore {
-public:
-    explicit FixedStore(std::string folder) : folder_(std::move(folder)) {}
-    const char* GetFolder(int) override { return folder_.c_str(); }
-    const char* GetFolder() override { return folder_.c_str(); }
-
-private:
-    std::string folder_;
-};
+using velmo::test::FixedStore;
 
 const char* const row_head = "<Table cellspacing=0 cellpadding=0 border=0><tr><td><Font Size = 1 Color = GREEN>";
 const char* const row_middle = "&nbsp;&nbsp;-&nbsp;&nbsp;</Font></td><td align=left width='1280'><Font Size = 1 Color = ";

@@ -35,14 +35,7 @@ protected:
         AudioCachesFixture::TearDown();
     }
 
-    std::vector<std::string> DebugLines() const
-    {
-        std::vector<std::string> lines;
-        for (const auto& entry : log_.Entries())
-            if (entry.kind == ILog::kind_debug)
-                lines.push_back(entry.text);
-        return lines;
-    }
+    std::vector<std::string> DebugLines() const { return log_.Texts(ILog::kind_debug); }
 
     core::static_interface<IResourceCachesProvider> provider_;
 };

@@ -1,8 +1,10 @@
 // The game started as its program starts it, on the built resources.pak, in
 // a window under Xvfb with SDL's dummy audio driver: the splash pages show
 // (each written to screenshots/ when it is fully open, and probed), the
-// loading bar fills across the 21 stages, and the run ends after the splash
-// with config.xml written and the log's last line "All seems ok. Bye.".
+// loading bar fills across the 21 stages, each logging its lines in order,
+// and the run ends after the splash with config.xml and the default high
+// scores written, no profile written (a first start has none), and the log's
+// last line "All seems ok. Bye.".
 #include "forwarding_runnable.h"
 #include "temp_folder.h"
 #include "window_pixels.h"
@@ -63,7 +65,9 @@ public:
     struct Shot {
         Rgb centre;
         Rgb corner;
-        int bar_lit; // gold pixels along the bar's middle row
+        int bar_lit;    // gold pixels along the bar's middle row
+        int name_lit;   // along the middle of the game's name on the title
+        int studio_lit; // along the middle of the studio's name on its card
     };
     std::vector<Shot> pages;
     std::vector<Shot> loading_shots;
@@ -75,12 +79,19 @@ private:
     {
         velmo::kernel_impl::COglGraphics::Instance()->FlushBatch();
         velmo::test::SaveWindowPng(fs::path(VELMO_SCREENSHOT_DIR) / name);
-        Shot shot{velmo::test::WindowPixel(512, 384), velmo::test::WindowPixel(4, 4), 0};
-        for (int x = 362; x < 662; ++x) {
-            const Rgb p = velmo::test::WindowPixel(x, 690);
-            shot.bar_lit += p.r > 150 && p.g > 100 && p.b < 120 ? 1 : 0;
-        }
+        Shot shot{velmo::test::WindowPixel(512, 384), velmo::test::WindowPixel(4, 4), GoldAlong(690, 362, 662),
+                  GoldAlong(612, 280, 744), GoldAlong(664, 280, 744)};
         shots->push_back(shot);
+    }
+
+    static int GoldAlong(int y, int from, int to)
+    {
+        int lit = 0;
+        for (int x = from; x < to; ++x) {
+            const Rgb p = velmo::test::WindowPixel(x, y);
+            lit += p.r > 150 && p.g > 100 && p.b < 120 ? 1 : 0;
+        }
+        return lit;
     }
 
     std::shared_ptr<CGame> game_;
@@ -125,6 +136,11 @@ TEST(SplashScreen, PagesShowTheBarFillsAndTheRunEndsCleanly)
     EXPECT_GT(studio.g, 150) << Text(studio);
     EXPECT_GT(title.g, title.r + 40) << Text(title);
     EXPECT_LT(watcher->pages[0].corner.r + watcher->pages[0].corner.g, 120) << "night blue in the corner";
+    // Gold letters: the studio's name under the lantern, the game's under
+    // the ring; neither where the other stands.
+    EXPECT_GT(watcher->pages[0].studio_lit, 60);
+    EXPECT_EQ(watcher->pages[0].name_lit, 0);
+    EXPECT_GT(watcher->pages[1].name_lit, 60);
 
     // The bar's target follows the stages up to its maximum; what it shows
     // rises with it and never falls.
@@ -138,10 +154,32 @@ TEST(SplashScreen, PagesShowTheBarFillsAndTheRunEndsCleanly)
 
     const fs::path config = FindFile(home.Path(), "config.xml");
     ASSERT_FALSE(config.empty());
+    const fs::path profiles = FindFile(home.Path(), "profiles.xml");
+    EXPECT_TRUE(profiles.empty() || fs::file_size(profiles) == 0) << "a first start writes no profile";
+    const fs::path hiscores = FindFile(home.Path(), "hiscores.xml");
+    ASSERT_FALSE(hiscores.empty()) << "the default high scores are written at exit";
+    EXPECT_GT(fs::file_size(hiscores), 0u);
     const fs::path log = FindFile(home.Path(), "log.html");
     ASSERT_FALSE(log.empty());
     const std::string text = velmo::test::ReadWholeFile(log.string());
-    EXPECT_NE(text.find("InitStage - 20"), std::string::npos);
+    // Every stage's number, then its own line where it has one, in order.
+    const char* const stage_lines[] = {
+        "Emitters loading...",      "Emitters loading 2...",   "Emitters loading 3...",  "Emitters loading 4...",
+        "Emitters loading 5...",    "Emitters loading 6...",   "Emitters loading 7...",  "Emitters loading 8...",
+        "Depots creating...",       "Profiles loading...",     nullptr,                  "Common gui creating...",
+        "Common gui creating 2...", "Common city creating...", "Menu scene creating...", "City scene creating...",
+        "Shop scene creating...",   "Game scene creating...",  "User data loading...",   "Precache sounds...",
+        nullptr};
+    std::size_t at = 0;
+    for (int stage = 0; stage < 21; ++stage) {
+        at = text.find("InitStage - " + std::to_string(stage) + "!", at);
+        ASSERT_NE(at, std::string::npos) << "stage " << stage;
+        if (stage_lines[stage] != nullptr) {
+            at = text.find(stage_lines[stage], at);
+            ASSERT_NE(at, std::string::npos) << stage_lines[stage];
+        }
+    }
+    EXPECT_LT(text.find("Saving user data..."), text.find("Destroying game objects..."));
     EXPECT_NE(text.find("Scene 2 is not available"), std::string::npos);
     const auto bye = text.rfind("All seems ok. Bye.");
     ASSERT_NE(bye, std::string::npos);

@@ -7,6 +7,8 @@
 #include "user_event_depot.h"
 
 #include <map>
+#include <string>
+#include <vector>
 
 namespace velmo::test {
 namespace {
@@ -59,6 +61,7 @@ protected:
     {
         GetSavedGame().SetGameScene(nullptr);
         GetSavedGame().SetTrophyRoom(nullptr);
+        GetSavedGame().SetLoadStep({});
         user_event_depot.Destroy();
         Profiles::TearDown();
     }
@@ -219,6 +222,27 @@ TEST_F(SavedState, TheTrophyRoomRoundTripsAndRefreshes)
     EXPECT_EQ(room.state.sent_logins, saved.sent_logins);
     EXPECT_TRUE(room.state.glare_submit_button);
     EXPECT_EQ(room.refreshed, 1);
+}
+
+// The game object's step of a load comes after the trophy room and before
+// the game scene, and never on a save.
+TEST_F(SavedState, TheLoadStepRunsBetweenTheRoomAndTheScene)
+{
+    FakeRoom room;
+    FakeScene scene;
+    std::vector<std::string> order;
+    GetSavedGame().SetTrophyRoom(&room);
+    GetSavedGame().SetGameScene(&scene);
+    GetSavedGame().SetLoadStep([&] { order.push_back("step: room " + std::to_string(room.refreshed) + ", scene " +
+                                                     std::to_string(scene.loaded)); });
+    CUserProfiles& p = Select();
+    order.clear();
+    room.refreshed = scene.loaded = 0;
+    ASSERT_TRUE(p.SaveCurProfile());
+    EXPECT_TRUE(order.empty());
+    ASSERT_TRUE(p.LoadCurProfile());
+    EXPECT_EQ(order, std::vector<std::string>{"step: room 1, scene 0"});
+    EXPECT_EQ(scene.loaded, 1);
 }
 
 // Every 8-byte field of a profile turned into a huge length or count: the

@@ -1,0 +1,349 @@
+// The game object's staged initialisation and its exit, on settings files
+// written by the test, with a particles system and a sound cache that only
+// record what they are asked: each stage's log line and effect, the
+// scrambling of the saved files, the saved profile coming back on the next
+// start, and what the exit writes and destroys.
+#include "../../user/user_files_fixture.h"
+#include "fixed_store.h"
+
+#include "game.h"
+#include "game_values.h"
+#include "gui/scene.h"
+#include "ini_files.h"
+#include "resources/sound_cache.h"
+#include "systems/particles.h"
+#include "systems/values.h"
+#include "systems/values/values_provider.h"
+#include "user/hiscores.h"
+#include "user/user.h"
+#include "user/user_profiles.h"
+#include "user_event_depot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace velmo::test {
+namespace {
+
+class FakeMagic final : public IMagic {
+public:
+    void Load(const char*) override {}
+    unsigned ReadScript(const char* script) override
+    {
+        scripts.push_back(script);
+        return files;
+    }
+    void LoadFiles(unsigned upto) override { loaded.push_back(upto); }
+    IMagicEmitter* CreateEmitter(const char*) override { return nullptr; }
+    IMagicEmitter* CreateEmitter(const std::string&) override { return nullptr; }
+    bool HasEmitter(const char*) override { return false; }
+    bool HasEmitter(const std::string&) override { return false; }
+    char GetSignature() override { return 'f'; }
+
+    unsigned files = 13;
+    std::vector<std::string> scripts;
+    std::vector<unsigned> loaded;
+};
+
+class FakeSoundCache final : public ISoundCache {
+public:
+    unsigned long LoadScript(const char*) override { return 0; }
+    bool UnloadScript(const char*) override { return false; }
+    void Clear() override {}
+    bool Precache(const char*) override { return false; }
+    bool PrecacheById(long group) override
+    {
+        groups.push_back(group);
+        return true;
+    }
+    unsigned long PurgeUnused() override { return 0; }
+    core::dynamic_interface<ISound> GetSound(const char*, MusicFade*) override { return {}; }
+
+    std::vector<long> groups;
+};
+
+class StillScene final : public AScene {
+public:
+    explicit StillScene(const std::string& name) : AScene(name) {}
+
+protected:
+    bool DoLoad() override { return true; }
+    void DoUnload() override {}
+};
+
+const char* const settings_xml = R"(<GameSettings>
+    <Common n_total_levels="5" start_adventure_level="1" finish_adventure_level="5" start_tourney_level="1"
+            finish_tourney_level="5" start_lives="3"/>
+    <Adventure/><Blitz/>
+    <Tourney><Levels><Level button_id="T1" level="1" gold_time="60" silver_time="90" bronze_time="120"/></Levels>
+        <AutoHiscores results_per_level="2"/></Tourney>
+</GameSettings>)";
+
+class GameStagesTest : public UserFilesFixture {
+protected:
+    void SetUp() override
+    {
+        UserFilesFixture::SetUp();
+        // The stages make every holder themselves.
+        DestroyGameSettingsDepots();
+        user_record.Destroy();
+        values_ = engine_impl::CreateValuesSystem();
+        engine_values = values_->GetValuesSystem();
+        store_ = std::make_unique<FixedStore>(std::filesystem::current_path().string() + "/");
+        kernel_store = core::static_interface<IStore>(store_.get());
+        particles_magic = core::static_interface<IMagic>(&magic_);
+        rm_sound_cache = core::static_interface<ISoundCache>(&sounds_);
+        WriteFile("Settings/Scenes/Game/game_settings.xml", settings_xml);
+        for (const char* file : {"game_balls.xml", "field_balls.xml"})
+            WriteFile(std::string("Settings/Scenes/Game/") + file, "<Balls/>");
+        WriteFile("Settings/Scenes/Game/field_tiles.xml", "<Tiles/>");
+        WriteFile("Settings/Scenes/Game/field_locks.xml", "<Locks/>");
+        WriteFile("Settings/Scenes/Game/field_freezes.xml", "<Freezes/>");
+        WriteFile("Settings/user_events.xml", "<UserEvents/>");
+    }
+
+    void TearDown() override
+    {
+        game_.reset();
+        user_event_depot.Destroy();
+        rm_sound_cache = {};
+        particles_magic = {};
+        kernel_store = {};
+        engine_values = {};
+        values_->Destroy();
+        UserFilesFixture::TearDown();
+    }
+
+    // The game values of the ini's "Game" section (published once a run).
+    void Publish(bool encrypt, bool decrypt)
+    {
+        GameIni ini;
+        ini.app_version = "1.0";
+        ini.encrypt_save_data = encrypt;
+        ini.decrypt_load_data = decrypt;
+        PublishGameValues(*engine_values, ini);
+    }
+
+    // A new game object whose stages all run, as the loading dialog runs them.
+    CGame& Start()
+    {
+        game_ = std::make_unique<CGame>("Marvanta");
+        for (int stage = 0; stage < game_->GetStagesCount(); ++stage)
+            game_->InitStage(stage);
+        return *game_;
+    }
+
+    std::vector<std::string> DebugLines() const { return log_.Texts(ILog::kind_debug); }
+
+    static std::string Unscrambled(const std::string& path)
+    {
+        bytes data = read_file(path);
+        MakeScrambleHook(ScrambleKey())(data.data(), data.size());
+        return std::string(data.begin(), data.end());
+    }
+
+    FakeMagic magic_;
+    FakeSoundCache sounds_;
+    std::unique_ptr<CGame> game_;
+
+private:
+    core::static_interface<engine_impl::IValuesProvider> values_;
+    std::unique_ptr<FixedStore> store_;
+};
+
+struct StageCase {
+    int stage;
+    const char* line; // null: the stage logs only its number
+    std::function<void()> check;
+};
+
+void NoHolders()
+{
+    EXPECT_FALSE(common_depot.exists());
+    EXPECT_FALSE(chips_depot.exists());
+    EXPECT_FALSE(user_profiles.exists());
+    EXPECT_FALSE(user_record.exists());
+    EXPECT_FALSE(user_event_depot.exists());
+    EXPECT_FALSE(hiscores_depot.exists());
+}
+
+TEST_F(GameStagesTest, EachStageLogsItsLinesAndDoesItsWork)
+{
+    Publish(false, false);
+    auto loaded = [this](std::vector<unsigned> upto) {
+        return [this, upto] { EXPECT_EQ(magic_.loaded, upto); };
+    };
+    const std::vector<StageCase> cases = {
+        {0, "Emitters loading...",
+         [this] {
+             EXPECT_EQ(magic_.scripts, std::vector<std::string>{"Settings/particles.xml"});
+             EXPECT_EQ(magic_.loaded, std::vector<unsigned>{1});
+         }},
+        {1, "Emitters loading 2...", loaded({1, 3})},
+        {2, "Emitters loading 3...", loaded({1, 3, 4})},
+        {3, "Emitters loading 4...", loaded({1, 3, 4, 6})},
+        {4, "Emitters loading 5...", loaded({1, 3, 4, 6, 8})},
+        {5, "Emitters loading 6...", loaded({1, 3, 4, 6, 8, 9})},
+        {6, "Emitters loading 7...", loaded({1, 3, 4, 6, 8, 9, 11})},
+        {7, "Emitters loading 8...",
+         [this] {
+             EXPECT_EQ(magic_.loaded, (std::vector<unsigned>{1, 3, 4, 6, 8, 9, 11, 13}));
+             EXPECT_EQ(magic_.scripts.size(), 1u) << "the script is read once";
+         }},
+        {8, "Depots creating...",
+         [] {
+             EXPECT_EQ(common_depot->GetTotalLevels(), 5);
+             EXPECT_TRUE(adventure_depot.exists() && blitz_depot.exists() && tourney_depot.exists());
+             EXPECT_TRUE(field_balls_depot.exists() && field_tiles_depot.exists() && field_locks_depot.exists() &&
+                         field_freezes_depot.exists());
+             EXPECT_FALSE(user_profiles.exists());
+         }},
+        {9, "Profiles loading...",
+         [this] {
+             ASSERT_TRUE(user_profiles.exists());
+             EXPECT_EQ(user_profiles->GetFilePath(), std::filesystem::current_path().string() + "/profiles.xml");
+             EXPECT_TRUE(Exists("profiles.xml")) << "the profiles read their file at once";
+             EXPECT_TRUE(user_record.exists());
+             EXPECT_FALSE(chips_depot.exists());
+         }},
+        {10, nullptr, [] { EXPECT_TRUE(chips_depot.exists()); }},
+        {11, "Common gui creating...", nullptr},
+        {12, "Common gui creating 2...", nullptr},
+        {13, "Common city creating...", nullptr},
+        {14, "Menu scene creating...", nullptr},
+        {15, "City scene creating...", nullptr},
+        {16, "Shop scene creating...", nullptr},
+        {17, "Game scene creating...", [] { EXPECT_FALSE(user_event_depot.exists()); }},
+        {18, "User data loading...", [] { EXPECT_TRUE(user_event_depot.exists()); }},
+        {19, "Precache sounds...",
+         [this] {
+             EXPECT_EQ(sounds_.groups, std::vector<long>{0});
+             EXPECT_FALSE(hiscores_depot.exists());
+         }},
+        {20, nullptr,
+         [this] {
+             EXPECT_TRUE(hiscores_depot.exists());
+             EXPECT_TRUE(log_.Contains("Game initialized in"));
+             EXPECT_TRUE(log_.Contains("Running Marvanta 1.0..."));
+             // The game is what a profile stores now.
+             ASSERT_TRUE(user_profiles->AddUser("Ann", false));
+             EXPECT_TRUE(user_profiles->SetCurUser("Ann"));
+             EXPECT_TRUE(user_profiles->SaveCurProfile());
+         }},
+    };
+    game_ = std::make_unique<CGame>("Marvanta");
+    for (const StageCase& c : cases) {
+        SCOPED_TRACE("stage " + std::to_string(c.stage));
+        log_.Clear();
+        game_->InitStage(c.stage);
+        const std::vector<std::string> lines = DebugLines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], "InitStage - " + std::to_string(c.stage) + "!\n");
+        if (c.line != nullptr) {
+            ASSERT_GE(lines.size(), 2u);
+            EXPECT_EQ(lines[1], c.line);
+        } else {
+            EXPECT_EQ(lines.size(), 1u);
+        }
+        if (c.check)
+            c.check();
+        EXPECT_EQ(log_.GetCount(ILog::kind_error), 0u) << log_.Dump();
+    }
+}
+
+TEST_F(GameStagesTest, StagesOutsideTheRangeDoNothing)
+{
+    Publish(false, false);
+    CGame game("Marvanta");
+    log_.Clear();
+    for (int stage : {-1, 21, 100}) {
+        game.InitStage(stage);
+        EXPECT_TRUE(log_.Entries().empty()) << stage;
+    }
+    EXPECT_TRUE(magic_.loaded.empty());
+    EXPECT_TRUE(sounds_.groups.empty());
+    NoHolders();
+}
+
+TEST_F(GameStagesTest, WithoutParticlesOrSoundCacheTheStagesGoOn)
+{
+    Publish(false, false);
+    particles_magic = {};
+    rm_sound_cache = {};
+    Start();
+    EXPECT_TRUE(hiscores_depot.exists());
+}
+
+TEST_F(GameStagesTest, AFirstStartWritesNoProfileAndTheDefaultHighScores)
+{
+    Publish(false, false);
+    Start().PostRun();
+    EXPECT_TRUE(read_file("profiles.xml").empty()) << "no profile was written";
+    EXPECT_NE(ReadText("hiscores.xml").find("<Hiscores"), std::string::npos) << ReadText("hiscores.xml");
+    NoHolders();
+    const std::vector<std::string> lines = DebugLines();
+    const auto at = [&lines](const char* text) { return std::find(lines.begin(), lines.end(), text) - lines.begin(); };
+    EXPECT_LT(at("Saving user data..."), at("Saving config..."));
+    EXPECT_LT(at("Saving config..."), at("Destroying game objects..."));
+    EXPECT_LT(at("Destroying game objects..."), static_cast<std::ptrdiff_t>(lines.size()));
+}
+
+// Plain, and scrambled on both sides.
+class ProfileRoundTrip : public GameStagesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ProfileRoundTrip, TheCurrentProfileIsSavedAtExitAndLoadedAtTheNextStart)
+{
+    Publish(GetParam(), GetParam());
+    Start();
+    ASSERT_TRUE(user_profiles->AddUser("Ann", false));
+    ASSERT_TRUE(user_profiles->SetCurUser("Ann"));
+    user_record->_was_intro_shown = true;
+    game_->PostRun();
+    game_.reset();
+
+    // A later start (the values are there already).
+    Start();
+    EXPECT_EQ(user_profiles->GetCurUser(), "Ann");
+    EXPECT_TRUE(user_record->_was_intro_shown) << "the saved profile is the game's state";
+    EXPECT_EQ(log_.GetCount(ILog::kind_error), 0u) << log_.Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scrambling, ProfileRoundTrip, ::testing::Bool());
+
+TEST_F(GameStagesTest, LoadingAProfileForgetsThePreviousScene)
+{
+    Publish(false, false);
+    CGame& game = Start();
+    game.AddScene(SCENE_MENU, std::make_shared<StillScene>("menu"));
+    game.AddScene(SCENE_GAME, std::make_shared<StillScene>("game"));
+    ASSERT_TRUE(game.SwitchScene(SCENE_MENU, 1));
+    ASSERT_TRUE(game.SwitchScene(SCENE_GAME, 0));
+    ASSERT_EQ(game.GetPreviousSceneId(), SCENE_MENU);
+    ASSERT_TRUE(user_profiles->AddUser("Ann", false));
+    EXPECT_TRUE(user_profiles->SetCurUser("Ann"));
+    EXPECT_EQ(game.GetPreviousSceneId(), SCENE_NONE);
+    EXPECT_EQ(game.GetCurrentSceneId(), SCENE_GAME);
+}
+
+// Scrambled when written, read as plain files: with only the save side set,
+// both files leave the game scrambled.
+TEST_F(GameStagesTest, TheSaveSideScramblesProfilesAndHighScores)
+{
+    Publish(true, false);
+    Start();
+    ASSERT_TRUE(user_profiles->AddUser("Ann", false));
+    ASSERT_TRUE(user_profiles->SetCurUser("Ann"));
+    game_->PostRun();
+    const std::string archive = "serialization::archive";
+    EXPECT_EQ(ReadText("profiles.xml").find(archive), std::string::npos);
+    EXPECT_NE(Unscrambled("profiles.xml").find(archive), std::string::npos);
+    EXPECT_EQ(ReadText("hiscores.xml").find("<Hiscores"), std::string::npos);
+    EXPECT_NE(Unscrambled("hiscores.xml").find("<Hiscores"), std::string::npos);
+}
+
+} // namespace
+} // namespace velmo::test
