@@ -137,7 +137,8 @@ public:
 
 using SoundJournal = RecordingMedia<TrackChannel>;
 
-// Emitters without a particle instance for every name but "missing".
+// Emitters without a particle instance for every name but "missing"; "pyro"
+// is one of the second particle interface.
 class FakeParticles final : public IParticles {
 public:
     std::shared_ptr<AEmitter> CreateEmitter(const char* name, float x, float y, bool play) override
@@ -148,6 +149,8 @@ public:
     {
         if (name.empty() || name == "missing")
             return nullptr;
+        if (name == "pyro")
+            return std::make_shared<CPyroEmitter>(name, x, y, false);
         return std::make_shared<CMagicEmitter>(std::unique_ptr<IMagicEmitter>(), name, x, y, false);
     }
 };

@@ -5,6 +5,7 @@
 #include "controls_fakes.h"
 
 #include "gui/gui_image.h"
+#include "objects/effect.h"
 #include "objects/sprite.h"
 
 namespace velmo::test {
@@ -34,6 +35,16 @@ TEST_F(Images, AnImageTakesItsPicturesSize)
     EXPECT_EQ(image->GetRect(), core::rect2f(30.0f, 40.0f, 70.0f, 60.0f));
     image->Move(100, 100);
     EXPECT_EQ(image->GetRect(), core::rect2f(100.0f, 100.0f, 140.0f, 120.0f));
+}
+
+TEST_F(Images, AnImagesTransformationIsStartedAtOnce)
+{
+    Build("<Control type='IMAGE' id='i' sprite='face'><Transformation duration='1'>"
+          "<Path><Point x='0' y='0'/><Point x='100' y='0'/></Path></Transformation></Control>");
+    auto image = Get<CGuiImage>("i");
+    ASSERT_EQ(image->GetSprite()->GetEffectCount(), 1u);
+    EXPECT_TRUE(image->GetSprite()->GetEffect(0)->IsPlaying());
+    EXPECT_TRUE(image->IsAnyPlaying());
 }
 
 TEST_F(Images, ADisabledImageIsGreyAndItsAnimationPaused)
@@ -189,6 +200,11 @@ TEST_F(Images, TheEmitterSitsAtItsCornerAndNeverTakesTheMouse)
     EXPECT_FALSE(none->IsAlive());
     none->Play(true);
     Frame();
+    EXPECT_FALSE(log_.Contains("loops skipped")) << "a particle-layer emitter loops";
+
+    Build("<Control type='EMITTER' id='p' emitter='pyro' loop='1'/>");
+    EXPECT_TRUE(log_.Contains("emitter \"pyro\". loops skipped. you can loop only MP emitter. ")) << log_.Dump();
+    EXPECT_FALSE(Get<CGuiEmitter>("p")->GetEmitter()->IsLooped());
 }
 
 } // namespace
