@@ -8,6 +8,7 @@
 #include "kernel/audio.h"
 #include "resources/music_cache.h"
 #include "resources/sound_cache.h"
+#include "systems/media.h"
 
 #include <map>
 #include <string>
@@ -172,6 +173,46 @@ public:
 
 private:
     std::map<std::string, core::dynamic_interface<FakeSound>> sounds_;
+};
+
+// The media service for the tests of its users: every sound asked for is
+// written to a journal as "<prefix><alias>"; the channel form hands out a
+// new channel of type C each time and keeps the latest.  Music is ignored.
+template <class C = FakeChannel>
+class RecordingMedia final : public IMedia {
+public:
+    RecordingMedia() : played(own_) {}
+    RecordingMedia(std::vector<std::string>& journal, std::string prefix) : played(journal), prefix_(std::move(prefix))
+    {
+    }
+
+    void PlayMusic(const std::string&, int, int) override {}
+    void StopMusic(const std::string&, int) override {}
+    void ReleaseMusic(const std::string&, int) override {}
+    void ChangeMusicVolume(const std::string&, int, int, int) override {}
+    bool HasMusic(const std::string&) override { return false; }
+    bool IsMusicPlaying(const std::string&) override { return false; }
+    bool IsMusicFading(const std::string&) override { return false; }
+    int GetMusicVolume(const std::string&) override { return 0; }
+    void PauseMusic(bool) override {}
+    core::dynamic_interface<IChannel> PlaySound(const std::string& alias, int, bool, int, float, const MusicFade*,
+                                                bool) override
+    {
+        PlaySound(alias);
+        channel = new C();
+        return core::dynamic_interface<IChannel>(channel.get());
+    }
+    void PlaySound(const std::string& alias) override { played.push_back(prefix_ + alias); }
+    void PlaySound(const std::string& alias, int, int, float, const MusicFade*, bool) override { PlaySound(alias); }
+    void RegisterSample(const std::string&) override {}
+
+    std::vector<std::string>& played;
+    // The channel of the latest play with a channel.
+    core::dynamic_interface<C> channel;
+
+private:
+    std::vector<std::string> own_;
+    std::string prefix_;
 };
 
 // The engine clock, driven by hand while it lives.

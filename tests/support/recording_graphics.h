@@ -170,7 +170,7 @@ public:
     void RenderLine(const Line&) override {}
     void RenderTriple(const Triple&) override {}
     void RenderQuad(const Quad& quad) override { quad_colors.push_back(quad.v[0].color); }
-    void RenderQuads(const QuadArray&) override {}
+    void RenderQuads(const QuadArray& array) override { quad_arrays.push_back(array.count); }
     void RenderVertexArray(const VertexArray& array) override
     {
         Draw draw{array.kind, array.count, bool(array.index_buffer), array.vertex_buffer.get(), array.tex.get(),
@@ -266,6 +266,7 @@ public:
     std::vector<RenderState> states;
     std::vector<std::pair<unsigned, unsigned>> clears;
     std::vector<std::uint32_t> quad_colors; // the first corner's colour of each quad drawn one by one
+    std::vector<std::size_t> quad_arrays;   // the number of quads of each array drawn (a label's letters)
     std::vector<BufferRequest> buffer_requests;
     std::vector<std::pair<int, int>> texture_requests;
     std::vector<CFakeVertexBuffer*> buffers; // not owned: the driver holds them

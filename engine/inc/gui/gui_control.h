@@ -56,6 +56,9 @@ public:
                 MouseInputType mouse);
     // A control built from code: no element, no receiver.
     explicit CGuiControl(std::int32_t mouse_transparency = 0);
+    // A control built from code that takes input and reports to `receiver`.
+    CGuiControl(IGuiEventReceiver* receiver, KeyboardInputType keyboard, MouseInputType mouse,
+                std::int32_t mouse_transparency = 0);
 
     IGuiEventReceiver* GetReceiver() const { return receiver_; }
     // The alpha threshold of the control's picture hit test: 0 every point in

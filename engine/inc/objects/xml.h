@@ -35,6 +35,13 @@ public:
 
     bool IsValid() const;
 
+    // The name of the file the element's document was read from, as the
+    // XML layer (or the XML cache) was asked for it, for reports that name
+    // the file.  Empty for an element of a parsed text or a new document, a
+    // created element not yet linked, an invalid handle and an empty one.  A
+    // created element linked into a document answers that document's name.
+    std::string GetFileName() const;
+
     // Attribute getters: the default when the attribute or the element is
     // missing.  Value syntax: utils/convert.h and utils/parsers.h.
     std::string GetString(const char* name, const char* default_value) const;

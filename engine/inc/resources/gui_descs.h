@@ -205,6 +205,9 @@ void ParseGuiGlyphDesc(const CXmlNode& node, GuiGlyphDesc& desc);
 // False, writing nothing, when the node is not valid.
 bool ParseGuiGlyphDescWithOffset(const CXmlNode& node, GuiPlacedGlyph& glyph);
 void ParseGuiButtonDesc(const CXmlNode& node, GuiButtonDesc& desc);
+// A Caption element over a caption record: what the element gives replaces
+// the record's text, style, angle, offset and (with a Color child) colours.
+void ParseGuiButtonCaption(const CXmlNode& node, GuiButtonDesc::Caption& caption);
 void ParseGuiCheckBoxDesc(const CXmlNode& node, GuiCheckBoxDesc& desc);
 void ParseGuiTrackBarDesc(const CXmlNode& node, GuiTrackBarDesc& desc);
 void ParseGuiProgressBarDesc(const CXmlNode& node, GuiProgressBarDesc& desc);

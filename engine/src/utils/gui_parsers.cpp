@@ -19,7 +19,8 @@ unsigned swap_red_blue(unsigned c)
 }
 
 // A part the game's own content must have is missing: a crash report that
-// names the condition and the element (by its kind, else its id).
+// names the condition, the element (by its kind, else its id) and the file
+// it was read from.
 void require(bool present, const char* condition, const CXmlNode& node, const char* what)
 {
     if (present)
@@ -27,8 +28,11 @@ void require(bool present, const char* condition, const CXmlNode& node, const ch
     std::string name = node.GetString("kind", "");
     if (name.empty())
         name = node.GetString("id", "");
+    const std::string file = node.GetFileName();
+    const std::string in_file = file.empty() ? std::string() : " in \"" + file + "\"";
     core::report_assert(core::assert_kind::crash, true, __FILE__, __LINE__,
-                        core::format_string("%s: GUI element '%s' %s", condition, name.c_str(), what));
+                        core::format_string("%s: GUI element '%s'%s %s", condition, name.c_str(), in_file.c_str(),
+                                            what));
 }
 
 // One warning line for a value that is not understood; the reader goes on
@@ -77,17 +81,8 @@ void read_caption(const CXmlNode& node, const char* name, GuiButtonDesc::Caption
 {
     caption = GuiButtonDesc::Caption();
     const CXmlNode child = node.SelectNode(name);
-    if (!child.IsValid())
-        return;
-    caption.present = true;
-    ParseGuiLabelDesc(child, caption.label);
-    caption.offset = read_offset(child);
-    const CXmlNode color = child.SelectNode("Color");
-    if (!color.IsValid())
-        return;
-    caption.hover_color = swap_red_blue(color.GetHex("hover", 0));
-    caption.pressed_color = swap_red_blue(color.GetHex("pressed", 0));
-    caption.disabled_color = swap_red_blue(color.GetHex("disabled", 0xFF808080u));
+    if (child.IsValid())
+        ParseGuiButtonCaption(child, caption);
 }
 
 // The "sprite", "width", "height" and "offset" of a picture part.
@@ -117,6 +112,19 @@ void for_each_grandchild(const CXmlNode& node, const char* list, const char* ite
 }
 
 } // namespace
+
+void ParseGuiButtonCaption(const CXmlNode& node, GuiButtonDesc::Caption& caption)
+{
+    caption.present = true;
+    ParseGuiLabelDesc(node, caption.label);
+    caption.offset = node.GetVector2f("offset", caption.offset);
+    const CXmlNode color = node.SelectNode("Color");
+    if (!color.IsValid())
+        return;
+    caption.hover_color = swap_red_blue(color.GetHex("hover", 0));
+    caption.pressed_color = swap_red_blue(color.GetHex("pressed", 0));
+    caption.disabled_color = swap_red_blue(color.GetHex("disabled", 0xFF808080u));
+}
 
 void ParseGuiLabelDesc(const CXmlNode& node, GuiLabelDesc& desc)
 {

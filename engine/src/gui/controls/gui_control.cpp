@@ -16,6 +16,12 @@ CGuiControl::CGuiControl(std::int32_t mouse_transparency)
 {
 }
 
+CGuiControl::CGuiControl(IGuiEventReceiver* receiver, KeyboardInputType keyboard, MouseInputType mouse,
+                         std::int32_t mouse_transparency)
+    : AWidget(keyboard, mouse, OPENED), receiver_(receiver), mouse_transparency_(mouse_transparency)
+{
+}
+
 void CGuiControl::DoEnterMouse()
 {
     if (receiver_ != nullptr)

@@ -88,7 +88,7 @@ CXmlFile::CXmlFile(const core::ustring& name_or_text, bool is_text) : CXmlFile(n
 
 CXmlFile::CXmlFile(core::dynamic_interface<IReadData> stream, const char* name) : CXmlFile()
 {
-    impl_->name = name != nullptr ? name : "";
+    impl_->document->name = name != nullptr ? name : "";
     Read(std::move(stream));
 }
 
@@ -96,7 +96,7 @@ CXmlFile::~CXmlFile() = default;
 
 const std::string& CXmlFile::GetName() const
 {
-    return impl_->name;
+    return impl_->document->name;
 }
 
 bool CXmlFile::Parse(const char* text, std::size_t size, bool crash_on_error)
@@ -106,7 +106,7 @@ bool CXmlFile::Parse(const char* text, std::size_t size, bool crash_on_error)
     if (result)
         return true;
     const std::string message =
-        core::format_string("xml file '%s' - parse error '%s'", impl_->name.c_str(), result.description());
+        core::format_string("xml file '%s' - parse error '%s'", impl_->document->name.c_str(), result.description());
     tree.reset();
     if (crash_on_error)
         core::report_assert(core::assert_kind::crash, false, source_file, __LINE__, message);
@@ -122,7 +122,7 @@ bool CXmlFile::ReadStream(const core::dynamic_interface<IReadData>& stream, bool
     // memory): it is read as nothing rather than parsed.
     if (!stream || (data == nullptr && size != 0)) {
         xml_impl::log_error(
-            core::format_string("Error: xml '%s' - failed to set data because it's empty!", impl_->name.c_str()));
+            core::format_string("Error: xml '%s' - failed to set data because it's empty!", impl_->document->name.c_str()));
         return false;
     }
     // The text ends at its first zero byte, terminated or not.
@@ -132,12 +132,12 @@ bool CXmlFile::ReadStream(const core::dynamic_interface<IReadData>& stream, bool
 
 bool CXmlFile::OpenFile(const char* name, bool crash_on_error)
 {
-    impl_->name = name != nullptr ? name : "";
+    impl_->document->name = name != nullptr ? name : "";
     core::dynamic_interface<IReadData> stream;
     if (kernel_file_system.is_available() && name != nullptr && *name != '\0')
         stream = kernel_file_system->ReadFile(name);
     if (!stream) {
-        xml_impl::log_error(core::format_string("Error: failed to open xml file '%s'!", impl_->name.c_str()));
+        xml_impl::log_error(core::format_string("Error: failed to open xml file '%s'!", impl_->document->name.c_str()));
         return false;
     }
     return ReadStream(stream, crash_on_error);
@@ -168,7 +168,7 @@ bool CXmlFile::Save(const char* name)
     // A failed save, whatever the cause (no memory included), leaves the
     // old file as it was.
     try {
-        const std::string target = name != nullptr && *name != '\0' ? std::string(name) : impl_->name;
+        const std::string target = name != nullptr && *name != '\0' ? std::string(name) : impl_->document->name;
         if (target.empty())
             return false;
         os_impl::atomic_file file(target);

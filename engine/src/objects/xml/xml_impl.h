@@ -20,6 +20,10 @@ namespace velmo {
 
 struct xml_document {
     pugi::xml_document tree;
+    // The file the document was read from, as it was asked for; empty for a
+    // text, a new document and the own document of a created element.  The
+    // nodes of the document answer it to name their file in reports.
+    std::string name;
     // Set on the own document of an element made by CreateNode until it is
     // attached.  Only such a document records the handles taken on it.
     bool detached = false;
@@ -29,7 +33,6 @@ struct xml_document {
 
 class CXmlFile_Impl {
 public:
-    std::string name;
     std::shared_ptr<xml_document> document = std::make_shared<xml_document>();
 };
 

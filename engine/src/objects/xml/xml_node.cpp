@@ -54,6 +54,13 @@ bool CXmlNode::IsValid() const
     return static_cast<bool>(impl().element);
 }
 
+std::string CXmlNode::GetFileName() const
+{
+    if (impl_ == nullptr || !impl_->element)
+        return {};
+    return impl_->document->name;
+}
+
 std::string CXmlNode::GetString(const char* name, const char* default_value) const
 {
     const char* text = attribute_text(impl().element, name);

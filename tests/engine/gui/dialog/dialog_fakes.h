@@ -16,7 +16,7 @@
 
 namespace velmo::test {
 
-// A loop whose step the test sets.
+// A loop whose step and frame number the test sets.
 class StepLoop final : public ILoop {
 public:
     int Run(IRunnable*) override { return 1; }
@@ -26,7 +26,7 @@ public:
     void SetTargetFps(float) override {}
     float GetTargetFps() const override { return 60.0f; }
     float GetFps() const override { return 60.0f; }
-    std::uint64_t GetFrame() const override { return 0; }
+    std::uint64_t GetFrame() const override { return frame; }
     std::uint64_t GetTimeMs() const override { return 0; }
     float GetTime() const override { return 0.0f; }
     float GetTimeDelta() const override { return step; }
@@ -37,6 +37,7 @@ public:
     bool IsDesignModeEnabled() const override { return false; }
 
     float step = 1.0f / 60.0f;
+    std::uint64_t frame = 0;
 };
 
 // The tests' own control ("PROBE"): takes the mouse, journals its drawing

@@ -4,6 +4,7 @@
 #include "../window/window_test_env.h"
 
 #include "capture_log.h"
+#include "fake_os_mouse.h"
 #include "kernel/input/impl/sdl_input.h"
 #include "kernel/input/input_manager.h"
 #include "os/services.h"
@@ -15,32 +16,9 @@
 namespace velmo {
 namespace {
 
+using test::FakeOsMouse;
 using test::WindowEnv;
 
-// An OS mouse whose position and speed the test sets.
-class FakeOsMouse : public IOsMouse {
-public:
-    int GetSpeed() override { return system_speed; }
-    void SetSpeed(int speed) override { last_set_speed = speed; }
-    void GetPos(void*, int& px, int& py, bool* in) override
-    {
-        px = x;
-        py = y;
-        if (in != nullptr)
-            *in = inside;
-    }
-    void SetPos(void*, int px, int py) override
-    {
-        warped_x = px;
-        warped_y = py;
-    }
-
-    int x = 0, y = 0;
-    bool inside = true;
-    int system_speed = 7;
-    int last_set_speed = -1;
-    int warped_x = -1, warped_y = -1;
-};
 
 class InputTest : public ::testing::Test {
 protected:

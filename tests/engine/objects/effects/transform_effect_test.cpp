@@ -4,6 +4,7 @@
 // backward, ping-pong and looping passes; pause, rewind, finish and a zero
 // duration.
 #include "../object_fakes.h"
+#include "media_fakes.h"
 
 #include "core/handles.h"
 #include "objects/transform_effect.h"
@@ -31,32 +32,6 @@ public:
     {
         log_.push_back("global " + std::to_string(event) + " " + a.as_string() + " " + b.as_string());
     }
-
-private:
-    std::vector<std::string>& log_;
-};
-
-class FakeMedia : public IMedia {
-public:
-    explicit FakeMedia(std::vector<std::string>& log) : log_(log) {}
-    void PlayMusic(const std::string&, int, int) override {}
-    void StopMusic(const std::string&, int) override {}
-    void ReleaseMusic(const std::string&, int) override {}
-    void ChangeMusicVolume(const std::string&, int, int, int) override {}
-    bool HasMusic(const std::string&) override { return false; }
-    bool IsMusicPlaying(const std::string&) override { return false; }
-    bool IsMusicFading(const std::string&) override { return false; }
-    int GetMusicVolume(const std::string&) override { return 0; }
-    void PauseMusic(bool) override {}
-    core::dynamic_interface<IChannel> PlaySound(const std::string& alias, int, bool, int, float, const MusicFade*,
-                                                bool) override
-    {
-        PlaySound(alias);
-        return {};
-    }
-    void PlaySound(const std::string& alias) override { log_.push_back("sound " + alias); }
-    void PlaySound(const std::string& alias, int, int, float, const MusicFade*, bool) override { PlaySound(alias); }
-    void RegisterSample(const std::string&) override {}
 
 private:
     std::vector<std::string>& log_;
@@ -102,7 +77,7 @@ protected:
 
     std::vector<std::string> heard_;
     FakeObservers observers_{heard_};
-    FakeMedia media_{heard_};
+    RecordingMedia<> media_{heard_, "sound "};
     RecordingObserver observer_{heard_};
     CountingObject object_;
 };

@@ -3,12 +3,12 @@
 // real loop, the frame read back and written to screenshots/ in the build
 // tree, and each glyph's ink found inside the quad the layout gave it (and
 // nothing drawn outside the labels).  Runs under Xvfb.
-#include "../../../lib/bitmapio/picture_fixtures.h"
-#include "../../kernel/start/start_fixture.h"
+#include "../../kernel/start/package_screen_fixture.h"
 
 #include "core/handles.h"
 #include "engine/engine.h"
 #include "engine/engine_start.h"
+#include "frame_capture.h"
 #include "kernel/graphics.h"
 #include "kernel/graphics/impl/ogl_graphics.h"
 #include "objects/label.h"
@@ -18,29 +18,8 @@
 #include "systems/runnable.h"
 #include "systems/loop/impl/loop_system_impl.h"
 
-#include <GL/gl.h>
-
-#include <filesystem>
-#include <fstream>
-
 namespace velmo::test {
 namespace {
-
-namespace fs = std::filesystem;
-
-// The frame as RGB rows, top row first.
-struct Frame {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgb;
-
-    const std::uint8_t* At(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
-    bool Lit(int x, int y) const
-    {
-        const std::uint8_t* p = At(x, y);
-        return p[0] + p[1] + p[2] > 96;
-    }
-};
 
 // Draws the labels each frame.  On the third it also draws the status
 // overlay's labels as the loop last refreshed them, and reads the frame back
@@ -77,88 +56,30 @@ private:
         for (int i = 0; i < overlay_labels::label_count; ++i)
             if (CLabel* label = overlay.label(static_cast<overlay_labels::label_index>(i)); label && shown[i])
                 label->Render();
-        kernel_impl::COglGraphics::Instance()->FlushBatch();
-        GLint viewport[4] = {};
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        frame.width = viewport[2];
-        frame.height = viewport[3];
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(frame.width) * frame.height * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        frame.rgb.resize(static_cast<std::size_t>(frame.width) * frame.height * 3);
-        for (int y = 0; y < frame.height; ++y)
-            for (int x = 0; x < frame.width; ++x)
-                for (int c = 0; c < 3; ++c) // OpenGL's rows run bottom up
-                    frame.rgb[(static_cast<std::size_t>(y) * frame.width + x) * 3 + c] =
-                        rgba[(static_cast<std::size_t>(frame.height - 1 - y) * frame.width + x) * 4 + c];
+        frame = ReadFrame();
     }
 
     std::vector<CLabel*> labels_;
     int frames_ = 0;
 };
 
-class TextScreen : public StartFixture {
+class TextScreen : public PackageScreenFixture {
 protected:
     void SetUp() override
     {
-        StartFixture::SetUp();
-        previous_ = fs::current_path();
-        // The game opens "resources.pak" beside its program (the directory's
-        // password comes from that name), and the engine starts there.
-        fs::copy_file(VELMO_RESOURCES_PAK, fs::read_symlink("/proc/self/exe").parent_path() / "resources.pak",
-                      fs::copy_options::overwrite_existing);
-        UseGameSaveFolder(description_);
-        description_.use_pack = true;
-        description_.pak_name = "resources.pak";
-        description_.use_audio = false;
-        description_.alerts_to_log = true;
-        description_.font_script = "Settings/fonts.xml";
-        description_.locale_script = "Settings/locale.xml";
+        PackageScreenFixture::SetUp();
         description_.show_fps = true;
         description_.show_fps_style = "fps";
     }
-    void TearDown() override
-    {
-        fs::current_path(previous_);
-        StartFixture::TearDown();
-    }
-
-    static void Save(const Frame& frame, const std::string& name)
-    {
-        fs::create_directories(VELMO_SCREENSHOT_DIR);
-        fixtures::PngSpec spec;
-        spec.width = frame.width;
-        spec.height = frame.height;
-        spec.rows.assign(frame.rgb.begin(), frame.rgb.end());
-        const fixtures::Bytes png = fixtures::EncodePng(spec);
-        std::ofstream(std::string(VELMO_SCREENSHOT_DIR) + "/" + name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    }
-
-    engine::ini description_;
-    fs::path previous_;
 };
 
 // The pixel rectangle of a quad, shrunk by a pixel to stay clear of its
 // filtered edge.
-struct Box {
-    int left, top, right, bottom;
-};
-
 Box QuadBox(const QuadArray& quads, std::size_t k)
 {
     const Vertex* v = &quads.vertices[k * 4];
     return {static_cast<int>(v[0].x), static_cast<int>(v[0].y), static_cast<int>(v[2].x),
             static_cast<int>(v[2].y)};
-}
-
-int LitIn(const Frame& frame, const Box& box)
-{
-    int lit = 0;
-    for (int y = std::max(box.top, 0); y < std::min(box.bottom, frame.height); ++y)
-        for (int x = std::max(box.left, 0); x < std::min(box.right, frame.width); ++x)
-            lit += frame.Lit(x, y) ? 1 : 0;
-    return lit;
 }
 
 TEST_F(TextScreen, LabelsAndTheStatusOverlayDrawTheirGlyphsWhereTheLayoutPutsThem)
@@ -181,7 +102,7 @@ TEST_F(TextScreen, LabelsAndTheStatusOverlayDrawTheirGlyphsWhereTheLayoutPutsThe
     LabelScene scene(labels);
     engine_loop->Run(&scene);
     const Frame frame = scene.frame;
-    Save(frame, "labels.png");
+    SaveFrame(frame, VELMO_SCREENSHOT_DIR, "labels.png");
     ASSERT_EQ(frame.width, 1024);
     ASSERT_EQ(frame.height, 768);
 

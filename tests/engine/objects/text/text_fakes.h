@@ -30,6 +30,16 @@ public:
     }
     ~FakeLocale() override { rm_locale_cache = {}; }
 
+    // A glyph for a code beyond the ASCII table (drawn as the last column).
+    void AddLetter(unsigned code)
+    {
+        LetterDesc glyph;
+        glyph.left = 1000.0f;
+        glyph.right = 1010.0f;
+        glyph.bottom = 10.0f;
+        font_.SetLetter(code, glyph);
+    }
+
     // Opaque texels under the glyph of `code` (columns 2..7, all rows).
     void Ink(char code)
     {

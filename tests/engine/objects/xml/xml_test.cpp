@@ -593,6 +593,52 @@ TEST_F(XmlTest, CreatedElementGoesIntoAnotherDocument)
     EXPECT_EQ(target_root.SelectNode("Item").SelectNode("Detail").GetString("kind", ""), "moved");
 }
 
+// Every element of a document names the file the document was read from,
+// as it was asked for; elements from no file, and handles on no element,
+// name none.
+TEST_F(XmlTest, NodesNameTheFileTheyWereReadFrom)
+{
+    write_bytes("Settings/doc.xml", to_bytes(document_text));
+    write_bytes("other.xml", to_bytes("<Other><Slot/></Other>"));
+    CXmlFile opened("Settings/doc.xml", false);
+    CXmlFile other("other.xml", false);
+    CXmlFile streamed(kernel_file_system->ReadFile("Settings/doc.xml"), "Scripts/streamed.xml");
+    CXmlFile parsed(document_text, true);
+    CXmlFile built;
+    const CXmlNode built_root = built.CreateRoot("Root");
+    CXmlNode created = built.CreateNode("Created");
+    const CXmlNode created_child = built.AppendNode(created, "Below");
+    EXPECT_EQ(created.GetFileName(), "") << "a created element belongs to no file yet";
+
+    CXmlNode slot = other.SelectNode("Other/Slot");
+    ASSERT_TRUE(slot.AppendChild(created));
+    CXmlNode foreign_list_member = other.SelectNodes("//Below").GetNode(0);
+
+    struct Case {
+        const char* what;
+        CXmlNode node;
+        const char* file_name;
+    };
+    const Case cases[] = {
+        {"root of an opened file", opened.SelectNode("Ini"), "Settings/doc.xml"},
+        {"deep element", opened.SelectNode("Ini").SelectNode("Group/Child").SelectNode("Leaf"),
+         "Settings/doc.xml"},
+        {"member of a list", opened.SelectNodes("Ini/Item").GetNode(1), "Settings/doc.xml"},
+        {"element of a named stream", streamed.SelectNode("Ini/Group"), "Scripts/streamed.xml"},
+        {"element of a parsed text", parsed.SelectNode("Ini"), ""},
+        {"root of a new document", built_root, ""},
+        {"created element linked into a file", created, "other.xml"},
+        {"its child, taken before the link", created_child, "other.xml"},
+        {"its child, selected after the link", foreign_list_member, "other.xml"},
+        {"appended to an opened file", opened.AppendNode(opened.SelectNode("Ini"), "Added"), "Settings/doc.xml"},
+        {"invalid selection", opened.SelectNode("Ini/Missing"), ""},
+        {"empty handle", CXmlNode(), ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.node.GetFileName(), c.file_name) << c.what;
+    EXPECT_EQ(opened.GetName(), "Settings/doc.xml") << "the document's name is the same";
+}
+
 TEST_F(XmlTest, DroppedCreatedElementsGiveTheirMemoryBack)
 {
     PugiBlocks blocks;

@@ -3,6 +3,7 @@
 // crash reports for the parts the game's content must have.
 #include "capture_log.h"
 #include "core/assert.h"
+#include "kernel/file_system/impl/streams.h"
 #include "objects/xml.h"
 #include "resources/gui_descs.h"
 
@@ -148,6 +149,24 @@ TEST(GuiParsers, MissingRequiredPartsAreCrashReportsNamingTheElement)
                 EXPECT_EQ(text.find("'ok'") != std::string::npos, c.named) << "names the element: " << text;
             }
         });
+    }
+}
+
+TEST(GuiParsers, TheCrashReportNamesTheFileOfTheElement)
+{
+    static const char text[] = "<Glyphs><Glyph kind='broken'/></Glyphs>";
+    CXmlFile document(core::dynamic_interface<IReadData>(new kernel_impl::CReadMemory(text, sizeof text - 1, nullptr)),
+                      "Settings/gui.xml");
+    const CXmlNode glyph = document.SelectNode("Glyphs/Glyph");
+    ASSERT_TRUE(glyph.IsValid());
+    try {
+        GuiGlyphDesc desc;
+        ParseGuiGlyphDesc(glyph, desc);
+        ADD_FAILURE() << "no report";
+    } catch (const core::crush_exception& report) {
+        EXPECT_NE(std::string(report.what()).find("GUI element 'broken' in \"Settings/gui.xml\" has no Sprite element"),
+                  std::string::npos)
+            << report.what();
     }
 }
 

@@ -15,6 +15,7 @@
 #include "os/platform.h"
 #include "systems/cursor.h"
 #include "window_pixels.h"
+#include "window_screenshot.h"
 
 #include <SDL.h>
 
@@ -158,20 +159,7 @@ TEST_F(CursorInEngine, TheSpriteIsDrawnAtThePointer)
                                                            << Text(WindowPixel(p.x, p.y));
 
     // The frame as a picture for a person to look at.
-    const int width = kernel_window->GetWidth(WS_CURRENT), height = kernel_window->GetHeight(WS_CURRENT);
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    fixtures::PngSpec shot;
-    shot.width = width;
-    shot.height = height;
-    for (int y = height - 1; y >= 0; --y)
-        shot.rows.insert(shot.rows.end(), pixels.begin() + static_cast<std::ptrdiff_t>(y) * width * 3,
-                         pixels.begin() + static_cast<std::ptrdiff_t>(y + 1) * width * 3);
-    const fixtures::Bytes png = fixtures::EncodePng(shot);
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-    std::ofstream(exe / "cursor_screenshot.png", std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    SaveWindowPng(std::filesystem::read_symlink("/proc/self/exe").parent_path() / "cursor_screenshot.png");
 
     // Hidden: nothing drawn.
     kernel_graphics->EndScene();

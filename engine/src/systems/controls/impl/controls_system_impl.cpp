@@ -1,6 +1,17 @@
 #include "systems/controls/impl/controls_system_impl.h"
 
 #include "core/handles.h"
+#include "gui/gui_button.h"
+#include "gui/gui_button_group.h"
+#include "gui/gui_check_box.h"
+#include "gui/gui_image.h"
+#include "gui/gui_indicator.h"
+#include "gui/gui_label.h"
+#include "gui/gui_page_control.h"
+#include "gui/gui_panel.h"
+#include "gui/gui_progress_bar.h"
+#include "gui/gui_text_edit.h"
+#include "gui/gui_track_bar.h"
 #include "kernel/log.h"
 #include "objects/xml.h"
 
@@ -12,42 +23,26 @@ namespace {
 
 constexpr std::uint64_t no_entry = ~std::uint64_t(0);
 
-// Stands in for an engine control type whose class is not part of the
-// engine yet: it takes the element's common attributes and the type's input
-// kinds, updates, and draws nothing.
-template <KeyboardInputType K, MouseInputType M>
-class CPendingControl final : public CGuiControl, public GuiControlCreator<CPendingControl<K, M>> {
-public:
-    CPendingControl(const CXmlNode& node, IGuiEventReceiver* receiver) : CGuiControl(node, receiver, K, M) {}
-
-protected:
-    bool DoUpdate(float) override { return true; }
-    void DoRender() override {}
-};
-
-template <KeyboardInputType K, MouseInputType M>
-constexpr ControlCreateFunc pending = &CPendingControl<K, M>::CreateControl;
-
 } // namespace
 
 const std::vector<BuiltInControl>& BuiltInControls()
 {
     static const std::vector<BuiltInControl> controls = {
-        {"PANEL", pending<KEYBOARD_NONE, MOUSE_NONE>},
-        {"IMAGE", pending<KEYBOARD_NONE, MOUSE_TAKES>},
-        {"VIDEO", pending<KEYBOARD_NONE, MOUSE_TAKES>},
-        {"EMITTER", pending<KEYBOARD_NONE, MOUSE_TAKES>},
-        {"LABEL", pending<KEYBOARD_NONE, MOUSE_NONE>},
-        {"WINDER", pending<KEYBOARD_NONE, MOUSE_NONE>},
-        {"GLYPH", pending<KEYBOARD_FOCUSABLE, MOUSE_TAKES>},
-        {"BUTTON", pending<KEYBOARD_FOCUSABLE, MOUSE_TAKES>},
-        {"TRACKBAR", pending<KEYBOARD_FOCUSABLE, MOUSE_TAKES>},
-        {"PROGRESSBAR", pending<KEYBOARD_NONE, MOUSE_NONE>},
-        {"EDIT", pending<KEYBOARD_FOCUSABLE, MOUSE_TAKES>},
-        {"CHECKBOX", pending<KEYBOARD_FOCUSABLE, MOUSE_TAKES>},
-        {"PAGECONTROL", pending<KEYBOARD_FOCUSABLE, MOUSE_TAKES>},
-        {"INDICATOR", pending<KEYBOARD_NONE, MOUSE_NONE>},
-        {"BUTTONGROUP", pending<KEYBOARD_FOCUSABLE, MOUSE_TAKES>},
+        {"PANEL", &CGuiPanel::CreateControl},
+        {"IMAGE", &CGuiImage::CreateControl},
+        {"VIDEO", &CGuiVideo::CreateControl},
+        {"EMITTER", &CGuiEmitter::CreateControl},
+        {"LABEL", &CGuiLabel::CreateControl},
+        {"WINDER", &CGuiWinder::CreateControl},
+        {"GLYPH", &CGuiGlyph::CreateControl},
+        {"BUTTON", &CGuiButton::CreateControl},
+        {"TRACKBAR", &CGuiTrackBar::CreateControl},
+        {"PROGRESSBAR", &CGuiProgressBar::CreateControl},
+        {"EDIT", &CGuiTextEdit::CreateControl},
+        {"CHECKBOX", &CGuiCheckBox::CreateControl},
+        {"PAGECONTROL", &CGuiPageControl::CreateControl},
+        {"INDICATOR", &CGuiIndicator::CreateControl},
+        {"BUTTONGROUP", &CGuiButtonGroup::CreateControl},
     };
     return controls;
 }

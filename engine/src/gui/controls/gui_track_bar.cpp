@@ -1,0 +1,444 @@
+#include "gui/gui_track_bar.h"
+
+#include "core/handles.h"
+#include "gui/controls/control_looks.h"
+#include "kernel/input.h"
+#include "kernel/log.h"
+#include "objects/sprite.h"
+#include "objects/xml.h"
+#include "resources/gui_cache.h"
+#include "resources/sprite_cache.h"
+#include "resources/texture_cache.h"
+#include "systems/media.h"
+
+#include <algorithm>
+
+namespace velmo {
+
+namespace {
+
+void play(const std::string& alias)
+{
+    if (!alias.empty() && engine_media.is_available())
+        engine_media->PlaySound(alias);
+}
+
+core::point2f cursor()
+{
+    if (!kernel_mouse.is_available())
+        return {};
+    return {static_cast<float>(kernel_mouse->GetPosX()), static_cast<float>(kernel_mouse->GetPosY())};
+}
+
+} // namespace
+
+CTrackBarGlyph::CTrackBarGlyph(const GuiGlyphDesc& kind, float x, float y)
+    : hover_sound_(kind.hover_sound), pressed_sound_(kind.pressed_sound), x_(x), y_(y)
+{
+    const std::string* aliases[4] = {&kind.normal_sprite, &kind.hover_sprite, &kind.pressed_sprite,
+                                     &kind.disabled_sprite};
+    sprites_[0] = std::make_shared<CSprite>(gui_impl::SpriteKind(kind.normal_sprite), x, y, kind.width, kind.height, 0.0f);
+    for (int i = 1; i < 4; ++i)
+        sprites_[i] = aliases[i]->empty() ? sprites_[0]
+                                          : std::make_shared<CSprite>(gui_impl::SpriteKind(*aliases[i]), x, y, kind.width,
+                                                                      kind.height, 0.0f);
+    if (kind.disabled_sprite.empty() && rm_texture_cache.is_available() && sprites_[0]->GetTexture()) {
+        // The grey copy of the normal look.
+        sprites_[3] = std::make_shared<CSprite>(*sprites_[0]);
+        sprites_[3]->SetTexture(rm_texture_cache->GetGrayTexture(sprites_[0]->GetTexture()));
+    }
+    width_ = sprites_[0]->GetSize().width;
+    height_ = sprites_[0]->GetSize().height;
+    current_ = sprites_[0].get();
+}
+
+void CTrackBarGlyph::SetState(int state)
+{
+    state_ = state;
+    current_ = sprites_[state].get();
+}
+
+bool CTrackBarGlyph::Contains(float x, float y) const
+{
+    return current_->HitTest(0, x, y);
+}
+
+void CTrackBarGlyph::EnterMouse()
+{
+    over_ = true;
+    if (state_ == 0) {
+        play(hover_sound_);
+        SetState(1);
+    }
+}
+
+void CTrackBarGlyph::LeaveMouse()
+{
+    over_ = false;
+    if (state_ == 1)
+        SetState(0);
+}
+
+void CTrackBarGlyph::SetPressed(bool pressed)
+{
+    if (pressed && state_ != 2 && state_ != 3) {
+        play(pressed_sound_);
+        SetState(2);
+    } else if (!pressed && state_ == 2) {
+        SetState(over_ ? 1 : 0);
+    }
+}
+
+void CTrackBarGlyph::SetEnabled(bool enabled)
+{
+    SetState(enabled ? (over_ ? 1 : 0) : 3);
+}
+
+void CTrackBarGlyph::Move(float x, float y)
+{
+    MoveBy(x - x_, y - y_);
+}
+
+void CTrackBarGlyph::MoveBy(float dx, float dy)
+{
+    x_ += dx;
+    y_ += dy;
+    // The looks may share one sprite: each is moved once.
+    for (int i = 0; i < 4; ++i)
+        if (std::find(sprites_, sprites_ + i, sprites_[i]) == sprites_ + i)
+            sprites_[i]->MoveBy(dx, dy);
+}
+
+void CTrackBarGlyph::Update(float dt)
+{
+    current_->Update(dt);
+}
+
+void CTrackBarGlyph::Render()
+{
+    current_->Render();
+}
+
+core::rect2f CTrackBarGlyph::GetRect() const
+{
+    return current_->UpdateBoundRect();
+}
+
+CGuiTrackBar::CGuiTrackBar(const CXmlNode& node, IGuiEventReceiver* receiver)
+    : CGuiControl(node, receiver, KEYBOARD_FOCUSABLE, MOUSE_TAKES)
+{
+    gui_impl::ApplyKind(node, &IGuiCache::GetTrackBarDesc, &ParseGuiTrackBarDesc,
+                        [this, &node](const GuiTrackBarDesc* kind) { SetDesc(kind, node); });
+}
+
+CGuiTrackBar::~CGuiTrackBar() = default;
+
+void CGuiTrackBar::SetDesc(const GuiTrackBarDesc* kind, const CXmlNode& node)
+{
+    if (kind == nullptr) {
+        if (kernel_log.is_available())
+            kernel_log->Error("Track bar '%s': kind not set. Control ignored.", GetId().c_str());
+        return;
+    }
+    if (GetWidth() == 0.0f && GetHeight() == 0.0f)
+        SetSize(kind->width, kind->height);
+    horizontal_ = !kind->vertical;
+    tiled_ = kind->back_tiled;
+    if (kind->has_back)
+        BuildBack(*kind);
+    const float left = GetLeft();
+    const float top = GetTop();
+    if (kind->has_end_glyphs) {
+        const GuiPlacedGlyph& a = kind->end_glyphs[0];
+        const GuiPlacedGlyph& b = kind->end_glyphs[1];
+        first_ = std::make_shared<CTrackBarGlyph>(a.glyph, left + a.offset.x, top + a.offset.y);
+        second_ = std::make_shared<CTrackBarGlyph>(b.glyph, left, top);
+        if (horizontal_)
+            second_->Move(left + GetWidth() - second_->GetWidth() + b.offset.x, top + b.offset.y);
+        else
+            second_->Move(left + b.offset.x, top + GetHeight() - second_->GetHeight() + b.offset.y);
+    }
+    core::vector2f insets;
+    if (kind->has_thumb) {
+        const core::vector2f& margin = kind->thumb_margin;
+        const core::vector2f& offset = kind->thumb_offset;
+        thumb_ = horizontal_ ? std::make_shared<CTrackBarGlyph>(kind->thumb, left + margin.x + offset.x, top + offset.y)
+                             : std::make_shared<CTrackBarGlyph>(kind->thumb, left + offset.x, top + margin.x + offset.y);
+        insets = margin;
+    } else if (kind->has_back) {
+        insets = kind->back_margin;
+    }
+    const float thumb = !thumb_ ? 0.0f : (horizontal_ ? thumb_->GetWidth() : thumb_->GetHeight());
+    track_length_ = (horizontal_ ? GetWidth() : GetHeight()) - insets.x - insets.y - thumb;
+    track_start_ = (horizontal_ ? left : top) + insets.x + thumb / 2.0f;
+    const CXmlNode value = node.IsValid() ? node.SelectNode("Value") : CXmlNode();
+    if (value.IsValid()) {
+        min_ = value.GetInt("min", 0);
+        max_ = value.GetInt("max", 0);
+        step_ = value.GetInt("step", 0);
+    }
+}
+
+void CGuiTrackBar::BuildBack(const GuiTrackBarDesc& kind)
+{
+    const SpriteDesc& desc = gui_impl::SpriteKind(kind.back_sprite);
+    const float origin = horizontal_ ? GetLeft() : GetTop();
+    float from = origin + kind.back_margin.x;
+    const float to = origin + (horizontal_ ? GetWidth() : GetHeight()) - kind.back_margin.y;
+    const auto place = [&](float at, float length) {
+        const float x = (horizontal_ ? at : GetLeft()) + kind.back_offset.x;
+        const float y = (horizontal_ ? GetTop() : at) + kind.back_offset.y;
+        back_.push_back(std::make_shared<CSprite>(desc, x, y, horizontal_ ? length : 0.0f,
+                                                  horizontal_ ? 0.0f : length, 0.0f));
+    };
+    if (!tiled_) {
+        if (to > from)
+            place(from, to - from);
+        return;
+    }
+    const float tile = horizontal_ ? desc.rect.width() : desc.rect.height();
+    if (tile <= 0.0f)
+        return; // a tile without length would never reach the end
+    while (from < to) {
+        place(from, 0.0f);
+        from += tile;
+    }
+    if (from > to && !back_.empty()) {
+        const float excess = from - to;
+        CSprite& last = *back_.back();
+        core::rect2f rect = last.GetTextureRect();
+        if (horizontal_) {
+            rect.right -= excess;
+            last.SetTextureRect(rect);
+            last.SetSize(-excess, 0.0f, true);
+        } else {
+            rect.bottom -= excess;
+            last.SetTextureRect(rect);
+            last.SetSize(0.0f, -excess, true);
+        }
+    }
+}
+
+CTrackBarGlyph* CGuiTrackBar::GetGlyph(int index) const
+{
+    const std::shared_ptr<CTrackBarGlyph>* parts[3] = {&first_, &second_, &thumb_};
+    return index >= 0 && index < 3 ? parts[index]->get() : nullptr;
+}
+
+void CGuiTrackBar::Changed()
+{
+    if (GetReceiver() != nullptr)
+        GetReceiver()->OnTrackBarChange(this);
+    PlaceThumb();
+}
+
+void CGuiTrackBar::SetValue(int value)
+{
+    const int v = std::max(std::min(value, max_), min_);
+    if (v == value_)
+        return;
+    value_ = v;
+    Changed();
+}
+
+void CGuiTrackBar::SetMin(int value)
+{
+    const int m = std::min(value, max_);
+    const int v = std::max(value_, m);
+    if (m == min_ && v == value_)
+        return;
+    min_ = m;
+    value_ = v;
+    Changed();
+}
+
+void CGuiTrackBar::SetMax(int value)
+{
+    const int m = std::max(value, min_);
+    const int v = std::min(value_, m);
+    if (m == max_ && v == value_)
+        return;
+    max_ = m;
+    value_ = v;
+    Changed();
+}
+
+void CGuiTrackBar::SetStep(int value)
+{
+    const int s = std::min(value, max_ - min_);
+    if (s == step_)
+        return;
+    step_ = s;
+    Changed();
+}
+
+void CGuiTrackBar::PlaceThumb()
+{
+    if (!thumb_)
+        return;
+    // An empty range keeps the thumb at the start.
+    const float fraction =
+        max_ == min_ ? 0.0f : static_cast<float>(value_ - min_) / static_cast<float>(max_ - min_);
+    const float p = track_start_ + track_length_ * fraction;
+    if (horizontal_)
+        thumb_->Move(p - thumb_->GetWidth() / 2.0f, GetTop());
+    else
+        thumb_->Move(GetLeft(), p - thumb_->GetHeight() / 2.0f);
+}
+
+int CGuiTrackBar::ValueAt(const core::point2f& position) const
+{
+    const float fraction = (Along(position) - track_start_) / track_length_;
+    return min_ + static_cast<int>(static_cast<float>(max_ - min_) * fraction);
+}
+
+void CGuiTrackBar::DoPressMainButton()
+{
+    dragging_ = true;
+    const core::point2f p = cursor();
+    if (first_ && first_->Contains(p.x, p.y)) {
+        pressed_ = first_.get();
+        SetValue(value_ - step_);
+    } else if (second_ && second_->Contains(p.x, p.y)) {
+        pressed_ = second_.get();
+        SetValue(value_ + step_);
+    } else if (thumb_ && thumb_->Contains(p.x, p.y)) {
+        pressed_ = thumb_.get();
+    } else if (!back_.empty() && track_length_ != 0.0f) {
+        SetValue(ValueAt(p));
+        pressed_ = thumb_.get();
+    }
+    if (pressed_ != nullptr)
+        pressed_->SetPressed(true);
+}
+
+void CGuiTrackBar::DoMoveMouse(const core::point2f& position, const core::vector2f&)
+{
+    if (thumb_ && pressed_ == thumb_.get() && track_length_ != 0.0f)
+        SetValue(ValueAt(position));
+    UpdateHover(position);
+}
+
+void CGuiTrackBar::Release()
+{
+    dragging_ = false;
+    if (pressed_ != nullptr)
+        pressed_->SetPressed(false);
+    pressed_ = nullptr;
+}
+
+void CGuiTrackBar::DoReleaseMainButton() { Release(); }
+
+void CGuiTrackBar::DoLoseLock() { Release(); }
+
+void CGuiTrackBar::UpdateHover(const core::point2f& p)
+{
+    CTrackBarGlyph* candidate = nullptr;
+    if (dragging_) {
+        if (pressed_ != nullptr && pressed_->Contains(p.x, p.y))
+            candidate = pressed_;
+    } else {
+        for (CTrackBarGlyph* part : {thumb_.get(), second_.get(), first_.get()})
+            if (part != nullptr && part->Contains(p.x, p.y)) {
+                candidate = part;
+                break;
+            }
+    }
+    if (candidate == hovered_)
+        return;
+    if (hovered_ != nullptr)
+        hovered_->LeaveMouse();
+    hovered_ = candidate;
+    if (hovered_ != nullptr)
+        hovered_->EnterMouse();
+}
+
+void CGuiTrackBar::DoEnterMouse()
+{
+    UpdateHover(cursor());
+    CGuiControl::DoEnterMouse();
+}
+
+void CGuiTrackBar::DoLeaveMouse()
+{
+    if (hovered_ != nullptr)
+        hovered_->LeaveMouse();
+    hovered_ = nullptr;
+    CGuiControl::DoLeaveMouse();
+}
+
+bool CGuiTrackBar::DoContains(float x, float y)
+{
+    for (const auto& sprite : back_)
+        if (sprite->HitTest(0, x, y))
+            return true;
+    for (CTrackBarGlyph* part : {second_.get(), first_.get(), thumb_.get()})
+        if (part != nullptr && part->Contains(x, y))
+            return true;
+    return false;
+}
+
+void CGuiTrackBar::DoEnable()
+{
+    for (CTrackBarGlyph* part : {first_.get(), second_.get(), thumb_.get()})
+        if (part != nullptr)
+            part->SetEnabled(true);
+}
+
+void CGuiTrackBar::DoDisable()
+{
+    for (CTrackBarGlyph* part : {first_.get(), second_.get(), thumb_.get()})
+        if (part != nullptr)
+            part->SetEnabled(false);
+}
+
+bool CGuiTrackBar::DoUpdate(float dt)
+{
+    for (const auto& sprite : back_)
+        sprite->Update(dt);
+    for (CTrackBarGlyph* part : {first_.get(), second_.get(), thumb_.get()})
+        if (part != nullptr)
+            part->Update(dt);
+    return true;
+}
+
+void CGuiTrackBar::DoRender()
+{
+    for (const auto& sprite : back_)
+        sprite->Render();
+    for (CTrackBarGlyph* part : {first_.get(), second_.get(), thumb_.get()})
+        if (part != nullptr)
+            part->Render();
+}
+
+bool CGuiTrackBar::DoMove(float& x, float& y)
+{
+    const float dx = x - GetLeft();
+    const float dy = y - GetTop();
+    for (const auto& sprite : back_)
+        sprite->MoveBy(dx, dy);
+    for (CTrackBarGlyph* part : {first_.get(), second_.get(), thumb_.get()})
+        if (part != nullptr)
+            part->MoveBy(dx, dy);
+    track_start_ += horizontal_ ? dx : dy;
+    return true;
+}
+
+core::rect2f CGuiTrackBar::GetRect() const
+{
+    core::rect2f rect;
+    const auto join = [&rect](const core::rect2f& part) {
+        if (rect.right > rect.left && rect.bottom > rect.top)
+            rect.incorporate(part);
+        else
+            rect = part;
+    };
+    for (const auto& sprite : back_)
+        join(sprite->UpdateBoundRect());
+    for (CTrackBarGlyph* part : {first_.get(), second_.get(), thumb_.get()})
+        if (part != nullptr)
+            join(part->GetRect());
+    return rect;
+}
+
+} // namespace velmo

@@ -1,0 +1,160 @@
+// The button group: keys never given twice, the step layout and its
+// re-layout after insertions and removals, select_always, the selection
+// reports, max_items, and clicking RADIO items through the dialog.
+#include "controls_fakes.h"
+
+namespace velmo::test {
+namespace {
+
+class ButtonGroups : public ControlsFixture {
+protected:
+    ButtonGroups()
+    {
+        kinds_.glyphs["item"] =
+            Parse<GuiGlyphDesc>("<Glyph mode='RADIO'><Sprite normal='face'/></Glyph>", ParseGuiGlyphDesc);
+    }
+    std::shared_ptr<CGuiButtonGroup> Group(const std::string& attributes, const std::string& items = "")
+    {
+        Build("<Control type='BUTTONGROUP' id='g' left='100' top='50' step='0, 40' glyph_kind='item' " + attributes +
+              ">" + items + "</Control>");
+        return Get<CGuiButtonGroup>("g");
+    }
+    static std::vector<float> Tops(const CGuiButtonGroup& group)
+    {
+        std::vector<float> tops;
+        for (const auto& item : group.GetItems())
+            tops.push_back(item.control->GetTop());
+        return tops;
+    }
+};
+
+TEST_F(ButtonGroups, ItemsFollowTheStepAndCloseUpAfterARemoval)
+{
+    auto group = Group("");
+    for (const char* caption : {"a", "b", "c"})
+        group->AddItem(caption);
+    EXPECT_EQ(Tops(*group), (std::vector<float>{50, 90, 130}));
+    for (const auto& item : group->GetItems()) {
+        EXPECT_FLOAT_EQ(item.control->GetLeft(), 100.0f);
+        EXPECT_EQ(item.control->GetParent(), dialog_.get()) << "item controls are the group's siblings";
+    }
+    EXPECT_TRUE(group->RemoveItem(std::string("b")));
+    EXPECT_EQ(Tops(*group), (std::vector<float>{50, 90}));
+
+    group->InsertItem("first", group->GetItemKey("a"));
+    EXPECT_EQ(group->GetItems().front().caption, "first");
+    EXPECT_EQ(Tops(*group), (std::vector<float>{50, 90, 130})) << "the inserted item takes the corner";
+
+    group->AddItem("placed", 300.0f, 10.0f);
+    EXPECT_FLOAT_EQ(group->GetItems().back().control->GetLeft(), 300.0f);
+    group->Move(110, 50);
+    EXPECT_FLOAT_EQ(group->GetItems().front().control->GetLeft(), 110.0f);
+    group->RemoveItemAt(0);
+    EXPECT_FLOAT_EQ(group->GetItems().back().control->GetLeft(), 310.0f) << "a given place moves with the group";
+}
+
+TEST_F(ButtonGroups, KeysAreNeverGivenTwice)
+{
+    auto group = Group("");
+    EXPECT_EQ(group->AddItem("a"), 0u);
+    EXPECT_EQ(group->AddItem("b"), 1u);
+    EXPECT_EQ(group->AddItem("c"), 2u);
+    EXPECT_TRUE(group->RemoveItem(CGuiButtonGroup::Key(1)));
+    EXPECT_EQ(group->AddItem("d"), 3u);
+    EXPECT_FALSE(group->HasItem(CGuiButtonGroup::Key(1)));
+    EXPECT_EQ(group->GetItemCaption(3), "d");
+    EXPECT_EQ(group->GetItemKey("zzz"), CGuiButtonGroup::no_key);
+    group->RemoveAllItems();
+    EXPECT_EQ(group->AddItem("e"), 4u) << "the counter keeps running";
+}
+
+TEST_F(ButtonGroups, SelectAlwaysKeepsAnItemSelected)
+{
+    auto group = Group("select_always='1'");
+    group->AddItem("a");
+    EXPECT_EQ(journal_.events, (std::vector<std::string>{"select g 0 a"}));
+    EXPECT_EQ(group->GetItems()[0].control->GetState(), AGuiBaseButton::PRESSED);
+    group->AddItem("b");
+    group->AddItem("c");
+    EXPECT_TRUE(group->SelectItem(std::string("c")));
+    journal_.events.clear();
+    EXPECT_TRUE(group->RemoveItem(std::string("c")));
+    EXPECT_EQ(journal_.events, (std::vector<std::string>{"select g 0 a"})) << "the last removed: the first";
+    EXPECT_EQ(group->GetSelectedCaption(), "a");
+    EXPECT_EQ(group->GetItems()[0].control->GetState(), AGuiBaseButton::PRESSED);
+}
+
+TEST_F(ButtonGroups, WithoutSelectAlwaysARemovalLeavesNothingSelected)
+{
+    auto group = Group("");
+    group->AddItem("a");
+    group->AddItem("b");
+    group->AddItem("c");
+    EXPECT_TRUE(journal_.events.empty());
+    EXPECT_TRUE(group->SelectItem(std::string("c")));
+    EXPECT_TRUE(group->SelectItem(std::string("c")));
+    EXPECT_EQ(journal_.events, (std::vector<std::string>{"select g 2 c"})) << "selecting again reports nothing";
+    journal_.events.clear();
+    EXPECT_TRUE(group->RemoveItem(std::string("a")));
+    EXPECT_EQ(journal_.events, (std::vector<std::string>{"select g 2 c"})) << "the same item, one place up";
+    EXPECT_EQ(group->GetSelectedIndex(), 1u);
+    journal_.events.clear();
+    EXPECT_TRUE(group->RemoveItem(std::string("c")));
+    EXPECT_TRUE(journal_.events.empty());
+    EXPECT_EQ(group->GetSelectedKey(), CGuiButtonGroup::no_key);
+    group->SelectItem(std::string("b"));
+    journal_.events.clear();
+    group->RemoveAllItems();
+    EXPECT_EQ(journal_.events, (std::vector<std::string>{"select g -1 "}));
+    EXPECT_TRUE(group->GetItems().empty());
+}
+
+TEST_F(ButtonGroups, ClickingARadioItemSelectsItOnce)
+{
+    auto group = Group("select_always='1'");
+    group->AddItem("a");
+    group->AddItem("b");
+    journal_.events.clear();
+    Click(110, 100); // the second item: 90 .. 110
+    EXPECT_EQ(journal_.events, (std::vector<std::string>{"select g 1 b"}));
+    EXPECT_EQ(group->GetItems()[0].control->GetState(), AGuiBaseButton::NORMAL) << "the old one is released";
+    EXPECT_EQ(group->GetItems()[1].control->GetState(), AGuiBaseButton::PRESSED);
+    Click(110, 100);
+    EXPECT_EQ(journal_.events.size(), 1u) << "clicking the selected item again reports nothing";
+    EXPECT_TRUE(group->Contains(110, 55));
+    EXPECT_FALSE(group->Contains(110, 140));
+}
+
+TEST_F(ButtonGroups, ItemsFromXmlAreCappedByMaxItems)
+{
+    auto group = Group("max_items='2'", "<Item caption='a'/><Item caption='b' left='400'/><Item caption='c'/>");
+    EXPECT_TRUE(log_.Contains("ButtonGroup 'g': number of items (3) is greater than max_items (2). 1 items ignored"))
+        << log_.Dump();
+    ASSERT_EQ(group->GetItems().size(), 2u);
+    EXPECT_FLOAT_EQ(group->GetItems()[1].control->GetLeft(), 400.0f);
+    EXPECT_FLOAT_EQ(group->GetItems()[1].control->GetTop(), 90.0f);
+    EXPECT_EQ(group->AddItem("d"), CGuiButtonGroup::no_key) << "a full group takes no more";
+
+    auto unlimited = Group("max_items='-5'", "<Item/><Item/><Item/>");
+    EXPECT_TRUE(log_.Contains("ButtonGroup 'g': max_items -5 is not a count; no limit used."));
+    EXPECT_EQ(unlimited->GetItems().size(), 3u);
+}
+
+TEST_F(ButtonGroups, MissingItemsAndKindsAreLogged)
+{
+    auto group = Group("");
+    EXPECT_FALSE(group->SelectItem(CGuiButtonGroup::Key(7)));
+    EXPECT_FALSE(group->RemoveItem(std::string("x")));
+    EXPECT_FALSE(group->SetItemCaption(std::string("x"), "y"));
+    EXPECT_TRUE(log_.Contains("ButtonGroup 'g': select item - key(7) does not exist, selection ignored."));
+    EXPECT_TRUE(log_.Contains("ButtonGroup 'g': remove item - caption(x) does not exist."));
+    EXPECT_TRUE(log_.Contains("ButtonGroup 'g': set item - caption(x) does not exist, setting ignored."));
+
+    Build("<Control type='BUTTONGROUP' id='none'/>");
+    EXPECT_TRUE(log_.Contains("ButtonGroup 'none': button kind is not set. Control ignored."));
+    Get<CGuiButtonGroup>("none")->AddItem("a");
+    EXPECT_TRUE(log_.Contains("Button '': kind not set. Control ignored."));
+}
+
+} // namespace
+} // namespace velmo::test
