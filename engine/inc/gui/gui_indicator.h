@@ -4,6 +4,8 @@
 // number goes into the text and the bar, its minimum and maximum become the
 // bar's range.  A state may hide while the number is zero.  A state that is
 // not shown still gathers what changed, and applies it when it is chosen.
+// A state index beyond the kind's states shows the nearest one.  A "value"
+// the game does not publish is a crash report naming the value and the file.
 //
 //     <Control type="INDICATOR" id="lives" kind="lives" value="GV_LIVES" left="10" top="10"/>
 #pragma once

@@ -2,8 +2,11 @@
 // from the end while the field holds the keyboard focus; a blinking cursor
 // follows the text.  Characters are filtered by class (letters, digits,
 // punctuation, others), by the font's coverage, by length and by width, and
-// "|" is never taken.  Enter commits the text, Escape returns to the last
-// committed one; both give up the focus.
+// "|" is never taken; characters that arrive together (a paste) are checked
+// one by one against the same limits.  Enter commits the text, Escape
+// returns to the last committed one; both give up the focus.  Characters
+// typed while the field had no focus, or behind an Enter or an Escape, never
+// land in it.
 //
 //     <Control type="EDIT" id="name" style="edit" cursor="_" max_length="16" max_width="300"
 //              letters="1" digits="1" punctuation="0" others="0" password="0"

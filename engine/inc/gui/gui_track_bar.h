@@ -3,6 +3,8 @@
 // value down and up, and an optional thumb that shows the value and can be
 // dragged.  A press on the back jumps the value to the pressed place and
 // starts a drag.  Every change of the value is reported as OnTrackBarChange.
+// A range whose maximum equals its minimum holds that one value, and the
+// thumb stays at the start of the track.
 //
 //     <Control type="TRACKBAR" id="music" kind="volume" left="100" top="200">
 //         <Value min="0" max="100" step="5"/>
@@ -21,7 +23,8 @@ namespace velmo {
 class CSprite;
 
 // A glyph owned by a track bar: one sprite per look (normal, hover, pressed,
-// disabled), hover and press sounds, no receiver.
+// disabled; without a disabled sprite the grey copy of the normal one),
+// hover and press sounds, no receiver.  The bar gives it its looks.
 class CTrackBarGlyph {
 public:
     CTrackBarGlyph(const GuiGlyphDesc& kind, float x, float y);

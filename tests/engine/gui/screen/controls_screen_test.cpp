@@ -4,6 +4,7 @@
 // and after their values change, both frames written to screenshots/ in the
 // build tree.  Runs under Xvfb.
 #include "../../kernel/start/package_screen_fixture.h"
+#include "../../kernel/window/window_test_env.h"
 
 #include "core/handles.h"
 #include "engine/engine.h"
@@ -14,12 +15,14 @@
 #include "gui/gui_progress_bar.h"
 #include "gui/gui_text_edit.h"
 #include "gui/gui_track_bar.h"
+#include "kernel/window.h"
 #include "objects/xml.h"
 #include "systems/loop.h"
 #include "systems/runnable.h"
 #include "systems/values.h"
 
 #include <functional>
+#include <map>
 
 namespace velmo::test {
 namespace {
@@ -146,6 +149,84 @@ TEST_F(ControlsScreen, TheControlsShowTheirValuesInTheGameLooks)
         EXPECT_EQ(LitIn(scene.after, lives), 0) << "no lives: the state hides";
         EXPECT_EQ(dialog.GetWidget<CGuiWinder>("score")->GetLabel().GetText(), "Score: 1234");
     }
+    DestroyEngine();
+}
+
+// Runs the dialog with its input; before the frames named in the script it
+// does what the script says (SDL events and pointer moves reach the
+// next frame), and ends after the last step.
+class ScriptedScene final : public IRunnable {
+public:
+    ScriptedScene(CGuiDialog& dialog, std::map<int, std::function<void()>> script)
+        : dialog_(dialog), script_(std::move(script))
+    {
+    }
+
+    void PreRun() override {}
+    void PostRun() override {}
+    void ProcessInput(float dt) override { dialog_.ProcessInput(dt); }
+    bool Update(float dt) override
+    {
+        ++frames_;
+        if (const auto step = script_.find(frames_); step != script_.end())
+            step->second();
+        dialog_.Update(dt);
+        return frames_ <= script_.rbegin()->first + 2;
+    }
+    void Render() override { dialog_.Render(); }
+    bool Awake() override { return true; }
+    bool Hibernate() override { return true; }
+    bool Terminate() override { return true; }
+    bool Restore() override { return true; }
+
+private:
+    CGuiDialog& dialog_;
+    std::map<int, std::function<void()>> script_;
+    int frames_ = 0;
+};
+
+void Push(SDL_Event event)
+{
+    SDL_PushEvent(&event);
+}
+
+TEST_F(ControlsScreen, SdlMouseAndKeyEventsDragTheTrackBarAndTypeInTheEdit)
+{
+    CreateEngine(description_, nullptr);
+    CXmlFile document("<Dialog>"
+                      "<Control type='TRACKBAR' id='music' kind='slider' left='100' top='120'/>"
+                      "<Control type='EDIT' id='name' style='text' max_length='16' left='100' top='340' width='284'"
+                      " height='18'/></Dialog>",
+                      true);
+    CGuiDialog dialog(document.SelectNode("/Dialog"), nullptr, AWidget::OPENED);
+    auto music = dialog.GetWidget<CGuiTrackBar>("music");
+    auto name = dialog.GetWidget<CGuiTextEdit>("name");
+    const float start = music->GetTrackStart();
+    const float length = music->GetTrackLength();
+    const int y = 132;
+    const auto at = [&](float share) { return static_cast<int>(start + length * share); };
+    // The pointer itself moves, so the next frame sees the movement.
+    const auto move = [](int x, int to_y) {
+        return [=] { SDL_WarpMouseInWindow(static_cast<SDL_Window*>(kernel_window->GetHandle()), x, to_y); };
+    };
+    ScriptedScene scene(dialog, {
+                                    {2, move(at(0.25f), y)},
+                                    {4, [] { Push(WindowEnv::Button(true, SDL_BUTTON_LEFT)); }},
+                                    {6, move(at(0.75f), y)},
+                                    {8, [] { Push(WindowEnv::Button(false, SDL_BUTTON_LEFT)); }},
+                                    {10, move(150, 348)},
+                                    {12, [] { Push(WindowEnv::Button(true, SDL_BUTTON_LEFT)); }},
+                                    {14, [] { Push(WindowEnv::Button(false, SDL_BUTTON_LEFT)); }},
+                                    {16, [] { Push(WindowEnv::Text("Ann|a")); }},
+                                    {18, [] { Push(WindowEnv::Key(true, SDL_SCANCODE_RETURN)); }},
+                                    {19, [] { Push(WindowEnv::Key(false, SDL_SCANCODE_RETURN)); }},
+                                });
+    engine_loop->Run(&scene);
+    const int dragged = music->GetValue();
+    EXPECT_NEAR(dragged, 75, 2) << "the press jumped to 25, the drag carried the thumb to 75";
+    EXPECT_EQ(name->GetText(), "Anna") << "typed after the click gave it the focus; the bar refused";
+    EXPECT_EQ(name->GetCommittedText(), "Anna") << "Enter committed it";
+    EXPECT_FALSE(name->IsFocused());
     DestroyEngine();
 }
 
