@@ -17,6 +17,7 @@
 #include "gui/gui_button_group.h"
 #include "gui/gui_check_box.h"
 #include "gui/gui_dialog.h"
+#include "gui/gui_label.h"
 #include "gui/gui_page_control.h"
 #include "gui/gui_progress_bar.h"
 #include "gui/gui_text_edit.h"
@@ -30,7 +31,6 @@
 #include "systems/values.h"
 
 #include <algorithm>
-#include <cstring>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -67,6 +67,8 @@ public:
     void OnControlClick(CGuiControl* control) override
     {
         events.push_back("click " + control->GetId());
+        if (control->GetId() == "play")
+            score->SetValue(1500, true, false);
         if (control->GetId() == "page_next")
             pages->NextPage(true);
         if (control->GetId() == "page_prev")
@@ -92,6 +94,7 @@ public:
     CGuiDialog* dialog = nullptr;
     std::shared_ptr<CGuiPageControl> pages;
     std::shared_ptr<CGuiProgressBar> progress;
+    std::shared_ptr<CGuiWinder> score;
     std::vector<std::string> events;
 };
 
@@ -143,6 +146,19 @@ public:
         Push(WindowEnv::Key(false, key));
     }
     void Type(const char* text) { Push(WindowEnv::Text(text)); }
+    // Done once `done` holds, at most some hundreds of frames later.
+    void Until(std::function<bool()> done)
+    {
+        auto frames = std::make_shared<int>(0);
+        script_.push_back([=] {
+            if (done())
+                return true;
+            if (++*frames < 600)
+                return false;
+            ADD_FAILURE() << "waited in vain";
+            return true;
+        });
+    }
     void Wait(int frames)
     {
         for (int i = 0; i < frames; ++i)
@@ -193,14 +209,13 @@ private:
     Frame* capture_ = nullptr;
 };
 
-// The pixels of the box that differ between two frames.
-int ChangedIn(const Frame& a, const Frame& b, const Box& box)
+// The near-white pixels of the box: sparkles on the page's parchment.
+int WhiteIn(const Frame& frame, const Box& box)
 {
-    int changed = 0;
-    for (int y = std::max(box.top, 0); y < std::min(box.bottom, a.height); ++y)
-        for (int x = std::max(box.left, 0); x < std::min(box.right, a.width); ++x)
-            changed += std::memcmp(a.At(x, y), b.At(x, y), 3) != 0 ? 1 : 0;
-    return changed;
+    return CountIn(frame, box, [&frame](int x, int y) {
+        const std::uint8_t* p = frame.At(x, y);
+        return p[0] >= 240 && p[1] >= 240 && p[2] >= 240;
+    });
 }
 
 class ControlsDialog : public PackageScreenFixture {
@@ -211,7 +226,7 @@ protected:
         description_.texture_script = "Settings/graphics.xml";
         description_.sprite_script = "Settings/graphics.xml";
         description_.gui_script = "Settings/controls.xml";
-        description_.pyro_script = "Settings/particles.xml";
+        description_.magic_script = "Settings/particles.xml";
     }
 };
 
@@ -231,7 +246,8 @@ TEST_F(ControlsDialog, APlayerChangesEveryControlWithMouseAndKeys)
         player.dialog = &dialog;
         player.pages = dialog.GetWidget<CGuiPageControl>("pages");
         player.progress = dialog.GetWidget<CGuiProgressBar>("progress");
-        ASSERT_TRUE(player.pages && player.progress);
+        player.score = dialog.GetWidget<CGuiWinder>("score");
+        ASSERT_TRUE(player.pages && player.progress && player.score);
         const auto music = dialog.GetWidget<CGuiTrackBar>("music");
         const auto fullscreen = dialog.GetWidget<CGuiCheckBox>("fullscreen");
         const auto name = dialog.GetWidget<CGuiTextEdit>("name");
@@ -255,12 +271,19 @@ TEST_F(ControlsDialog, APlayerChangesEveryControlWithMouseAndKeys)
         const core::point2f at_70{music->GetTrackStart() + music->GetTrackLength() * 0.7f + 1.0f,
                                   Centre(thumb_before).y};
 
-        Frame before, after;
+        Frame before, hint, page_two, after;
         PlayedDialog scene(dialog);
+        // The indicators count up to their values first.
         scene.MoveTo({20, 20});
-        scene.Wait(3);
+        scene.Wait(150);
         scene.Capture(before);
-        scene.Click(Centre(play->GetRect()));
+        // Resting on the play button shows its hint.
+        scene.MoveTo(Centre(play->GetRect()));
+        scene.Until([&dialog] { return dialog.GetHinter().GetCurrentHint() != nullptr; });
+        scene.Wait(30);
+        scene.Capture(hint);
+        scene.Press(true);
+        scene.Press(false);
         // Drag the thumb from the start of the track to 70.
         scene.MoveTo(Centre(thumb_before));
         scene.Press(true);
@@ -278,13 +301,18 @@ TEST_F(ControlsDialog, APlayerChangesEveryControlWithMouseAndKeys)
         scene.Click(Centre(hard));
         scene.Click(Centre(third_star));
         scene.Click(Centre(dialog.GetWidget("page_next")->GetRect()));
+        scene.Wait(20);
+        scene.Capture(page_two);
         scene.Click(Centre(dialog.GetWidget("page_next")->GetRect()));
         scene.MoveTo({20, 20});
+        scene.Until([&player] { return player.score->GetShownNumber() == 1500.0f; });
         scene.Wait(30);
         scene.Capture(after);
         scene.Wait(1);
         engine_loop->Run(&scene);
         SaveFrame(before, VELMO_SCREENSHOT_DIR, "controls_dialog_before.png");
+        SaveFrame(hint, VELMO_SCREENSHOT_DIR, "controls_dialog_hint.png");
+        SaveFrame(page_two, VELMO_SCREENSHOT_DIR, "controls_dialog_page_two.png");
         SaveFrame(after, VELMO_SCREENSHOT_DIR, "controls_dialog_after.png");
         ASSERT_EQ(after.width, 1024);
         ASSERT_EQ(before.width, 1024);
@@ -298,6 +326,7 @@ TEST_F(ControlsDialog, APlayerChangesEveryControlWithMouseAndKeys)
         EXPECT_EQ(rating->GetSelectedIndex(), 2u);
         EXPECT_EQ(player.pages->GetActiveIndex(), 2u);
         EXPECT_EQ(player.progress->GetValue(), 70.0f);
+        EXPECT_EQ(player.score->GetLabel().GetText(), "Score: 1500") << "wound up after the click on play";
 
         // What the receiver heard, in order.
         const auto heard = [&](const std::string& event) {
@@ -319,11 +348,20 @@ TEST_F(ControlsDialog, APlayerChangesEveryControlWithMouseAndKeys)
         EXPECT_GT(ChangedIn(before, after, BoxOf(hard)), 0) << "the hard tab selected";
         EXPECT_GT(ChangedIn(before, after, BoxOf(third_star)), 0) << "the third star lit";
         EXPECT_GT(ChangedIn(before, after, BoxOf(pages_area)), 0) << "another page shown";
+        const core::rect2f sparkles = player.pages->GetPage(1)->GetWidget("sparkles")->GetRect();
+        const Box around{static_cast<int>(sparkles.left) - 40, static_cast<int>(sparkles.top) - 40,
+                         static_cast<int>(sparkles.left) + 40, static_cast<int>(sparkles.top) + 40};
+        EXPECT_GT(WhiteIn(page_two, around), WhiteIn(after, around)) << "the sparkles of the second page";
+        // Where the layout puts the hint's panel, above the music track bar.
+        const Box hint_panel{96, 170, 276, 194};
+        EXPECT_GT(ChangedIn(before, hint, hint_panel), (180 * 24) / 2) << "the hint under the play button";
+        EXPECT_EQ(ChangedIn(before, after, hint_panel), 0) << "the hint gone once the mouse left";
         const core::rect2f bar = player.progress->GetRect();
         const Box filled{static_cast<int>(bar.left) + 8, static_cast<int>(bar.top) + 4,
                          static_cast<int>(bar.left + (bar.right - bar.left) * 0.6f), static_cast<int>(bar.bottom) - 4};
         EXPECT_GT(ChangedIn(before, after, filled), (filled.right - filled.left) * (filled.bottom - filled.top) / 2)
             << "the progress bar filled to 70";
+        EXPECT_GT(ChangedIn(before, after, BoxOf(player.score->GetRect())), 0) << "the wound score";
         EXPECT_EQ(ChangedIn(before, after, BoxOf(dialog.GetWidget("locked")->GetRect())), 0)
             << "the disabled button did not change";
     }
