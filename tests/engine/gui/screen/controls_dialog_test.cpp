@@ -74,6 +74,7 @@ public:
         if (control->GetId() == "page_prev")
             pages->PrevPage(true);
     }
+    void OnButtonLock(AGuiBaseButton* button) override { events.push_back("lock " + button->GetId()); }
     void OnTrackBarChange(CGuiTrackBar* bar) override
     {
         events.push_back("track " + bar->GetId() + " " + std::to_string(bar->GetValue()));
@@ -300,6 +301,8 @@ TEST_F(ControlsDialog, APlayerChangesEveryControlWithMouseAndKeys)
         scene.Key(SDL_SCANCODE_RETURN);
         scene.Click(Centre(hard));
         scene.Click(Centre(third_star));
+        const auto remember = dialog.GetWidget<CGuiButton>("remember");
+        scene.Click(Centre(remember->GetRect()));
         scene.Click(Centre(dialog.GetWidget("page_next")->GetRect()));
         scene.Wait(20);
         scene.Capture(page_two);
@@ -325,6 +328,7 @@ TEST_F(ControlsDialog, APlayerChangesEveryControlWithMouseAndKeys)
         EXPECT_EQ(level->GetSelectedCaption(), "Hard");
         EXPECT_EQ(rating->GetSelectedIndex(), 2u);
         EXPECT_EQ(player.pages->GetActiveIndex(), 2u);
+        EXPECT_TRUE(remember->IsLocked());
         EXPECT_EQ(player.progress->GetValue(), 70.0f);
         EXPECT_EQ(player.score->GetLabel().GetText(), "Score: 1500") << "wound up after the click on play";
 
@@ -334,7 +338,7 @@ TEST_F(ControlsDialog, APlayerChangesEveryControlWithMouseAndKeys)
         };
         for (const char* event : {"click play", "track music 70", "check fullscreen on", "text Marvanty",
                                   "text Marvant", "text Marvanta", "done Marvanta", "select level Hard",
-                                  "click page_next"})
+                                  "lock remember", "click page_next"})
             EXPECT_TRUE(heard(event)) << event << " in " << ::testing::PrintToString(player.events);
         EXPECT_EQ(std::count(player.events.begin(), player.events.end(), "click page_next"), 2);
         EXPECT_FALSE(heard("click locked")) << "a disabled button stays quiet";
@@ -347,6 +351,7 @@ TEST_F(ControlsDialog, APlayerChangesEveryControlWithMouseAndKeys)
         EXPECT_GT(LitIn(after, BoxOf(name->GetRect())), LitIn(before, BoxOf(name->GetRect()))) << "the name";
         EXPECT_GT(ChangedIn(before, after, BoxOf(hard)), 0) << "the hard tab selected";
         EXPECT_GT(ChangedIn(before, after, BoxOf(third_star)), 0) << "the third star lit";
+        EXPECT_GT(ChangedIn(before, after, BoxOf(remember->GetRect())), 0) << "the choice stays pressed";
         EXPECT_GT(ChangedIn(before, after, BoxOf(pages_area)), 0) << "another page shown";
         const core::rect2f sparkles = player.pages->GetPage(1)->GetWidget("sparkles")->GetRect();
         const Box around{static_cast<int>(sparkles.left) - 40, static_cast<int>(sparkles.top) - 40,
