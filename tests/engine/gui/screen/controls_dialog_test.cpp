@@ -80,6 +80,9 @@ public:
         events.push_back("track " + bar->GetId() + " " + std::to_string(bar->GetValue()));
         if (bar->GetId() == "music")
             progress->SetValue(static_cast<float>(bar->GetValue()), false);
+        if (bar->GetId() == "sound")
+            for (const auto& shown : sound)
+                shown->SetValue(static_cast<float>(bar->GetValue() * 10), false);
     }
     void OnCheckBoxChange(CGuiCheckBox* box) override
     {
@@ -96,6 +99,7 @@ public:
     std::shared_ptr<CGuiPageControl> pages;
     std::shared_ptr<CGuiProgressBar> progress;
     std::shared_ptr<CGuiWinder> score;
+    std::vector<std::shared_ptr<CGuiProgressBar>> sound;
     std::vector<std::string> events;
 };
 
@@ -248,7 +252,8 @@ TEST_F(ControlsDialog, APlayerChangesEveryControlWithMouseAndKeys)
         player.pages = dialog.GetWidget<CGuiPageControl>("pages");
         player.progress = dialog.GetWidget<CGuiProgressBar>("progress");
         player.score = dialog.GetWidget<CGuiWinder>("score");
-        ASSERT_TRUE(player.pages && player.progress && player.score);
+        player.sound = {dialog.GetWidget<CGuiProgressBar>("energy"), dialog.GetWidget<CGuiProgressBar>("column")};
+        ASSERT_TRUE(player.pages && player.progress && player.score && player.sound[0] && player.sound[1]);
         const auto music = dialog.GetWidget<CGuiTrackBar>("music");
         const auto fullscreen = dialog.GetWidget<CGuiCheckBox>("fullscreen");
         const auto name = dialog.GetWidget<CGuiTextEdit>("name");
@@ -291,6 +296,10 @@ TEST_F(ControlsDialog, APlayerChangesEveryControlWithMouseAndKeys)
         scene.MoveTo({at_70.x - 60, at_70.y});
         scene.MoveTo(at_70);
         scene.Press(false);
+        // A press on the sound slider's groove jumps it there.
+        const auto sound = dialog.GetWidget<CGuiTrackBar>("sound");
+        ASSERT_TRUE(sound);
+        scene.Click({sound->GetTrackStart() + sound->GetTrackLength() * 0.8f + 1.0f, Centre(sound->GetRect()).y});
         // The box is the left end of the check box; its caption does not toggle it.
         scene.Click({fullscreen->GetRect().left + 10, Centre(fullscreen->GetRect()).y});
         scene.Click(Centre(name->GetRect()));
@@ -329,6 +338,8 @@ TEST_F(ControlsDialog, APlayerChangesEveryControlWithMouseAndKeys)
         EXPECT_EQ(rating->GetSelectedIndex(), 2u);
         EXPECT_EQ(player.pages->GetActiveIndex(), 2u);
         EXPECT_TRUE(remember->IsLocked());
+        EXPECT_EQ(sound->GetValue(), 8);
+        EXPECT_EQ(player.sound[1]->GetValue(), 80.0f);
         EXPECT_EQ(player.progress->GetValue(), 70.0f);
         EXPECT_EQ(player.score->GetLabel().GetText(), "Score: 1500") << "wound up after the click on play";
 
@@ -336,7 +347,7 @@ TEST_F(ControlsDialog, APlayerChangesEveryControlWithMouseAndKeys)
         const auto heard = [&](const std::string& event) {
             return std::find(player.events.begin(), player.events.end(), event) != player.events.end();
         };
-        for (const char* event : {"click play", "track music 70", "check fullscreen on", "text Marvanty",
+        for (const char* event : {"click play", "track music 70", "track sound 8", "check fullscreen on", "text Marvanty",
                                   "text Marvant", "text Marvanta", "done Marvanta", "select level Hard",
                                   "lock remember", "click page_next"})
             EXPECT_TRUE(heard(event)) << event << " in " << ::testing::PrintToString(player.events);
@@ -366,6 +377,14 @@ TEST_F(ControlsDialog, APlayerChangesEveryControlWithMouseAndKeys)
                          static_cast<int>(bar.left + (bar.right - bar.left) * 0.6f), static_cast<int>(bar.bottom) - 4};
         EXPECT_GT(ChangedIn(before, after, filled), (filled.right - filled.left) * (filled.bottom - filled.top) / 2)
             << "the progress bar filled to 70";
+        // The upright bar fills from the bottom: its lowest tenth changes, its top one does not.
+        const core::rect2f column = player.sound[1]->GetRect();
+        const int tenth = static_cast<int>((column.bottom - column.top) / 10);
+        const Box low{static_cast<int>(column.left) + 4, static_cast<int>(column.bottom) - 2 * tenth,
+                      static_cast<int>(column.right) - 4, static_cast<int>(column.bottom) - tenth};
+        const Box high{low.left, static_cast<int>(column.top) + 4, low.right, static_cast<int>(column.top) + tenth};
+        EXPECT_GT(ChangedIn(before, after, low), 0) << "the upright bar filled from the bottom";
+        EXPECT_EQ(ChangedIn(before, after, high), 0) << "and not to its top at 80";
         EXPECT_GT(ChangedIn(before, after, BoxOf(player.score->GetRect())), 0) << "the wound score";
         EXPECT_EQ(ChangedIn(before, after, BoxOf(dialog.GetWidget("locked")->GetRect())), 0)
             << "the disabled button did not change";
