@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -35,14 +36,27 @@ struct Box {
     int left, top, right, bottom;
 };
 
-// The lit pixels of the frame inside the box (clipped to the frame).
-inline int LitIn(const Frame& frame, const Box& box)
+// The pixels (x, y) inside the box, clipped to the frame, that `test` takes.
+template <typename Test>
+int CountIn(const Frame& frame, const Box& box, Test test)
 {
-    int lit = 0;
+    int count = 0;
     for (int y = std::max(box.top, 0); y < std::min(box.bottom, frame.height); ++y)
         for (int x = std::max(box.left, 0); x < std::min(box.right, frame.width); ++x)
-            lit += frame.Lit(x, y) ? 1 : 0;
-    return lit;
+            count += test(x, y) ? 1 : 0;
+    return count;
+}
+
+// The lit pixels of the frame inside the box.
+inline int LitIn(const Frame& frame, const Box& box)
+{
+    return CountIn(frame, box, [&frame](int x, int y) { return frame.Lit(x, y); });
+}
+
+// The pixels inside the box that differ between two frames of one size.
+inline int ChangedIn(const Frame& a, const Frame& b, const Box& box)
+{
+    return CountIn(a, box, [&a, &b](int x, int y) { return std::memcmp(a.At(x, y), b.At(x, y), 3) != 0; });
 }
 
 // What has been drawn so far into the current viewport (the batch flushed).

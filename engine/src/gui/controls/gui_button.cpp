@@ -391,7 +391,14 @@ void CGuiButton::SetDesc(const GuiButtonDesc* kind, const CXmlNode* node)
     if (kind->caption2.present)
         caption2_ = MakeCaption(kind->caption2, caption2_colors_);
     color_ani_steps_ = kind->color_ani_steps;
-    SetState(IsEnabled() ? NORMAL : DISABLED);
+    // The first look shows at once; only later changes of state fade.
+    const int state = IsEnabled() ? NORMAL : DISABLED;
+    SetState(state);
+    steps_left_ = 0;
+    if (caption_)
+        caption_->SetColor(caption_colors_[state]);
+    if (glyph_ && glyph_->GetCurrentSprite())
+        glyph_->GetCurrentSprite()->SetColor(glyph_colors_[state]);
 }
 
 std::uint32_t CGuiButton::CaptionColor() const

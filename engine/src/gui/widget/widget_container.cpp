@@ -435,11 +435,13 @@ bool AWidgetContainer::ProcessKeyboard()
 
 void AWidgetContainer::HoldCheck(float dt)
 {
+    const float before = hover_time_;
     hover_time_ += dt;
     if (mouse_over_child_ == nullptr)
         return;
+    // Once, on the frame the hover time reaches the delay (exactly too).
     const float delay = mouse_over_child_->GetMouseHoldDelay();
-    if (hover_time_ > delay && hover_time_ - dt < delay)
+    if (before < delay && hover_time_ >= delay)
         mouse_over_child_->HoldMouse();
 }
 

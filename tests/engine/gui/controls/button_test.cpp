@@ -214,6 +214,22 @@ TEST_F(Buttons, TheCaptionColourAnimationEndsOneUpdateBeforeItsStepCount)
     }
 }
 
+// A button the layout builds disabled shows its disabled caption from the
+// first frame; the animation is only for changes the player sees happen.
+TEST_F(Buttons, AButtonBuiltDisabledShowsItsDisabledCaptionAtOnce)
+{
+    Build("<Control type='BUTTON' id='b' width='50' height='20' enabled='0' color_ani_steps='20'>"
+          "<Caption string='ok'><Color disabled='FF102030'/></Caption></Control>");
+    auto button = Get<CGuiButton>("b");
+    ASSERT_EQ(button->GetState(), AGuiBaseButton::DISABLED);
+    EXPECT_EQ(button->GetCaption()->GetDesc().style.color, 0xFF302010u);
+    button->Update(0.01f);
+    EXPECT_EQ(button->GetCaption()->GetDesc().style.color, 0xFF302010u) << "no fade from the normal colour";
+    button->Enable();
+    button->Update(0.01f);
+    EXPECT_NE(button->GetCaption()->GetDesc().style.color, 0xFFFFFFFFu) << "enabling later still fades";
+}
+
 TEST_F(Buttons, CaptionColoursDefaultToTheNormalAndGrey)
 {
     kinds_.buttons["k"] = Parse<GuiButtonDesc>(

@@ -75,14 +75,27 @@ TEST_F(Dispatch, TheHoldFiresOnceAfterTheDelay)
     auto button = MakeProbe(journal_, "button", KEYBOARD_NONE, MOUSE_TAKES, 0, 0, 10, 10);
     button->SetMouseHoldDelay(0.5f);
     root_->AddWidget(button);
-    input_.MoveTo(5, 5);
-    std::vector<int> holds;
-    for (int frame = 0; frame < 8; ++frame) {
-        journal_.clear();
+    struct HoldCase {
+        float dt;
+        std::vector<int> holds;
+    };
+    const HoldCase cases[] = {
+        {0.2f, {0, 0, 1, 0, 0, 0, 0, 0}},  // hover 0.2, 0.4, 0.6: the third frame
+        {0.25f, {0, 1, 0, 0, 0, 0, 0, 0}}, // hover 0.25, 0.5: the frame that reaches the delay exactly
+    };
+    for (const HoldCase& c : cases) {
+        SCOPED_TRACE("dt " + std::to_string(c.dt));
+        input_.MoveTo(50, 50);
         Frame(0.2f);
-        holds.push_back(static_cast<int>(Only(journal_, {"hold"}).size()));
+        input_.MoveTo(5, 5);
+        std::vector<int> holds;
+        for (int frame = 0; frame < 8; ++frame) {
+            journal_.clear();
+            Frame(c.dt);
+            holds.push_back(static_cast<int>(Only(journal_, {"hold"}).size()));
+        }
+        EXPECT_EQ(holds, c.holds);
     }
-    EXPECT_EQ(holds, (std::vector<int>{0, 0, 1, 0, 0, 0, 0, 0})) << "hover 0.2, 0.4, 0.6: the third frame";
 
     input_.MoveTo(50, 50);
     Frame(0.2f);
