@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 namespace velmo::test {
 namespace {
@@ -30,6 +31,7 @@ struct HostState {
     int polls = 0;
     int registrations = 0;
     bool animated_sprites = false;
+    std::set<std::string> unloaded_emitters; // names no particle file holds yet
 
     bool LastShown() const { return shown.back(); }
 };
@@ -60,6 +62,8 @@ public:
     }
     std::shared_ptr<AEmitter> MakeEmitter(const std::string& name) override
     {
+        if (s_.unloaded_emitters.count(name) != 0)
+            return nullptr;
         auto record = std::make_shared<EmitterRecord>();
         s_.emitters[name] = record;
         return std::make_shared<CMagicEmitter>(std::make_unique<RecordingMagicEmitter>(record, s_.journal, name),
@@ -165,6 +169,29 @@ TEST_F(CursorSystem, TheShowCounterBalances)
         EXPECT_EQ(c.IsShown(), k.shown) << k.hides << " hides, " << k.shows << " shows";
         EXPECT_EQ(c.GetShowCounter(), k.shows - k.hides);
     }
+}
+
+TEST_F(CursorSystem, AnEmitterLoadedLaterJoinsWhenTheCursorShowsAgain)
+{
+    host_.descs["hand"] = Desc("hand_sprite", "trail", CursorDesc::ARROW);
+    host_.unloaded_emitters.insert("trail");
+    CCursorSystem& c = Make(true);
+    EXPECT_EQ(c.GetEmitter(), nullptr);
+    EXPECT_TRUE(host_.errors.empty());
+
+    c.Hide();
+    host_.unloaded_emitters.clear(); // the particle files arrive
+    c.Update(0.01f);
+    EXPECT_EQ(c.GetEmitter(), nullptr) << "only showing asks again";
+    c.Hide();
+    c.Show();
+    EXPECT_EQ(c.GetEmitter(), nullptr) << "still hidden once";
+    c.Show();
+    ASSERT_NE(c.GetEmitter(), nullptr);
+    const auto emitter = c.GetEmitter();
+    c.Hide();
+    c.Show();
+    EXPECT_EQ(c.GetEmitter(), emitter) << "an emitter in place is kept";
 }
 
 TEST_F(CursorSystem, ADescriptionWithNothingToShowIsRefused)

@@ -50,16 +50,22 @@ void CCursorSystem::Set(const CursorDesc& desc)
         PlayIfAnimated();
     }
     emitter_.reset();
-    if (!desc_.emitter.empty())
-        emitter_ = host_->MakeEmitter(desc_.emitter);
-    if (emitter_)
-        emitter_->Offset(position_.x + desc_.emitter_offset.x, position_.y + desc_.emitter_offset.y);
+    MakeMissingEmitter();
     if (sprite_ || emitter_ || desc_.system != CursorDesc::NONE) {
         RefreshSystemCursor();
         return;
     }
     host_->Error("Cursor set failed: no cursor data in desc, base default cursor is used instead.");
     Set(CursorDesc());
+}
+
+void CCursorSystem::MakeMissingEmitter()
+{
+    if (emitter_ || desc_.emitter.empty())
+        return;
+    emitter_ = host_->MakeEmitter(desc_.emitter);
+    if (emitter_)
+        emitter_->Offset(position_.x + desc_.emitter_offset.x, position_.y + desc_.emitter_offset.y);
 }
 
 void CCursorSystem::StoreDefault(const std::string& alias) { StoreDefault(host_->GetDesc(alias)); }
@@ -112,6 +118,11 @@ void CCursorSystem::Hide()
 void CCursorSystem::Show()
 {
     ++show_counter_;
+    // A cursor set before its particle files were loaded (the game loads
+    // them behind its loading screen, with the cursor hidden) gets its
+    // emitter when it shows again.
+    if (IsShown())
+        MakeMissingEmitter();
     UpdateVisibility();
 }
 

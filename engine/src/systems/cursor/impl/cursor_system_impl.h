@@ -59,6 +59,9 @@ private:
     bool ComputeWanted();
     void UpdateVisibility();
     void PlayIfAnimated();
+    // Makes the description's emitter when it is missing: the particle
+    // files may arrive after the cursor is set.
+    void MakeMissingEmitter();
 
     std::unique_ptr<ICursorHost> host_;
     CursorDesc default_desc_;

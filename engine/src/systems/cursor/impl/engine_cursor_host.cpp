@@ -57,7 +57,18 @@ public:
     }
     std::shared_ptr<AEmitter> MakeEmitter(const std::string& name) override
     {
-        return engine_particles.is_available() ? engine_particles->CreateEmitter(name, 0.0f, 0.0f, true) : nullptr;
+        if (!engine_particles.is_available())
+            return nullptr;
+        // Before the particle files are read no system knows the name: the
+        // cursor goes without its emitter for now and asks again when shown.
+        const bool known = (particles_magic.is_available() && particles_magic->HasEmitter(name)) ||
+                           (particles_pyro.is_available() && particles_pyro->HasEmitter(name));
+        if (!known) {
+            if (kernel_log.is_available())
+                kernel_log->Debug("Cursor: emitter %s is not loaded yet.", name.c_str());
+            return nullptr;
+        }
+        return engine_particles->CreateEmitter(name, 0.0f, 0.0f, true);
     }
     void Debug(const char* text) override
     {
