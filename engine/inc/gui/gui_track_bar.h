@@ -1,8 +1,10 @@
 // A slider for an integer value between a minimum and a maximum: a back (one
 // stretched sprite or a row of tiles), two optional end glyphs that step the
 // value down and up, and an optional thumb that shows the value and can be
-// dragged.  A press on the back jumps the value to the pressed place and
-// starts a drag.  Every change of the value is reported as OnTrackBarChange.
+// dragged; the glyphs have no receiver, the bar gives them their hover and
+// pressed looks and sounds.  A press on the back jumps the value to the
+// pressed place and starts a drag.  Every change of the value is reported as
+// OnTrackBarChange.
 // A range whose maximum equals its minimum holds that one value, and the
 // thumb stays at the start of the track.
 //
@@ -11,6 +13,7 @@
 //     </Control>
 #pragma once
 
+#include "gui/gui_button.h"
 #include "gui/gui_control.h"
 #include "resources/gui_descs.h"
 
@@ -21,46 +24,6 @@
 namespace velmo {
 
 class CSprite;
-
-// A glyph owned by a track bar: one sprite per look (normal, hover, pressed,
-// disabled; without a disabled sprite the grey copy of the normal one),
-// hover and press sounds, no receiver.  The bar gives it its looks.
-class CTrackBarGlyph {
-public:
-    CTrackBarGlyph(const GuiGlyphDesc& kind, float x, float y);
-
-    bool Contains(float x, float y) const;
-    void EnterMouse();
-    void LeaveMouse();
-    void SetPressed(bool pressed);
-    void SetEnabled(bool enabled);
-    void MoveBy(float dx, float dy);
-    void Move(float x, float y);
-    void Update(float dt);
-    void Render();
-    core::rect2f GetRect() const;
-
-    // 0 normal, 1 hover, 2 pressed, 3 disabled.
-    int GetState() const { return state_; }
-    float GetLeft() const { return x_; }
-    float GetTop() const { return y_; }
-    float GetWidth() const { return width_; }
-    float GetHeight() const { return height_; }
-
-private:
-    void SetState(int state);
-
-    std::shared_ptr<CSprite> sprites_[4];
-    CSprite* current_ = nullptr;
-    std::string hover_sound_;
-    std::string pressed_sound_;
-    int state_ = 0;
-    bool over_ = false;
-    float x_ = 0.0f;
-    float y_ = 0.0f;
-    float width_ = 0.0f;
-    float height_ = 0.0f;
-};
 
 class CGuiTrackBar : public CGuiControl, public GuiControlCreator<CGuiTrackBar> {
 public:
@@ -83,7 +46,7 @@ public:
     float GetTrackLength() const { return track_length_; }
     const std::vector<std::shared_ptr<CSprite>>& GetBack() const { return back_; }
     // 0 the first end glyph, 1 the second, 2 the thumb; null when absent.
-    CTrackBarGlyph* GetGlyph(int index) const;
+    CGuiGlyph* GetGlyph(int index) const;
 
     core::rect2f GetRect() const override;
 
@@ -103,6 +66,8 @@ protected:
 
 private:
     void BuildBack(const GuiTrackBarDesc& kind);
+    // A glyph at (x, y); one whose kind gives no size takes its sprite's.
+    static std::shared_ptr<CGuiGlyph> MakeGlyph(const GuiGlyphDesc& kind, float x, float y);
     void Changed();
     void PlaceThumb();
     // The value at a position along the bar's axis.
@@ -112,12 +77,12 @@ private:
     float Along(const core::point2f& p) const { return horizontal_ ? p.x : p.y; }
 
     std::vector<std::shared_ptr<CSprite>> back_;
-    std::shared_ptr<CTrackBarGlyph> first_;
-    std::shared_ptr<CTrackBarGlyph> second_;
-    std::shared_ptr<CTrackBarGlyph> thumb_;
-    CTrackBarGlyph* hovered_ = nullptr;
+    std::shared_ptr<CGuiGlyph> first_;
+    std::shared_ptr<CGuiGlyph> second_;
+    std::shared_ptr<CGuiGlyph> thumb_;
+    CGuiGlyph* hovered_ = nullptr;
     bool dragging_ = false;
-    CTrackBarGlyph* pressed_ = nullptr;
+    CGuiGlyph* pressed_ = nullptr;
     bool horizontal_ = true;
     bool tiled_ = false;
     float track_length_ = 0.0f;

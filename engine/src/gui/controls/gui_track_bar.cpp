@@ -8,20 +8,12 @@
 #include "objects/xml.h"
 #include "resources/gui_cache.h"
 #include "resources/sprite_cache.h"
-#include "resources/texture_cache.h"
-#include "systems/media.h"
 
 #include <algorithm>
 
 namespace velmo {
 
 namespace {
-
-void play(const std::string& alias)
-{
-    if (!alias.empty() && engine_media.is_available())
-        engine_media->PlaySound(alias);
-}
 
 core::point2f cursor()
 {
@@ -31,98 +23,6 @@ core::point2f cursor()
 }
 
 } // namespace
-
-CTrackBarGlyph::CTrackBarGlyph(const GuiGlyphDesc& kind, float x, float y)
-    : hover_sound_(kind.hover_sound), pressed_sound_(kind.pressed_sound), x_(x), y_(y)
-{
-    const std::string* aliases[4] = {&kind.normal_sprite, &kind.hover_sprite, &kind.pressed_sprite,
-                                     &kind.disabled_sprite};
-    sprites_[0] = std::make_shared<CSprite>(gui_impl::SpriteKind(kind.normal_sprite), x, y, kind.width, kind.height, 0.0f);
-    for (int i = 1; i < 4; ++i)
-        sprites_[i] = aliases[i]->empty() ? sprites_[0]
-                                          : std::make_shared<CSprite>(gui_impl::SpriteKind(*aliases[i]), x, y, kind.width,
-                                                                      kind.height, 0.0f);
-    if (kind.disabled_sprite.empty() && rm_texture_cache.is_available() && sprites_[0]->GetTexture()) {
-        // The grey copy of the normal look.
-        sprites_[3] = std::make_shared<CSprite>(*sprites_[0]);
-        sprites_[3]->SetTexture(rm_texture_cache->GetGrayTexture(sprites_[0]->GetTexture()));
-    }
-    width_ = sprites_[0]->GetSize().width;
-    height_ = sprites_[0]->GetSize().height;
-    current_ = sprites_[0].get();
-}
-
-void CTrackBarGlyph::SetState(int state)
-{
-    state_ = state;
-    current_ = sprites_[state].get();
-}
-
-bool CTrackBarGlyph::Contains(float x, float y) const
-{
-    return current_->HitTest(0, x, y);
-}
-
-void CTrackBarGlyph::EnterMouse()
-{
-    over_ = true;
-    if (state_ == 0) {
-        play(hover_sound_);
-        SetState(1);
-    }
-}
-
-void CTrackBarGlyph::LeaveMouse()
-{
-    over_ = false;
-    if (state_ == 1)
-        SetState(0);
-}
-
-void CTrackBarGlyph::SetPressed(bool pressed)
-{
-    if (pressed && state_ != 2 && state_ != 3) {
-        play(pressed_sound_);
-        SetState(2);
-    } else if (!pressed && state_ == 2) {
-        SetState(over_ ? 1 : 0);
-    }
-}
-
-void CTrackBarGlyph::SetEnabled(bool enabled)
-{
-    SetState(enabled ? (over_ ? 1 : 0) : 3);
-}
-
-void CTrackBarGlyph::Move(float x, float y)
-{
-    MoveBy(x - x_, y - y_);
-}
-
-void CTrackBarGlyph::MoveBy(float dx, float dy)
-{
-    x_ += dx;
-    y_ += dy;
-    // The looks may share one sprite: each is moved once.
-    for (int i = 0; i < 4; ++i)
-        if (std::find(sprites_, sprites_ + i, sprites_[i]) == sprites_ + i)
-            sprites_[i]->MoveBy(dx, dy);
-}
-
-void CTrackBarGlyph::Update(float dt)
-{
-    current_->Update(dt);
-}
-
-void CTrackBarGlyph::Render()
-{
-    current_->Render();
-}
-
-core::rect2f CTrackBarGlyph::GetRect() const
-{
-    return current_->UpdateBoundRect();
-}
 
 CGuiTrackBar::CGuiTrackBar(const CXmlNode& node, IGuiEventReceiver* receiver)
     : CGuiControl(node, receiver, KEYBOARD_FOCUSABLE, MOUSE_TAKES)
@@ -151,8 +51,8 @@ void CGuiTrackBar::SetDesc(const GuiTrackBarDesc* kind, const CXmlNode& node)
     if (kind->has_end_glyphs) {
         const GuiPlacedGlyph& a = kind->end_glyphs[0];
         const GuiPlacedGlyph& b = kind->end_glyphs[1];
-        first_ = std::make_shared<CTrackBarGlyph>(a.glyph, left + a.offset.x, top + a.offset.y);
-        second_ = std::make_shared<CTrackBarGlyph>(b.glyph, left, top);
+        first_ = MakeGlyph(a.glyph, left + a.offset.x, top + a.offset.y);
+        second_ = MakeGlyph(b.glyph, left, top);
         if (horizontal_)
             second_->Move(left + GetWidth() - second_->GetWidth() + b.offset.x, top + b.offset.y);
         else
@@ -162,8 +62,8 @@ void CGuiTrackBar::SetDesc(const GuiTrackBarDesc* kind, const CXmlNode& node)
     if (kind->has_thumb) {
         const core::vector2f& margin = kind->thumb_margin;
         const core::vector2f& offset = kind->thumb_offset;
-        thumb_ = horizontal_ ? std::make_shared<CTrackBarGlyph>(kind->thumb, left + margin.x + offset.x, top + offset.y)
-                             : std::make_shared<CTrackBarGlyph>(kind->thumb, left + offset.x, top + margin.x + offset.y);
+        thumb_ = horizontal_ ? MakeGlyph(kind->thumb, left + margin.x + offset.x, top + offset.y)
+                             : MakeGlyph(kind->thumb, left + offset.x, top + margin.x + offset.y);
         insets = margin;
     } else if (kind->has_back) {
         insets = kind->back_margin;
@@ -177,6 +77,16 @@ void CGuiTrackBar::SetDesc(const GuiTrackBarDesc* kind, const CXmlNode& node)
         max_ = value.GetInt("max", 0);
         step_ = value.GetInt("step", 0);
     }
+}
+
+std::shared_ptr<CGuiGlyph> CGuiTrackBar::MakeGlyph(const GuiGlyphDesc& kind, float x, float y)
+{
+    auto glyph = std::make_shared<CGuiGlyph>(kind, nullptr, x, y, 0.0f, 0.0f);
+    if (glyph->GetWidth() == 0.0f && glyph->GetHeight() == 0.0f && glyph->GetCurrentSprite()) {
+        const auto size = glyph->GetCurrentSprite()->GetSize();
+        glyph->SetSize(size.width, size.height);
+    }
+    return glyph;
 }
 
 void CGuiTrackBar::BuildBack(const GuiTrackBarDesc& kind)
@@ -219,9 +129,9 @@ void CGuiTrackBar::BuildBack(const GuiTrackBarDesc& kind)
     }
 }
 
-CTrackBarGlyph* CGuiTrackBar::GetGlyph(int index) const
+CGuiGlyph* CGuiTrackBar::GetGlyph(int index) const
 {
-    const std::shared_ptr<CTrackBarGlyph>* parts[3] = {&first_, &second_, &thumb_};
+    const std::shared_ptr<CGuiGlyph>* parts[3] = {&first_, &second_, &thumb_};
     return index >= 0 && index < 3 ? parts[index]->get() : nullptr;
 }
 
@@ -309,7 +219,7 @@ void CGuiTrackBar::DoPressMainButton()
         pressed_ = thumb_.get();
     }
     if (pressed_ != nullptr)
-        pressed_->SetPressed(true);
+        pressed_->SetPressed(true, false);
 }
 
 void CGuiTrackBar::DoMoveMouse(const core::point2f& position, const core::vector2f&)
@@ -323,7 +233,7 @@ void CGuiTrackBar::Release()
 {
     dragging_ = false;
     if (pressed_ != nullptr)
-        pressed_->SetPressed(false);
+        pressed_->SetPressed(false, false);
     pressed_ = nullptr;
 }
 
@@ -333,12 +243,12 @@ void CGuiTrackBar::DoLoseLock() { Release(); }
 
 void CGuiTrackBar::UpdateHover(const core::point2f& p)
 {
-    CTrackBarGlyph* candidate = nullptr;
+    CGuiGlyph* candidate = nullptr;
     if (dragging_) {
         if (pressed_ != nullptr && pressed_->Contains(p.x, p.y))
             candidate = pressed_;
     } else {
-        for (CTrackBarGlyph* part : {thumb_.get(), second_.get(), first_.get()})
+        for (CGuiGlyph* part : {thumb_.get(), second_.get(), first_.get()})
             if (part != nullptr && part->Contains(p.x, p.y)) {
                 candidate = part;
                 break;
@@ -372,7 +282,7 @@ bool CGuiTrackBar::DoContains(float x, float y)
     for (const auto& sprite : back_)
         if (sprite->HitTest(0, x, y))
             return true;
-    for (CTrackBarGlyph* part : {second_.get(), first_.get(), thumb_.get()})
+    for (CGuiGlyph* part : {second_.get(), first_.get(), thumb_.get()})
         if (part != nullptr && part->Contains(x, y))
             return true;
     return false;
@@ -380,23 +290,28 @@ bool CGuiTrackBar::DoContains(float x, float y)
 
 void CGuiTrackBar::DoEnable()
 {
-    for (CTrackBarGlyph* part : {first_.get(), second_.get(), thumb_.get()})
+    for (CGuiGlyph* part : {first_.get(), second_.get(), thumb_.get()})
         if (part != nullptr)
             part->SetEnabled(true);
+    // The glyph under a mouse that stayed over the bar takes its hover look again.
+    if (IsMouseOver())
+        UpdateHover(cursor());
 }
 
 void CGuiTrackBar::DoDisable()
 {
-    for (CTrackBarGlyph* part : {first_.get(), second_.get(), thumb_.get()})
+    for (CGuiGlyph* part : {first_.get(), second_.get(), thumb_.get()})
         if (part != nullptr)
             part->SetEnabled(false);
+    // A disabled glyph has left the mouse; the bar hovers none until enabled.
+    hovered_ = nullptr;
 }
 
 bool CGuiTrackBar::DoUpdate(float dt)
 {
     for (const auto& sprite : back_)
         sprite->Update(dt);
-    for (CTrackBarGlyph* part : {first_.get(), second_.get(), thumb_.get()})
+    for (CGuiGlyph* part : {first_.get(), second_.get(), thumb_.get()})
         if (part != nullptr)
             part->Update(dt);
     return true;
@@ -406,7 +321,7 @@ void CGuiTrackBar::DoRender()
 {
     for (const auto& sprite : back_)
         sprite->Render();
-    for (CTrackBarGlyph* part : {first_.get(), second_.get(), thumb_.get()})
+    for (CGuiGlyph* part : {first_.get(), second_.get(), thumb_.get()})
         if (part != nullptr)
             part->Render();
 }
@@ -417,9 +332,9 @@ bool CGuiTrackBar::DoMove(float& x, float& y)
     const float dy = y - GetTop();
     for (const auto& sprite : back_)
         sprite->MoveBy(dx, dy);
-    for (CTrackBarGlyph* part : {first_.get(), second_.get(), thumb_.get()})
+    for (CGuiGlyph* part : {first_.get(), second_.get(), thumb_.get()})
         if (part != nullptr)
-            part->MoveBy(dx, dy);
+            part->Move(part->GetLeft() + dx, part->GetTop() + dy);
     track_start_ += horizontal_ ? dx : dy;
     return true;
 }
@@ -435,7 +350,7 @@ core::rect2f CGuiTrackBar::GetRect() const
     };
     for (const auto& sprite : back_)
         join(sprite->UpdateBoundRect());
-    for (CTrackBarGlyph* part : {first_.get(), second_.get(), thumb_.get()})
+    for (CGuiGlyph* part : {first_.get(), second_.get(), thumb_.get()})
         if (part != nullptr)
             join(part->GetRect());
     return rect;

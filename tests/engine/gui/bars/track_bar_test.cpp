@@ -1,11 +1,13 @@
 // The track bar driven by a scripted mouse: a press on the back jumps to the
 // pressed place, the thumb follows a drag, the end glyphs step; the value
 // operations clamp and report only real changes; a tiled back ends in a
-// short tile; an empty range keeps the thumb at the start.
+// short tile; an empty range keeps the thumb at the start; the glyphs sound
+// as the mouse crosses and presses them.
 #include "../look_fakes.h"
 
 #include "fake_input.h"
 #include "gui/gui_dialog.h"
+#include "media_fakes.h"
 #include "gui/gui_track_bar.h"
 #include "objects/sprite.h"
 
@@ -204,6 +206,44 @@ TEST_F(TrackBar, AnEmptyRangeKeepsTheThumbAtTheStart)
     bar->Move(50.0f, 0.0f);
     EXPECT_EQ(bar->GetTrackStart(), 60.0f);
     EXPECT_EQ(bar->GetGlyph(2)->GetLeft(), 50.0f);
+}
+
+TEST_F(TrackBar, TheGlyphsSoundAsTheMouseCrossesAndPressesThem)
+{
+    RecordingMedia<> media;
+    engine_media = core::static_interface<IMedia>(&media);
+    for (GuiPlacedGlyph& end : gui_.track_bars["stepper"].end_glyphs) {
+        end.glyph.hover_sound = "hi";
+        end.glyph.pressed_sound = "push";
+    }
+    auto bar = Bar("<Control type='TRACKBAR' kind='stepper' width='100' height='10'/>");
+    const struct {
+        int x;
+        bool press, release;
+        int state;
+        std::vector<std::string> played;
+    } steps[] = {
+        {50, false, false, 0, {}},                 // over the back only
+        {95, false, false, 1, {"hi"}},             // onto the second glyph
+        {95, true, false, 2, {"hi", "push"}},      // pressed
+        {50, false, false, 2, {"hi", "push"}},     // off it while held: still pressed
+        {95, false, false, 2, {"hi", "push"}},     // back while held: no hover sound
+        {95, false, true, 1, {"hi", "push"}},      // released over it
+        {50, false, false, 0, {"hi", "push"}},
+        {95, false, false, 1, {"hi", "push", "hi"}},
+    };
+    for (const auto& step : steps) {
+        input_.MoveTo(step.x, 5);
+        if (step.press)
+            input_.Press(MB_LEFT);
+        if (step.release)
+            input_.Release(MB_LEFT);
+        Frame();
+        EXPECT_EQ(bar->GetGlyph(1)->GetState(), step.state) << step.x;
+        EXPECT_EQ(media.played, step.played) << step.x;
+    }
+    EXPECT_EQ(bar->GetGlyph(0)->GetState(), 0) << "the other end untouched";
+    engine_media = {};
 }
 
 } // namespace
