@@ -326,6 +326,9 @@ BODIES = {
     'ruby': [(0.0, RUBY_LIGHT), (0.5, RUBY), (1.0, RUBY_DARK)],
     'parch': [(0.0, PARCH_LIGHT), (0.5, PARCH), (1.0, PARCH_DARK)],
     'navy': [(0.0, (44, 74, 110)), (0.5, NAVY), (1.0, NIGHT)],
+    # Unbleached linen: a choice at rest, cooler and duller than the warm
+    # parchment of a chosen tab or a choice taken.
+    'linen': [(0.0, (214, 210, 198)), (0.5, (178, 172, 158)), (1.0, (132, 126, 114))],
 }
 
 
@@ -367,12 +370,15 @@ def push(state):
     return 1.5 if state == 'pressed' else 0.0
 
 
-def long_button(w, h, body, radius):
+def long_button(w, h, body, radius, pressed_body=None):
+    """A long raised button; pressed_body, when given, is the body of the
+    pressed state (a choice that turns warm while it is taken)."""
     def draw(state):
         c = Canvas(w, h)
         p = push(state)
         sdf = rrect(c, 3, 2 + p, w - 3, h - 5 + p, radius)
-        raised(c, sdf, 2 + p, h - 5 + p, body, state)
+        face = pressed_body if state == 'pressed' and pressed_body else body
+        raised(c, sdf, 2 + p, h - 5 + p, face, state)
         return c
     return draw
 
@@ -673,7 +679,9 @@ def controls_layout():
     out += strip('button_large', 0, 0, 208, 56, long_button(208, 56, 'teal', 13.0))
     out += strip('button_small', 0, 56, 144, 40, long_button(144, 40, 'teal', 10.0))
     out += strip('button_tab', 0, 96, 176, 40, long_button(176, 40, 'navy', 8.0))
-    out += strip('button_choice', 0, 136, 176, 40, long_button(176, 40, 'parch', 8.0))
+    out += strip('button_choice', 0, 136, 176, 40, long_button(176, 40, 'linen', 8.0, 'parch'))
+    # A chosen tab stands up in parchment.
+    out += [('button_tab_selected', (704, 96, 176, 40), lambda: long_button(176, 40, 'parch', 8.0)('normal'))]
     out += strip('glyph_close', 0, 176, 40, 40, round_button(40, 'ruby', symbol_close))
     out += strip('glyph_ok', 160, 176, 40, 40, round_button(40, 'teal', symbol_ok))
     out += strip('glyph_plus', 320, 176, 40, 40, round_button(40, 'teal', symbol_plus))
@@ -688,6 +696,7 @@ def controls_layout():
         ('track_back_tile', (608, 216, 16, 12), lambda: groove(16, 12, False)),
         ('track_back', (628, 216, 240, 12), lambda: groove(240, 12, True)),
         ('track_back_tile_vertical', (0, 392, 12, 16), lambda: Transposed(groove(16, 12, False))),
+        ('indicator_groove', (0, 424, 168, 22), lambda: groove(168, 22, True)),
         ('check_box', (608, 232, 32, 32), lambda: check_box(32, False)),
         ('check_box_hover', (640, 232, 32, 32), lambda: check_box(32, True)),
         ('check_tick', (672, 232, 32, 32), lambda: check_tick(32)),

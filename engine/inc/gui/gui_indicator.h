@@ -1,6 +1,7 @@
 // Shows a named game value: the value chooses one of several states, each a
 // group of up to three parts placed from the indicator's corner (an icon, a
-// text that is a plain label or a winder, and a progress bar).  The value's
+// text that is a plain label or a winder, and a progress bar), and a picture
+// behind them (such as the groove of the bar), drawn first.  The value's
 // number goes into the text and the bar, its minimum and maximum become the
 // bar's range.  A state may hide while the number is zero.  A state that is
 // not shown still gathers what changed, and applies it when it is chosen.
@@ -47,12 +48,14 @@ public:
         // Drawn: not zero, or visible while zero.
         bool IsShown() const { return !zero_ || visible_when_zero_; }
 
+        const std::shared_ptr<CSprite>& GetBack() const { return back_; }
         const std::shared_ptr<CSprite>& GetIcon() const { return icon_; }
         const std::shared_ptr<CLabel>& GetTextLabel() const { return text_label_; }
         const std::shared_ptr<CGuiWinder>& GetWinder() const { return winder_; }
         const std::shared_ptr<CGuiProgressBar>& GetProgressBar() const { return bar_; }
 
     private:
+        std::shared_ptr<CSprite> back_;
         std::shared_ptr<CSprite> icon_;
         std::shared_ptr<CLabel> text_label_;
         std::shared_ptr<CGuiWinder> winder_;

@@ -182,6 +182,12 @@ struct GuiIndicatorStateDesc {
 
     core::vector2f offset;
     TextDesc text;
+    // A picture drawn behind the other parts ("Back" child), such as the
+    // groove of a bar.
+    bool has_back = false;
+    std::string back_sprite;
+    core::vector2f back_offset;
+    core::size2f back_size;
     bool has_icon = false;
     std::string icon_sprite;
     core::vector2f icon_offset;

@@ -359,11 +359,14 @@ void ParseGuiIndicatorStates(const CXmlNode& node, GuiIndicatorStates& states)
         state.offset = read_offset(element);
         state.visible_when_zero = element.GetBool("visible_when_zero", true);
 
+        const CXmlNode back = element.SelectNode("Back");
+        state.has_back = back.IsValid();
+        if (state.has_back)
+            read_picture(back, state.back_sprite, state.back_size, state.back_offset);
         const CXmlNode icon = element.SelectNode("Icon");
         state.has_icon = icon.IsValid();
-        if (state.has_icon) {
+        if (state.has_icon)
             read_picture(icon, state.icon_sprite, state.icon_size, state.icon_offset);
-        }
         const CXmlNode text = element.SelectNode("Text");
         state.text.enabled = text.IsValid();
         if (state.text.enabled) {

@@ -42,6 +42,14 @@ float number_of(const core::param& value)
     return 0.0f;
 }
 
+// A picture part of a state, placed from the state's corner (x, y).
+std::shared_ptr<CSprite> picture(const std::string& sprite, const core::vector2f& offset, const core::size2f& size,
+                                 float x, float y)
+{
+    return std::make_shared<CSprite>(gui_impl::SpriteKind(sprite), x + offset.x, y + offset.y, size.width,
+                                     size.height, 0.0f);
+}
+
 // The running rectangle of Algorithms: an empty one is replaced, else joined.
 void join(core::rect2f& rect, const core::rect2f& part)
 {
@@ -60,10 +68,10 @@ CGuiIndicator::State::State(const GuiIndicatorStateDesc& record, unsigned mouse_
 {
     const float px = x + record.offset.x;
     const float py = y + record.offset.y;
+    if (record.has_back)
+        back_ = picture(record.back_sprite, record.back_offset, record.back_size, px, py);
     if (record.has_icon)
-        icon_ = std::make_shared<CSprite>(gui_impl::SpriteKind(record.icon_sprite), px + record.icon_offset.x,
-                                          py + record.icon_offset.y, record.icon_size.width,
-                                          record.icon_size.height, 0.0f);
+        icon_ = picture(record.icon_sprite, record.icon_offset, record.icon_size, px, py);
     if (record.text.enabled) {
         const GuiIndicatorStateDesc::TextDesc& text = record.text;
         const float tx = px + text.offset.x;
@@ -100,6 +108,8 @@ void CGuiIndicator::State::Update(const CGameValue& value, float dt)
         zero_ = number.is_empty();
     }
     pending_ = 0;
+    if (back_)
+        back_->Update(dt);
     if (text_label_)
         text_label_->Update(dt);
     if (winder_)
@@ -114,6 +124,8 @@ void CGuiIndicator::State::Render()
 {
     if (!IsShown())
         return;
+    if (back_)
+        back_->Render();
     if (text_label_)
         text_label_->Render();
     if (winder_)
@@ -132,6 +144,8 @@ bool CGuiIndicator::State::Contains(unsigned mouse_transparency, float x, float 
 
 void CGuiIndicator::State::Move(float dx, float dy)
 {
+    if (back_)
+        back_->MoveBy(dx, dy);
     if (icon_)
         icon_->MoveBy(dx, dy);
     if (text_label_)
@@ -151,6 +165,8 @@ core::rect2f CGuiIndicator::State::GetRect() const
         text_label_->UpdateBoundRect();
         join(rect, text_label_->GetBoundRect());
     }
+    if (back_)
+        join(rect, back_->UpdateBoundRect());
     if (icon_)
         join(rect, icon_->UpdateBoundRect());
     if (winder_)

@@ -23,6 +23,7 @@ protected:
         locale_.AddString("number", "%d");
         sprites_.Add("heart", 10, 10);
         sprites_.Add("fill", 100, 10);
+        sprites_.Add("groove", 104, 14);
         GuiProgressBarDesc bar;
         bar.discretes.push_back({"fill", {}, {}});
         gui_.progress_bars["bar"] = bar;
@@ -38,7 +39,8 @@ protected:
                 "<State index='0' visible_when_zero='0' offset='5, 0'><Text string='number' offset='0, 0'/>"
                 "<Icon sprite='heart' offset='30, 0'/></State>"
                 "<State index='2'><Text string='number' wind_time='1'/>"
-                "<ProgressBar kind='bar' offset='0, 20' width='100' height='10'/></State></Control>",
+                "<ProgressBar kind='bar' offset='0, 20' width='100' height='10'/>"
+                "<Back sprite='groove' offset='-2, 18'/></State></Control>",
             true);
         return std::make_unique<CGuiIndicator>(document_->SelectNode("/Control"), nullptr);
     }
@@ -82,12 +84,17 @@ TEST_F(Indicator, ShowsItsFirstStateWithTheValueAtOnce)
     EXPECT_FALSE(blank.GetIcon() || blank.GetTextLabel() || blank.GetWinder() || blank.GetProgressBar());
     EXPECT_TRUE(indicator->GetStates()[2]->GetWinder()) << "a wind time makes a winder";
     EXPECT_TRUE(indicator->GetStates()[2]->GetProgressBar());
+    const std::shared_ptr<CSprite>& groove = indicator->GetStates()[2]->GetBack();
+    ASSERT_TRUE(groove) << "the picture behind the bar";
+    EXPECT_EQ(groove->GetPosition(), core::point2f(8.0f, 38.0f));
+    EXPECT_FALSE(first.GetBack());
 
     Frame(*indicator, 4, CGameValue::changed_value);
     EXPECT_EQ(Text(first), "4");
     indicator->Move(20.0f, 20.0f);
     EXPECT_EQ(first.GetTextLabel()->GetPosition(), core::point2f(25.0f, 20.0f)) << "parts move with it";
     EXPECT_EQ(indicator->GetStates()[2]->GetProgressBar()->GetTop(), 40.0f) << "hidden states too";
+    EXPECT_EQ(groove->GetPosition(), core::point2f(18.0f, 38.0f)) << "the picture behind the bar too";
 }
 
 TEST_F(Indicator, AStateHiddenWhileZeroHasNoRectangle)
@@ -109,6 +116,8 @@ TEST_F(Indicator, SwitchesStatesOverTheValueAndAHiddenStateCatchesUp)
     const CGuiIndicator::State& second = *indicator->GetStates()[2];
     Frame(*indicator, 6, CGameValue::changed_state, 2);
     ASSERT_EQ(indicator->GetCurrentState().get(), &second);
+    const core::rect2f rect = indicator->GetRect();
+    EXPECT_TRUE(rect.left <= 8.0f && rect.bottom >= 52.0f) << "the picture behind the bar is part of it";
     EXPECT_EQ(second.GetProgressBar()->GetMax(), 10.0f) << "the range it missed while hidden";
     EXPECT_EQ(second.GetProgressBar()->GetValue(), 6.0f);
     EXPECT_EQ(second.GetWinder()->GetValue(), core::param(6));

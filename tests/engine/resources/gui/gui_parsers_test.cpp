@@ -389,7 +389,8 @@ TEST(GuiParsers, IndicatorStatesByIndex)
         "<Icon sprite='coin' offset='3, 4' width='16' height='17'/>"
         "<Text string='GV' style='small' offset='5, 6' wind_speed='100' wind_time='1.5'/>"
         "<ProgressBar kind='bar' offset='7, 8' width='50' height='5'/></State>"
-        "<State index='1'><Icon sprite='gem'/></State></Indicator>",
+        "<State index='1'><Icon sprite='gem'/><Back sprite='groove' offset='9, 10' width='60' height='7'/>"
+        "</State></Indicator>",
         ParseGuiIndicatorStates);
     ASSERT_EQ(states.size(), 2u);
     const GuiIndicatorStateDesc& s = states[1];
@@ -398,6 +399,11 @@ TEST(GuiParsers, IndicatorStatesByIndex)
     EXPECT_TRUE(s.visible_when_zero);
     EXPECT_TRUE(s.has_icon);
     EXPECT_EQ(s.icon_sprite, "gem");
+    EXPECT_TRUE(s.has_back);
+    EXPECT_EQ(s.back_sprite, "groove");
+    EXPECT_EQ(s.back_offset, core::vector2f(9, 10));
+    EXPECT_EQ(s.back_size, core::size2f(60, 7));
+    EXPECT_FALSE(states[0].has_back) << "a state without a Back child has none";
     EXPECT_FALSE(s.text.enabled) << "flags are set anew";
     EXPECT_EQ(s.text.label.text, "GV") << "fields of a missing child keep the earlier values";
     EXPECT_EQ(s.text.wind_time, 1.5f);
