@@ -178,10 +178,18 @@ public:
     }
     void Capture(Frame& frame)
     {
-        script_.push_back([this, &frame] {
+        CaptureWhen(frame, [] { return true; });
+    }
+    // The frame read back once `shown` holds, in the frame it holds.
+    void CaptureWhen(Frame& frame, std::function<bool()> shown)
+    {
+        Until(shown);
+        script_.back() = [this, &frame, wait = std::move(script_.back())] {
+            if (!wait())
+                return false;
             capture_ = &frame;
             return true;
-        });
+        };
     }
 
     void PreRun() override {}
@@ -277,7 +285,7 @@ TEST_F(ControlsDialog, APlayerChangesEveryControlWithMouseAndKeys)
         const core::point2f at_70{music->GetTrackStart() + music->GetTrackLength() * 0.7f + 1.0f,
                                   Centre(thumb_before).y};
 
-        Frame before, hint, page_two, after;
+        Frame before, hint, typing, page_two, after;
         PlayedDialog scene(dialog);
         // The indicators count up to their values first.
         scene.MoveTo({20, 20});
@@ -307,6 +315,8 @@ TEST_F(ControlsDialog, APlayerChangesEveryControlWithMouseAndKeys)
         scene.Type("nty");
         scene.Key(SDL_SCANCODE_BACKSPACE);
         scene.Type("a");
+        // The cursor blinks after the text while the field has the focus.
+        scene.CaptureWhen(typing, [&name] { return name->IsCursorVisible(); });
         scene.Key(SDL_SCANCODE_RETURN);
         scene.Click(Centre(hard));
         scene.Click(Centre(third_star));
@@ -324,6 +334,7 @@ TEST_F(ControlsDialog, APlayerChangesEveryControlWithMouseAndKeys)
         engine_loop->Run(&scene);
         SaveFrame(before, VELMO_SCREENSHOT_DIR, "controls_dialog_before.png");
         SaveFrame(hint, VELMO_SCREENSHOT_DIR, "controls_dialog_hint.png");
+        SaveFrame(typing, VELMO_SCREENSHOT_DIR, "controls_dialog_typing.png");
         SaveFrame(page_two, VELMO_SCREENSHOT_DIR, "controls_dialog_page_two.png");
         SaveFrame(after, VELMO_SCREENSHOT_DIR, "controls_dialog_after.png");
         ASSERT_EQ(after.width, 1024);
@@ -360,6 +371,10 @@ TEST_F(ControlsDialog, APlayerChangesEveryControlWithMouseAndKeys)
         EXPECT_GT(ChangedIn(before, after, BoxOf(thumb_after)), 0) << "the thumb drawn where 70 is";
         EXPECT_GT(ChangedIn(before, after, BoxOf(fullscreen->GetRect())), 0) << "the tick";
         EXPECT_GT(LitIn(after, BoxOf(name->GetRect())), LitIn(before, BoxOf(name->GetRect()))) << "the name";
+        name->GetCursorLabel().UpdateBoundRect();
+        const Box cursor = BoxOf(name->GetCursorLabel().GetBoundRect());
+        EXPECT_GT(cursor.right, cursor.left);
+        EXPECT_GT(LitIn(typing, cursor), LitIn(after, cursor)) << "the cursor shown while typing, gone after Enter";
         EXPECT_GT(ChangedIn(before, after, BoxOf(hard)), 0) << "the hard tab selected";
         EXPECT_GT(ChangedIn(before, after, BoxOf(third_star)), 0) << "the third star lit";
         EXPECT_GT(ChangedIn(before, after, BoxOf(remember->GetRect())), 0) << "the choice stays pressed";
