@@ -4,6 +4,8 @@
 // every alias; and a texture cache that only remembers what was asked of it.
 #pragma once
 
+#include "cache_stub.h"
+
 #include "kernel/graphics.h"
 #include "kernel/graphics_resources.h"
 #include "objects/xml.h"
@@ -58,15 +60,21 @@ private:
     core::size2<int> size_;
 };
 
-class OnePictureTextures final : public ITextureCache {
+// A texture cache that serves nothing: each stand-in overrides what it gives.
+class TextureCacheStub : public NoScriptCache<ITextureCache> {
+public:
+    unsigned long PurgeUnused() override { return 0; }
+    core::dynamic_interface<ITexture> GetTexture(const char*, unsigned) override { return {}; }
+    core::dynamic_interface<ITexture> GetGrayTexture(const core::dynamic_interface<ITexture>& t) override { return t; }
+    bool AddTexture(const core::dynamic_interface<ITexture>&) override { return false; }
+    bool RemoveTexture(const core::dynamic_interface<ITexture>&) override { return false; }
+    void LogState(int) override {}
+};
+
+class OnePictureTextures final : public TextureCacheStub {
 public:
     OnePictureTextures(int width, int height) : picture_(new FixedPicture(width, height)) {}
 
-    unsigned long LoadScript(const char*) override { return 0; }
-    bool UnloadScript(const char*) override { return false; }
-    void Clear() override {}
-    bool Precache(const char*) override { return true; }
-    unsigned long PurgeUnused() override { return 0; }
     core::dynamic_interface<ITexture> GetTexture(const char*, unsigned) override
     {
         ++requests_;
@@ -74,10 +82,6 @@ public:
     }
     // How many textures were asked for.
     int Requests() const { return requests_; }
-    core::dynamic_interface<ITexture> GetGrayTexture(const core::dynamic_interface<ITexture>& t) override { return t; }
-    bool AddTexture(const core::dynamic_interface<ITexture>&) override { return false; }
-    bool RemoveTexture(const core::dynamic_interface<ITexture>&) override { return false; }
-    void LogState(int) override {}
 
 private:
     core::dynamic_interface<ITexture> picture_;
@@ -85,39 +89,26 @@ private:
 };
 
 // No texture for any name; remembers the names asked for, the last and all.
-class NamedTextures final : public ITextureCache {
+class NamedTextures final : public TextureCacheStub {
 public:
-    unsigned long LoadScript(const char*) override { return 0; }
-    bool UnloadScript(const char*) override { return false; }
-    void Clear() override {}
-    bool Precache(const char*) override { return true; }
-    unsigned long PurgeUnused() override { return 0; }
     core::dynamic_interface<ITexture> GetTexture(const char* name, unsigned) override
     {
         last_name = name;
         names.insert(name);
         return {};
     }
-    core::dynamic_interface<ITexture> GetGrayTexture(const core::dynamic_interface<ITexture>& t) override { return t; }
-    bool AddTexture(const core::dynamic_interface<ITexture>&) override { return false; }
-    bool RemoveTexture(const core::dynamic_interface<ITexture>&) override { return false; }
-    void LogState(int) override {}
 
     std::string last_name;
     std::set<std::string> names;
 };
 
-class DefaultRenderStates final : public IRenderStateCache {
+class DefaultRenderStates final : public NoScriptCache<IRenderStateCache> {
 public:
     DefaultRenderStates() = default;
     // `alias` answers `index`; every other alias the default state.
     DefaultRenderStates(std::string alias, unsigned long index) : alias_(std::move(alias)), index_(index) {}
 
-    unsigned long LoadScript(const char*) override { return 0; }
-    bool UnloadScript(const char*) override { return false; }
     bool UnloadScriptById(unsigned long) override { return false; }
-    void Clear() override {}
-    bool Precache(const char*) override { return true; }
     bool PurgeUnused() override { return true; }
     unsigned long GetRenderState(const char* alias) override
     {

@@ -3,6 +3,8 @@
 // records its requests, and the engine clock driven by hand.
 #pragma once
 
+#include "cache_stub.h"
+
 #include "core/handles.h"
 #include "core/timers.h"
 #include "kernel/audio.h"
@@ -123,12 +125,8 @@ public:
 };
 
 // Hands out one FakeMusic per alias, with the default volume set for it.
-class FakeMusicCache : public IMusicCache {
+class FakeMusicCache : public NoScriptCache<IMusicCache> {
 public:
-    unsigned long LoadScript(const char*) override { return 0; }
-    bool UnloadScript(const char*) override { return false; }
-    void Clear() override {}
-    bool Precache(const char*) override { return true; }
     unsigned long PurgeUnused() override { return 0; }
     core::dynamic_interface<IMusic> GetMusic(const char* alias) override
     {
@@ -149,12 +147,8 @@ private:
 };
 
 // Hands out one FakeSound per alias; declared aliases copy their music fade.
-class FakeSoundCache : public ISoundCache {
+class FakeSoundCache : public NoScriptCache<ISoundCache> {
 public:
-    unsigned long LoadScript(const char*) override { return 0; }
-    bool UnloadScript(const char*) override { return false; }
-    void Clear() override {}
-    bool Precache(const char*) override { return true; }
     bool PrecacheById(long) override { return false; }
     unsigned long PurgeUnused() override { return 0; }
     core::dynamic_interface<ISound> GetSound(const char* alias, MusicFade* fade) override

@@ -104,6 +104,14 @@ struct rect2 {
         if (r.left < left) left = r.left;
         if (r.top < top) top = r.top;
     }
+    // A rectangle with no area yet becomes r; any other grows to hold r.
+    void join(const rect2& r)
+    {
+        if (right > left && bottom > top)
+            incorporate(r);
+        else
+            *this = r;
+    }
 
     void offset(T dx, T dy) { left += dx; right += dx; top += dy; bottom += dy; }
 

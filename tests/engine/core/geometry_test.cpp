@@ -64,6 +64,18 @@ TEST(Geometry, IncorporateOnlyMovesEdgesOutward)
     EXPECT_EQ(r, rect2<float>(-2, -3, 20, 12));
 }
 
+TEST(Geometry, JoinReplacesARectangleWithoutAreaElseGrowsIt)
+{
+    rect2<float> r;
+    r.join(rect2<float>(5, 5, 8, 9));
+    EXPECT_EQ(r, rect2<float>(5, 5, 8, 9)) << "an empty rectangle does not keep the origin";
+    r.join(rect2<float>(1, 7, 3, 12));
+    EXPECT_EQ(r, rect2<float>(1, 5, 8, 12));
+    rect2<float> line(0, 0, 10, 0);
+    line.join(rect2<float>(4, 4, 6, 6));
+    EXPECT_EQ(line, rect2<float>(4, 4, 6, 6)) << "a rectangle of no height counts as empty";
+}
+
 TEST(Geometry, ProjectWithIdentityAndPerspective)
 {
     // Model: identity.  Projection: a perspective whose fourth row is (0,0,-1,0).

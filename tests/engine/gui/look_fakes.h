@@ -9,10 +9,10 @@
 #include "dialog/dialog_fakes.h"
 
 #include "capture_log.h"
+#include "fake_gui_kinds.h"
+#include "fake_sprites.h"
 #include "core/handles.h"
 #include "kernel/data.h"
-#include "resources/gui_cache.h"
-#include "resources/sprite_cache.h"
 #include "systems/controls.h"
 #include "systems/controls/controls_provider.h"
 #include "systems/values.h"
@@ -61,78 +61,6 @@ inline std::unique_ptr<CXmlFile> NamedDocument(const std::string& text, const ch
 {
     return std::make_unique<CXmlFile>(core::dynamic_interface<IReadData>(new TextStream(text)), name);
 }
-
-class FakeSprites final : public ISpriteCache {
-public:
-    FakeSprites() { rm_sprite_cache = core::static_interface<ISpriteCache>(this); }
-    ~FakeSprites() override { rm_sprite_cache = {}; }
-
-    // A kind showing the whole of a width x height picture held in memory.
-    SpriteDesc& Add(const std::string& alias, int width, int height)
-    {
-        return Add(alias, core::dynamic_interface<ITexture>(new MemoryTexture(width, height)));
-    }
-    // A kind showing the whole of the texture's picture.
-    SpriteDesc& Add(const std::string& alias, const core::dynamic_interface<ITexture>& texture)
-    {
-        textures_.push_back(texture);
-        SpriteDesc& desc = kinds_[alias];
-        desc = MakeDesc(texture.get(), core::rect2f(0.0f, 0.0f, static_cast<float>(texture->GetImgWidth()),
-                                                    static_cast<float>(texture->GetImgHeight())));
-        return desc;
-    }
-
-    unsigned long LoadScript(const char*) override { return 0; }
-    bool UnloadScript(const char*) override { return false; }
-    bool UnloadScriptById(unsigned long) override { return false; }
-    void Clear() override {}
-    bool Precache(const char*) override { return true; }
-    bool PrecacheById(long) override { return true; }
-    bool PurgeUnused() override { return false; }
-    const SpriteDesc& GetDesc(const char* alias) override
-    {
-        const auto it = kinds_.find(alias != nullptr ? alias : "");
-        return it != kinds_.end() ? it->second : none_;
-    }
-    bool Has(const char* alias) override { return kinds_.count(alias != nullptr ? alias : "") != 0; }
-
-private:
-    std::map<std::string, SpriteDesc> kinds_;
-    std::vector<core::dynamic_interface<ITexture>> textures_;
-    SpriteDesc none_;
-};
-
-class FakeGuiCache final : public IGuiCache {
-public:
-    FakeGuiCache() { rm_gui_cache = core::static_interface<IGuiCache>(this); }
-    ~FakeGuiCache() override { rm_gui_cache = {}; }
-
-    unsigned long LoadScript(const char*) override { return 0; }
-    bool UnloadScript(const char*) override { return false; }
-    bool UnloadScriptById(unsigned long) override { return false; }
-    void Clear() override {}
-    bool Precache(const char*) override { return true; }
-    unsigned long PurgeUnused() override { return 1; }
-    const GuiPanelDesc* GetPanelDesc(const char*) override { return nullptr; }
-    const GuiGlyphDesc* GetGlyphDesc(const char*) override { return nullptr; }
-    const GuiButtonDesc* GetButtonDesc(const char*) override { return nullptr; }
-    const GuiTrackBarDesc* GetTrackBarDesc(const char* kind) override { return Find(track_bars, kind); }
-    const GuiProgressBarDesc* GetProgressBarDesc(const char* kind) override { return Find(progress_bars, kind); }
-    const GuiCheckBoxDesc* GetCheckBoxDesc(const char*) override { return nullptr; }
-    const GuiIndicatorStates* GetIndicatorDesc(const char* kind) override { return Find(indicators, kind); }
-
-    std::map<std::string, GuiTrackBarDesc> track_bars;
-    std::map<std::string, GuiProgressBarDesc> progress_bars;
-    std::map<std::string, GuiIndicatorStates> indicators;
-
-private:
-    template <class T>
-    static const T* Find(const std::map<std::string, T>& kinds, const char* name)
-    {
-        const auto it = kinds.find(name != nullptr ? name : "");
-        return it != kinds.end() ? &it->second : nullptr;
-    }
-};
 
 // The services a dialog of real controls needs: the control registry with
 // the built-in tags, the values service and a loop the test drives.

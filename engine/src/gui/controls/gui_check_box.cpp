@@ -147,19 +147,13 @@ void CGuiCheckBox::DoRender()
 core::rect2f CGuiCheckBox::GetRect() const
 {
     core::rect2f rect;
-    const auto join = [&rect](const core::rect2f& part) {
-        if (rect.right > rect.left && rect.bottom > rect.top)
-            rect.incorporate(part);
-        else
-            rect = part;
-    };
     if (box_)
-        join(box_->UpdateBoundRect());
+        rect.join(box_->UpdateBoundRect());
     if (check_)
-        join(check_->UpdateBoundRect());
+        rect.join(check_->UpdateBoundRect());
     if (caption_) {
         caption_->UpdateBoundRect();
-        join(caption_->GetBoundRect());
+        rect.join(caption_->GetBoundRect());
     }
     return rect;
 }

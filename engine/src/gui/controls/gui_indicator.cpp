@@ -50,15 +50,6 @@ std::shared_ptr<CSprite> picture(const std::string& sprite, const core::vector2f
                                      size.height, 0.0f);
 }
 
-// The running rectangle of Algorithms: an empty one is replaced, else joined.
-void join(core::rect2f& rect, const core::rect2f& part)
-{
-    if (rect.right > rect.left && rect.bottom > rect.top)
-        rect.incorporate(part);
-    else
-        rect = part;
-}
-
 } // namespace
 
 CGuiIndicator::State::State() = default;
@@ -163,16 +154,16 @@ core::rect2f CGuiIndicator::State::GetRect() const
         return rect;
     if (text_label_) {
         text_label_->UpdateBoundRect();
-        join(rect, text_label_->GetBoundRect());
+        rect.join(text_label_->GetBoundRect());
     }
     if (back_)
-        join(rect, back_->UpdateBoundRect());
+        rect.join(back_->UpdateBoundRect());
     if (icon_)
-        join(rect, icon_->UpdateBoundRect());
+        rect.join(icon_->UpdateBoundRect());
     if (winder_)
-        join(rect, winder_->GetRect());
+        rect.join(winder_->GetRect());
     if (bar_)
-        join(rect, bar_->GetRect());
+        rect.join(bar_->GetRect());
     return rect;
 }
 

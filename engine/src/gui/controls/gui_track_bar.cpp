@@ -342,17 +342,11 @@ bool CGuiTrackBar::DoMove(float& x, float& y)
 core::rect2f CGuiTrackBar::GetRect() const
 {
     core::rect2f rect;
-    const auto join = [&rect](const core::rect2f& part) {
-        if (rect.right > rect.left && rect.bottom > rect.top)
-            rect.incorporate(part);
-        else
-            rect = part;
-    };
     for (const auto& sprite : back_)
-        join(sprite->UpdateBoundRect());
+        rect.join(sprite->UpdateBoundRect());
     for (CGuiGlyph* part : {first_.get(), second_.get(), thumb_.get()})
         if (part != nullptr)
-            join(part->GetRect());
+            rect.join(part->GetRect());
     return rect;
 }
 

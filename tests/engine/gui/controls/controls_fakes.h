@@ -5,10 +5,11 @@
 // scripted input.
 #pragma once
 
-#include "../../objects/object_fakes.h"
 #include "../../objects/text/text_fakes.h"
 #include "capture_log.h"
+#include "fake_gui_kinds.h"
 #include "fake_input.h"
+#include "fake_sprites.h"
 #include "media_fakes.h"
 
 #include "core/handles.h"
@@ -18,9 +19,6 @@
 #include "gui/gui_dialog.h"
 #include "objects/emitter.h"
 #include "objects/xml.h"
-#include "resources/gui_cache.h"
-#include "resources/sprite_cache.h"
-#include "resources/texture_cache.h"
 #include "systems/controls.h"
 #include "systems/controls/controls_provider.h"
 #include "systems/media.h"
@@ -32,89 +30,6 @@
 #include <string>
 
 namespace velmo::test {
-
-// Sprite kinds by alias; an unknown alias gives an empty kind.
-class FakeSprites final : public ISpriteCache {
-public:
-    unsigned long LoadScript(const char*) override { return 0; }
-    bool UnloadScript(const char*) override { return false; }
-    bool UnloadScriptById(unsigned long) override { return false; }
-    void Clear() override {}
-    bool Precache(const char*) override { return true; }
-    bool PrecacheById(long) override { return true; }
-    bool PurgeUnused() override { return false; }
-    const SpriteDesc& GetDesc(const char* alias) override
-    {
-        const auto it = kinds.find(alias != nullptr ? alias : "");
-        return it != kinds.end() ? it->second : none_;
-    }
-    bool Has(const char* alias) override { return kinds.count(alias != nullptr ? alias : "") != 0; }
-
-    std::map<std::string, SpriteDesc> kinds;
-
-private:
-    SpriteDesc none_;
-};
-
-// Every texture name gives one texture; the grey copy of any texture is one
-// other texture.
-class FakeTextures final : public ITextureCache {
-public:
-    unsigned long LoadScript(const char*) override { return 0; }
-    bool UnloadScript(const char*) override { return false; }
-    void Clear() override {}
-    bool Precache(const char*) override { return true; }
-    unsigned long PurgeUnused() override { return 0; }
-    core::dynamic_interface<ITexture> GetTexture(const char*, unsigned) override { return texture; }
-    core::dynamic_interface<ITexture> GetGrayTexture(const core::dynamic_interface<ITexture>&) override
-    {
-        ++grey_requests;
-        return grey;
-    }
-    bool AddTexture(const core::dynamic_interface<ITexture>&) override { return false; }
-    bool RemoveTexture(const core::dynamic_interface<ITexture>&) override { return false; }
-    void LogState(int) override {}
-
-    core::dynamic_interface<ITexture> texture{new MemoryTexture(256, 256)};
-    core::dynamic_interface<ITexture> grey{new MemoryTexture(256, 256, 0xFF808080u)};
-    int grey_requests = 0;
-};
-
-// Kinds by name as the tests give them; an unknown name gives kind "0" (or
-// none), an empty name none.
-class FakeGuiCache final : public IGuiCache {
-public:
-    unsigned long LoadScript(const char*) override { return 0; }
-    bool UnloadScript(const char*) override { return false; }
-    bool UnloadScriptById(unsigned long) override { return false; }
-    void Clear() override {}
-    bool Precache(const char*) override { return true; }
-    unsigned long PurgeUnused() override { return 1; }
-    const GuiPanelDesc* GetPanelDesc(const char* kind) override { return Find(panels, kind); }
-    const GuiGlyphDesc* GetGlyphDesc(const char* kind) override { return Find(glyphs, kind); }
-    const GuiButtonDesc* GetButtonDesc(const char* kind) override { return Find(buttons, kind); }
-    const GuiTrackBarDesc* GetTrackBarDesc(const char*) override { return nullptr; }
-    const GuiProgressBarDesc* GetProgressBarDesc(const char*) override { return nullptr; }
-    const GuiCheckBoxDesc* GetCheckBoxDesc(const char* kind) override { return Find(check_boxes, kind); }
-    const GuiIndicatorStates* GetIndicatorDesc(const char*) override { return nullptr; }
-
-    std::map<std::string, GuiPanelDesc> panels;
-    std::map<std::string, GuiGlyphDesc> glyphs;
-    std::map<std::string, GuiButtonDesc> buttons;
-    std::map<std::string, GuiCheckBoxDesc> check_boxes;
-
-private:
-    template <class T>
-    static const T* Find(const std::map<std::string, T>& kinds, const char* name)
-    {
-        if (name == nullptr || *name == '\0')
-            return nullptr;
-        auto it = kinds.find(name);
-        if (it == kinds.end())
-            it = kinds.find("0");
-        return it != kinds.end() ? &it->second : nullptr;
-    }
-};
 
 // A sound track whose position and fade the test moves by hand.
 class TrackChannel final : public FakeChannel {
@@ -204,9 +119,8 @@ public:
     {
         provider_ = engine_impl::CreateControlsSystem();
         engine_controls = provider_->GetControlsSystem();
-        rm_sprite_cache = core::static_interface<ISpriteCache>(&sprites);
         rm_texture_cache = core::static_interface<ITextureCache>(&textures);
-        rm_gui_cache = core::static_interface<IGuiCache>(&kinds);
+        kinds.fallback = "0";
         engine_media = core::static_interface<IMedia>(&media);
         engine_particles = core::static_interface<IParticles>(&particles);
     }
@@ -214,9 +128,7 @@ public:
     {
         engine_particles = {};
         engine_media = {};
-        rm_gui_cache = {};
         rm_texture_cache = {};
-        rm_sprite_cache = {};
         engine_controls = {};
         provider_->Destroy();
     }

@@ -6,8 +6,8 @@
 // controls' state, in what the receiver heard and in the pixels; the frames
 // before and after are written to screenshots/ in the build tree.  Runs
 // under Xvfb.
-#include "../../kernel/start/package_screen_fixture.h"
 #include "../../kernel/window/window_test_env.h"
+#include "controls_screen_fixture.h"
 
 #include "core/handles.h"
 #include "engine/engine.h"
@@ -25,9 +25,9 @@
 #include "kernel/input.h"
 #include "kernel/window.h"
 #include "objects/xml.h"
+#include "plain_runnable.h"
 #include "resources/locale_cache.h"
 #include "systems/loop.h"
-#include "systems/runnable.h"
 #include "systems/values.h"
 
 #include <algorithm>
@@ -106,7 +106,7 @@ public:
 // Runs the dialog under the real loop and plays a script of steps, one
 // step a frame until it says it is done; a step may ask for the frame to
 // be read back once it is drawn.
-class PlayedDialog final : public IRunnable {
+class PlayedDialog final : public PlainRunnable {
 public:
     using Step = std::function<bool()>;
 
@@ -192,8 +192,6 @@ public:
         };
     }
 
-    void PreRun() override {}
-    void PostRun() override {}
     void ProcessInput(float dt) override { dialog_.ProcessInput(dt); }
     bool Update(float dt) override
     {
@@ -211,10 +209,6 @@ public:
             *capture_ = ReadFrame();
         capture_ = nullptr;
     }
-    bool Awake() override { return true; }
-    bool Hibernate() override { return true; }
-    bool Terminate() override { return true; }
-    bool Restore() override { return true; }
 
 private:
     CGuiDialog& dialog_;
@@ -231,14 +225,11 @@ int WhiteIn(const Frame& frame, const Box& box)
     });
 }
 
-class ControlsDialog : public PackageScreenFixture {
+class ControlsDialog : public ControlsScreenFixture {
 protected:
     void SetUp() override
     {
-        PackageScreenFixture::SetUp();
-        description_.texture_script = "Settings/graphics.xml";
-        description_.sprite_script = "Settings/graphics.xml";
-        description_.gui_script = "Settings/controls.xml";
+        ControlsScreenFixture::SetUp();
         description_.magic_script = "Settings/particles.xml";
     }
 };

@@ -3,8 +3,8 @@
 // kinds, sprites and locale, one dialog of them drawn by the real loop before
 // and after their values change, both frames written to screenshots/ in the
 // build tree.  Runs under Xvfb.
-#include "../../kernel/start/package_screen_fixture.h"
 #include "../../kernel/window/window_test_env.h"
+#include "controls_screen_fixture.h"
 
 #include "core/handles.h"
 #include "engine/engine.h"
@@ -17,8 +17,8 @@
 #include "gui/gui_track_bar.h"
 #include "kernel/window.h"
 #include "objects/xml.h"
+#include "plain_runnable.h"
 #include "systems/loop.h"
-#include "systems/runnable.h"
 #include "systems/values.h"
 
 #include <functional>
@@ -47,13 +47,10 @@ const char* const layout =
 
 // Runs the dialog for a few frames; reads the frame before the change, makes
 // the change, reads the frame after it, and ends the run.
-class DialogScene final : public IRunnable {
+class DialogScene final : public PlainRunnable {
 public:
     DialogScene(CGuiDialog& dialog, std::function<void()> change) : dialog_(dialog), change_(std::move(change)) {}
 
-    void PreRun() override {}
-    void PostRun() override {}
-    void ProcessInput(float) override {}
     bool Update(float dt) override
     {
         if (++frames_ == 4)
@@ -69,10 +66,6 @@ public:
         if (frames_ == 8)
             after = ReadFrame();
     }
-    bool Awake() override { return true; }
-    bool Hibernate() override { return true; }
-    bool Terminate() override { return true; }
-    bool Restore() override { return true; }
 
     Frame before;
     Frame after;
@@ -83,16 +76,7 @@ private:
     int frames_ = 0;
 };
 
-class ControlsScreen : public PackageScreenFixture {
-protected:
-    void SetUp() override
-    {
-        PackageScreenFixture::SetUp();
-        description_.texture_script = "Settings/graphics.xml";
-        description_.sprite_script = "Settings/graphics.xml";
-        description_.gui_script = "Settings/controls.xml";
-    }
-};
+using ControlsScreen = ControlsScreenFixture;
 
 TEST_F(ControlsScreen, TheControlsShowTheirValuesInTheGameLooks)
 {
@@ -155,15 +139,13 @@ TEST_F(ControlsScreen, TheControlsShowTheirValuesInTheGameLooks)
 // Runs the dialog with its input; before the frames named in the script it
 // does what the script says (SDL events and pointer moves reach the
 // next frame), and ends after the last step.
-class ScriptedScene final : public IRunnable {
+class ScriptedScene final : public PlainRunnable {
 public:
     ScriptedScene(CGuiDialog& dialog, std::map<int, std::function<void()>> script)
         : dialog_(dialog), script_(std::move(script))
     {
     }
 
-    void PreRun() override {}
-    void PostRun() override {}
     void ProcessInput(float dt) override { dialog_.ProcessInput(dt); }
     bool Update(float dt) override
     {
@@ -174,10 +156,6 @@ public:
         return frames_ <= script_.rbegin()->first + 2;
     }
     void Render() override { dialog_.Render(); }
-    bool Awake() override { return true; }
-    bool Hibernate() override { return true; }
-    bool Terminate() override { return true; }
-    bool Restore() override { return true; }
 
 private:
     CGuiDialog& dialog_;

@@ -12,10 +12,10 @@
 #include "kernel/graphics.h"
 #include "kernel/graphics/impl/ogl_graphics.h"
 #include "objects/label.h"
+#include "plain_runnable.h"
 #include "resources/font_cache.h"
 #include "resources/locale_cache.h"
 #include "systems/loop.h"
-#include "systems/runnable.h"
 #include "systems/loop/impl/loop_system_impl.h"
 
 namespace velmo::test {
@@ -24,13 +24,10 @@ namespace {
 // Draws the labels each frame.  On the third it also draws the status
 // overlay's labels as the loop last refreshed them, and reads the frame back
 // before the loop shows it; then it ends the run.
-class LabelScene final : public IRunnable {
+class LabelScene final : public PlainRunnable {
 public:
     explicit LabelScene(std::vector<CLabel*> labels) : labels_(std::move(labels)) {}
 
-    void PreRun() override {}
-    void PostRun() override {}
-    void ProcessInput(float) override {}
     bool Update(float) override { return ++frames_ <= 3; }
     void Render() override
     {
@@ -39,10 +36,6 @@ public:
         if (frames_ == 3)
             ReadBack();
     }
-    bool Awake() override { return true; }
-    bool Hibernate() override { return true; }
-    bool Terminate() override { return true; }
-    bool Restore() override { return true; }
 
     Frame frame;
 

@@ -4,6 +4,7 @@
 // scrambling of the saved files, the saved profile coming back on the next
 // start, and what the exit writes and destroys.
 #include "../../user/user_files_fixture.h"
+#include "cache_stub.h"
 #include "fixed_store.h"
 
 #include "game.h"
@@ -49,11 +50,8 @@ public:
     std::vector<unsigned> loaded;
 };
 
-class FakeSoundCache final : public ISoundCache {
+class FakeSoundCache final : public NoScriptCache<ISoundCache> {
 public:
-    unsigned long LoadScript(const char*) override { return 0; }
-    bool UnloadScript(const char*) override { return false; }
-    void Clear() override {}
     bool Precache(const char*) override { return false; }
     bool PrecacheById(long group) override
     {
