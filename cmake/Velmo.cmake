@@ -25,6 +25,17 @@ function(velmo_test_program name label sources)
             list(APPEND lock ENVIRONMENT ASAN_OPTIONS=detect_leaks=0)
         endif()
     endif()
+    # Programs that need a wide display start an X server of their own of
+    # that size, so they run as one test beside the shared display's users.
+    if(name IN_LIST VELMO_WIDE_SCREEN_TEST_PROGRAMS)
+        find_program(VELMO_XVFB_RUN xvfb-run REQUIRED)
+        add_test(NAME ${target} COMMAND ${VELMO_XVFB_RUN} -a -s "-screen 0 1280x800x24" $<TARGET_FILE:${target}>)
+        set_tests_properties(${target} PROPERTIES LABELS ${label})
+        if(VELMO_SANITIZE)
+            set_tests_properties(${target} PROPERTIES ENVIRONMENT ASAN_OPTIONS=detect_leaks=0)
+        endif()
+        return()
+    endif()
     gtest_discover_tests(${target}
         PROPERTIES LABELS ${label} ${lock}
         DISCOVERY_TIMEOUT 60)

@@ -169,7 +169,11 @@ public:
 
     void RenderLine(const Line&) override {}
     void RenderTriple(const Triple&) override {}
-    void RenderQuad(const Quad& quad) override { quad_colors.push_back(quad.v[0].color); }
+    void RenderQuad(const Quad& quad) override
+    {
+        quad_colors.push_back(quad.v[0].color);
+        quads.push_back(quad);
+    }
     void RenderQuads(const QuadArray& array) override { quad_arrays.push_back(array.count); }
     void RenderVertexArray(const VertexArray& array) override
     {
@@ -246,6 +250,7 @@ public:
         states.clear();
         clears.clear();
         quad_colors.clear();
+        quads.clear();
     }
     // The vertex buffer the driver made (the first one).
     CFakeVertexBuffer* Buffer() const { return buffers.empty() ? nullptr : buffers.front(); }
@@ -266,6 +271,7 @@ public:
     std::vector<RenderState> states;
     std::vector<std::pair<unsigned, unsigned>> clears;
     std::vector<std::uint32_t> quad_colors; // the first corner's colour of each quad drawn one by one
+    std::vector<Quad> quads;                // each quad drawn one by one, as given
     std::vector<std::size_t> quad_arrays;   // the number of quads of each array drawn (a label's letters)
     std::vector<BufferRequest> buffer_requests;
     std::vector<std::pair<int, int>> texture_requests;

@@ -278,16 +278,14 @@ def studio_card(font_dir):
 
 
 def side_picture(phase):
-    """A column of teal with a diamond lattice and a gold edge on its left:
-    a bar narrower than the picture shows its leftmost texels, so the edge
-    meets the world on the right bar and the screen's edge on the left one."""
+    """A column of teal with a gold diamond lattice, alike at every width: a
+    bar narrower than the picture shows its leftmost texels, so an edge
+    drawn at either side would show on one bar and not on the other."""
     width, height = SIDE
     rgb = vertical_gradient(SIDE, [(0.0, NIGHT), (0.5, TEAL * 0.8), (1.0, NIGHT)])
     yy, xx = numpy.mgrid[0:height, 0:width].astype(float)
     lattice = (numpy.abs(((xx + yy + phase) % 48) - 24) < 1.2) | (numpy.abs(((xx - yy - phase) % 48) - 24) < 1.2)
-    rgb = blend(rgb, (lattice * 0.25)[:, :, None], numpy.array(GOLD, dtype=float))
-    edge = numpy.clip(1.0 - xx / 10.0, 0.0, 1.0)[:, :, None]
-    rgb = blend(rgb, edge * 0.9, numpy.array(GOLD, dtype=float))
+    rgb = blend(rgb, (lattice * 0.45)[:, :, None], numpy.array(GOLD, dtype=float))
     rgb = numpy.clip(rgb + 0.5, 0, 255)
     return numpy.concatenate([rgb, numpy.full(rgb.shape[:2] + (1,), 255.0)], axis=2)
 

@@ -72,6 +72,20 @@ bool StartsWith(const char* text, const char* prefix)
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
+// Full screen on the window's display.  The window is first laid over the
+// whole display: on X11 the full-screen request is carried out by the window
+// manager, and without one (a bare X server) the window would keep its
+// windowed size while the game draws for the display's.
+void EnterFullScreen(SDL_Window* window)
+{
+    SDL_Rect display{0, 0, 0, 0};
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &display) == 0 && display.w > 0 && display.h > 0) {
+        SDL_SetWindowPosition(window, display.x, display.y);
+        SDL_SetWindowSize(window, display.w, display.h);
+    }
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
 } // namespace
 
 void FitToArea(int available_width, int available_height, int& width, int& height)
@@ -172,7 +186,7 @@ CSdlWindow::CSdlWindow(const IWindowManager::Ini& ini) : title_(ini.window_title
         SDL_SetWindowPosition(window_, g_available.x + (g_available.w - windowed_size_[0]) / 2,
                               g_available.y + (g_available.h - windowed_size_[1]) / 2);
     } else {
-        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        EnterFullScreen(window_);
     }
     SDL_ShowWindow(window_);
     SDL_RaiseWindow(window_);
@@ -270,7 +284,7 @@ void CSdlWindow::SetWindowed(bool windowed)
         SDL_GetWindowPosition(window_, &x, &y);
         g_origin.x = x;
         g_origin.y = y;
-        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        EnterFullScreen(window_);
     }
     SDL_RaiseWindow(window_);
 
