@@ -5,6 +5,7 @@
 // and the run ends after the splash with config.xml and the default high
 // scores written, no profile written (a first start has none), and the log's
 // last line "All seems ok. Bye.".
+#include "../real_game_run.h"
 #include "forwarding_runnable.h"
 #include "temp_folder.h"
 #include "window_pixels.h"
@@ -109,24 +110,9 @@ fs::path FindFile(const fs::path& root, const std::string& name)
 
 TEST(SplashScreen, PagesShowTheBarFillsAndTheRunEndsCleanly)
 {
-    velmo::test::TempFolder home;
-    velmo::test::ScopedEnv data_home("XDG_DATA_HOME", home.Path().c_str());
-    velmo::test::ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
-    // The game opens the package beside its program.
-    fs::copy_file(VELMO_RESOURCES_PAK, fs::read_symlink("/proc/self/exe").parent_path() / "resources.pak",
-                  fs::copy_options::overwrite_existing);
-
+    RealGameRun run;
     std::shared_ptr<Watcher> watcher;
-    {
-        CInstanceLock lock;
-        velmo::engine::ini description;
-        auto game = StartMarvanta(description, lock);
-        ASSERT_TRUE(game);
-        watcher = std::make_shared<Watcher>(game);
-        velmo::engine_loop->Run(std::static_pointer_cast<velmo::IRunnable>(watcher));
-        game.reset();
-        velmo::DestroyEngine();
-    }
+    ASSERT_NO_FATAL_FAILURE(run.Run(watcher));
 
     // The studio card (a gold lantern with its flame), then the title (the
     // emerald in the middle of the ring of gems).
@@ -152,14 +138,14 @@ TEST(SplashScreen, PagesShowTheBarFillsAndTheRunEndsCleanly)
     ASSERT_EQ(watcher->loading_shots.size(), 2u);
     EXPECT_GT(watcher->loading_shots[1].bar_lit, watcher->loading_shots[0].bar_lit) << "more of the bar is gold";
 
-    const fs::path config = FindFile(home.Path(), "config.xml");
+    const fs::path config = FindFile(run.Home(), "config.xml");
     ASSERT_FALSE(config.empty());
-    const fs::path profiles = FindFile(home.Path(), "profiles.xml");
+    const fs::path profiles = FindFile(run.Home(), "profiles.xml");
     EXPECT_TRUE(profiles.empty() || fs::file_size(profiles) == 0) << "a first start writes no profile";
-    const fs::path hiscores = FindFile(home.Path(), "hiscores.xml");
+    const fs::path hiscores = FindFile(run.Home(), "hiscores.xml");
     ASSERT_FALSE(hiscores.empty()) << "the default high scores are written at exit";
     EXPECT_GT(fs::file_size(hiscores), 0u);
-    const fs::path log = FindFile(home.Path(), "log.html");
+    const fs::path log = FindFile(run.Home(), "log.html");
     ASSERT_FALSE(log.empty());
     const std::string text = velmo::test::ReadWholeFile(log.string());
     // Every stage's number, then its own line where it has one, in order.

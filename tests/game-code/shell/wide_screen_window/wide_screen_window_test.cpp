@@ -3,6 +3,7 @@
 // display of its own): once the loading shows, the 4:3 world fills the
 // middle and the side pictures fill the bars beside it.  The frame is
 // written to screenshots/widescreen_splash.png.
+#include "../real_game_run.h"
 #include "forwarding_runnable.h"
 #include "temp_folder.h"
 #include "window_pixels.h"
@@ -99,23 +100,9 @@ private:
 
 TEST(WideScreenWindow, SidePicturesFillTheBarsBesideTheLoading)
 {
-    velmo::test::TempFolder home;
-    velmo::test::ScopedEnv data_home("XDG_DATA_HOME", home.Path().c_str());
-    velmo::test::ScopedEnv audio("SDL_AUDIODRIVER", "dummy");
-    fs::copy_file(VELMO_RESOURCES_PAK, fs::read_symlink("/proc/self/exe").parent_path() / "resources.pak",
-                  fs::copy_options::overwrite_existing);
-
+    RealGameRun run;
     std::shared_ptr<Watcher> watcher;
-    {
-        CInstanceLock lock;
-        velmo::engine::ini description;
-        auto game = StartMarvanta(description, lock);
-        ASSERT_TRUE(game);
-        watcher = std::make_shared<Watcher>(game);
-        velmo::engine_loop->Run(std::static_pointer_cast<velmo::IRunnable>(watcher));
-        game.reset();
-        velmo::DestroyEngine();
-    }
+    ASSERT_NO_FATAL_FAILURE(run.Run(watcher));
 
     ASSERT_TRUE(watcher->shot) << "the loading never showed";
     EXPECT_FALSE(watcher->windowed);

@@ -1,0 +1,52 @@
+// Runs the real game on the built package: a fresh save folder, the dummy
+// audio driver, the package copied beside the test program (the game opens
+// it there), and a runnable of the test's own that wraps the game and sees
+// every frame until the game ends.
+#pragma once
+
+#include "temp_folder.h"
+
+#include "core/handles.h"
+#include "engine/engine.h"
+#include "engine/ini.h"
+#include "game.h"
+#include "game_entry.h"
+#include "systems/loop.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+class RealGameRun {
+public:
+    RealGameRun()
+    {
+        std::filesystem::copy_file(VELMO_RESOURCES_PAK,
+                                   std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resources.pak",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+
+    const std::string& Home() const { return home_.Path(); }
+
+    // Starts the game, runs it through `Watcher` (made from the game) and
+    // shuts the engine down.  Wrap the call in ASSERT_NO_FATAL_FAILURE.
+    template <class Watcher>
+    void Run(std::shared_ptr<Watcher>& watcher)
+    {
+        CInstanceLock lock;
+        velmo::engine::ini description;
+        auto game = StartMarvanta(description, lock);
+        ASSERT_TRUE(game);
+        watcher = std::make_shared<Watcher>(game);
+        velmo::engine_loop->Run(std::static_pointer_cast<velmo::IRunnable>(watcher));
+        game.reset();
+        velmo::DestroyEngine();
+    }
+
+private:
+    velmo::test::TempFolder home_;
+    velmo::test::ScopedEnv data_home_{"XDG_DATA_HOME", home_.Path().c_str()};
+    velmo::test::ScopedEnv audio_{"SDL_AUDIODRIVER", "dummy"};
+};
