@@ -15,7 +15,7 @@
 #include "objects/sprite.h"
 
 #include <benchmark/benchmark.h>
-#include <boost/make_shared.hpp>
+#include <memory>
 
 #include <chrono>
 #include <cstdio>
@@ -33,7 +33,7 @@ struct Scene {
     core::static_interface<kernel_impl::IWindowManager> window;
     core::static_interface<kernel_impl::IGraphicsManager> graphics;
     core::dynamic_interface<ITexture> texture;
-    std::vector<boost::shared_ptr<CGfxObjectContainer>> groups;
+    std::vector<std::shared_ptr<CGfxObjectContainer>> groups;
     std::vector<core::point2f> offsets; // each sprite's place inside its group
     int frame = 0;
 
@@ -55,10 +55,10 @@ struct Scene {
         for (int i = 0; i < kPerGroup; ++i)
             offsets.emplace_back(static_cast<float>((i % 10) * 12), static_cast<float>((i / 10) * 12));
         for (int g = 0; g < kGroups; ++g) {
-            auto group = boost::make_shared<CGfxObjectContainer>();
+            auto group = std::make_shared<CGfxObjectContainer>();
             for (const core::point2f& o : offsets)
                 group->AddObject(
-                    boost::make_shared<CSprite>(texture, core::rect2f(0, 0, 16, 16), o.x, o.y, kSize, kSize));
+                    std::make_shared<CSprite>(texture, core::rect2f(0, 0, 16, 16), o.x, o.y, kSize, kSize));
             groups.push_back(group);
         }
     }

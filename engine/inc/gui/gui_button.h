@@ -9,10 +9,9 @@
 #include "gui/gui_control.h"
 #include "resources/gui_descs.h"
 
-#include <boost/shared_ptr.hpp>
+#include <memory>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace velmo {
@@ -87,8 +86,8 @@ public:
     // The vertex colour of the sprite of state 0..3 (3 without a disabled
     // sprite yet: the normal one); 0xFFFFFFFF otherwise.
     std::uint32_t GetStateColor(int state) const;
-    const boost::shared_ptr<CSprite>& GetCurrentSprite() const { return current_; }
-    const boost::shared_ptr<CSprite>& GetStateSprite(int state) const;
+    const std::shared_ptr<CSprite>& GetCurrentSprite() const { return current_; }
+    const std::shared_ptr<CSprite>& GetStateSprite(int state) const;
 
 protected:
     bool DoMove(float& x, float& y) override;
@@ -98,14 +97,14 @@ protected:
     void DoChangeState(int state) override;
 
 private:
-    boost::shared_ptr<CSprite> MakeSprite(const std::string& alias) const;
+    std::shared_ptr<CSprite> MakeSprite(const std::string& alias) const;
 
-    boost::shared_ptr<CSprite> current_;
-    boost::shared_ptr<CSprite> normal_;
-    boost::shared_ptr<CSprite> hover_;
-    boost::shared_ptr<CSprite> pressed_;
-    boost::shared_ptr<CSprite> disabled_;
-    boost::shared_ptr<CSprite> focus_;
+    std::shared_ptr<CSprite> current_;
+    std::shared_ptr<CSprite> normal_;
+    std::shared_ptr<CSprite> hover_;
+    std::shared_ptr<CSprite> pressed_;
+    std::shared_ptr<CSprite> disabled_;
+    std::shared_ptr<CSprite> focus_;
 };
 
 class CGuiButton : public AGuiBaseButton, public GuiControlCreator<CGuiButton> {
@@ -127,8 +126,8 @@ public:
 
     const std::shared_ptr<CGuiPanel>& GetPanel() const { return panel_; }
     const std::shared_ptr<CGuiGlyph>& GetGlyph() const { return glyph_; }
-    const boost::shared_ptr<CLabel>& GetCaption() const { return caption_; }
-    const boost::shared_ptr<CLabel>& GetSecondCaption() const { return caption2_; }
+    const std::shared_ptr<CLabel>& GetCaption() const { return caption_; }
+    const std::shared_ptr<CLabel>& GetSecondCaption() const { return caption2_; }
 
 protected:
     bool DoMove(float& x, float& y) override;
@@ -139,15 +138,15 @@ protected:
 
 private:
     // A caption label and its colours per state from a caption record.
-    boost::shared_ptr<CLabel> MakeCaption(const GuiButtonDesc::Caption& caption, std::uint32_t colors[4]) const;
+    std::shared_ptr<CLabel> MakeCaption(const GuiButtonDesc::Caption& caption, std::uint32_t colors[4]) const;
     std::uint32_t CaptionColor() const;
 
     std::shared_ptr<CGuiPanel> panel_;
     std::shared_ptr<CGuiGlyph> glyph_;
     std::uint32_t glyph_colors_[4] = {};
-    boost::shared_ptr<CLabel> caption_;
+    std::shared_ptr<CLabel> caption_;
     std::uint32_t caption_colors_[4] = {};
-    boost::shared_ptr<CLabel> caption2_;
+    std::shared_ptr<CLabel> caption2_;
     std::uint32_t caption2_colors_[4] = {};
     int color_ani_steps_ = 0;
     int steps_left_ = 0;

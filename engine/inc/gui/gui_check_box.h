@@ -7,7 +7,7 @@
 #include "gui/gui_control.h"
 #include "resources/gui_descs.h"
 
-#include <boost/shared_ptr.hpp>
+#include <memory>
 
 #include <string>
 
@@ -26,9 +26,9 @@ public:
     void SetChecked(bool checked);
     bool IsChecked() const { return checked_; }
 
-    const boost::shared_ptr<CSprite>& GetBox() const { return box_; }
-    const boost::shared_ptr<CSprite>& GetCheck() const { return check_; }
-    const boost::shared_ptr<CLabel>& GetCaption() const { return caption_; }
+    const std::shared_ptr<CSprite>& GetBox() const { return box_; }
+    const std::shared_ptr<CSprite>& GetCheck() const { return check_; }
+    const std::shared_ptr<CLabel>& GetCaption() const { return caption_; }
     // The box, the check (also while unchecked) and the caption together.
     core::rect2f GetRect() const override;
 
@@ -45,9 +45,9 @@ protected:
 private:
     int pressed_ = 0;
     bool checked_ = false;
-    boost::shared_ptr<CSprite> box_;
-    boost::shared_ptr<CSprite> check_;
-    boost::shared_ptr<CLabel> caption_;
+    std::shared_ptr<CSprite> box_;
+    std::shared_ptr<CSprite> check_;
+    std::shared_ptr<CLabel> caption_;
     std::string hover_sound_;
     std::string pressed_sound_;
 };

@@ -11,9 +11,8 @@
 #include "kernel/graphics_resources.h"
 #include "objects/animation.h"
 
-#include <boost/shared_ptr.hpp>
-
 #include <memory>
+
 #include <string>
 #include <vector>
 
@@ -36,7 +35,7 @@ public:
     void SetAnimation(AAnimation<CSprite>* animation);
     void SetAlpha(unsigned char alpha);
 
-    const boost::shared_ptr<CSprite>& GetSprite() const { return sprite_; }
+    const std::shared_ptr<CSprite>& GetSprite() const { return sprite_; }
     const core::dynamic_interface<ITexture>& GetNormalTexture() const { return normal_texture_; }
     const core::dynamic_interface<ITexture>& GetGreyTexture() const { return grey_texture_; }
     // The sprite's bound rectangle; the widget's without a sprite.
@@ -57,7 +56,7 @@ protected:
 
     // Takes a new sprite: zero sizes logged as "Gui <what> %s: zero ...",
     // the widget's size from the sprite, its texture as the normal one.
-    void TakeSprite(const boost::shared_ptr<CSprite>& sprite, const char* what);
+    void TakeSprite(const std::shared_ptr<CSprite>& sprite, const char* what);
     // The sprite's texture becomes the normal one; the grey copy goes.
     void RenewNormalTexture();
     AAnimation<CSprite>* Animation() const;
@@ -84,7 +83,7 @@ protected:
         });
     }
 
-    boost::shared_ptr<CSprite> sprite_;
+    std::shared_ptr<CSprite> sprite_;
 
 private:
     core::dynamic_interface<ITexture> normal_texture_;
@@ -106,7 +105,7 @@ public:
     void SetTexture(const core::dynamic_interface<ITexture>& texture, const core::rect2f& texture_rect);
     void SetSprite(const SpriteDesc& desc);
     void SetTransparency(float transparency);
-    long AttachEffect(const boost::shared_ptr<AEffect>& effect);
+    long AttachEffect(const std::shared_ptr<AEffect>& effect);
     // A running effect or a playing, unpaused animation.
     bool IsAnyPlaying();
 

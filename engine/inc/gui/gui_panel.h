@@ -9,7 +9,7 @@
 #include "gui/gui_control.h"
 #include "resources/gui_descs.h"
 
-#include <boost/shared_ptr.hpp>
+#include <memory>
 
 #include <vector>
 
@@ -36,7 +36,7 @@ public:
     const std::vector<core::rect2f>& GetFrames() const { return frames_; }
     std::size_t GetCurrentFrame() const { return current_; }
     // Glass, borders, then corners.
-    const std::vector<boost::shared_ptr<CSprite>>& GetPictures() const { return pictures_; }
+    const std::vector<std::shared_ptr<CSprite>>& GetPictures() const { return pictures_; }
 
 protected:
     bool DoMove(float& x, float& y) override;
@@ -50,7 +50,7 @@ private:
     GuiPanelDesc kind_;
     std::vector<core::rect2f> frames_;
     std::size_t current_ = 0;
-    std::vector<boost::shared_ptr<CSprite>> pictures_;
+    std::vector<std::shared_ptr<CSprite>> pictures_;
 };
 
 } // namespace velmo

@@ -26,7 +26,7 @@
 #include "gui/widget.h"
 #include "objects/object_container.h"
 
-#include <boost/shared_ptr.hpp>
+#include <memory>
 
 #include <vector>
 
@@ -56,7 +56,7 @@ public:
     core::size2f GetLayersScale() const;
     core::point2f GetLayersPosition() const;
 
-    const std::vector<boost::shared_ptr<CGfxObjectContainer>>& GetLayers() const { return layers_; }
+    const std::vector<std::shared_ptr<CGfxObjectContainer>>& GetLayers() const { return layers_; }
 
 protected:
     bool DoMove(float& x, float& y) override;
@@ -65,15 +65,15 @@ protected:
     virtual void DoReservedHook() {}
 
 private:
-    boost::shared_ptr<CGfxObjectContainer> LoadLayer(const CXmlNode& node, std::size_t index);
+    std::shared_ptr<CGfxObjectContainer> LoadLayer(const CXmlNode& node, std::size_t index);
     // Null, with a warning for an item that names no resource or has an
     // unknown type.
-    boost::shared_ptr<AGfxObject> LoadItem(const CXmlNode& node, std::size_t layer, long item) const;
+    std::shared_ptr<AGfxObject> LoadItem(const CXmlNode& node, std::size_t layer, long item) const;
     // Attaches, or warns that the object has no slot left.
-    void Attach(AGfxObject& object, const boost::shared_ptr<AEffect>& effect, std::size_t layer,
+    void Attach(AGfxObject& object, const std::shared_ptr<AEffect>& effect, std::size_t layer,
                 long item) const;
 
-    std::vector<boost::shared_ptr<CGfxObjectContainer>> layers_;
+    std::vector<std::shared_ptr<CGfxObjectContainer>> layers_;
 };
 
 } // namespace velmo

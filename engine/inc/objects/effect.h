@@ -2,18 +2,17 @@
 // practice a drawable object), which holds it in one of its three effect
 // slots and drives it once per frame through Update; the effect writes its
 // contribution into the target's EffectValues record.  Effects are always
-// held by boost::shared_ptr; the slot owns the effect, the effect points back
+// held by std::shared_ptr; the slot owns the effect, the effect points back
 // to its target with a plain pointer.
 #pragma once
 
 #include "objects/gfx_object.h"
 
-#include <boost/enable_shared_from_this.hpp>
-#include <boost/shared_ptr.hpp>
+#include <memory>
 
 namespace velmo {
 
-class AEffect : public boost::enable_shared_from_this<AEffect> {
+class AEffect : public std::enable_shared_from_this<AEffect> {
 public:
     static constexpr unsigned long no_slot = static_cast<unsigned long>(-1);
 
@@ -23,7 +22,7 @@ public:
 
     virtual ~AEffect() = default;
     // A new effect of the same kind and settings, detached and not playing.
-    virtual boost::shared_ptr<AEffect> Clone() = 0;
+    virtual std::shared_ptr<AEffect> Clone() = 0;
 
     // Called by the target's AttachEffect: only when detached and target is set.
     void SetTarget(IEffectTarget* target, unsigned long slot);
@@ -51,7 +50,7 @@ public:
 
 protected:
     explicit AEffect(IEffectTarget* target = nullptr) : target_(target) {}
-    AEffect(const AEffect&) : boost::enable_shared_from_this<AEffect>() {}
+    AEffect(const AEffect&) : std::enable_shared_from_this<AEffect>() {}
     AEffect& operator=(const AEffect&) = delete;
 
     virtual void DoAttach() {}

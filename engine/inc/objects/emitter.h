@@ -63,7 +63,7 @@ public:
 
     // Same name at this position, started when this one is alive; the particle
     // state, transform and effects are not copied.
-    boost::shared_ptr<AGfxObject> Clone() override;
+    std::shared_ptr<AGfxObject> Clone() override;
 
     void SetRandomMode(bool on);
 
@@ -105,7 +105,7 @@ public:
     CPyroEmitter(const std::string& name, float x, float y, bool create);
     ~CPyroEmitter() override;
 
-    boost::shared_ptr<AGfxObject> Clone() override;
+    std::shared_ptr<AGfxObject> Clone() override;
 
     int GetType() const override { return type_pyro; }
     void Finish() override {}

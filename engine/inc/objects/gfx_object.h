@@ -16,9 +16,8 @@
 #include "core/geometry.h"
 #include "core/param.h"
 
-#include <boost/shared_ptr.hpp>
-
 #include <memory>
+
 
 namespace velmo {
 
@@ -61,8 +60,8 @@ public:
 class IEffectTarget : public IEffectObserver {
 public:
     // The slot index, or -1 when the effect cannot be attached.
-    virtual long AttachEffect(boost::shared_ptr<AEffect> effect) = 0;
-    virtual void DetachEffect(boost::shared_ptr<AEffect> effect) = 0;
+    virtual long AttachEffect(std::shared_ptr<AEffect> effect) = 0;
+    virtual void DetachEffect(std::shared_ptr<AEffect> effect) = 0;
     virtual void OnEffectChanged(bool was_playing, bool playing, int mask) = 0;
 };
 
@@ -90,8 +89,8 @@ public:
 
     // Forwards to the effect observer, when there is one.
     void OnEffectEvent(int event, const core::param& param1, const core::param& param2) override;
-    long AttachEffect(boost::shared_ptr<AEffect> effect) override;
-    void DetachEffect(boost::shared_ptr<AEffect> effect) override;
+    long AttachEffect(std::shared_ptr<AEffect> effect) override;
+    void DetachEffect(std::shared_ptr<AEffect> effect) override;
     void OnEffectChanged(bool was_playing, bool playing, int mask) override;
 
     void SetEffectObserver(IEffectObserver* observer) { observer_ = observer; }
@@ -119,7 +118,7 @@ public:
     bool IsAnyPlaying();
     virtual void ResetAll();
     // The effect in a slot, or null.
-    boost::shared_ptr<AEffect> GetEffect(unsigned long slot) const;
+    std::shared_ptr<AEffect> GetEffect(unsigned long slot) const;
     unsigned long GetEffectCount() const;
 
     void SetPostEffecter(IPostEffecter* post_effecter);
@@ -132,7 +131,7 @@ public:
     // The effect record, or null while the object has no keeper.
     const EffectValues* GetEffectValues() const;
 
-    virtual boost::shared_ptr<AGfxObject> Clone() = 0;
+    virtual std::shared_ptr<AGfxObject> Clone() = 0;
 
     bool IsVisible() const { return visible_; }
     const core::point2f& GetPosition() const { return position_; }

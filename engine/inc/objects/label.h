@@ -38,7 +38,7 @@ public:
     CLabel& operator=(const CLabel& other);
     ~CLabel() override;
 
-    boost::shared_ptr<AGfxObject> Clone() override;
+    std::shared_ptr<AGfxObject> Clone() override;
 
     // The locale string `alias` (nothing when it is the current one).
     void SetText(const std::string& alias);
@@ -84,7 +84,7 @@ public:
     // glyphs), each standing where the label draws it.  Mode 1 anchors each
     // letter at its top-left corner, mode 2 at its centre, any other mode at
     // the label's origin.  Answers the number of quads drawn.
-    unsigned long Disassemble(std::vector<boost::shared_ptr<CLetter>>& letters, int mode);
+    unsigned long Disassemble(std::vector<std::shared_ptr<CLetter>>& letters, int mode);
 
     const LabelDesc& GetDesc() const { return desc_; }
     // The text after formatting (brought up to date).

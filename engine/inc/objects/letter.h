@@ -31,7 +31,7 @@ public:
     CLetter& operator=(const CLetter&) = delete;
     ~CLetter() override;
 
-    boost::shared_ptr<AGfxObject> Clone() override;
+    std::shared_ptr<AGfxObject> Clone() override;
 
     // A letter without shadow gets one (opaque black) for any offset but
     // (0, 0); one with a shadow keeps it, at (0, 0) too.

@@ -35,9 +35,8 @@
 #include <rect.h>
 #include <vector3d.h>
 
-#include <boost/shared_ptr.hpp>
-
 #include <memory>
+
 #include <string>
 
 namespace irr::scene {
@@ -83,7 +82,7 @@ public:
     CGfxObject3d& operator=(const CGfxObject3d&) = delete;
 
     // 3D objects are not cloned: the answer is empty.
-    boost::shared_ptr<AGfxObject> Clone() override;
+    std::shared_ptr<AGfxObject> Clone() override;
 
     // Texture layer 0 of material `index`; nothing for an index beyond the
     // node's materials.
@@ -123,7 +122,7 @@ protected:
 
     FrameSequencer& Sequencer();
 
-    boost::shared_ptr<IrrlichtData> irrlicht_;
+    std::shared_ptr<IrrlichtData> irrlicht_;
     irr::core::vector3df mesh_position_;
     irr::core::vector3df mesh_rotation_;
     irr::core::vector3df mesh_scale_{1.0f, 1.0f, 1.0f};

@@ -10,7 +10,7 @@
 #include "kernel/graphics_resources.h"
 #include "objects/gfx_object.h"
 
-#include <boost/shared_ptr.hpp>
+#include <memory>
 
 #include <vector>
 
@@ -27,14 +27,14 @@ public:
     CGfxObjectContainer(const CGfxObjectContainer&) = delete;
     CGfxObjectContainer& operator=(const CGfxObjectContainer&) = delete;
 
-    long AttachEffect(boost::shared_ptr<AEffect> effect) override { return AGfxObject::AttachEffect(effect); }
-    void DetachEffect(boost::shared_ptr<AEffect> effect) override { AGfxObject::DetachEffect(effect); }
-    boost::shared_ptr<AGfxObject> Clone() override;
+    long AttachEffect(std::shared_ptr<AEffect> effect) override { return AGfxObject::AttachEffect(effect); }
+    void DetachEffect(std::shared_ptr<AEffect> effect) override { AGfxObject::DetachEffect(effect); }
+    std::shared_ptr<AGfxObject> Clone() override;
     void ResetAll() override;
     void PostEffect(AGfxObject* object, const EffectValues* values, int mask) override;
 
     // Becomes the child's post-effecter and appends it.
-    void AddObject(const boost::shared_ptr<AGfxObject>& child);
+    void AddObject(const std::shared_ptr<AGfxObject>& child);
     // Re-posts every child at once.
     void SetPivot(float x, float y);
     void SetTransformChildren(bool transform) { transform_children_ = transform; }
@@ -44,7 +44,7 @@ public:
 
     // Drawn and updated in order; owners may append (through AddObject),
     // remove or reorder directly.
-    std::vector<boost::shared_ptr<AGfxObject>> children;
+    std::vector<std::shared_ptr<AGfxObject>> children;
 
     const core::point2f& GetPivot() const { return pivot_; }
     bool GetTransformChildren() const { return transform_children_; }
@@ -52,7 +52,7 @@ public:
     const core::rect2f& GetTargetRect() const { return target_rect_; }
     int GetRenderMode() const { return render_mode_; }
     const core::dynamic_interface<ITarget>& GetRenderTarget() const { return target_; }
-    const boost::shared_ptr<CSprite>& GetGroupSprite() const { return group_sprite_; }
+    const std::shared_ptr<CSprite>& GetGroupSprite() const { return group_sprite_; }
 
 protected:
     void DoMove() override { OwnChange(EffectChangeMask::MOVE); }
@@ -77,7 +77,7 @@ private:
     core::rect2f target_rect_;
     int render_mode_ = render_children;
     core::dynamic_interface<ITarget> target_;
-    boost::shared_ptr<CSprite> group_sprite_;
+    std::shared_ptr<CSprite> group_sprite_;
     bool updating_ = false;
     int pending_mask_ = 0;
 };

@@ -48,7 +48,7 @@ public:
     CSprite& operator=(const CSprite&) = delete;
     ~CSprite() override;
 
-    boost::shared_ptr<AGfxObject> Clone() override;
+    std::shared_ptr<AGfxObject> Clone() override;
     AAnimation<CSprite>** GetOwnerAniPtr() override { return &animation_; }
 
     void SetDesc(const SpriteDesc& desc);

@@ -21,7 +21,7 @@ public:
     CScrollEffect(const core::vector2f& speed, const core::rect2f& rect, bool offset,
                   const core::vector2f& start = core::vector2f());
 
-    boost::shared_ptr<AEffect> Clone() override;
+    std::shared_ptr<AEffect> Clone() override;
 
 protected:
     void DoReset(bool to_end) override;
@@ -50,7 +50,7 @@ class CLabelTypingEffect : public ALabelEffect {
 public:
     CLabelTypingEffect(float duration, bool smooth, bool detach_when_done);
 
-    boost::shared_ptr<AEffect> Clone() override;
+    std::shared_ptr<AEffect> Clone() override;
     float GetElapsed() const { return elapsed_; }
 
 protected:

@@ -45,7 +45,7 @@ public:
     CTransformEffect(const CXmlNode& node, IEffectTarget* target = nullptr);
     CTransformEffect(const CTransformEffect& other);
 
-    boost::shared_ptr<AEffect> Clone() override;
+    std::shared_ptr<AEffect> Clone() override;
 
     void Load(const CXmlNode& node);
 

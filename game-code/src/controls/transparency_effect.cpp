@@ -1,10 +1,10 @@
 #include "controls/transparency_effect.h"
 
-#include <boost/make_shared.hpp>
+#include <memory>
 
-boost::shared_ptr<CTransparencyEffect> CTransparencyEffect::OneShot(float duration, float from, float to)
+std::shared_ptr<CTransparencyEffect> CTransparencyEffect::OneShot(float duration, float from, float to)
 {
-    auto effect = boost::make_shared<CTransparencyEffect>();
+    auto effect = std::make_shared<CTransparencyEffect>();
     effect->duration = duration;
     effect->from = from;
     effect->to = to;
@@ -13,10 +13,10 @@ boost::shared_ptr<CTransparencyEffect> CTransparencyEffect::OneShot(float durati
     return effect;
 }
 
-boost::shared_ptr<velmo::AEffect> CTransparencyEffect::Clone()
+std::shared_ptr<velmo::AEffect> CTransparencyEffect::Clone()
 {
     // The base's copy is detached and not playing.
-    auto copy = boost::make_shared<CTransparencyEffect>(*this);
+    auto copy = std::make_shared<CTransparencyEffect>(*this);
     copy->elapsed = 0.0f;
     return copy;
 }

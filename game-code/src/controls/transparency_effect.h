@@ -10,9 +10,9 @@ public:
     CTransparencyEffect() = default;
     CTransparencyEffect(const CTransparencyEffect&) = default;
     // A fade that plays once from `from` to `to` and then leaves its target.
-    static boost::shared_ptr<CTransparencyEffect> OneShot(float duration, float from, float to);
+    static std::shared_ptr<CTransparencyEffect> OneShot(float duration, float from, float to);
 
-    boost::shared_ptr<velmo::AEffect> Clone() override;
+    std::shared_ptr<velmo::AEffect> Clone() override;
 
     float elapsed = 0.0f;
     float duration = 0.0f;

@@ -11,7 +11,7 @@
 #include "objects/gfx_object.h"
 #include "resources/sprite_cache.h"
 
-#include <boost/make_shared.hpp>
+#include <memory>
 
 #include <cstdint>
 #include <string>
@@ -24,7 +24,7 @@ class CountingObject : public AGfxObject {
 public:
     CountingObject(float x = 0.0f, float y = 0.0f) : AGfxObject(nullptr, x, y, 0.0f, 0.0f, 0.0f, 0.0f) {}
 
-    boost::shared_ptr<AGfxObject> Clone() override { return boost::make_shared<CountingObject>(*this); }
+    std::shared_ptr<AGfxObject> Clone() override { return std::make_shared<CountingObject>(*this); }
 
     int visible_calls = 0, move_calls = 0, offset_calls = 0, transparent_calls = 0, scale_calls = 0,
         rotate_calls = 0, render_calls = 0;
@@ -50,7 +50,7 @@ public:
     }
     AddingEffect(const AddingEffect& other) = default;
 
-    boost::shared_ptr<AEffect> Clone() override { return boost::make_shared<AddingEffect>(*this); }
+    std::shared_ptr<AEffect> Clone() override { return std::make_shared<AddingEffect>(*this); }
 
     float last_dt = -1.0f;
 

@@ -13,7 +13,7 @@
 #include "resources/texture_cache.h"
 #include "systems/media.h"
 
-#include <boost/make_shared.hpp>
+#include <memory>
 
 namespace velmo {
 
@@ -233,11 +233,11 @@ CGuiGlyph::CGuiGlyph(const GuiGlyphDesc* kind, IGuiEventReceiver* receiver, floa
     SetDesc(kind);
 }
 
-boost::shared_ptr<CSprite> CGuiGlyph::MakeSprite(const std::string& alias) const
+std::shared_ptr<CSprite> CGuiGlyph::MakeSprite(const std::string& alias) const
 {
     static const SpriteDesc none;
     const SpriteDesc& desc = rm_sprite_cache.is_available() ? rm_sprite_cache->GetDesc(alias.c_str()) : none;
-    return boost::make_shared<CSprite>(desc, GetLeft(), GetTop(), GetWidth(), GetHeight(), 0.0f);
+    return std::make_shared<CSprite>(desc, GetLeft(), GetTop(), GetWidth(), GetHeight(), 0.0f);
 }
 
 void CGuiGlyph::SetDesc(const GuiGlyphDesc* kind)
@@ -255,9 +255,9 @@ void CGuiGlyph::SetDesc(const GuiGlyphDesc* kind)
         DoChangeState(GetState());
 }
 
-const boost::shared_ptr<CSprite>& CGuiGlyph::GetStateSprite(int state) const
+const std::shared_ptr<CSprite>& CGuiGlyph::GetStateSprite(int state) const
 {
-    static const boost::shared_ptr<CSprite> none;
+    static const std::shared_ptr<CSprite> none;
     switch (state) {
     case NORMAL:
         return normal_;
@@ -279,7 +279,7 @@ std::uint32_t CGuiGlyph::GetColor() const
 
 std::uint32_t CGuiGlyph::GetStateColor(int state) const
 {
-    const boost::shared_ptr<CSprite>& sprite = GetStateSprite(state);
+    const std::shared_ptr<CSprite>& sprite = GetStateSprite(state);
     return sprite ? sprite->GetQuad().v[0].color : white;
 }
 
@@ -288,7 +288,7 @@ void CGuiGlyph::DoChangeState(int state)
     if (!normal_)
         return;
     if (state == DISABLED && !disabled_) {
-        disabled_ = boost::make_shared<CSprite>(*normal_);
+        disabled_ = std::make_shared<CSprite>(*normal_);
         if (rm_texture_cache.is_available())
             disabled_->SetTexture(rm_texture_cache->GetGrayTexture(normal_->GetTexture()));
     }
@@ -351,13 +351,13 @@ CGuiButton::CGuiButton(const GuiButtonDesc* kind, const std::string& text, IGuiE
         caption_->SetFreeText(text);
 }
 
-boost::shared_ptr<CLabel> CGuiButton::MakeCaption(const GuiButtonDesc::Caption& caption,
+std::shared_ptr<CLabel> CGuiButton::MakeCaption(const GuiButtonDesc::Caption& caption,
                                                   std::uint32_t colors[4]) const
 {
     static const LabelStyle default_style;
     const LabelStyle& style =
         rm_locale_cache.is_available() ? rm_locale_cache->GetStyle(caption.label.style) : default_style;
-    auto label = boost::make_shared<CLabel>(caption.label.text, style, GetLeft() + caption.offset.x,
+    auto label = std::make_shared<CLabel>(caption.label.text, style, GetLeft() + caption.offset.x,
                                             GetTop() + caption.offset.y, 0.0f, 0.0f, caption.label.angle);
     const std::uint32_t normal = label->GetDesc().style.color;
     colors[NORMAL] = normal;
@@ -425,7 +425,7 @@ void CGuiButton::DoChangeState(int state)
         const std::uint32_t start = glyph_->GetColor();
         glyph_start_color_ = start;
         glyph_->SetState(state);
-        if (const boost::shared_ptr<CSprite>& sprite = glyph_->GetCurrentSprite()) {
+        if (const std::shared_ptr<CSprite>& sprite = glyph_->GetCurrentSprite()) {
             if (!animate) {
                 sprite->SetColor(glyph_colors_[state]);
             } else if (start != glyph_colors_[state]) {

@@ -11,7 +11,7 @@
 #include "systems/media.h"
 #include "utils/parsers.h"
 
-#include <boost/make_shared.hpp>
+#include <memory>
 
 namespace velmo {
 
@@ -49,7 +49,7 @@ void CGuiCheckBox::SetDesc(const GuiCheckBoxDesc* kind, const CXmlNode& node)
     static const SpriteDesc none;
     const auto make = [this](const GuiCheckBoxDesc::Part& part) {
         const SpriteDesc& desc = rm_sprite_cache.is_available() ? rm_sprite_cache->GetDesc(part.sprite.c_str()) : none;
-        return boost::make_shared<CSprite>(desc, GetLeft() + part.offset.x, GetTop() + part.offset.y,
+        return std::make_shared<CSprite>(desc, GetLeft() + part.offset.x, GetTop() + part.offset.y,
                                            part.size.width, part.size.height, 0.0f);
     };
     box_ = make(kind->box);
@@ -65,7 +65,7 @@ void CGuiCheckBox::SetDesc(const GuiCheckBoxDesc* kind, const CXmlNode& node)
     const core::vector2f offset = own.GetVector2f("offset", core::vector2f::zero);
     static const LabelStyle default_style;
     const LabelStyle& style = rm_locale_cache.is_available() ? rm_locale_cache->GetStyle(text.style) : default_style;
-    caption_ = boost::make_shared<CLabel>(text.text, style, 0.0f, 0.0f, 0.0f, 0.0f, text.angle);
+    caption_ = std::make_shared<CLabel>(text.text, style, 0.0f, 0.0f, 0.0f, 0.0f, text.angle);
     caption_->UpdateBoundRect();
     const core::size2f box = box_->GetSize();
     const core::size2f caption = caption_->GetSize();

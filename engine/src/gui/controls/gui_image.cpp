@@ -13,7 +13,7 @@
 #include "systems/particles.h"
 #include "utils/parsers.h"
 
-#include <boost/make_shared.hpp>
+#include <memory>
 
 namespace velmo {
 
@@ -37,7 +37,7 @@ CGuiSpriteControl::CGuiSpriteControl(const CXmlNode& node, IGuiEventReceiver* re
 {
 }
 
-void CGuiSpriteControl::TakeSprite(const boost::shared_ptr<CSprite>& sprite, const char* what)
+void CGuiSpriteControl::TakeSprite(const std::shared_ptr<CSprite>& sprite, const char* what)
 {
     sprite_ = sprite;
     if (sprite_->GetTexture() && kernel_log.is_available()) {
@@ -183,9 +183,9 @@ void CGuiImage::Load(const CXmlNode& node)
         static const SpriteDesc none;
         const std::string alias = node.GetString("sprite", "");
         const SpriteDesc& desc = rm_sprite_cache.is_available() ? rm_sprite_cache->GetDesc(alias.c_str()) : none;
-        TakeSprite(boost::make_shared<CSprite>(desc, GetLeft(), GetTop(), GetWidth(), GetHeight(), angle), "image");
+        TakeSprite(std::make_shared<CSprite>(desc, GetLeft(), GetTop(), GetWidth(), GetHeight(), angle), "image");
     } else {
-        TakeSprite(boost::make_shared<CSprite>(core::dynamic_interface<ITexture>(),
+        TakeSprite(std::make_shared<CSprite>(core::dynamic_interface<ITexture>(),
                                                new CSpriteVideoAnimation(video, 0), GetLeft(), GetTop(), GetWidth(),
                                                GetHeight(), angle),
                    "image");
@@ -199,7 +199,7 @@ void CGuiImage::Load(const CXmlNode& node)
     RenewNormalTexture();
     const CXmlNode transformation = node.SelectNode("Transformation");
     if (transformation.IsValid()) {
-        sprite_->AttachEffect(boost::make_shared<CTransformEffect>(transformation));
+        sprite_->AttachEffect(std::make_shared<CTransformEffect>(transformation));
         sprite_->ForEachEffect(AGfxObject::all_slots, &AEffect::Play);
     }
     if (!IsEnabled())
@@ -272,7 +272,7 @@ void CGuiImage::SetTransparency(float transparency)
     InNormalLook([&](CSprite& sprite) { sprite.SetTransparency(transparency); });
 }
 
-long CGuiImage::AttachEffect(const boost::shared_ptr<AEffect>& effect)
+long CGuiImage::AttachEffect(const std::shared_ptr<AEffect>& effect)
 {
     long slot = -1;
     InNormalLook([&](CSprite& sprite) { slot = sprite.AttachEffect(effect); });
@@ -305,7 +305,7 @@ CGuiVideo::~CGuiVideo() = default;
 void CGuiVideo::Load(const CXmlNode& node)
 {
     audio_ = node.GetString("audio", "");
-    TakeSprite(boost::make_shared<CSprite>(core::dynamic_interface<ITexture>(),
+    TakeSprite(std::make_shared<CSprite>(core::dynamic_interface<ITexture>(),
                                            new CSpriteVideoAnimation(node.GetString("video", ""), 0), GetLeft(),
                                            GetTop(), GetWidth(), GetHeight(), node.GetFloat("angle", 0.0f)),
                "video");

@@ -8,7 +8,7 @@
 #include "resources/texture_cache.h"
 #include "systems/media.h"
 
-#include <boost/make_shared.hpp>
+#include <memory>
 
 namespace velmo {
 
@@ -70,7 +70,7 @@ void CGuiPanel::SetDesc(const GuiPanelDesc* kind, bool expand)
 
 void CGuiPanel::AddPicture(const core::rect2f& tex_rect, unsigned flip, float x, float y, float w, float h)
 {
-    auto sprite = boost::make_shared<CSprite>(kind_.texture_object, tex_rect, x, y, w, h, 0.0f);
+    auto sprite = std::make_shared<CSprite>(kind_.texture_object, tex_rect, x, y, w, h, 0.0f);
     if (flip != 0)
         sprite->SetFlip(flip);
     pictures_.push_back(sprite);

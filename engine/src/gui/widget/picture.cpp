@@ -12,7 +12,7 @@
 #include "resources/sprite_cache.h"
 #include "systems/particles.h"
 
-#include <boost/make_shared.hpp>
+#include <memory>
 
 namespace velmo {
 
@@ -40,7 +40,7 @@ CPicture::CPicture(const CXmlNode& node, IEffectObserver* observer)
 
 CPicture::~CPicture() = default;
 
-void CPicture::Attach(AGfxObject& object, const boost::shared_ptr<AEffect>& effect, std::size_t layer,
+void CPicture::Attach(AGfxObject& object, const std::shared_ptr<AEffect>& effect, std::size_t layer,
                       long item) const
 {
     if (object.AttachEffect(effect) >= 0 || !kernel_log.is_available())
@@ -62,34 +62,34 @@ void CPicture::LoadLayers(const CXmlNode& node)
     });
 }
 
-boost::shared_ptr<CGfxObjectContainer> CPicture::LoadLayer(const CXmlNode& node, std::size_t index)
+std::shared_ptr<CGfxObjectContainer> CPicture::LoadLayer(const CXmlNode& node, std::size_t index)
 {
-    auto layer = boost::make_shared<CGfxObjectContainer>();
+    auto layer = std::make_shared<CGfxObjectContainer>();
     for_each_child(node, "Transformation", [&](const CXmlNode& effect) {
-        Attach(*layer, boost::make_shared<CTransformEffect>(effect), index, layer_itself);
+        Attach(*layer, std::make_shared<CTransformEffect>(effect), index, layer_itself);
     });
-    boost::shared_ptr<CScrollEffect> scroll;
+    std::shared_ptr<CScrollEffect> scroll;
     if (const CXmlNode scrolling = node.SelectNode("Scrolling"); scrolling.IsValid())
-        scroll = boost::make_shared<CScrollEffect>(scrolling);
+        scroll = std::make_shared<CScrollEffect>(scrolling);
     long ordinal = 0;
     for_each_child(node, "Item", [&](const CXmlNode& element) {
         const long item_index = ordinal++;
-        const boost::shared_ptr<AGfxObject> item = LoadItem(element, index, item_index);
+        const std::shared_ptr<AGfxObject> item = LoadItem(element, index, item_index);
         if (!item)
             return;
         const core::vector2f scale = element.GetScale2f("scale", core::vector2f::zero);
         if (scale.x != 0.0f || scale.y != 0.0f)
             item->SetScale(scale.x, scale.y);
         for_each_child(element, "Transformation", [&](const CXmlNode& effect) {
-            Attach(*item, boost::make_shared<CTransformEffect>(effect), index, item_index);
+            Attach(*item, std::make_shared<CTransformEffect>(effect), index, item_index);
         });
-        const auto play = [&](const boost::shared_ptr<AEffect>& effect) {
+        const auto play = [&](const std::shared_ptr<AEffect>& effect) {
             Attach(*item, effect, index, item_index);
             if (effect->GetTarget() != nullptr)
                 effect->Play();
         };
         if (const CXmlNode scrolling = element.SelectNode("Scrolling"); scrolling.IsValid())
-            play(boost::make_shared<CScrollEffect>(scrolling));
+            play(std::make_shared<CScrollEffect>(scrolling));
         if (scroll)
             play(scroll->Clone());
         layer->AddObject(item);
@@ -98,7 +98,7 @@ boost::shared_ptr<CGfxObjectContainer> CPicture::LoadLayer(const CXmlNode& node,
     return layer;
 }
 
-boost::shared_ptr<AGfxObject> CPicture::LoadItem(const CXmlNode& node, std::size_t layer, long item) const
+std::shared_ptr<AGfxObject> CPicture::LoadItem(const CXmlNode& node, std::size_t layer, long item) const
 {
     std::string name = node.GetString("alias", "");
     if (name.empty())
@@ -116,7 +116,7 @@ boost::shared_ptr<AGfxObject> CPicture::LoadItem(const CXmlNode& node, std::size
     if (type == "sprite") {
         static const SpriteDesc none;
         const SpriteDesc& desc = rm_sprite_cache.is_available() ? rm_sprite_cache->GetDesc(name.c_str()) : none;
-        auto sprite = boost::make_shared<CSprite>(desc, at.x, at.y, node.GetFloat("width", 0.0f),
+        auto sprite = std::make_shared<CSprite>(desc, at.x, at.y, node.GetFloat("width", 0.0f),
                                                   node.GetFloat("height", 0.0f), node.GetFloat("angle", 0.0f));
         if (AAnimation<CSprite>* animation = sprite->GetAnimation())
             animation->Play();
@@ -131,11 +131,11 @@ boost::shared_ptr<AGfxObject> CPicture::LoadItem(const CXmlNode& node, std::size
         if (node.QueryBool("loop", loop, false) && emitter->GetType() == AEmitter::type_magic)
             emitter->Loop(loop);
         // The layer shares the service's emitter.
-        return boost::shared_ptr<AGfxObject>(emitter.get(), [emitter](AGfxObject*) mutable { emitter.reset(); });
+        return emitter;
     }
     static const LabelStyle default_style;
     const LabelStyle& style = rm_locale_cache.is_available() ? rm_locale_cache->GetStyle(name) : default_style;
-    return boost::make_shared<CLabel>(node.GetString("string", ""), style, at.x, at.y, 0.0f, 0.0f, 0.0f);
+    return std::make_shared<CLabel>(node.GetString("string", ""), style, at.x, at.y, 0.0f, 0.0f, 0.0f);
 }
 
 void CPicture::SetEffectObserver(IEffectObserver* observer)

@@ -76,7 +76,7 @@ CTransformEffect::CTransformEffect(const CTransformEffect& other)
 {
 }
 
-boost::shared_ptr<AEffect> CTransformEffect::Clone() { return boost::shared_ptr<AEffect>(new CTransformEffect(*this)); }
+std::shared_ptr<AEffect> CTransformEffect::Clone() { return std::shared_ptr<AEffect>(new CTransformEffect(*this)); }
 
 void CTransformEffect::Load(const CXmlNode& node)
 {

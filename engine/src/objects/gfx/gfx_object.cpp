@@ -8,7 +8,7 @@
 namespace velmo {
 
 struct AGfxObject::EffectKeeper {
-    boost::shared_ptr<AEffect> slots[effect_slots];
+    std::shared_ptr<AEffect> slots[effect_slots];
     unsigned long attached = 0;
     unsigned long playing = 0;
     EffectValues values;
@@ -80,7 +80,7 @@ void AGfxObject::CopyEffectsFrom(const AGfxObject& other)
     for (const auto& effect : other.keeper_->slots) {
         if (!effect)
             continue;
-        if (boost::shared_ptr<AEffect> clone = effect->Clone())
+        if (std::shared_ptr<AEffect> clone = effect->Clone())
             AttachEffect(clone);
     }
     if (other.keeper_->post != nullptr)
@@ -311,7 +311,7 @@ void AGfxObject::ApplyEffects(int mask, float dt)
     k.applying = true;
     for (unsigned long i = 0; i < effect_slots; ++i) {
         // The effect may leave its slot while it runs.
-        if (boost::shared_ptr<AEffect> effect = k.slots[i])
+        if (std::shared_ptr<AEffect> effect = k.slots[i])
             effect->Update(mask, &v, dt);
     }
     if (outer)
@@ -397,7 +397,7 @@ void AGfxObject::PostValue(float& field, float EffectValues::*base, float Effect
 
 const EffectValues* AGfxObject::GetEffectValues() const { return keeper_ ? &keeper_->values : nullptr; }
 
-long AGfxObject::AttachEffect(boost::shared_ptr<AEffect> effect)
+long AGfxObject::AttachEffect(std::shared_ptr<AEffect> effect)
 {
     if (!effect || !MakeKeeper())
         return -1;
@@ -415,7 +415,7 @@ long AGfxObject::AttachEffect(boost::shared_ptr<AEffect> effect)
     return static_cast<long>(slot);
 }
 
-void AGfxObject::DetachEffect(boost::shared_ptr<AEffect> effect)
+void AGfxObject::DetachEffect(std::shared_ptr<AEffect> effect)
 {
     if (!keeper_ || !effect)
         return;
@@ -428,7 +428,7 @@ void AGfxObject::DetachEffect(unsigned long slot)
 {
     if (!keeper_ || slot >= effect_slots || !keeper_->slots[slot])
         return;
-    boost::shared_ptr<AEffect> effect = keeper_->slots[slot];
+    std::shared_ptr<AEffect> effect = keeper_->slots[slot];
     effect->ReleaseTarget();
     keeper_->slots[slot].reset();
     --keeper_->attached;
@@ -465,10 +465,10 @@ void AGfxObject::ForEachEffect(unsigned long slot, void (AEffect::*method)())
         return;
     if (slot == all_slots) {
         for (unsigned long i = 0; i < effect_slots && keeper_; ++i)
-            if (boost::shared_ptr<AEffect> effect = keeper_->slots[i])
+            if (std::shared_ptr<AEffect> effect = keeper_->slots[i])
                 ((*effect).*method)();
     } else if (slot < effect_slots) {
-        if (boost::shared_ptr<AEffect> effect = keeper_->slots[slot])
+        if (std::shared_ptr<AEffect> effect = keeper_->slots[slot])
             ((*effect).*method)();
     }
 }
@@ -494,7 +494,7 @@ void AGfxObject::ResetAll()
     DoResetAll();
 }
 
-boost::shared_ptr<AEffect> AGfxObject::GetEffect(unsigned long slot) const
+std::shared_ptr<AEffect> AGfxObject::GetEffect(unsigned long slot) const
 {
     if (!keeper_ || slot >= effect_slots)
         return {};

@@ -25,9 +25,9 @@ CGfxObjectContainer::~CGfxObjectContainer()
             child->SetPostEffecter(nullptr);
 }
 
-boost::shared_ptr<AGfxObject> CGfxObjectContainer::Clone()
+std::shared_ptr<AGfxObject> CGfxObjectContainer::Clone()
 {
-    boost::shared_ptr<CGfxObjectContainer> copy(new CGfxObjectContainer);
+    std::shared_ptr<CGfxObjectContainer> copy(new CGfxObjectContainer);
     copy->pivot_ = pivot_;
     copy->transform_children_ = transform_children_;
     copy->group_transparency_ = group_transparency_;
@@ -49,7 +49,7 @@ void CGfxObjectContainer::ResetAll()
     AGfxObject::ResetAll();
 }
 
-void CGfxObjectContainer::AddObject(const boost::shared_ptr<AGfxObject>& child)
+void CGfxObjectContainer::AddObject(const std::shared_ptr<AGfxObject>& child)
 {
     if (!child)
         return;

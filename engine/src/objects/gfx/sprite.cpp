@@ -87,7 +87,7 @@ CSprite::~CSprite()
     animation_ = nullptr;
 }
 
-boost::shared_ptr<AGfxObject> CSprite::Clone() { return boost::shared_ptr<AGfxObject>(new CSprite(*this)); }
+std::shared_ptr<AGfxObject> CSprite::Clone() { return std::shared_ptr<AGfxObject>(new CSprite(*this)); }
 
 void CSprite::InitFromDesc(const SpriteDesc& desc)
 {

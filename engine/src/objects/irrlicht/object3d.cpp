@@ -8,7 +8,7 @@
 
 #include <irrlicht.h>
 
-#include <boost/make_shared.hpp>
+#include <memory>
 
 #include <algorithm>
 #include <cmath>
@@ -148,7 +148,7 @@ unsigned TransparencyAlpha(float t)
 CGfxObject3d::CGfxObject3d(const std::string& mesh_file, const std::string& bounds_file, float x, float y,
                            float transparency, float scale_x, float scale_y)
     : AGfxObject(nullptr, x, y, transparency, scale_x, scale_y, 0.0f),
-      irrlicht_(boost::make_shared<IrrlichtData>())
+      irrlicht_(std::make_shared<IrrlichtData>())
 {
     IrrlichtData& irr = *irrlicht_;
     irr.mesh = irr.LoadMesh(mesh_file);
@@ -197,7 +197,7 @@ CGfxObject3d::~CGfxObject3d()
     irrlicht_.reset();
 }
 
-boost::shared_ptr<AGfxObject> CGfxObject3d::Clone() { return {}; }
+std::shared_ptr<AGfxObject> CGfxObject3d::Clone() { return {}; }
 
 bool CGfxObject3d::IsLoaded() const { return irrlicht_->node != nullptr; }
 irr::scene::IAnimatedMeshSceneNode* CGfxObject3d::GetNode() const { return irrlicht_->node; }

@@ -43,9 +43,9 @@ CMagicEmitter::CMagicEmitter(std::unique_ptr<IMagicEmitter> emitter, const std::
 
 CMagicEmitter::~CMagicEmitter() = default;
 
-boost::shared_ptr<AGfxObject> CMagicEmitter::Clone()
+std::shared_ptr<AGfxObject> CMagicEmitter::Clone()
 {
-    return boost::shared_ptr<AGfxObject>(new CMagicEmitter(name_, position_.x, position_.y, IsAlive()));
+    return std::shared_ptr<AGfxObject>(new CMagicEmitter(name_, position_.x, position_.y, IsAlive()));
 }
 
 void CMagicEmitter::Place(int mode)
@@ -134,9 +134,9 @@ CPyroEmitter::CPyroEmitter(const std::string& name, float x, float y, bool creat
 
 CPyroEmitter::~CPyroEmitter() { Release(); }
 
-boost::shared_ptr<AGfxObject> CPyroEmitter::Clone()
+std::shared_ptr<AGfxObject> CPyroEmitter::Clone()
 {
-    return boost::shared_ptr<AGfxObject>(
+    return std::shared_ptr<AGfxObject>(
         new CPyroEmitter(name_, last_position_.x, last_position_.y, emitter_ != nullptr));
 }
 

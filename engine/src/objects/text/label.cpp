@@ -121,9 +121,9 @@ CLabel& CLabel::operator=(const CLabel& other)
 
 CLabel::~CLabel() = default;
 
-boost::shared_ptr<AGfxObject> CLabel::Clone()
+std::shared_ptr<AGfxObject> CLabel::Clone()
 {
-    return boost::shared_ptr<AGfxObject>(new CLabel(*this));
+    return std::shared_ptr<AGfxObject>(new CLabel(*this));
 }
 
 void CLabel::Flag(int bits)
@@ -624,7 +624,7 @@ float quad_middle(float v0, float v1, float v2, float v3)
 
 } // namespace
 
-unsigned long CLabel::Disassemble(std::vector<boost::shared_ptr<CLetter>>& letters, int mode)
+unsigned long CLabel::Disassemble(std::vector<std::shared_ptr<CLetter>>& letters, int mode)
 {
     BringUpToDate();
     letters.clear();

@@ -61,9 +61,9 @@ CLetter::CLetter(const CLetter& other) : AGfxObject(other), glyph_(other.glyph_)
 
 CLetter::~CLetter() = default;
 
-boost::shared_ptr<AGfxObject> CLetter::Clone()
+std::shared_ptr<AGfxObject> CLetter::Clone()
 {
-    return boost::shared_ptr<AGfxObject>(new CLetter(*this));
+    return std::shared_ptr<AGfxObject>(new CLetter(*this));
 }
 
 void CLetter::SetShadowOffset(const core::point2f& offset)

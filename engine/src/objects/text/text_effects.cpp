@@ -21,9 +21,9 @@ CScrollEffect::CScrollEffect(const core::vector2f& speed, const core::rect2f& re
 {
 }
 
-boost::shared_ptr<AEffect> CScrollEffect::Clone()
+std::shared_ptr<AEffect> CScrollEffect::Clone()
 {
-    return boost::shared_ptr<AEffect>(new CScrollEffect(speed_, rect_, change_mask_ != EffectChangeMask::MOVE));
+    return std::shared_ptr<AEffect>(new CScrollEffect(speed_, rect_, change_mask_ != EffectChangeMask::MOVE));
 }
 
 void CScrollEffect::DoReset(bool /*to_end*/)
@@ -69,9 +69,9 @@ CLabelTypingEffect::CLabelTypingEffect(float duration, bool smooth, bool detach_
 {
 }
 
-boost::shared_ptr<AEffect> CLabelTypingEffect::Clone()
+std::shared_ptr<AEffect> CLabelTypingEffect::Clone()
 {
-    return boost::shared_ptr<AEffect>(new CLabelTypingEffect(duration_, smooth_, detach_when_done_));
+    return std::shared_ptr<AEffect>(new CLabelTypingEffect(duration_, smooth_, detach_when_done_));
 }
 
 void CLabelTypingEffect::DoReset(bool to_end)

@@ -7,7 +7,7 @@
 #include "gui/gui_panel.h"
 #include "objects/sprite.h"
 
-#include <boost/make_shared.hpp>
+#include <memory>
 
 namespace velmo::test {
 namespace {

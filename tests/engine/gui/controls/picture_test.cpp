@@ -40,11 +40,11 @@ TEST_F(Pictures, LayersAndItemsComeFromXml)
     EXPECT_TRUE(layers[0]->GetTransformChildren());
 
     ASSERT_EQ(layers[0]->children.size(), 2u) << "unknown types, unknown emitters and nameless items are skipped";
-    auto sprite = boost::dynamic_pointer_cast<CSprite>(layers[0]->children[0]);
+    auto sprite = std::dynamic_pointer_cast<CSprite>(layers[0]->children[0]);
     ASSERT_TRUE(sprite);
     EXPECT_FLOAT_EQ(sprite->GetScale().width, 1.0f);
     EXPECT_FLOAT_EQ(sprite->GetSize().width, 80.0f) << "scale 1 doubles";
-    EXPECT_TRUE(boost::dynamic_pointer_cast<CLabel>(layers[0]->children[1]));
+    EXPECT_TRUE(std::dynamic_pointer_cast<CLabel>(layers[0]->children[1]));
     for (const auto& item : layers[0]->children) {
         ASSERT_EQ(item->GetEffectCount(), 1u);
         EXPECT_TRUE(item->GetEffect(0)->IsPlaying()) << "every item runs its own copy of the layer's scrolling";
@@ -53,7 +53,7 @@ TEST_F(Pictures, LayersAndItemsComeFromXml)
     EXPECT_FALSE(layers[0]->GetEffect(0)->IsPlaying()) << "transformations are not started";
 
     ASSERT_EQ(layers[1]->children.size(), 2u);
-    auto emitter = boost::dynamic_pointer_cast<AEmitter>(layers[1]->children[0]);
+    auto emitter = std::dynamic_pointer_cast<AEmitter>(layers[1]->children[0]);
     ASSERT_TRUE(emitter);
     EXPECT_EQ(emitter->GetName(), "smoke") << "the style names the resource when the alias is empty";
     EXPECT_TRUE(layers[1]->children[1]->GetEffect(0)->IsPlaying());

@@ -65,10 +65,10 @@ protected:
     }
 
     // An effect read from `xml`, attached to the object and started.
-    boost::shared_ptr<CTransformEffect> Start(const std::string& xml, bool play = true)
+    std::shared_ptr<CTransformEffect> Start(const std::string& xml, bool play = true)
     {
         core::dynamic_interface<CXmlFile> document(new CXmlFile(xml, true));
-        auto effect = boost::make_shared<CTransformEffect>(document->SelectNode("Effect"));
+        auto effect = std::make_shared<CTransformEffect>(document->SelectNode("Effect"));
         EXPECT_EQ(object_.AttachEffect(effect), 0);
         if (play)
             effect->Play();
@@ -160,7 +160,7 @@ const char* const events_xml = "<Events><Point t='0' event='5' param='a' param2=
 TEST_F(TransformEffectTest, EventsFireOnceEachAtTheirTimes)
 {
     Start(std::string("<Effect duration='1'>") + events_xml + "</Effect>", false);
-    auto effect = boost::static_pointer_cast<CTransformEffect>(object_.GetEffect(0));
+    auto effect = std::static_pointer_cast<CTransformEffect>(object_.GetEffect(0));
     ASSERT_EQ(effect->GetEvents().size(), 4u);
     EXPECT_EQ(effect->GetEvents()[2].kind, CTransformEffect::event_none);
     EXPECT_EQ(effect->GetEvents()[3].kind, CTransformEffect::event_play_sound);
@@ -295,7 +295,7 @@ TEST_F(TransformEffectTest, AutostartSettersAndClones)
     effect->SetScale(CTransformEffect::mode_absolute, 1.0f);
     EXPECT_FLOAT_EQ(object_.GetSize().width, 200.0f);
 
-    auto clone = boost::static_pointer_cast<CTransformEffect>(effect->Clone());
+    auto clone = std::static_pointer_cast<CTransformEffect>(effect->Clone());
     EXPECT_EQ(clone->GetTarget(), nullptr);
     EXPECT_FALSE(clone->IsPlaying());
     EXPECT_EQ(clone->GetRotationMode(), CTransformEffect::mode_relative);

@@ -14,9 +14,9 @@ namespace {
 
 class ContainerTest : public ::testing::Test {
 protected:
-    boost::shared_ptr<CSprite> Child(float x, float y)
+    std::shared_ptr<CSprite> Child(float x, float y)
     {
-        auto child = boost::make_shared<CSprite>(desc_, x, y);
+        auto child = std::make_shared<CSprite>(desc_, x, y);
         container_.AddObject(child);
         return child;
     }
@@ -69,7 +69,7 @@ TEST_F(ContainerTest, AGroupFadesThroughItsContainersEffect)
     auto a = Child(0.0f, 0.0f);
     auto b = Child(5.0f, 0.0f);
     a->SetTransparency(0.25f);
-    auto fade = boost::make_shared<CTransformEffect>();
+    auto fade = std::make_shared<CTransformEffect>();
     fade->SetDuration(1.0f);
     fade->SetTransparency(CTransformEffect::mode_absolute, {0.0f, 1.0f}, {0.0f, 0.5f}, true);
     ASSERT_EQ(container_.AttachEffect(fade), 0);
@@ -103,7 +103,7 @@ TEST_F(ContainerTest, CloneCopiesTheChildrenAndTheSettings)
     container_.SetPivot(1.0f, 2.0f);
     Child(3.0f, 4.0f);
     Child(5.0f, 6.0f);
-    auto copy = boost::static_pointer_cast<CGfxObjectContainer>(container_.Clone());
+    auto copy = std::static_pointer_cast<CGfxObjectContainer>(container_.Clone());
     ASSERT_EQ(copy->children.size(), 2u);
     EXPECT_NE(copy->children[0], container_.children[0]);
     EXPECT_EQ(copy->children[0]->GetPostEffecter(), copy.get());
@@ -115,10 +115,10 @@ TEST_F(ContainerTest, CloneCopiesTheChildrenAndTheSettings)
 
 TEST_F(ContainerTest, AChildOutlivingItsContainerStopsReportingToIt)
 {
-    boost::shared_ptr<CSprite> child;
+    std::shared_ptr<CSprite> child;
     {
         CGfxObjectContainer container;
-        child = boost::make_shared<CSprite>(desc_, 1.0f, 1.0f);
+        child = std::make_shared<CSprite>(desc_, 1.0f, 1.0f);
         container.AddObject(child);
     }
     EXPECT_EQ(child->GetPostEffecter(), nullptr);

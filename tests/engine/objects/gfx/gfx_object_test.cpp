@@ -39,7 +39,7 @@ TEST(SizeRule, ScaleGivesTheSizeOfEveryAxisWithABaseSize)
         // The same with an effect keeper (a post-effecter-less effect slot).
         CountingObject kept;
         kept.SetBaseSize(100.0f, 50.0f, true);
-        ASSERT_EQ(kept.AttachEffect(boost::make_shared<AddingEffect>()), 0);
+        ASSERT_EQ(kept.AttachEffect(std::make_shared<AddingEffect>()), 0);
         kept.SetScale(c.scale, c.scale);
         EXPECT_FLOAT_EQ(kept.GetSize().width, c.width) << c.scale;
         EXPECT_FLOAT_EQ(kept.GetSize().height, c.height) << c.scale;
@@ -107,7 +107,7 @@ TEST(GfxObject, SettersCallTheirHooksOnlyForChanges)
 TEST(GfxObject, EffectAddsOnTopOfTheBaseValue)
 {
     CountingObject object;
-    auto effect = boost::make_shared<AddingEffect>(10.0f, 0.25f, 1.0f, 90.0f);
+    auto effect = std::make_shared<AddingEffect>(10.0f, 0.25f, 1.0f, 90.0f);
     ASSERT_EQ(object.AttachEffect(effect), 0);
     effect->Play();
     EXPECT_FLOAT_EQ(object.GetPosition().x, 10.0f) << "a started effect shows at once";
@@ -136,9 +136,9 @@ TEST(GfxObject, EffectAddsOnTopOfTheBaseValue)
 TEST(GfxObject, ThreeSlotsAndAFourthIsRefused)
 {
     CountingObject object;
-    std::vector<boost::shared_ptr<AddingEffect>> effects;
+    std::vector<std::shared_ptr<AddingEffect>> effects;
     for (int i = 0; i < 4; ++i)
-        effects.push_back(boost::make_shared<AddingEffect>());
+        effects.push_back(std::make_shared<AddingEffect>());
     EXPECT_EQ(object.AttachEffect(effects[0]), 0);
     EXPECT_EQ(object.AttachEffect(effects[1]), 1);
     EXPECT_EQ(object.AttachEffect(effects[2]), 2);
@@ -163,7 +163,7 @@ TEST(GfxObject, ThreeSlotsAndAFourthIsRefused)
 TEST(GfxObject, AttachingAnAttachedEffectMovesIt)
 {
     CountingObject first, second;
-    auto effect = boost::make_shared<AddingEffect>(7.0f);
+    auto effect = std::make_shared<AddingEffect>(7.0f);
     ASSERT_EQ(first.AttachEffect(effect), 0);
     effect->Play();
     EXPECT_FLOAT_EQ(first.GetPosition().x, 7.0f);
@@ -180,7 +180,7 @@ TEST(GfxObject, AttachingAnAttachedEffectMovesIt)
 
 TEST(GfxObject, EffectOperationsNeedATargetOrAPlayingEffect)
 {
-    auto effect = boost::make_shared<AddingEffect>(1.0f);
+    auto effect = std::make_shared<AddingEffect>(1.0f);
     effect->Play();
     EXPECT_FALSE(effect->IsPlaying()) << "no target";
     CountingObject object;
@@ -196,8 +196,8 @@ TEST(GfxObject, EffectOperationsNeedATargetOrAPlayingEffect)
 TEST(GfxObject, CopiesCloneTheEffectsAndForEachReachesEverySlot)
 {
     CountingObject object;
-    object.AttachEffect(boost::make_shared<AddingEffect>(1.0f));
-    object.AttachEffect(boost::make_shared<AddingEffect>(2.0f));
+    object.AttachEffect(std::make_shared<AddingEffect>(1.0f));
+    object.AttachEffect(std::make_shared<AddingEffect>(2.0f));
     object.DetachEffect(0ul);
     object.ForEachEffect(AGfxObject::all_slots, &AEffect::Play);
     EXPECT_FLOAT_EQ(object.GetPosition().x, 2.0f);
@@ -209,7 +209,7 @@ TEST(GfxObject, CopiesCloneTheEffectsAndForEachReachesEverySlot)
     EXPECT_FALSE(copy.GetEffect(0)->IsPlaying()) << "clones start stopped";
 
     CountingObject assigned;
-    assigned.AttachEffect(boost::make_shared<AddingEffect>());
+    assigned.AttachEffect(std::make_shared<AddingEffect>());
     assigned = object;
     EXPECT_EQ(assigned.GetEffectCount(), 1u);
 

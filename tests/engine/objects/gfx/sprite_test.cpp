@@ -239,7 +239,7 @@ TEST_F(SpriteTest, FramesComeFromTheKindAndCopiesGetTheirOwnAnimation)
     EXPECT_NE(other.GetAnimation(), sprite.GetAnimation());
     EXPECT_EQ(other.GetAnimation()->GetOwner(), &other);
 
-    auto copy = boost::static_pointer_cast<CSprite>(sprite.Clone());
+    auto copy = std::static_pointer_cast<CSprite>(sprite.Clone());
     ASSERT_NE(copy->GetAnimation(), nullptr);
     EXPECT_NE(copy->GetAnimation(), sprite.GetAnimation());
     copy->Update(0.1f);

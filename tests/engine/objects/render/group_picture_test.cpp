@@ -9,7 +9,7 @@
 #include "objects/object_container.h"
 #include "objects/sprite.h"
 
-#include <boost/make_shared.hpp>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -41,12 +41,12 @@ protected:
         ASSERT_NE(pixels, nullptr);
         std::fill(pixels, pixels + 16 * 16, 0xFFFF0000u);
         texture->Unlock();
-        container_ = boost::make_shared<CGfxObjectContainer>();
+        container_ = std::make_shared<CGfxObjectContainer>();
         container_->SetTransformChildren(true);
         container_->SetGroupTransparency(group);
         container_->SetTargetRect(core::rect2f(0.0f, 0.0f, 64.0f, 32.0f));
         for (float x : {0.0f, 16.0f})
-            container_->AddObject(boost::make_shared<CSprite>(texture, core::rect2f(0, 0, 16, 16), x, 0.0f, 32.0f,
+            container_->AddObject(std::make_shared<CSprite>(texture, core::rect2f(0, 0, 16, 16), x, 0.0f, 32.0f,
                                                               32.0f));
         container_->SetTransparency(0.5f);
         container_->Update(0.0f);
@@ -64,7 +64,7 @@ protected:
         return ReadBack(target->GetTexture());
     }
 
-    boost::shared_ptr<CGfxObjectContainer> container_;
+    std::shared_ptr<CGfxObjectContainer> container_;
 };
 
 TEST_F(GroupPicture, ChildrenAreDrawnIntoTheTargetAndFadeAsOne)

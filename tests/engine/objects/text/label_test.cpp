@@ -171,8 +171,8 @@ TEST_F(Label, HitTestReadsTheGlyphTexels)
 
 TEST_F(Label, TypingRevealsTheLettersAndStops)
 {
-    auto label = boost::make_shared<CLabel>(LabelDesc{"", "ABCDEFGHIJ", {}, locale_.default_style});
-    auto typing = boost::make_shared<CLabelTypingEffect>(2.0f, false, true);
+    auto label = std::make_shared<CLabel>(LabelDesc{"", "ABCDEFGHIJ", {}, locale_.default_style});
+    auto typing = std::make_shared<CLabelTypingEffect>(2.0f, false, true);
     label->AttachEffect(typing);
     typing->Play();
     label->Update(1.0f);
@@ -186,7 +186,7 @@ TEST_F(Label, TypingRevealsTheLettersAndStops)
     EXPECT_EQ(typing->GetTarget(), nullptr) << "and leaves its label";
     EXPECT_EQ(label->GetEffectCount(), 0u);
 
-    auto kept = boost::make_shared<CLabelTypingEffect>(2.0f, false, false);
+    auto kept = std::make_shared<CLabelTypingEffect>(2.0f, false, false);
     label->AttachEffect(kept);
     kept->Play();
     label->Update(0.1f);
@@ -221,8 +221,8 @@ public:
 TEST_F(Label, TypingReportsItsStartAndItsEndToTheLabel)
 {
     using Report = WatchedLabel::Report;
-    auto label = boost::make_shared<WatchedLabel>(LabelDesc{"", "ABCDEFGHIJ", {}, locale_.default_style});
-    auto typing = boost::make_shared<CLabelTypingEffect>(2.0f, true, false);
+    auto label = std::make_shared<WatchedLabel>(LabelDesc{"", "ABCDEFGHIJ", {}, locale_.default_style});
+    auto typing = std::make_shared<CLabelTypingEffect>(2.0f, true, false);
     label->AttachEffect(typing);
     EXPECT_TRUE(label->reports.empty()) << "attaching reports nothing";
     typing->Play();
@@ -275,8 +275,8 @@ TEST_F(Label, TypingReportsItsStartAndItsEndToTheLabel)
 
 TEST(LabelTyping, WithoutALabelItOnlyCountsTime)
 {
-    auto target = boost::make_shared<CountingObject>();
-    auto typing = boost::make_shared<CLabelTypingEffect>(2.0f, false, true);
+    auto target = std::make_shared<CountingObject>();
+    auto typing = std::make_shared<CLabelTypingEffect>(2.0f, false, true);
     target->AttachEffect(typing);
     typing->Play();
     target->Update(1.5f);
@@ -303,9 +303,9 @@ TEST(ScrollEffect, TheTargetComesBackFromTheOppositeSide)
         {{0, 0}, 30, {5.0f}, {0, 0}},
     };
     for (const Case& c : cases) {
-        auto target = boost::make_shared<CountingObject>();
+        auto target = std::make_shared<CountingObject>();
         target->SetBaseSize(c.size, c.size, true);
-        auto scroll = boost::make_shared<CScrollEffect>(c.speed, core::rect2f(0, 0, 800, 600), false);
+        auto scroll = std::make_shared<CScrollEffect>(c.speed, core::rect2f(0, 0, 800, 600), false);
         target->AttachEffect(scroll);
         scroll->Play();
         for (float dt : c.dt)

@@ -178,7 +178,7 @@ TEST_F(Letter, TheShadowIsDrawnFirstAndCopiesOwnTheirShadow)
     CRecordingGraphics graphics;
     kernel_graphics = core::static_interface<IGraphics>(&graphics);
     CLetter letter = Make(core::point2f(2, 2));
-    boost::shared_ptr<AGfxObject> copy = letter.Clone();
+    std::shared_ptr<AGfxObject> copy = letter.Clone();
     auto& twin = dynamic_cast<CLetter&>(*copy);
     twin.SetShadowOffset(core::point2f(6, 6));
     twin.SetColor(0xFF00FF00u, 2);
@@ -218,7 +218,7 @@ TEST_F(Disassemble, EveryModePutsTheLettersWhereTheLabelDrawsThem)
         desc.style.shadow_offset = core::vector2f(2, 1);
         CLabel label(desc, 100.0f, 50.0f, 0.0f, 0.0f, c.angle);
         label.SetScale(c.scale, c.scale);
-        std::vector<boost::shared_ptr<CLetter>> letters(5);
+        std::vector<std::shared_ptr<CLetter>> letters(5);
         const unsigned long quads = label.Disassemble(letters, c.mode);
         const std::size_t q = c.shadow ? 2 : 1;
         EXPECT_EQ(quads, 4 * q) << what << ": the space is a glyph too";
@@ -256,7 +256,7 @@ TEST_F(Disassemble, TheModeChoosesTheLettersAnchor)
         CLabel label(LabelDesc{"", "AB", {}, locale_.default_style}, 100.0f, 50.0f);
         label.SetTransparency(0.5f);
         label.SetColor(0xFF00FF00u);
-        std::vector<boost::shared_ptr<CLetter>> letters;
+        std::vector<std::shared_ptr<CLetter>> letters;
         label.Disassemble(letters, c.mode);
         ASSERT_EQ(letters.size(), 2u);
         EXPECT_EQ(letters[1]->GetGlyphSprite().GetHotSpot(), c.hot_spot) << c.mode;
@@ -266,7 +266,7 @@ TEST_F(Disassemble, TheModeChoosesTheLettersAnchor)
     }
 
     CLabel empty(LabelDesc{"", "", {}, locale_.default_style});
-    std::vector<boost::shared_ptr<CLetter>> letters(3);
+    std::vector<std::shared_ptr<CLetter>> letters(3);
     EXPECT_EQ(empty.Disassemble(letters, 0), 0u);
     EXPECT_TRUE(letters.empty()) << "the vector is replaced";
 }

@@ -247,7 +247,7 @@ TEST(TransparencyEffect, ACloneStartsAfreshWithTheSameSettings)
 {
     auto effect = CTransparencyEffect::OneShot(2.0f, 1.0f, 0.25f);
     effect->elapsed = 1.5f;
-    auto clone = boost::dynamic_pointer_cast<CTransparencyEffect>(effect->Clone());
+    auto clone = std::dynamic_pointer_cast<CTransparencyEffect>(effect->Clone());
     ASSERT_TRUE(clone);
     EXPECT_EQ(clone->elapsed, 0.0f);
     EXPECT_EQ(clone->duration, 2.0f);
