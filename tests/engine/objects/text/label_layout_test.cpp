@@ -169,6 +169,20 @@ TEST(LabelLayout, WordsWrapInAFixedBoxKeepingTheirTrailingSpace)
     EXPECT_EQ(long_word.Lines(), (std::vector<std::string>{"abcdefghijkl"})) << "never split";
     EXPECT_FLOAT_EQ(long_word.layout.width, 120.0f);
 
+    // The pen reaching the edge is enough: a word that ends exactly there
+    // goes to the next line.
+    struct Case {
+        const char* text;
+        std::vector<std::string> lines;
+    };
+    const Case edges[] = {
+        {"abcd efghi jk", {"abcd ", "efghi jk"}},
+        {"abcd efgh jk", {"abcd efgh ", "jk"}},
+        {"abcd efg jk", {"abcd efg ", "jk"}},
+    };
+    for (const Case& c : edges)
+        EXPECT_EQ(Lay(c.text, Style(), true, core::size2f(100, 50)).Lines(), c.lines) << c.text;
+
     const Laid no_box = Lay("abcd efgh ijkl");
     EXPECT_EQ(no_box.Lines().size(), 1u) << "without a box nothing wraps";
 

@@ -190,6 +190,19 @@ TEST_F(Label, HitTestReadsTheGlyphTexels)
     };
     for (const Case& c : cases)
         EXPECT_EQ(label.HitTest(c.threshold, c.x, c.y), c.hit) << c.threshold << " at " << c.x;
+
+    // A shadow 5 to the right: its ink (x 107..113) is not the label's.
+    LabelStyle shadowed = locale_.default_style;
+    shadowed.shadow = true;
+    shadowed.shadow_offset = core::vector2f(5.0f, 0.0f);
+    CLabel with_shadow(LabelDesc{"", "A A", {}, shadowed}, 100.0f, 50.0f);
+    const std::pair<float, bool> shadow_cases[] = {
+        {105.0f, true},  // the A's own ink
+        {109.0f, false}, // the A's blank column over its shadow's ink
+        {112.0f, false}, // the space over the shadow's ink
+    };
+    for (const auto& [x, hit] : shadow_cases)
+        EXPECT_EQ(with_shadow.HitTest(128, x, 55.0f), hit) << "shadowed, at " << x;
 }
 
 TEST_F(Label, TypingRevealsTheLettersAndStops)
