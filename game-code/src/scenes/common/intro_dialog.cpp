@@ -11,6 +11,7 @@
 #include "objects/label.h"
 #include "objects/sprite.h"
 #include "objects/xml.h"
+#include "resources/sound_cache.h"
 #include "scenes/common/intro_effects.h"
 #include "scenes/common/intro_timeline.h"
 
@@ -102,6 +103,15 @@ CIntroDialog::CIntroDialog(const velmo::CXmlNode& node, velmo::IGuiEventReceiver
 }
 
 CIntroDialog::~CIntroDialog() = default;
+
+std::shared_ptr<CIntroDialog> CIntroDialog::Load()
+{
+    velmo::CXmlFile layout(layout_file, false);
+    auto intro = std::make_shared<CIntroDialog>(layout.SelectNode("Dialogs/IntroDialog"), nullptr);
+    if (velmo::rm_sound_cache.is_available())
+        velmo::rm_sound_cache->PrecacheById(sounds_group);
+    return intro;
+}
 
 void CIntroDialog::DoOpen()
 {

@@ -25,6 +25,12 @@ class CTimelineEvent;
 
 class CIntroDialog : public velmo::CGuiDialogEx {
 public:
+    // The game's intro: "IntroDialog" under "Dialogs" of its layout file, with
+    // its sounds (group 4 of the sample script) loaded ahead of use.
+    static constexpr const char* layout_file = "Settings/Scenes/Common/intro_dialog.xml";
+    static constexpr long sounds_group = 4;
+    static std::shared_ptr<CIntroDialog> Load();
+
     // Built closed.
     CIntroDialog(const velmo::CXmlNode& node, velmo::IGuiEventReceiver* receiver);
     ~CIntroDialog() override;

@@ -202,3 +202,22 @@ TEST_F(Intro, UnknownIdsAreLoggedForTweens)
 
 } // namespace
 } // namespace velmo::test
+
+namespace velmo::test {
+namespace {
+
+class IntroDrawing : public Intro {};
+
+TEST_F(IntroDrawing, PicturesDrawTheirSprites)
+{
+    sprites_.kinds["scene"] = PlainKind(200.0f, 100.0f);
+    Make("<Event type='show' time='10'/>",
+         "<Picture id='sea' hot_spot='100, 50'><Layer><Item type='sprite' alias='scene'/></Layer></Picture>");
+    Step();
+    graphics_.quads.clear();
+    intro_->Render();
+    ASSERT_EQ(graphics_.quads.size(), 1u);
+}
+
+} // namespace
+} // namespace velmo::test
