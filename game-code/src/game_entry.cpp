@@ -85,7 +85,7 @@ std::string in_folder(const char* folder, const std::string& name)
 std::string save_folder_problem(const velmo::engine::ini& d, velmo::SaveFolderAnswer answer)
 {
     const std::string head = d.title + " cannot start: ";
-    const std::string advice = ". The player's progress is kept there; check that it can be written.";
+    const std::string advice = ". Your progress is kept there: please check that it can be written.";
     switch (answer) {
     case velmo::SaveFolderAnswer::not_created_in_exec:
         return head + "its save folder " + in_folder(velmo::os_io->GetExecFolder(), d.folder_in_exec) +
