@@ -336,13 +336,14 @@ PackageCheck CheckPackage(const kernel::ini& settings)
     if (file == nullptr)
         return check;
     // The password comes from the name the file system is given.
-    kernel_impl::pak::directory directory;
+    namespace pak = kernel_impl::pak;
+    pak::directory directory;
     std::vector<std::uint8_t> scratch;
-    const bool usable =
-        kernel_impl::pak::read_package(file, kernel_impl::file_size(file), settings.pak_name, directory, scratch) ==
-                        kernel_impl::pak::open_status::ok;
+    const pak::open_status status =
+        pak::read_package(file, kernel_impl::file_size(file), settings.pak_name, directory, scratch);
     std::fclose(file);
-    check.state = usable ? PackageState::usable : PackageState::damaged;
+    check.state = status == pak::open_status::ok ? PackageState::usable : PackageState::damaged;
     return check;
 }
+
 } // namespace velmo
