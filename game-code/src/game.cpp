@@ -6,7 +6,9 @@
 #include "gui/scene.h"
 #include "ini_files.h"
 #include "kernel/audio.h"
+#include "kernel/input.h"
 #include "kernel/log.h"
+#include "kernel/window.h"
 #include "objects/xml.h"
 #include "os/services.h"
 #include "resources/sound_cache.h"
@@ -79,7 +81,7 @@ const char* const stage_logs[CGame::stages_count] = {
 
 } // namespace
 
-CGame::CGame(std::string title, bool custom_cursor) : title_(std::move(title)), custom_cursor_(custom_cursor) {}
+CGame::CGame(std::string title, bool custom_cursor) : title_(std::move(title)), options_host_(custom_cursor) {}
 
 CGame::~CGame()
 {
@@ -113,8 +115,13 @@ bool CGame::Update(float dt)
         }
         return false;
     }
-    if (!play_time_timer_.is_stopped() && static_cast<std::uint64_t>(play_time_timer_.time()) >= play_time_period_)
+    if (!play_time_timer_.is_stopped() && static_cast<std::uint64_t>(play_time_timer_.time()) >= play_time_period_) {
+        // The splash and the city let the period pass without counting it.
+        const bool playing = current_id_ == SCENE_MENU || current_id_ == SCENE_SHOP || current_id_ == SCENE_GAME;
+        if (playing && user_event_depot.exists())
+            user_event_depot->FireEvents(UE_KIND_PLAY_TIME, UserEventArgs());
         play_time_timer_.restart();
+    }
     if (current_scene_->Update(dt))
         return true;
 
@@ -138,6 +145,10 @@ bool CGame::Update(float dt)
 
 void CGame::HandOverSplash()
 {
+    const velmo::core::point2i& start = GetGameIni().start_cursor_pos;
+    const bool active = velmo::kernel_window.is_available() && velmo::kernel_window->IsActive();
+    if (active && (start.x != 0 || start.y != 0) && velmo::kernel_mouse.is_available())
+        velmo::kernel_mouse->SetPos(start.x, start.y);
     splash_scene_.reset();
     scenes_.erase(SCENE_SPLASH);
 }
@@ -221,8 +232,7 @@ void CGame::LoadConfig()
     velmo::IValues* v = values();
     if (v == nullptr || !velmo::kernel_store.is_available())
         return;
-    CEngineOptionsHost host(custom_cursor_);
-    LoadGameConfig(host, *v, GetGameIni(), GetConfigPath());
+    LoadGameConfig(options_host_, *v, GetGameIni(), GetConfigPath());
 }
 
 void CGame::PreRun()
@@ -368,10 +378,8 @@ void CGame::SaveOnExit()
             user_profiles->SaveCurProfile(CUserProfiles::SaveKind::passing);
     }
     // SaveGameConfig logs "Saving config..." itself.
-    if (velmo::kernel_store.is_available()) {
-        CEngineOptionsHost host(custom_cursor_);
-        SaveGameConfig(host, GetConfigPath());
-    }
+    if (velmo::kernel_store.is_available())
+        SaveGameConfig(options_host_, GetConfigPath());
     if (log != nullptr)
         log->Debug("Destroying game objects...");
     DestroyGameObjects();

@@ -5,6 +5,7 @@
 
 #include "core/timers.h"
 #include "game_init.h"
+#include "game_options.h"
 #include "scene_table.h"
 #include "systems/runnable.h"
 #include "user/scramble.h"
@@ -68,7 +69,8 @@ private:
     void InstallProfileState();
 
     std::string title_;
-    bool custom_cursor_;
+    // The player's options go through it from the loading to the exit.
+    CEngineOptionsHost options_host_;
     CWideScreenDecorator decorator_;
     std::shared_ptr<velmo::AScene> splash_scene_;
     std::map<int, std::shared_ptr<velmo::AScene>> scenes_;

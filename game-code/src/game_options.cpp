@@ -8,6 +8,7 @@
 #include "kernel/store.h"
 #include "kernel/window.h"
 #include "objects/xml.h"
+#include "systems/cursor.h"
 #include "systems/loop.h"
 #include "systems/values.h"
 
@@ -58,7 +59,7 @@ GameOptions CEngineOptionsHost::GetOptions()
         options.music_volume = velmo::kernel_audio->GetMusicVolume();
         options.sound_volume = velmo::kernel_audio->GetSoundVolume();
     }
-    options.custom_cursor = custom_cursor_;
+    options.custom_cursor = velmo::engine_cursor.is_available() ? velmo::engine_cursor->IsCustomUsed() : custom_cursor_;
     if (velmo::kernel_window.is_available())
         options.windowed = velmo::kernel_window->IsWindowed();
     return options;
@@ -79,6 +80,8 @@ void CEngineOptionsHost::SetSoundVolume(int volume)
 void CEngineOptionsHost::UseCustomCursor(bool use)
 {
     custom_cursor_ = use;
+    if (velmo::engine_cursor.is_available())
+        velmo::engine_cursor->UseCustom(use);
 }
 
 void CEngineOptionsHost::SetWindowed(bool windowed)

@@ -35,9 +35,10 @@ public:
     virtual void ShowStatus(bool show) = 0;
 };
 
-// The engine's services as the host.  The cursor system has not joined the
-// engine yet: until it does, the host keeps the custom-cursor switch itself,
-// starting from `custom_cursor` (the description's use_custom).
+// The engine's services as the host: the audio service's volumes, the cursor
+// service's custom-cursor switch, the window's mode.  Without the cursor
+// service the host keeps the switch itself, starting from `custom_cursor`
+// (the description's use_custom), so what was read is what is written.
 class CEngineOptionsHost : public IOptionsHost {
 public:
     explicit CEngineOptionsHost(bool custom_cursor) : custom_cursor_(custom_cursor) {}

@@ -59,9 +59,12 @@ int main()
 {
     CInstanceLock lock;
     velmo::engine::ini description;
-    auto game = StartMarvanta(description, lock);
-    if (!game)
+    std::shared_ptr<CGame> game;
+    try {
+        game = StartMarvanta(description, lock);
+    } catch (const StartStopped&) {
         return 2;
+    }
     velmo::engine_loop->Run(std::make_shared<FirstSplashFrame>(game));
     return 1; // the splash never showed a page
 }

@@ -6,6 +6,7 @@
 
 #include "core/buffer.h"
 #include "core/referrable.h"
+#include "engine/ini.h"
 #include "kernel/data.h"
 
 #include <string>
@@ -51,6 +52,21 @@ public:
 
     virtual ~IFileSystemInternal() = default;
 };
+
+// What a resource package holds for the file system, read without a report
+// (the file system itself takes a damaged package for a crash).
+enum class PackageState : int {
+    missing, // no file to open
+    usable,  // a package of this version whose directory reads whole
+    damaged, // not a package, another version, or a broken directory
+};
+struct PackageCheck {
+    PackageState state = PackageState::missing;
+    std::string path; // where the file system looks for it
+};
+// Checks the package the file system of `settings` would open (its pak_name,
+// from the program's folder as the file system's folder mode says).
+PackageCheck CheckPackage(const kernel::ini& settings);
 
 // Frees a block the file system allocated for a packed file; null is ignored.
 // It is the deleter of the streams ReadFile returns for packed names.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 union SDL_Event;
 
@@ -27,6 +28,10 @@ void IdleSleep(unsigned ms);
 
 // Milliseconds since the first call (a monotonic clock).
 std::uint64_t GetClockMs();
+
+// The folder of the running program, ending with '/'; empty when the system
+// does not say.
+std::string GetProgramFolder();
 
 // True shows the arrow, false hides the system cursor.  Needs the video part
 // of SDL; does nothing without it.

@@ -6,6 +6,7 @@
 
 #include "core/assert.h"
 #include "core/handles.h"
+#include "engine/engine.h"
 #include "kernel/audio/audio_manager.h"
 #include "kernel/file_system/file_system_manager.h"
 #include "kernel/graphics/graphics_manager.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 
 namespace velmo::kernel_impl {
 
@@ -134,9 +136,14 @@ void CreateKernel(const kernel::ini& settings, KernelIniCallback callback)
     g_stage = 2;
 
     ProbeCreating("ini");
-    if (callback && callback(g_settings)) {
-        g_application_name = application_name(g_settings);
-        kernel_file_system_internal->SetBaseFolder(g_settings.locale_folder);
+    std::exception_ptr refusal;
+    try {
+        if (callback && callback(g_settings)) {
+            g_application_name = application_name(g_settings);
+            kernel_file_system_internal->SetBaseFolder(g_settings.locale_folder);
+        }
+    } catch (const start_refusal&) {
+        refusal = std::current_exception();
     }
     g_stage = 3;
 
@@ -160,6 +167,8 @@ void CreateKernel(const kernel::ini& settings, KernelIniCallback callback)
     else
         kernel_log->Write(ILog::color_blue, false, "use open resources");
     kernel_log->Write(ILog::color_blue, false, "Save folder: %s", kernel_store->GetFolder());
+    if (refusal)
+        std::rethrow_exception(refusal);
 
     ProbeCreating("window");
     IWindowManager::Ini window_ini;

@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <unistd.h>
 #include <thread>
 
 namespace velmo::os_impl {
@@ -71,6 +72,16 @@ std::uint64_t GetClockMs()
     static const auto start = std::chrono::steady_clock::now();
     const auto elapsed = std::chrono::steady_clock::now() - start;
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+std::string GetProgramFolder()
+{
+    std::string target(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
+        return {};
+    target.resize(static_cast<std::size_t>(length));
+    return target.substr(0, target.rfind('/') + 1);
 }
 
 void ShowSystemCursor(bool show)

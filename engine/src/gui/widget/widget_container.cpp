@@ -92,7 +92,16 @@ void AWidgetContainer::Walk(bool backwards, const std::function<bool(const Widge
     Pass pass;
     pass.backwards = backwards;
     pass.position = backwards ? static_cast<std::ptrdiff_t>(children_.size()) - 1 : 0;
-    passes_.push_back(&pass);
+    // The pass leaves the list however the walk ends: a crash report thrown
+    // by a child must not leave a pointer into this frame behind.
+    struct Registration {
+        std::vector<Pass*>& passes;
+        Pass* pass;
+        Registration(std::vector<Pass*>& list, Pass* p) : passes(list), pass(p) { passes.push_back(pass); }
+        ~Registration() { passes.erase(std::find(passes.begin(), passes.end(), pass)); }
+        Registration(const Registration&) = delete;
+        Registration& operator=(const Registration&) = delete;
+    } registration(passes_, &pass);
     while (!pass.ended && pass.position >= 0 && pass.position < static_cast<std::ptrdiff_t>(children_.size())) {
         // The copy keeps the child alive through its own step.
         const WidgetPtr child = children_[static_cast<std::size_t>(pass.position)];
@@ -100,7 +109,6 @@ void AWidgetContainer::Walk(bool backwards, const std::function<bool(const Widge
             break;
         pass.position += backwards ? -1 : 1;
     }
-    passes_.erase(std::find(passes_.begin(), passes_.end(), &pass));
 }
 
 void AWidgetContainer::AddWidget(const WidgetPtr& widget)

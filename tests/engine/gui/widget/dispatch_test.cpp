@@ -1,9 +1,11 @@
 // Input dispatch through a widget tree with scripted input: hover and focus
 // with the parents told before the gain and after the loss, the hold after
 // the delay, the mouse lock, modal children, Tab navigation and children
-// removed or added from inside a pass.
+// removed or added from inside a pass, and a pass left by an exception.
 #include "fake_input.h"
 #include "probes.h"
+
+#include "core/assert.h"
 
 #include <gtest/gtest.h>
 
@@ -290,6 +292,45 @@ TEST_F(Dispatch, AChildThatRemovesItselfOnAPressIsNotTouchedAfterwards)
     EXPECT_TRUE(root_->GetWidgets().empty());
     input_.Release(MB_LEFT);
     Frame();
+}
+
+// Both updates start from the same frame, so a pass the first one left
+// registered would lie where the second one's pass lies.
+[[gnu::noinline]] bool UpdateCatchingReports(AWidgetContainer& box)
+{
+    try {
+        box.Update(0.1f);
+        return true;
+    } catch (const core::crush_exception&) {
+        return false;
+    }
+}
+
+TEST_F(Dispatch, APassLeftByACrashReportNoLongerFollowsTheChildren)
+{
+    Journal journal;
+    auto box = std::make_shared<ProbeBox>(journal, "box", KEYBOARD_NONE, MOUSE_NONE, AWidget::OPENED);
+    std::vector<std::shared_ptr<Probe>> w;
+    for (int i = 0; i < 4; ++i) {
+        w.push_back(MakeProbe(journal, "w" + std::to_string(i), KEYBOARD_NONE, MOUSE_NONE, 0, 0, 1, 1, i + 1));
+        box->AddWidget(w.back());
+    }
+    w[2]->on_update = [] { throw core::crush_exception("widget_test.cpp", 1, "bad layout"); };
+    for (bool reported : {true, false}) {
+        journal.clear();
+        EXPECT_EQ(UpdateCatchingReports(*box), !reported);
+        // From the second update on, w2 removes an earlier child: the pass of
+        // that update alone steps back for it.
+        w[2]->on_update = [&box, p = w[0].get()] { box->RemoveWidget(p); };
+    }
+    Journal children;
+    for (const std::string& e : Only(journal, {"update"}))
+        if (e != "box:update")
+            children.push_back(e);
+    EXPECT_EQ(children, (Journal{"w0:update", "w1:update", "w2:update", "w3:update"}));
+    // Emptying the box tells only the passes that run.
+    box->RemoveAllWidgets();
+    EXPECT_TRUE(box->GetWidgets().empty());
 }
 
 } // namespace

@@ -362,12 +362,36 @@ TEST_F(PackageFixture, DamagedHeaderOrDirectoryIsRejected)
         {"unpacked size one short", [=](bytes& b) { pak::write_u32(b.data() + directory + 4, pak::read_u32(b.data() + directory + 4) - 1); }, "is corrupted."},
         {"huge packed size", [=](bytes& b) { pak::write_u32(b.data() + directory + 8, 0xFFFFFFFFu); }, "is corrupted."},
     };
+    kernel::ini settings;
+    settings.pak_name = "game.pak";
+    settings.folder_mode = 2; // the name from the current folder
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         bytes damaged = good;
         c.damage(damaged);
         write_bytes("game.pak", damaged);
+        EXPECT_EQ(CheckPackage(settings).state, PackageState::damaged) << "told before opening, without a report";
         ExpectRejected(c.report);
+    }
+}
+
+TEST_F(PackageFixture, ACheckFindsThePackageWhereTheFileSystemLooks)
+{
+    kernel::ini settings;
+    settings.pak_name = "game.pak";
+    settings.folder_mode = 2;
+    EXPECT_EQ(CheckPackage(settings).state, PackageState::missing);
+    EXPECT_EQ(CheckPackage(settings).path, "game.pak");
+    PackFolder(mixed_content());
+    EXPECT_EQ(CheckPackage(settings).state, PackageState::usable);
+    EXPECT_EQ(log_.Entries().size(), 0u) << log_.Dump();
+
+    // The first two folder modes open it from the program's folder.
+    for (int mode : {0, 1}) {
+        settings.folder_mode = mode;
+        const PackageCheck check = CheckPackage(settings);
+        EXPECT_EQ(check.path, fs::read_symlink("/proc/self/exe").parent_path() / "game.pak") << mode;
+        EXPECT_EQ(check.state, PackageState::missing) << mode;
     }
 }
 

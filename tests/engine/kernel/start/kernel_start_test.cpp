@@ -4,6 +4,7 @@
 
 #include "core/assert.h"
 #include "core/handles.h"
+#include "engine/engine.h"
 #include "kernel/file_system.h"
 #include "kernel/log.h"
 #include "kernel/store.h"
@@ -140,6 +141,35 @@ TEST_F(KernelStart, IniCallbackRunsOnceBeforeTheStore)
     EXPECT_EQ(velmo::kernel_impl::GetApplicationName(), "Marvanta2");
     EXPECT_FALSE(velmo::kernel_file_system->IsFileExist("only_in_locale.txt"));
     DestroyKernel();
+}
+
+// A refusal from the callback waits for the log, so the caller can say why
+// there; anything else the callback throws stops the start at once.
+TEST_F(KernelStart, ARefusalFromTheIniCallbackEndsTheStartOnceTheLogExists)
+{
+    struct Stop {};
+    EXPECT_THROW(CreateKernel(Settings(), [](velmo::kernel::ini&) -> bool { throw Stop(); }), Stop);
+    EXPECT_EQ(GetKernelStage(), 2);
+    EXPECT_FALSE(velmo::kernel_store.is_available());
+    DestroyKernel();
+    EXPECT_FALSE(std::filesystem::exists(SaveFolder() + "log.html")) << "stopped before the log";
+
+    created_.clear();
+    destroyed_.clear();
+    try {
+        CreateKernel(Settings(),
+                     [](velmo::kernel::ini&) -> bool { throw velmo::start_refusal("no content to show"); });
+        ADD_FAILURE() << "the refusal is thrown on";
+    } catch (const velmo::start_refusal& refusal) {
+        EXPECT_STREQ(refusal.what(), "no content to show");
+        ASSERT_TRUE(velmo::kernel_log.is_available());
+        velmo::kernel_log->Critical("%s", refusal.what());
+    }
+    EXPECT_EQ(created_, (std::vector<std::string>{"os", "file_system", "store", "log"})) << "no window";
+    DestroyKernel();
+    ExpectReverseTeardown("refused start");
+    const std::vector<std::string> texts = LogTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "no content to show"), texts.end()) << Joined(texts);
 }
 
 TEST_F(KernelStart, AFailureAtEachStepUndoesExactlyTheStepsBefore)

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <new>
 #include <sstream>
 #include <stdexcept>
@@ -52,23 +55,52 @@ using InstanceLock = TempFolder;
 
 TEST_F(InstanceLock, ASecondHolderIsRefusedUntilTheFirstGoes)
 {
+    using Answer = CInstanceLock::Answer;
     EXPECT_EQ(CInstanceLock::LockPath("/a/b/"), "/a/b/marvanta.lock");
     EXPECT_EQ(CInstanceLock::LockPath("/a/b"), "/a/b/marvanta.lock");
     {
         CInstanceLock first;
-        ASSERT_TRUE(first.Acquire(folder_.string()));
-        EXPECT_TRUE(first.Acquire(folder_.string())) << "the holder keeps its lock";
+        ASSERT_EQ(first.Acquire(folder_.string()), Answer::held);
+        EXPECT_EQ(first.Acquire(folder_.string()), Answer::held) << "the holder keeps its lock";
         CInstanceLock second;
-        EXPECT_FALSE(second.Acquire(folder_.string()));
+        EXPECT_EQ(second.Acquire(folder_.string()), Answer::taken);
     }
     CInstanceLock third;
-    EXPECT_TRUE(third.Acquire(folder_.string()));
+    EXPECT_EQ(third.Acquire(folder_.string()), Answer::held);
 }
 
-TEST_F(InstanceLock, AMissingFolderIsRefused)
+// Faults a process running as any user meets: nothing there to hold the
+// lock in, a folder or a file in the way.  Never told as "taken".
+TEST_F(InstanceLock, ALockFileThatCannotBeOpenedIsNoAccessWithItsCause)
 {
-    CInstanceLock lock;
-    EXPECT_FALSE(lock.Acquire((folder_ / "missing").string()));
+    struct Case {
+        const char* what;
+        std::function<std::string(const fs::path&)> arrange; // gives the folder
+        int error;
+    };
+    const Case cases[] = {
+        {"a missing folder", [](const fs::path& f) { return (f / "missing").string(); }, ENOENT},
+        {"a folder in place of the lock",
+         [](const fs::path& f) {
+             fs::create_directory(f / "marvanta.lock");
+             return f.string();
+         },
+         EISDIR},
+        {"a file in place of the folder",
+         [](const fs::path& f) {
+             std::ofstream(f / "save");
+             return (f / "save").string();
+         },
+         ENOTDIR},
+    };
+    for (const Case& c : cases) {
+        const fs::path folder = folder_ / c.what;
+        fs::create_directory(folder);
+        CInstanceLock lock;
+        int error = 0;
+        EXPECT_EQ(lock.Acquire(c.arrange(folder), &error), CInstanceLock::Answer::no_access) << c.what;
+        EXPECT_EQ(error, c.error) << c.what << ": " << std::strerror(error);
+    }
 }
 
 class RecordingSink : public ICrashSink {
@@ -138,34 +170,52 @@ TEST(CrashReports, LongMessagesAreCut)
 }
 
 #ifdef MARVANTA_PROGRAM
-// Runs the built program with its data and save folders under `home`;
-// stderr goes to `err`.  Returns the exit status.
-int RunProgram(const fs::path& home, const fs::path& err)
+// Runs `program` with its data and save folders under `home`, its alerts
+// recorded in `home`/alerts.txt; stderr goes to `home`/<name>.err.  Returns
+// the exit status.
+int RunProgram(const fs::path& program, const fs::path& home, const std::string& name)
 {
     const std::string command = "XDG_DATA_HOME='" + home.string() + "' HOME='" + home.string() +
-                                "' SDL_AUDIODRIVER=dummy '" MARVANTA_PROGRAM "' 2>'" + err.string() + "' >/dev/null";
+                                "' SDL_AUDIODRIVER=dummy LD_PRELOAD='" VELMO_ALERT_RECORDER
+                                "' ASAN_OPTIONS=verify_asan_link_order=0 VELMO_ALERT_RECORD='" +
+                                (home / "alerts.txt").string() + "' '" + program.string() + "' 2>'" +
+                                (home / (name + ".err")).string() + "' >/dev/null";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-fs::path FindFile(const fs::path& root, const std::string& name)
+int RunProgram(const fs::path& home, const std::string& name)
 {
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        if (entry.path().filename() == name)
-            return entry.path();
-    return {};
+    return RunProgram(MARVANTA_PROGRAM, home, name);
+}
+
+std::size_t CountOf(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// The save folder the game picks under a home.
+fs::path SaveFolder(const fs::path& home)
+{
+    return home / "Tarv" / "Marvanta2";
 }
 
 using Program = TempFolder;
 
-TEST_F(Program, RunsThroughAndASecondCopyStepsBack)
+TEST_F(Program, RunsThroughKeepsTheOptionsAndASecondCopyStepsBack)
 {
-    ASSERT_EQ(RunProgram(folder_, folder_ / "first.err"), 0) << ReadText(folder_ / "first.err");
-    const fs::path config = FindFile(folder_, "config.xml");
-    ASSERT_FALSE(config.empty()) << "config.xml is written at exit";
-    EXPECT_NE(ReadText(config).find("<Config"), std::string::npos);
-    const fs::path log = FindFile(folder_, "log.html");
-    ASSERT_FALSE(log.empty());
+    // The player chose the system cursor in an earlier run.
+    fs::create_directories(SaveFolder(folder_));
+    std::ofstream(SaveFolder(folder_) / "config.xml")
+        << R"(<?xml version="1.0"?><Config mus_vol="10" snd_vol="50" custom_cursor="0" windowed="1"/>)";
+    ASSERT_EQ(RunProgram(folder_, "first"), 0) << ReadText(folder_ / "first.err");
+    const fs::path config = SaveFolder(folder_) / "config.xml";
+    EXPECT_NE(ReadText(config).find(R"(custom_cursor="0")"), std::string::npos) << ReadText(config);
+    const fs::path log = SaveFolder(folder_) / "log.html";
+    ASSERT_TRUE(fs::exists(log));
     const std::string log_text = ReadText(log);
     const auto bye = log_text.rfind("All seems ok. Bye.");
     ASSERT_NE(bye, std::string::npos);
@@ -173,15 +223,144 @@ TEST_F(Program, RunsThroughAndASecondCopyStepsBack)
     EXPECT_NE(log_text.find("Initializing Marvanta"), std::string::npos);
     EXPECT_NE(log_text.find("Exiting Marvanta"), std::string::npos);
     EXPECT_NE(log_text.find("Window system (SDL) creating..."), std::string::npos);
+    EXPECT_FALSE(fs::exists(folder_ / "alerts.txt")) << ReadText(folder_ / "alerts.txt");
 
     // The first copy still running: this process holds its lock.  The second
     // copy steps back before its log, window and sound exist, so the first
     // copy's log stays as it was.
     CInstanceLock running;
-    ASSERT_TRUE(running.Acquire(config.parent_path().string()));
-    EXPECT_EQ(RunProgram(folder_, folder_ / "second.err"), 0);
+    ASSERT_EQ(running.Acquire(config.parent_path().string()), CInstanceLock::Answer::held);
+    EXPECT_EQ(RunProgram(folder_, "second"), 0);
     EXPECT_NE(ReadText(folder_ / "second.err").find("is already running"), std::string::npos);
     EXPECT_EQ(ReadText(log), log_text) << "the second copy wrote no log (and opened no window)";
+}
+
+// A save folder the game cannot have stops it at once, told on standard
+// error and in an alert, with a failure; never as "already running".  The
+// tests run as root, so the faults are things in the way, not permissions.
+TEST_F(Program, ASaveFolderOrLockThatCannotBeHadIsToldAndFails)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& home)> arrange;
+        std::string told; // in the text, after "Marvanta cannot start: " (the ini's title)
+    };
+    const Case cases[] = {
+        {"file_in_place_of_the_folder",
+         [](const fs::path& home) { std::ofstream(home / "Tarv") << "not a folder"; },
+         "its save folder " + (folder_ / "file_in_place_of_the_folder" / "Tarv" / "Marvanta2").string() +
+             " cannot be created."},
+        {"folder_in_place_of_the_lock",
+         [](const fs::path& home) { fs::create_directories(SaveFolder(home) / "marvanta.lock"); },
+         "its lock file " + (folder_ / "folder_in_place_of_the_lock" / "Tarv" / "Marvanta2" / "marvanta.lock").string() +
+             " cannot be opened (Is a directory)."},
+    };
+    for (const Case& c : cases) {
+        const fs::path home = folder_ / c.name;
+        fs::create_directories(home);
+        c.arrange(home);
+        EXPECT_EQ(RunProgram(home, "run"), 1) << c.name;
+        const std::string err = ReadText(home / "run.err");
+        EXPECT_EQ(CountOf(err, "Marvanta cannot start: " + c.told), 1u) << c.name << ":\n" << err;
+        EXPECT_EQ(err.find("already running"), std::string::npos) << c.name;
+        const std::string alerts = ReadText(home / "alerts.txt");
+        EXPECT_EQ(CountOf(alerts, "Marvanta: Marvanta cannot start: " + c.told), 1u) << c.name << ":\n" << alerts;
+    }
+}
+
+// A copy of the built program in a folder of its own, beside whatever a test
+// puts there in place of the package.
+class ProgramCopy : public TempFolder {
+protected:
+    void SetUp() override
+    {
+        TempFolder::SetUp();
+        fs::create_directories(folder_ / "bin");
+        fs::copy_file(MARVANTA_PROGRAM, Copy());
+    }
+
+    fs::path Copy() const { return folder_ / "bin" / "marvanta"; }
+    fs::path Package() const { return folder_ / "bin" / "resources.pak"; }
+
+    // A run with a home of its own; the home's path.
+    fs::path Run(const std::string& name, int& status)
+    {
+        const fs::path home = folder_ / name;
+        fs::create_directories(home);
+        status = RunProgram(Copy(), home, "run");
+        return home;
+    }
+};
+
+// Without its data the game says so once, plainly, naming the file, where
+// the player looks, and fails; nothing of the start goes further.
+TEST_F(ProgramCopy, WithoutItsDataTheGameSaysSoAndFails)
+{
+    const std::string good = ReadText(VELMO_RESOURCES_PAK);
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> arrange;
+        const char* state;
+    };
+    auto write = [](const std::string& bytes) {
+        return [bytes](const fs::path& package) { std::ofstream(package, std::ios::binary) << bytes; };
+    };
+    std::string not_a_package = good;
+    not_a_package[0] ^= 0x55;
+    std::string broken_directory = good;
+    broken_directory[8] = '\xff'; // the directory's offset runs past the end
+    broken_directory[9] = '\xff';
+    broken_directory[10] = '\xff';
+    const Case cases[] = {
+        {"missing", [](const fs::path&) {}, "is missing"},
+        {"empty", write(""), "is damaged"},
+        {"cut_short", write(good.substr(0, good.size() / 2)), "is damaged"},
+        {"not_a_package", write(not_a_package), "is damaged"},
+        {"broken_directory", write(broken_directory), "is damaged"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(Package());
+        c.arrange(Package());
+        int status = 0;
+        const fs::path home = Run(c.name, status);
+        EXPECT_EQ(status, 1) << c.name;
+        const std::string told =
+            "Marvanta 2 cannot start: its data file " + Package().string() + " " + c.state + ".";
+        const std::string err = ReadText(home / "run.err");
+        EXPECT_EQ(CountOf(err, told), 1u) << c.name << ":\n" << err;
+        EXPECT_EQ(err.find("Error"), std::string::npos) << c.name << ": said once\n" << err;
+        const std::string alerts = ReadText(home / "alerts.txt");
+        EXPECT_EQ(alerts, "Marvanta 2: " + told + " Please install the game again.\n") << c.name;
+        const std::string log = ReadText(SaveFolder(home) / "log.html");
+        EXPECT_EQ(CountOf(log, told), 1u) << c.name << ":\n" << log;
+        EXPECT_EQ(log.find("Window system"), std::string::npos) << c.name << ": no window";
+    }
+}
+
+// The content standing loose beside the program, with its rules cut short:
+// a crash report stops the loading, inside a widget walk; the program fails.
+TEST_F(ProgramCopy, ACrashReportWhileLoadingEndsWithAFailure)
+{
+    const auto options = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
+    for (const auto& entry : fs::directory_iterator(VELMO_CONTENT_DIR))
+        if (entry.path().filename() != "Recipes")
+            fs::copy(entry.path(), folder_ / "bin" / entry.path().filename(), options);
+    for (const auto& entry : fs::directory_iterator(VELMO_CONTENT_GEN_DIR))
+        if (entry.is_directory())
+            fs::copy(entry.path(), folder_ / "bin", options);
+    const fs::path rules = folder_ / "bin" / "Settings" / "user_events.xml";
+    const std::string text = ReadText(rules);
+    std::ofstream(rules, std::ios::trunc) << text.substr(0, text.size() / 2);
+
+    int status = 0;
+    const fs::path home = Run("crash", status);
+    EXPECT_EQ(status, 1) << ReadText(home / "run.err");
+    const std::string log = ReadText(SaveFolder(home) / "log.html");
+    EXPECT_NE(log.find("Settings/user_events.xml"), std::string::npos) << log;
+    EXPECT_NE(log.find("Crash"), std::string::npos) << log;
+    EXPECT_NE(log.find("Profiles loading..."), std::string::npos) << "the loading ran on the loose content";
+    EXPECT_EQ(log.find("Exiting Marvanta"), std::string::npos) << "no exit after a crash report";
+    EXPECT_NE(ReadText(home / "alerts.txt").find("user_events.xml"), std::string::npos);
 }
 #endif
 

@@ -1,7 +1,12 @@
 // The game object's scene switching: the scene table, SwitchScene's order of
 // calls and entry codes, the splash hand-over and the ends of a run.
+#include "fake_input.h"
+
+#include "core/handles.h"
 #include "game.h"
 #include "gui/scene.h"
+#include "ini_files.h"
+#include "kernel/window.h"
 #include "scene_table.h"
 
 #include <gtest/gtest.h>
@@ -215,6 +220,60 @@ TEST_F(Switching, SplashHandsOverToTheMenuAndGoes)
     EXPECT_EQ(menu->GetEntryCode(), 1);
     EXPECT_TRUE(splash_seen.expired()) << "the splash scene is gone after the hand-over";
     EXPECT_FALSE(game_.SwitchScene(SCENE_SPLASH, 0)) << "and so is its entry";
+}
+
+// A window that is active or not, always windowed.
+class FocusWindow final : public velmo::IWindow {
+public:
+    void* GetParentHandle() override { return nullptr; }
+    void* GetHandle() override { return nullptr; }
+    const velmo::core::ustring& GetTitle() override { return title_; }
+    bool IsActive() const override { return active; }
+    bool IsWindowed() const override { return true; }
+    void SetWindowed(bool) override {}
+    int GetWidth(velmo::WindowState) override { return 1024; }
+    int GetHeight(velmo::WindowState) override { return 768; }
+
+    bool active = true;
+
+private:
+    velmo::core::ustring title_;
+};
+
+TEST_F(Switching, TheHandOverPutsTheMouseAtTheStartPositionOfAnActiveWindow)
+{
+    struct Case {
+        bool active;
+        velmo::core::point2i start;
+        velmo::core::point2i expected;
+    };
+    const Case cases[] = {
+        {true, {300, 200}, {300, 200}},
+        {true, {0, 120}, {0, 120}},
+        {false, {300, 200}, {5, 7}}, // the player is elsewhere: the mouse is theirs
+        {true, {0, 0}, {5, 7}},      // no start position
+    };
+    const velmo::core::point2i kept = GetGameIni().start_cursor_pos;
+    FocusWindow window;
+    velmo::kernel_window = velmo::core::static_interface<velmo::IWindow>(&window);
+    for (const Case& c : cases) {
+        velmo::test::FakeInput input;
+        input.MoveTo(5, 7);
+        window.active = c.active;
+        GetGameIni().start_cursor_pos = c.start;
+        CGame game;
+        std::shared_ptr<JournalScene> splash;
+        game.SetSplashFactory([&](IGameInit&) { return splash = std::make_shared<JournalScene>("splash", journal_); });
+        game.AddScene(SCENE_MENU, std::make_shared<JournalScene>("menu", journal_));
+        game.PreRun();
+        splash->Stop(0);
+        EXPECT_TRUE(game.Update(0.016f));
+        EXPECT_EQ(game.GetCurrentSceneId(), SCENE_MENU);
+        EXPECT_EQ(velmo::kernel_mouse->GetPosX(), c.expected.x) << "active " << c.active << ", start " << c.start.x;
+        EXPECT_EQ(velmo::kernel_mouse->GetPosY(), c.expected.y) << "active " << c.active << ", start " << c.start.x;
+    }
+    velmo::kernel_window = {};
+    GetGameIni().start_cursor_pos = kept;
 }
 
 TEST_F(Switching, WithoutASplashTheRunEndsAtOnce)

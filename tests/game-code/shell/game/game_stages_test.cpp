@@ -5,6 +5,7 @@
 // start, and what the exit writes and destroys.
 #include "../../user/user_files_fixture.h"
 #include "cache_stub.h"
+#include "core/timers.h"
 #include "fixed_store.h"
 
 #include "game.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -311,6 +313,53 @@ TEST_P(ProfileRoundTrip, TheCurrentProfileIsSavedAtExitAndLoadedAtTheNextStart)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scrambling, ProfileRoundTrip, ::testing::Bool());
+
+// The shipped rules: "hint_break" asks for a break after an hour of play.
+TEST_F(GameStagesTest, PlayTimeCountsInTheMenuShopAndGameEveryPeriod)
+{
+    std::filesystem::copy_file(VELMO_CONTENT_DIR "/Settings/user_events.xml", "Settings/user_events.xml",
+                               std::filesystem::copy_options::overwrite_existing);
+    Publish(false, false);
+    constexpr std::uint64_t hour = 60 * 60 * 1000;
+    core::loop_time::set(1000);
+    CGame& game = Start();
+    user_record->_session_timer.restart(); // as a loaded profile does
+    const UserEventData* rule = user_event_depot->FindEvent("hint_break");
+    ASSERT_NE(rule, nullptr);
+    for (const SceneId id : {SCENE_CITY, SCENE_MENU, SCENE_SHOP, SCENE_GAME})
+        game.AddScene(id, std::make_shared<StillScene>(std::to_string(id)));
+
+    struct Step {
+        SceneId scene;
+        std::uint64_t at;
+        bool acquired;
+    };
+    // An hour in the city counts for nothing, and the check waits a full
+    // period from there; then one check in the menu hands out the break.
+    const Step city_then_menu[] = {
+        {SCENE_CITY, 1000 + hour + 10000, false},
+        {SCENE_MENU, 1000 + hour + 19999, false},
+        {SCENE_MENU, 1000 + hour + 20000, true},
+    };
+    for (const Step& step : city_then_menu) {
+        ASSERT_TRUE(game.SwitchScene(step.scene, 0));
+        core::loop_time::set(step.at);
+        EXPECT_TRUE(game.Update(0.016f));
+        EXPECT_EQ(rule->acquired, step.acquired) << "scene " << step.scene << " at " << step.at;
+    }
+    EXPECT_TRUE(user_event_depot->HasHint(0)) << "the break hint waits in the queue";
+
+    // The shop and the game count as well.
+    for (const SceneId id : {SCENE_SHOP, SCENE_GAME}) {
+        user_event_depot->GetEvents()[user_event_depot->GetEventIndex().at("hint_break")].acquired = false;
+        user_event_depot->RefreshKinds();
+        ASSERT_TRUE(game.SwitchScene(id, 0));
+        core::loop_time::set(core::loop_time::now() + 10000);
+        EXPECT_TRUE(game.Update(0.016f));
+        EXPECT_TRUE(rule->acquired) << "scene " << id;
+    }
+    core::loop_time::reset();
+}
 
 TEST_F(GameStagesTest, LoadingAProfileForgetsThePreviousScene)
 {

@@ -3,9 +3,12 @@
 // the options and publishes the ini's game values.
 #include "../../../engine/kernel/file_system/file_system_fixture.h"
 
+#include "core/handles.h"
 #include "game_options.h"
 #include "game_values.h"
 #include "os/services/os_services.h"
+#include "systems/cursor.h"
+#include "systems/cursor/cursor_provider.h"
 #include "systems/values.h"
 
 #include <map>
@@ -267,6 +270,49 @@ TEST_F(Options, AFailureWhileApplyingRestoresTheStartUpValues)
         EXPECT_EQ(host.calls_, expected);
         EXPECT_EQ(host.options_, start);
     }
+}
+
+// ---- the engine's host ----
+
+// The cursor service as the engine makes it: the options read and write its
+// switch, so what the player chose is applied and kept.
+TEST_F(Options, TheEngineHostAppliesAndKeepsTheCursorChoiceThroughTheCursorService)
+{
+    velmo::engine_impl::ICursorProvider::Ini ini;
+    ini.alias = "default";
+    ini.use_custom = true; // the description's choice
+    auto cursor = velmo::engine_impl::CreateCursorSystem(ini);
+    velmo::engine_cursor = cursor->GetCursorSystem();
+
+    WriteConfig(R"(<Config mus_vol="20" snd_vol="30" custom_cursor="0" windowed="1"/>)");
+    FakeValues values;
+    CEngineOptionsHost loading(true);
+    LoadGameConfig(loading, values, GameIni(), Path());
+    EXPECT_FALSE(velmo::engine_cursor->IsCustomUsed()) << "the file's choice is applied";
+
+    // Another host at the exit still sees the service's state.
+    CEngineOptionsHost exiting(true);
+    SaveGameConfig(exiting, Path());
+    EXPECT_NE(ReadWholeFile(Path()).find(R"(custom_cursor="0")"), std::string::npos) << ReadWholeFile(Path());
+
+    // The options dialog switches the service; the exit keeps what it shows.
+    velmo::engine_cursor->UseCustom(true);
+    SaveGameConfig(exiting, Path());
+    EXPECT_NE(ReadWholeFile(Path()).find(R"(custom_cursor="1")"), std::string::npos) << ReadWholeFile(Path());
+
+    velmo::engine_cursor = {};
+    cursor->Destroy();
+}
+
+TEST_F(Options, WithoutTheCursorServiceTheEngineHostKeepsTheChoiceItRead)
+{
+    WriteConfig(R"(<Config custom_cursor="0"/>)");
+    FakeValues values;
+    CEngineOptionsHost host(true);
+    LoadGameConfig(host, values, GameIni(), Path());
+    EXPECT_FALSE(host.GetOptions().custom_cursor);
+    SaveGameConfig(host, Path());
+    EXPECT_NE(ReadWholeFile(Path()).find(R"(custom_cursor="0")"), std::string::npos) << ReadWholeFile(Path());
 }
 
 // ---- the game values ----

@@ -11,6 +11,7 @@
 #include "kernel/file_system/impl/pak_reader.h"
 #include "kernel/file_system/impl/streams.h"
 #include "kernel/log.h"
+#include "os/platform.h"
 #include "os/services.h"
 
 #include <new>
@@ -47,6 +48,15 @@ bool is_empty(const char* name)
     return name == nullptr || *name == '\0';
 }
 
+// The length of an open package, 0 when it cannot be told.
+std::uint64_t file_size(std::FILE* file)
+{
+    if (std::fseek(file, 0, SEEK_END) != 0)
+        return 0;
+    const long end = std::ftell(file);
+    return end > 0 ? static_cast<std::uint64_t>(end) : 0;
+}
+
 } // namespace
 
 CPakFileSystem::CPakFileSystem(const char* package, const Ini& ini) : package_path_(package != nullptr ? package : "")
@@ -65,10 +75,7 @@ CPakFileSystem::CPakFileSystem(const char* package, const Ini& ini) : package_pa
             kernel_log->Info("File system: pak file %s not found, work without it.", package_path_.c_str());
         return;
     }
-    if (std::fseek(package_file_, 0, SEEK_END) == 0) {
-        const long end = std::ftell(package_file_);
-        package_size_ = end > 0 ? static_cast<std::uint64_t>(end) : 0;
-    }
+    package_size_ = file_size(package_file_);
 
     switch (pak::read_package(package_file_, package_size_, package_path_, directory_, scratch_bytes_)) {
     case pak::open_status::ok:
@@ -317,4 +324,26 @@ core::static_interface<IFileSystemManager> CreateFileSystemManager(const char* p
 }
 
 } // namespace kernel_impl
+
+PackageCheck CheckPackage(const kernel::ini& settings)
+{
+    PackageCheck check;
+    // The file system opens the name from the folder that is current then:
+    // the program's folder in the first two folder modes.
+    const bool from_program = settings.folder_mode <= 1 && !settings.pak_name.empty() && settings.pak_name[0] != '/';
+    check.path = from_program ? os_impl::GetProgramFolder() + settings.pak_name : settings.pak_name;
+    std::FILE* file = std::fopen(check.path.c_str(), "rb");
+    if (file == nullptr)
+        return check;
+    // The password comes from the name the file system is given.
+    namespace pak = kernel_impl::pak;
+    pak::directory directory;
+    std::vector<std::uint8_t> scratch;
+    const pak::open_status status =
+        pak::read_package(file, kernel_impl::file_size(file), settings.pak_name, directory, scratch);
+    std::fclose(file);
+    check.state = status == pak::open_status::ok ? PackageState::usable : PackageState::damaged;
+    return check;
+}
+
 } // namespace velmo

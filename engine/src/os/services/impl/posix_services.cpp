@@ -3,6 +3,7 @@
 #include "os/services/impl/posix_services.h"
 
 #include "core/assert.h"
+#include "os/platform.h"
 #include "os/platform_internal.h"
 
 #include <SDL.h>
@@ -194,12 +195,9 @@ bool CPosixServices::IsFolderWritable(const char* path)
 
 const char* CPosixServices::GetExecFolder()
 {
-    std::string target(4096, '\0');
-    const ssize_t length = ::readlink("/proc/self/exe", target.data(), target.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
+    exec_folder_ = os_impl::GetProgramFolder();
+    if (exec_folder_.empty())
         VELMO_REPORT(crash, "CPosixServices::GetExecFolder(): can't get path to program files.");
-    target.resize(static_cast<std::size_t>(length));
-    exec_folder_ = target.substr(0, target.rfind('/') + 1);
     return exec_folder_.c_str();
 }
 
