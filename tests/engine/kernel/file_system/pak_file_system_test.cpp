@@ -6,6 +6,7 @@
 #include "core/assert.h"
 #include "kernel/file_system/impl/pak_filesystem_impl.h"
 #include "kernel/file_system/impl/pak_reader.h"
+#include "non_regular_files.h"
 #include "pak_writer.h"
 
 #include <algorithm>
@@ -368,6 +369,21 @@ TEST_F(PackageFixture, DamagedHeaderOrDirectoryIsRejected)
         c.damage(damaged);
         write_bytes("game.pak", damaged);
         ExpectRejected(c.report);
+    }
+}
+
+// A folder or a pipe in the package's place is no package, and the pipe is
+// never opened in a way that waits for a writer.
+TEST_F(PackageFixture, NonRegularPackageIsRejectedAtOnce)
+{
+    for (const NonRegularFile& thing : NonRegularFiles()) {
+        const std::string label = thing.label;
+        if (label != "a folder" && label != "a named pipe")
+            continue;
+        SCOPED_TRACE(label);
+        ASSERT_TRUE(thing.make("game.pak"));
+        ExpectNoWaitOnPipe("game.pak", [this] { ExpectRejected("is not valid pak."); });
+        std::filesystem::remove_all("game.pak");
     }
 }
 

@@ -11,6 +11,7 @@
 #include "kernel/file_system/impl/pak_reader.h"
 #include "kernel/file_system/impl/streams.h"
 #include "kernel/log.h"
+#include "os/regular_file.h"
 #include "os/services.h"
 
 #include <new>
@@ -59,15 +60,15 @@ CPakFileSystem::CPakFileSystem(const char* package, const Ini& ini) : package_pa
         os_io->SetCurrentFolder(os_io->GetExecFolder());
 
     if (package != nullptr)
-        package_file_ = std::fopen(package, "rb");
+        package_file_ = open_regular_file(package, package_size_);
     if (package_file_ == nullptr) {
+        // Something that is there but no regular file (a folder, a pipe)
+        // is no package; it is never opened in a way that could wait.
+        if (package != nullptr && ::access(package, F_OK) == 0)
+            RejectPackage("File system: pak file %s is not valid pak.", __LINE__);
         if (kernel_log.is_available())
             kernel_log->Info("File system: pak file %s not found, work without it.", package_path_.c_str());
         return;
-    }
-    if (std::fseek(package_file_, 0, SEEK_END) == 0) {
-        const long end = std::ftell(package_file_);
-        package_size_ = end > 0 ? static_cast<std::uint64_t>(end) : 0;
     }
 
     switch (pak::read_package(package_file_, package_size_, package_path_, directory_, scratch_bytes_)) {
@@ -185,7 +186,7 @@ bool CPakFileSystem::ResetFile(const char* name)
         report_error(core::format_string("File system: fail reset file %s - file in pak.", name));
         return false;
     }
-    std::FILE* file = std::fopen(name, "wb");
+    std::FILE* file = os_impl::open_regular_file(name, "wb");
     if (file == nullptr || std::fclose(file) != 0) {
         report_error(core::format_string("File system: fail reset file %s in disk.", name));
         return false;
