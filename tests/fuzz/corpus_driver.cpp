@@ -27,8 +27,10 @@ void check_temp_folder()
         for (const auto& entry : fs::directory_iterator(temp_folder, error))
             std::fprintf(stderr, "left behind in the temporary folder: %s\n", entry.path().c_str());
     fs::remove_all(temp_folder, error);
-    if (!empty)
+    if (!empty) {
+        std::fflush(stdout);
         std::_Exit(1);
+    }
 }
 
 } // namespace
