@@ -425,10 +425,13 @@ bool CHiscores::LoadFrom(const std::string& name, bool from_save_folder)
                            by_default ? by_result : nullptr);
     if (skipped != 0) {
         const std::string damage = "has " + std::to_string(skipped) + " elements the high scores cannot read";
-        if (from_save_folder)
+        if (from_save_folder) {
             SetDamagedAside(name, damage.c_str());
-        else
+            // What did read takes the moved file's place at the next save.
+            _changed = true;
+        } else {
             log_error("CHiscores: %s %s.", name.c_str(), damage.c_str());
+        }
     }
     return true;
 }

@@ -400,7 +400,9 @@ TEST_F(Hiscores, ElementsTheReaderSkipsAreReportedAndKept)
         EXPECT_EQ(named, c.rows);
         EXPECT_TRUE(log_.Contains("has 1 elements the high scores cannot read")) << log_.Dump();
         EXPECT_EQ(ReadText("hiscores.xml.damaged"), text) << "the file as it was is kept";
+        EXPECT_TRUE(h.IsChanged()) << "the rows read are written in its place";
         hiscores_depot.Destroy();
+        EXPECT_EQ(ReadText("hiscores.xml").find("name=\"A\"") != std::string::npos, c.rows == 1);
     }
 }
 
