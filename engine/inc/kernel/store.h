@@ -39,12 +39,18 @@ SaveFolderAnswer ResolveSaveFolder(int location, const std::string& in_exec, con
 // can be written and the old one is still there to look at: it becomes
 // "<path>.damaged", or "<path>.damaged-2", "-3" ... when that name is taken.
 // Nothing is ever replaced.  Returns the new path; empty when the file could
-// not be moved (no OS services, no such file, no free name).
+// not be moved (no OS services, no such file, no free name).  A file that is
+// there but could not be moved is kept: nothing writes over it for the rest
+// of the run (IsFileKept).
 std::string SetFileAside(const std::string& path);
+
+// The file at `path` could not be set aside and must not be written over.
+bool IsFileKept(const std::string& path);
 
 // Writes `size` bytes as the whole content of the disk file `path`, whole or
 // not at all: a temporary file beside it, flushed to the disk, renamed over
-// it.  False, with the old file as it was, when anything failed.
+// it.  False, with the old file as it was, when anything failed or the file
+// is kept.
 bool WriteFileWhole(const std::string& path, const void* data, std::size_t size);
 
 } // namespace velmo

@@ -34,6 +34,8 @@ public:
 
     // Anything at the path, file or folder.
     virtual bool IsFileExist(const char* path) = 0;
+    // A stdio open of a regular file only (never of a folder or a device, and
+    // never waiting on a named pipe); null otherwise.
     virtual std::FILE* OpenFile(const char* path, const char* mode) = 0;
     virtual bool CloseFile(std::FILE* file) = 0;
     virtual std::size_t ReadFile(void* buffer, std::size_t size, std::size_t count, std::FILE* file) = 0;

@@ -9,6 +9,7 @@
 #include <boost/archive/xml_archive_exception.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
@@ -62,6 +63,33 @@ std::string tag_name(const std::string& tag, std::size_t from)
 {
     const std::size_t end = tag.find_first_of(" \t\r\n/", from);
     return tag.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+// No record of the profiles is tracked (all are stored by value).  A tag
+// that says otherwise would make Boost read an object id the document
+// never gave.
+void refuse_tracking(const std::string& tag)
+{
+    static const std::string attribute = "tracking_level";
+    auto blank = [&tag](std::size_t at) { return at < tag.size() && std::isspace(static_cast<unsigned char>(tag[at])); };
+    for (std::size_t at = tag.find(attribute); at != std::string::npos; at = tag.find(attribute, at + 1)) {
+        std::size_t next = at + attribute.size();
+        while (blank(next))
+            ++next;
+        if (next >= tag.size() || tag[next] != '=')
+            continue;
+        ++next;
+        while (blank(next))
+            ++next;
+        std::size_t digit = next + 1;
+        while (digit < tag.size() && tag[digit] == '0')
+            ++digit;
+        // Only a quoted run of zeros reads as "not tracked".
+        const bool untracked = next < tag.size() && tag[next] == '"' && digit > next + 1 && digit < tag.size() &&
+                               tag[digit] == '"';
+        if (!untracked)
+            stream_error("tracked object in a profile");
+    }
 }
 
 // Skips the rest of an element whose start tag was read.
@@ -134,6 +162,7 @@ void skip_xml_iarchive_impl<Archive>::load_start(const char* name)
         if (tag[0] == '!' || tag[0] == '?')
             continue;
         if (first || tag_name(tag, 0) == name) {
+            refuse_tracking(tag);
             // Boost reads the class information from the tag's attributes.
             std::istringstream start("<" + tag + ">");
             if (opens_nothing(tag) || !this->gimpl->parse_start_tag(start))

@@ -113,10 +113,21 @@ void write_row(velmo::CXmlNode node, const CHiscores::BlitzRecord& row)
     node.SetString("uuid", boost::uuids::to_string(row.uuid));
 }
 
-// Reads every "<group>" child of `section` into the table of its "id".
-template <class Tables, class Key>
-void read_tables(const velmo::CXmlNode& section, const char* group, Tables& tables, Key)
+// Element children of `node` not named `name`: the reader steps over them.
+unsigned others(const velmo::CXmlNode& node, const char* name)
 {
+    if (!node.IsValid())
+        return 0;
+    return node.SelectNodes("*").GetCount() - node.SelectNodes(name).GetCount();
+}
+
+// Reads every "<group>" child of `section` into the table of its "id",
+// sorted by `order` when one is given; returns the number of elements
+// stepped over (rows or tables the reader could not take).
+template <class Tables, class Key, class Order>
+unsigned read_tables(const velmo::CXmlNode& section, const char* group, Tables& tables, Key, Order order)
+{
+    unsigned skipped = others(section, group);
     const velmo::CXmlNodeList groups = section.SelectNodes(group);
     for (unsigned g = 0; g < groups.GetCount(); ++g) {
         const velmo::CXmlNode node = groups.GetNode(g);
@@ -125,7 +136,11 @@ void read_tables(const velmo::CXmlNode& section, const char* group, Tables& tabl
         table.assign(users.GetCount(), typename Tables::mapped_type::value_type{});
         for (unsigned u = 0; u < users.GetCount(); ++u)
             read_row(users.GetNode(u), table[u]);
+        if (order)
+            std::stable_sort(table.begin(), table.end(), order);
+        skipped += others(node, "User");
     }
+    return skipped;
 }
 
 template <class Tables>
@@ -159,11 +174,13 @@ std::string GetHiscoresPath()
     return std::string(velmo::kernel_store->GetFolder()) + "hiscores.xml";
 }
 
-CHiscores::CHiscores(DataHook save_hook, DataHook load_hook, NameLookup names, std::string file_path)
+CHiscores::CHiscores(DataHook save_hook, DataHook load_hook, NameLookup names, std::string file_path,
+                     FileWriter writer)
     : _save_hook(std::move(save_hook)),
       _load_hook(std::move(load_hook)),
       _names(std::move(names)),
-      _file_path(file_path.empty() ? GetHiscoresPath() : std::move(file_path))
+      _file_path(file_path.empty() ? GetHiscoresPath() : std::move(file_path)),
+      _writer(WriterOrDurable(std::move(writer)))
 {
     Load();
 }
@@ -341,16 +358,30 @@ void CHiscores::Load()
         LoadDefaults();
 }
 
+// Moves the save-folder file out of the way so that the next save cannot
+// lose what it holds; a file that cannot be moved is kept and never written
+// over this run (kernel/store.h).
+void CHiscores::SetDamagedAside(const std::string& name, const char* damage) const
+{
+    const std::string aside = velmo::SetFileAside(name);
+    if (aside.empty())
+        log_error("CHiscores: %s %s; it could not be set aside and is kept, the high scores are not saved this run.",
+                  name.c_str(), damage);
+    else
+        log_error("CHiscores: %s %s; set aside as \"%s\".", name.c_str(), damage, aside.c_str());
+}
+
 // Reads the tables of one file; false when it holds nothing to read (empty)
-// or cannot be read (set aside and logged).
+// or cannot be read (the save folder's is then set aside, and logged).
+// Tables read from the defaults are sorted, as they are written by hand.
 bool CHiscores::LoadFrom(const std::string& name, bool from_save_folder)
 {
     velmo::core::dynamic_interface<velmo::IReadData> stream = velmo::kernel_file_system->ReadFile(name.c_str());
-    if (!stream || stream->GetSize() == 0)
+    if (stream && stream->GetSize() == 0)
         return false;
     velmo::CXmlFile file;
     bool parsed = false;
-    if (from_save_folder) {
+    if (stream && from_save_folder) {
         std::vector<unsigned char> bytes(stream->GetSize());
         const unsigned long read = stream->Read(bytes.data(), static_cast<unsigned long>(bytes.size()));
         bytes.resize(read);
@@ -359,30 +390,49 @@ bool CHiscores::LoadFrom(const std::string& name, bool from_save_folder)
         parsed = !bytes.empty() && std::find(bytes.begin(), bytes.end(), 0) == bytes.end() &&
                  file.TryRead(velmo::kernel_file_system->ReadMemory(bytes.data(),
                                                                     static_cast<unsigned long>(bytes.size()), nullptr));
-    } else {
+    } else if (stream) {
         parsed = file.Read(stream);
     }
     const velmo::CXmlNode root = file.SelectNode("//Hiscores");
     if (!parsed || !root.IsValid()) {
-        if (from_save_folder) {
-            const std::string aside = velmo::SetFileAside(name);
-            log_error("CHiscores: %s is damaged; set aside as \"%s\", the default high scores are used.",
-                      name.c_str(), aside.c_str());
-        }
+        if (from_save_folder)
+            SetDamagedAside(name, "cannot be read; the default high scores are used");
         return false;
     }
 
-    const velmo::CXmlNodeList levels = root.SelectNode("Adventure").SelectNodes("Level");
+    const velmo::CXmlNode adventure = root.SelectNode("Adventure");
+    const velmo::CXmlNodeList levels = adventure.SelectNodes("Level");
     const std::size_t rows = std::min<std::size_t>(levels.GetCount(), _adventure.size());
     for (std::size_t i = 0; i < rows; ++i)
         read_row(levels.GetNode(static_cast<unsigned>(i)), _adventure[i]);
+    unsigned skipped = others(adventure, "Level");
+    skipped += root.SelectNodes("*").GetCount() - root.SelectNodes("Adventure").GetCount() -
+               root.SelectNodes("Tourney").GetCount() - root.SelectNodes("Blitz").GetCount();
 
+    const bool by_default = !from_save_folder;
     const velmo::CXmlNode tourney = root.SelectNode("Tourney");
+    using TimeOrder = bool (*)(const TimeRecord&, const TimeRecord&);
+    using BlitzOrder = bool (*)(const BlitzRecord&, const BlitzRecord&);
+    const TimeOrder by_time = [](const TimeRecord& a, const TimeRecord& b) { return a.time < b.time; };
+    const BlitzOrder by_result = [](const BlitzRecord& a, const BlitzRecord& b) {
+        return blitz_better(a, b.wins, b.score);
+    };
     if (tourney.IsValid())
-        read_tables(tourney, "Level", _tourney, std::int64_t());
+        skipped += read_tables(tourney, "Level", _tourney, std::int64_t(), by_default ? by_time : nullptr);
     else if (tourney_depot.exists())
         tourney_depot->MakeAutoHiscores(_tourney);
-    read_tables(root.SelectNode("Blitz"), "Difficulty", _blitz, unsigned());
+    skipped += read_tables(root.SelectNode("Blitz"), "Difficulty", _blitz, unsigned(),
+                           by_default ? by_result : nullptr);
+    if (skipped != 0) {
+        const std::string damage = "has " + std::to_string(skipped) + " elements the high scores cannot read";
+        if (from_save_folder) {
+            SetDamagedAside(name, damage.c_str());
+            // What did read takes the moved file's place at the next save.
+            _changed = true;
+        } else {
+            log_error("CHiscores: %s %s.", name.c_str(), damage.c_str());
+        }
+    }
     return true;
 }
 
@@ -395,12 +445,6 @@ void CHiscores::LoadDefaults()
         if (tourney_depot.exists())
             tourney_depot->MakeAutoHiscores(_tourney);
     }
-    for (auto& entry : _tourney)
-        std::stable_sort(entry.second.begin(), entry.second.end(),
-                         [](const TimeRecord& a, const TimeRecord& b) { return a.time < b.time; });
-    for (auto& entry : _blitz)
-        std::stable_sort(entry.second.begin(), entry.second.end(),
-                         [](const BlitzRecord& a, const BlitzRecord& b) { return blitz_better(a, b.wins, b.score); });
     MapDefaultNames();
     _changed = true;
 }
@@ -456,7 +500,7 @@ bool CHiscores::Save()
     }
     if (!text.empty() && _save_hook)
         _save_hook(reinterpret_cast<unsigned char*>(text.data()), text.size());
-    if (text.empty() || !velmo::WriteFileWhole(_file_path, text.data(), text.size())) {
+    if (text.empty() || !_writer(_file_path, text.data(), text.size())) {
         log_error("CHiscores: failed to write %s; the high scores stay unsaved.", _file_path.c_str());
         return false;
     }

@@ -6,6 +6,7 @@
 // game cannot read is set aside and the defaults take its place.
 #pragma once
 
+#include "user/file_writer.h"
 #include "user/scramble.h"
 #include "utils/depot_provider.h"
 
@@ -57,8 +58,10 @@ public:
     // Reads `file_path` (the save folder's "hiscores.xml" when empty).  The
     // hooks transform the bytes of the save-folder file after reading and
     // before writing (either may be empty); `names` maps the player names of
-    // the defaults through the locale (empty: names stay).
-    CHiscores(DataHook save_hook, DataHook load_hook, NameLookup names = {}, std::string file_path = {});
+    // the defaults through the locale (empty: names stay); `writer` writes
+    // the file (empty: whole and flushed to the disk).
+    CHiscores(DataHook save_hook, DataHook load_hook, NameLookup names = {}, std::string file_path = {},
+              FileWriter writer = {});
     // Writes the file when a table changed.
     ~CHiscores();
     CHiscores(const CHiscores&) = delete;
@@ -103,6 +106,7 @@ public:
 private:
     bool IsCurPlayer(const boost::uuids::uuid& uuid, const std::string& name) const;
     bool LoadFrom(const std::string& name, bool from_save_folder);
+    void SetDamagedAside(const std::string& name, const char* damage) const;
     void LoadDefaults();
     void MapDefaultNames();
 
@@ -114,6 +118,7 @@ private:
     DataHook _load_hook;
     NameLookup _names;
     std::string _file_path;
+    FileWriter _writer;
 };
 
 // The save folder's "hiscores.xml".

@@ -24,20 +24,46 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 using boost::serialization::make_nvp;
 
-namespace {
-
-// The user events' items, from the depot or, without one, an empty list.
-struct UserEventsRecord {
-    CUserEventDepot* depot;
+// What the last load read that the running game has no place for.
+struct KeptRecords {
+    // Rules the user-event depot does not know, by id.
+    std::map<std::string, UserEventData> events;
+    // The hint queue as stored.
+    std::vector<SavedHintSlot> hints;
+    // Chip records beyond the depot's lists.
+    std::vector<ChipDescEx> chips;
+    std::vector<ChipDescEx> bonus_chips;
+    std::optional<SavedTrophyRoomState> room;
+    // By the scene's slot order.
+    std::array<std::optional<SavedLevelState>, 5> slots;
+    std::optional<std::vector<int>> scene_hints;
 };
 
-// The trophy room's items, from the attached room or an empty one.
+namespace {
+
+// The user events' items, from the depot (none without one) and the kept
+// records.
+struct UserEventsRecord {
+    CUserEventDepot* depot;
+    KeptRecords& kept;
+};
+
+// The chip records, from the depot (none without one) and the kept records.
+struct ChipsRecord {
+    CChipsDepot* depot;
+    KeptRecords& kept;
+};
+
+// The trophy room's items, from the attached room, or else as kept, or else
+// an empty room.
 struct TrophyRoomRecord {
     ISavedTrophyRoom* room;
+    std::optional<SavedTrophyRoomState>& kept;
 };
 
 // A level slot's items, present only while its level is in play.
@@ -45,10 +71,12 @@ struct LevelSlotRecord {
     ISavedLevelSlot* slot;
     int mode;
     int difficulty;
+    std::optional<SavedLevelState>& kept;
 };
 
 struct GameSceneRecord {
     ISavedGameScene* scene;
+    KeptRecords& kept;
 };
 
 // The game scene's slots in stored order: (item, mode, difficulty).
@@ -99,7 +127,7 @@ BOOST_CLASS_VERSION(TrophyData, 99)
 BOOST_CLASS_VERSION(ChipStateData, 99)
 BOOST_CLASS_VERSION(UserEventStateData, 99)
 BOOST_CLASS_VERSION(ChipDescEx, 99)
-BOOST_CLASS_VERSION(CChipsDepot, chips_version)
+BOOST_CLASS_VERSION(ChipsRecord, chips_version)
 BOOST_CLASS_VERSION(CSavedGame, 99)
 BOOST_CLASS_VERSION(UserEventsRecord, 99)
 BOOST_CLASS_VERSION(UserEventData, 99)
@@ -180,34 +208,46 @@ void serialize(Archive& archive, UserEventData& record, unsigned version)
     serialize_event_state(archive, record, [&record](std::size_t i) -> int& { return record.actions[i].pending; });
 }
 
+// A slot as it is stored: a hint of a rule the depot does not know is
+// stored as it was read.
+SavedHintSlot stored_hint(const CUserEventDepot* depot, const KeptRecords& kept, std::size_t slot)
+{
+    if (depot == nullptr)
+        return kept.hints[slot];
+    if (!depot->HasHint(slot))
+        return {};
+    const UserEventHint& hint = depot->GetHint(static_cast<std::int64_t>(slot));
+    if (hint.kind == UserEventHint::empty && slot < kept.hints.size() && kept.hints[slot].filled)
+        return kept.hints[slot];
+    return {true, hint.rule_id, hint.action < 0 ? 0 : static_cast<std::uint64_t>(hint.action)};
+}
+
 template <class Archive>
 void save(Archive& archive, const UserEventsRecord& record, unsigned)
 {
-    static const std::map<std::string, std::size_t> no_events;
     const CUserEventDepot* depot = record.depot;
-    const auto& index = depot != nullptr ? depot->GetEventIndex() : no_events;
-    std::uint64_t events = index.size();
-    archive << make_nvp("ar_events_count", events);
-    for (const auto& [id, at] : index) {
-        const UserEventData& event = depot->GetEvents()[at];
-        archive << make_nvp("user_event_id", id) << make_nvp("event", event);
-    }
-    std::uint64_t slots = depot != nullptr ? depot->GetHintSlotCount() : 0;
+    std::map<std::string, const UserEventData*> events;
+    if (depot != nullptr)
+        for (const auto& [id, at] : depot->GetEventIndex())
+            events.emplace(id, &depot->GetEvents()[at]);
+    for (const auto& [id, event] : record.kept.events)
+        events.emplace(id, &event);
+    std::uint64_t count = events.size();
+    archive << make_nvp("ar_events_count", count);
+    for (const auto& [id, event] : events)
+        archive << make_nvp("user_event_id", id) << make_nvp("event", *event);
+    std::uint64_t slots = depot != nullptr ? depot->GetHintSlotCount() : record.kept.hints.size();
     archive << make_nvp("ar_hints_count", slots);
     for (std::size_t slot = 0; slot < slots; ++slot) {
-        bool filled = depot->HasHint(slot);
-        archive << make_nvp("has_hint_to_show", filled);
-        if (!filled)
-            continue;
-        const UserEventHint& hint = depot->GetHint(static_cast<std::int64_t>(slot));
-        std::uint64_t action = hint.action < 0 ? 0 : static_cast<std::uint64_t>(hint.action);
-        archive << make_nvp("hint_event_id", hint.rule_id) << make_nvp("hint_then_index", action);
+        SavedHintSlot stored = stored_hint(depot, record.kept, slot);
+        archive << make_nvp("has_hint_to_show", stored.filled);
+        if (stored.filled)
+            archive << make_nvp("hint_event_id", stored.rule_id) << make_nvp("hint_then_index", stored.action);
     }
 }
 
-// Events the archive names take their stored state (names the rules no
-// longer have are read and dropped); the others start as the rules file
-// has them.
+// Events the archive names take their stored state (names the rules do not
+// have are kept as read); the others start as the rules file has them.
 template <class Archive>
 void load(Archive& archive, UserEventsRecord& record, unsigned version)
 {
@@ -216,7 +256,6 @@ void load(Archive& archive, UserEventsRecord& record, unsigned version)
     std::vector<bool> named(depot != nullptr ? depot->GetEvents().size() : 0, false);
     std::uint64_t count = 0;
     archive >> make_nvp("ar_events_count", count);
-    UserEventData scratch;
     for (std::uint64_t i = 0; i < count; ++i) {
         std::string id;
         archive >> make_nvp("user_event_id", id);
@@ -225,11 +264,16 @@ void load(Archive& archive, UserEventsRecord& record, unsigned version)
             const auto found = depot->GetEventIndex().find(id);
             at = found != depot->GetEventIndex().end() ? found->second : at;
         }
-        archive >> make_nvp("event", at < named.size() ? depot->GetEvents()[at] : scratch);
-        if (at < named.size())
+        if (at < named.size()) {
+            archive >> make_nvp("event", depot->GetEvents()[at]);
             named[at] = true;
+        } else {
+            UserEventData kept;
+            archive >> make_nvp("event", kept);
+            record.kept.events[id] = std::move(kept);
+        }
     }
-    std::vector<SavedHintSlot> slots;
+    std::vector<SavedHintSlot>& slots = record.kept.hints;
     archive >> make_nvp("ar_hints_count", count);
     for (std::uint64_t i = 0; i < count; ++i) {
         SavedHintSlot slot;
@@ -297,23 +341,34 @@ void serialize(Archive& archive, LevelSlotRecord& record, unsigned version)
     SavedLevelState state;
     if (!Archive::is_loading::value && record.slot != nullptr)
         record.slot->SaveLevel(state);
+    else if (!Archive::is_loading::value && record.kept)
+        state = *record.kept;
     serialize(archive, state, version);
     if (Archive::is_loading::value && record.slot != nullptr)
         record.slot->LoadLevel(std::move(state));
+    else if (Archive::is_loading::value)
+        record.kept = std::move(state);
 }
 
 template <class Archive>
 void serialize(Archive& archive, GameSceneRecord& record, unsigned version)
 {
     refuse_newer(version, record_version);
-    for (const SlotItem& item : scene_slots) {
+    for (std::size_t i = 0; i < std::size(scene_slots); ++i) {
+        const SlotItem& item = scene_slots[i];
         LevelSlotRecord slot{record.scene != nullptr ? record.scene->GetSavedSlot(item.mode, item.difficulty)
                                                      : nullptr,
-                             item.mode, item.difficulty};
+                             item.mode, item.difficulty, record.kept.slots[i]};
         archive& make_nvp(item.name, slot);
     }
-    std::vector<int> scratch;
-    archive& make_nvp("hints_to_show", record.scene != nullptr ? record.scene->GetHintsToShow() : scratch);
+    if (record.scene != nullptr) {
+        archive& make_nvp("hints_to_show", record.scene->GetHintsToShow());
+    } else {
+        std::optional<std::vector<int>>& kept = record.kept.scene_hints;
+        if (!kept)
+            kept.emplace();
+        archive& make_nvp("hints_to_show", *kept);
+    }
     if (Archive::is_loading::value && record.scene != nullptr)
         record.scene->OnSavedStateLoaded();
 }
@@ -325,10 +380,14 @@ void serialize(Archive& archive, TrophyRoomRecord& record, unsigned version)
     SavedTrophyRoomState state;
     if (!Archive::is_loading::value && record.room != nullptr)
         record.room->SaveRoom(state);
+    else if (!Archive::is_loading::value && record.kept)
+        state = *record.kept;
     archive& make_nvp("_trophies_state", state.trophies_state) & make_nvp("_status", state.status) &
         make_nvp("_sent_logins", state.sent_logins) & make_nvp("_glare_submit_button", state.glare_submit_button);
     if (Archive::is_loading::value && record.room != nullptr)
         record.room->LoadRoom(std::move(state));
+    else if (Archive::is_loading::value)
+        record.kept = std::move(state);
 }
 
 template <class Archive>
@@ -338,56 +397,75 @@ void serialize(Archive& archive, ChipDescEx& record, unsigned)
         ITEM(adv_use_count) & ITEM(bt_avail_at_level) & ITEM(bt_use_count);
 }
 
+// The depot's records, then those kept beyond them.
 template <class Archive>
-void save(Archive& archive, const CChipsDepot& const_depot, unsigned)
+void save_items(Archive& archive, const char* count_name, const char* name, const std::vector<ChipDescEx>* list,
+                const std::vector<ChipDescEx>& kept)
 {
-    CChipsDepot& depot = const_cast<CChipsDepot&>(const_depot);
-    std::uint64_t chip_count = depot.GetBalls().size();
-    std::uint64_t bonus_count = depot.GetBonusBalls().size();
-    archive << make_nvp("chip_count", chip_count);
-    for (ChipDescEx& chip : depot.GetBallsToRestore())
-        archive << make_nvp("chip_item", chip);
-    archive << make_nvp("bonus_count", bonus_count);
-    for (ChipDescEx& chip : depot.GetBonusBallsToRestore())
-        archive << make_nvp("bonus_item", chip);
-    std::int64_t last = depot.GetLastUsedBonus();
+    std::uint64_t count = (list != nullptr ? list->size() : 0) + kept.size();
+    archive << make_nvp(count_name, count);
+    if (list != nullptr)
+        for (const ChipDescEx& chip : *list)
+            archive << make_nvp(name, chip);
+    for (const ChipDescEx& chip : kept)
+        archive << make_nvp(name, chip);
+}
+
+template <class Archive>
+void save(Archive& archive, const ChipsRecord& record, unsigned)
+{
+    CChipsDepot* depot = record.depot;
+    save_items(archive, "chip_count", "chip_item", depot != nullptr ? &depot->GetBallsToRestore() : nullptr,
+               record.kept.chips);
+    save_items(archive, "bonus_count", "bonus_item", depot != nullptr ? &depot->GetBonusBallsToRestore() : nullptr,
+               record.kept.bonus_chips);
+    std::int64_t last = depot != nullptr ? depot->GetLastUsedBonus() : -1;
     archive << make_nvp("_last_used_bonus", last);
 }
 
 // Reads `count` stored items into the depot's list: items beyond the list
-// (kinds removed since) are read and dropped, kinds added since keep their
+// (kinds the content does not have) are kept, kinds added since keep their
 // state.
 template <class Archive>
-void load_items(Archive& archive, const char* name, std::vector<ChipDescEx>& list, std::uint64_t count)
+void load_items(Archive& archive, const char* name, std::vector<ChipDescEx>* list, std::uint64_t count,
+                std::vector<ChipDescEx>& kept)
 {
-    ChipDescEx scratch;
-    for (std::uint64_t i = 0; i < count; ++i)
-        archive >> make_nvp(name, i < list.size() ? list[static_cast<std::size_t>(i)] : scratch);
+    const std::size_t known = list != nullptr ? list->size() : 0;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (i < known) {
+            archive >> make_nvp(name, (*list)[static_cast<std::size_t>(i)]);
+            continue;
+        }
+        kept.emplace_back();
+        archive >> make_nvp(name, kept.back());
+    }
 }
 
 template <class Archive>
-void load(Archive& archive, CChipsDepot& depot, unsigned version)
+void load(Archive& archive, ChipsRecord& record, unsigned version)
 {
     refuse_newer(version, chips_version);
-    std::vector<ChipDescEx>& balls = depot.GetBallsToRestore();
-    std::vector<ChipDescEx>& bonus_balls = depot.GetBonusBallsToRestore();
-    std::uint64_t chip_count = balls.size();
-    std::uint64_t bonus_count = bonus_balls.size();
+    CChipsDepot* depot = record.depot;
+    std::vector<ChipDescEx>* balls = depot != nullptr ? &depot->GetBallsToRestore() : nullptr;
+    std::vector<ChipDescEx>* bonus_balls = depot != nullptr ? &depot->GetBonusBallsToRestore() : nullptr;
+    std::uint64_t chip_count = balls != nullptr ? balls->size() : 0;
+    std::uint64_t bonus_count = bonus_balls != nullptr ? bonus_balls->size() : 0;
     if (version > chips_version_without_count)
         archive >> make_nvp("chip_count", chip_count);
-    load_items(archive, "chip_item", balls, chip_count);
+    load_items(archive, "chip_item", balls, chip_count, record.kept.chips);
     if (version > chips_version_without_count)
         archive >> make_nvp("bonus_count", bonus_count);
-    load_items(archive, "bonus_item", bonus_balls, bonus_count);
+    load_items(archive, "bonus_item", bonus_balls, bonus_count, record.kept.bonus_chips);
     std::int64_t last = -1;
     archive >> make_nvp("_last_used_bonus", last);
-    depot.SetLastUsedBonus(last);
+    if (depot != nullptr)
+        depot->SetLastUsedBonus(last);
 }
 
 template <class Archive>
-void serialize(Archive& archive, CChipsDepot& depot, unsigned version)
+void serialize(Archive& archive, ChipsRecord& record, unsigned version)
 {
-    split_free(archive, depot, version);
+    split_free(archive, record, version);
 }
 
 template <class Archive>
@@ -432,19 +510,27 @@ void serialize(Archive& archive, CUser& record, unsigned version)
 #undef ITEM
 #undef ARRAY
 
+CSavedGame::CSavedGame() : _kept(std::make_unique<KeptRecords>()) {}
+
+CSavedGame::~CSavedGame() = default;
+
 template <class Archive>
 void CSavedGame::serialize(Archive& archive, unsigned version)
 {
     refuse_newer(version, record_version);
+    // A load replaces what the profile loaded before had kept.
+    if (Archive::is_loading::value)
+        *_kept = KeptRecords();
     archive& make_nvp("UserData", *user_record);
-    archive& make_nvp("ChipsData", *chips_depot);
-    UserEventsRecord events{user_event_depot.get()};
+    ChipsRecord chips{chips_depot.get(), *_kept};
+    archive& make_nvp("ChipsData", chips);
+    UserEventsRecord events{user_event_depot.get(), *_kept};
     archive& make_nvp("UserEvents", events);
-    TrophyRoomRecord room{_room};
+    TrophyRoomRecord room{_room, _kept->room};
     archive& make_nvp("TrophyRoom", room);
     if (Archive::is_loading::value && _load_step)
         _load_step();
-    GameSceneRecord scene{_scene};
+    GameSceneRecord scene{_scene, *_kept};
     archive& make_nvp("GameScene", scene);
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,8 +78,22 @@ protected:
     ~ISavedTrophyRoom() = default;
 };
 
+// What a profile stored that the running game has no place for (user/saved_game.cpp).
+struct KeptRecords;
+
+// Stored records the running game does not know (rules and chip kinds its
+// content lacks, because the content did not load or no longer has them;
+// the trophy room's and the level slots' items while those do not exist)
+// are kept from the load and written back unchanged by the saves, so a
+// player's stored progress never shrinks because the game's own content
+// failed to load.
 class CSavedGame {
 public:
+    CSavedGame();
+    ~CSavedGame();
+    CSavedGame(const CSavedGame&) = delete;
+    CSavedGame& operator=(const CSavedGame&) = delete;
+
     // Null detaches.
     void SetGameScene(ISavedGameScene* scene) { _scene = scene; }
     void SetTrophyRoom(ISavedTrophyRoom* room) { _room = room; }
@@ -97,6 +112,7 @@ private:
     ISavedGameScene* _scene = nullptr;
     ISavedTrophyRoom* _room = nullptr;
     std::function<void()> _load_step;
+    std::unique_ptr<KeptRecords> _kept;
 };
 
 // The one saved game of the process.

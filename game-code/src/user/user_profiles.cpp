@@ -144,11 +144,13 @@ std::string GetProfilesPath()
     return std::string(velmo::kernel_store->GetFolder()) + "profiles.xml";
 }
 
-CUserProfiles::CUserProfiles(unsigned archive_type, std::string file_path, DataHook save_hook, DataHook load_hook)
+CUserProfiles::CUserProfiles(unsigned archive_type, std::string file_path, DataHook save_hook, DataHook load_hook,
+                             FileWriter writer)
     : _archive_type(archive_type),
       _save_hook(std::move(save_hook)),
       _load_hook(std::move(load_hook)),
       _file_path(std::move(file_path)),
+      _writer(WriterOrDurable(std::move(writer))),
       _cur_profile(_profiles.end())
 {
     ReadFile();
@@ -165,12 +167,17 @@ void CUserProfiles::CheckArchiveType() const
 void CUserProfiles::ReadFile()
 {
     velmo::IFileSystem& files = *velmo::kernel_file_system;
-    const std::string cannot_open = "CUserProfiles: can not open user profiles file: " + _file_path;
-    if (!files.IsFileExist(_file_path.c_str()) && !files.ResetFile(_file_path.c_str()))
-        crash(cannot_open);
+    if (!files.IsFileExist(_file_path.c_str()) && !files.ResetFile(_file_path.c_str())) {
+        StopSaving("CUserProfiles: can not open user profiles file: %s; the game goes on without profiles and "
+                   "progress cannot be saved this run.");
+        return;
+    }
     velmo::core::dynamic_interface<velmo::IReadData> stream = files.ReadFile(_file_path.c_str());
-    if (!stream)
-        crash(cannot_open);
+    if (!stream) {
+        // There but not readable (no regular file, no access): as damaged.
+        SetDamagedAside(0);
+        return;
+    }
     if (stream->GetSize() == 0)
         return;
     CheckArchiveType();
@@ -193,18 +200,27 @@ void CUserProfiles::ReadFile()
     if (!whole) {
         if (_archive_type == archive_binary)
             _profiles.clear();
-        const std::string aside = velmo::SetFileAside(_file_path);
-        if (aside.empty()) {
-            _keep_file = true;
-            log_error("CUserProfiles: %s could not be set aside; it is kept and not written this run.",
-                      _file_path.c_str());
-        } else {
-            log_error("CUserProfiles: %s set aside as %s; the game goes on with the %u profiles read before the "
-                      "damage.",
-                      _file_path.c_str(), aside.c_str(), static_cast<unsigned>(_profiles.size()));
-        }
+        SetDamagedAside(_profiles.size());
     }
     _cur_profile = cur_name.empty() ? _profiles.begin() : Find(cur_name);
+}
+
+void CUserProfiles::SetDamagedAside(std::size_t profiles_read)
+{
+    const std::string aside = velmo::SetFileAside(_file_path);
+    if (aside.empty()) {
+        StopSaving("CUserProfiles: %s cannot be read and could not be set aside; it is kept, and progress cannot "
+                   "be saved this run.");
+        return;
+    }
+    log_error("CUserProfiles: %s set aside as %s; the game goes on with the %u profiles read before the damage.",
+              _file_path.c_str(), aside.c_str(), static_cast<unsigned>(profiles_read));
+}
+
+void CUserProfiles::StopSaving(const char* format)
+{
+    _keep_file = true;
+    log_error(format, _file_path.c_str());
 }
 
 bool CUserProfiles::ReadBinary(const std::string& bytes, std::string& cur_name)
@@ -397,10 +413,9 @@ std::string CUserProfiles::WriteXml()
 bool CUserProfiles::Save()
 {
     CheckArchiveType();
-    if (_keep_file) {
-        log_error("CUserProfiles: user profiles file write failure - %s is damaged and kept", _file_path.c_str());
+    // Said once, when the file was read.
+    if (_keep_file)
         return false;
-    }
     std::string bytes;
     try {
         bytes = _archive_type == archive_xml ? WriteXml() : WriteBinary();
@@ -413,7 +428,7 @@ bool CUserProfiles::Save()
     }
     if (_save_hook)
         _save_hook(reinterpret_cast<unsigned char*>(&bytes[0]), bytes.size());
-    if (!velmo::WriteFileWhole(_file_path, bytes.data(), bytes.size())) {
+    if (!_writer(_file_path, bytes.data(), bytes.size())) {
         log_error("%s", "CUserProfiles: user profiles file write failure");
         return false;
     }

@@ -5,9 +5,11 @@
 // choose it), read when the object is made and rewritten whole, never in
 // part, whenever it saves.  A file that does not read is set
 // aside (kernel/store.h) and the game starts with no profiles; it is never
-// overwritten unseen.
+// overwritten unseen.  A file that can neither be opened nor made, or not be
+// set aside, stops nothing: the game goes on, said once, without saving.
 #pragma once
 
+#include "user/file_writer.h"
 #include "user/scramble.h"
 #include "utils/depot_provider.h"
 
@@ -41,7 +43,9 @@ public:
     // progress is saved.
     enum class SaveKind { progress, passing };
 
-    CUserProfiles(unsigned archive_type, std::string file_path, DataHook save_hook, DataHook load_hook);
+    // `writer` writes the file (empty: whole and flushed to the disk).
+    CUserProfiles(unsigned archive_type, std::string file_path, DataHook save_hook, DataHook load_hook,
+                  FileWriter writer = {});
     ~CUserProfiles();
     CUserProfiles(const CUserProfiles&) = delete;
     CUserProfiles& operator=(const CUserProfiles&) = delete;
@@ -71,9 +75,18 @@ public:
     // The stored data of a profile (empty for an unknown name).
     const std::vector<char>& GetProfileData(const std::string& name) const;
     const std::string& GetFilePath() const { return _file_path; }
+    // False when the file could not be opened, or is damaged and could not
+    // be set aside: it is never written this run, and the player's progress
+    // is not saved (a screen may say so).
+    bool CanSave() const { return !_keep_file; }
 
 private:
     void ReadFile();
+    // Sets the unreadable file aside (logged); one that cannot be moved is
+    // kept and saving stops.
+    void SetDamagedAside(std::size_t profiles_read);
+    // Logs `format` (with the path) and never writes the file this run.
+    void StopSaving(const char* format);
     // Both read the stored current name and the list; false when the list
     // ended early at damage (the profiles before it stay).
     bool ReadBinary(const std::string& bytes, std::string& cur_name);
@@ -87,6 +100,7 @@ private:
     DataHook _save_hook;
     DataHook _load_hook;
     std::string _file_path;
+    FileWriter _writer;
     std::list<Profile> _profiles;
     std::list<Profile>::iterator _cur_profile;
     std::unique_ptr<ISerializable> _serializer;
@@ -95,7 +109,8 @@ private:
     // The game holds the current profile's state (loaded or saved since it
     // became current).
     bool _cur_held = false;
-    // The file was damaged and could not be set aside: it is never written.
+    // The file could not be opened, or was damaged and could not be set
+    // aside: it is never written.
     bool _keep_file = false;
 };
 

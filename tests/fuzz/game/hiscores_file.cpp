@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const DataHook hook = size != 0 && (data[0] & 1) != 0 ? MakeScrambleHook(ScrambleKey()) : DataHook();
     {
-        CHiscores hiscores(hook, hook, {}, path);
+        CHiscores hiscores(hook, hook, {}, path, velmo::fuzz::WritePlainly);
         std::vector<TourneyStandingData> standings;
         hiscores.GetTourneyStandings(standings);
         for (std::int64_t level : {0, 1, 2, 3})

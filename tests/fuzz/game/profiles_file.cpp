@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const unsigned type : {CUserProfiles::archive_binary, CUserProfiles::archive_xml}) {
         velmo::fuzz::WriteInput("profiles.xml", data, size);
         {
-            CUserProfiles profiles(type, path, {}, {});
+            CUserProfiles profiles(type, path, {}, {}, velmo::fuzz::WritePlainly);
             InstallSavedGame(profiles);
             std::vector<std::string> names;
             profiles.GetUsers(names);

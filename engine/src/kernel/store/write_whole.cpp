@@ -8,7 +8,7 @@ namespace velmo {
 bool WriteFileWhole(const std::string& path, const void* data, std::size_t size)
 {
     try {
-        if (path.empty())
+        if (path.empty() || IsFileKept(path))
             return false;
         os_impl::atomic_file file(path);
         return file.IsOpen() && file.Write(data, size) && file.Commit();

@@ -6,6 +6,7 @@
 #include "core/handles.h"
 #include "core/text.h"
 #include "kernel/file_system.h"
+#include "kernel/store.h"
 #include "os/atomic_file.h"
 
 #include <cstring>
@@ -169,7 +170,7 @@ bool CXmlFile::Save(const char* name)
     // old file as it was.
     try {
         const std::string target = name != nullptr && *name != '\0' ? std::string(name) : impl_->document->name;
-        if (target.empty())
+        if (target.empty() || IsFileKept(target))
             return false;
         os_impl::atomic_file file(target);
         if (!file.IsOpen())

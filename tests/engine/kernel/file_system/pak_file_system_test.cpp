@@ -6,6 +6,7 @@
 #include "core/assert.h"
 #include "kernel/file_system/impl/pak_filesystem_impl.h"
 #include "kernel/file_system/impl/pak_reader.h"
+#include "non_regular_files.h"
 #include "pak_writer.h"
 
 #include <algorithm>
@@ -392,6 +393,27 @@ TEST_F(PackageFixture, ACheckFindsThePackageWhereTheFileSystemLooks)
         const PackageCheck check = CheckPackage(settings);
         EXPECT_EQ(check.path, fs::read_symlink("/proc/self/exe").parent_path() / "game.pak") << mode;
         EXPECT_EQ(check.state, PackageState::missing) << mode;
+    }
+}
+
+// A folder or a pipe in the package's place is no package, and the pipe is
+// never opened in a way that waits for a writer.
+TEST_F(PackageFixture, NonRegularPackageIsRejectedAtOnce)
+{
+    for (const NonRegularFile& thing : NonRegularFiles()) {
+        const std::string label = thing.label;
+        if (label != "a folder" && label != "a named pipe")
+            continue;
+        SCOPED_TRACE(label);
+        ASSERT_TRUE(thing.make("game.pak"));
+        kernel::ini settings;
+        settings.pak_name = "game.pak";
+        settings.folder_mode = 2;
+        ExpectNoWaitOnPipe("game.pak", [&settings] {
+            EXPECT_EQ(CheckPackage(settings).state, PackageState::damaged) << "the check tells it before the start";
+        });
+        ExpectNoWaitOnPipe("game.pak", [this] { ExpectRejected("is not valid pak."); });
+        std::filesystem::remove_all("game.pak");
     }
 }
 

@@ -5,8 +5,10 @@
 #include "core/assert.h"
 #include "core/buffer.h"
 #include "kernel/file_system/impl/streams.h"
+#include "non_regular_files.h"
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -127,6 +129,34 @@ TEST_F(StreamTest, BadSeekOriginIsACrashReportNamingTheStream)
             EXPECT_EQ(report.file(), c.file);
         }
     }
+}
+
+// Only a regular file opens: a folder has no size of a file to take (it
+// once read as 4 GiB to allocate), a pipe would wait for a writer for ever.
+// The file service says it cannot open them.
+TEST_F(StreamTest, OnlyRegularFilesOpen)
+{
+    IFileSystem& files = Create(nullptr);
+    for (const NonRegularFile& thing : NonRegularFiles()) {
+        SCOPED_TRACE(thing.label);
+        ASSERT_TRUE(thing.make("thing"));
+        ExpectNoWaitOnPipe("thing", [&files] {
+            auto* stream = new CReadFile("thing");
+            EXPECT_FALSE(stream->IsValid());
+            EXPECT_EQ(stream->GetSize(), 0u);
+            stream->Release();
+            EXPECT_FALSE(files.ReadFile("thing"));
+        });
+        std::filesystem::remove_all("thing");
+    }
+    EXPECT_TRUE(log_.Contains("File system: fail read file thing from disk - error when opening.")) << log_.Dump();
+
+    // A link to a regular file reads it.
+    write_bytes("ten.txt", to_bytes(content));
+    std::filesystem::create_symlink("ten.txt", "link.txt");
+    core::dynamic_interface<IReadData> linked = files.ReadFile("link.txt");
+    ASSERT_TRUE(linked);
+    EXPECT_EQ(stream_bytes(*linked), to_bytes(content));
 }
 
 TEST_F(StreamTest, FileStreamPreloadKeepsPositionAndBytes)

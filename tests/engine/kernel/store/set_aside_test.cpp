@@ -2,6 +2,7 @@
 // replaced, and a file that cannot be moved stays where it was.
 #include "core/handles.h"
 #include "kernel/store.h"
+#include "objects/xml.h"
 #include "os/services/os_services.h"
 #include "temp_folder.h"
 
@@ -64,6 +65,30 @@ TEST_F(SetAside, NeedsTheOsServices)
     velmo::os_impl::DestroyOsServices();
     EXPECT_EQ(velmo::SetFileAside(folder_ / "config.xml"), "");
     EXPECT_EQ(Read("config.xml"), "text");
+}
+
+// A file that is there but cannot be set aside (no free name is left) is
+// kept: neither a whole write nor a document's save replaces it.  Other
+// files are written as ever.
+TEST_F(SetAside, AFileThatCannotBeSetAsideIsNeverWrittenOver)
+{
+    Write("config.xml.damaged", "older");
+    for (int copy = 2; copy <= 100; ++copy)
+        Write("config.xml.damaged-" + std::to_string(copy), "older");
+    Write("config.xml", "the player's");
+    const std::string path = folder_ / "config.xml";
+    EXPECT_FALSE(velmo::IsFileKept(path));
+    EXPECT_EQ(velmo::SetFileAside(path), "");
+    EXPECT_TRUE(velmo::IsFileKept(path));
+    EXPECT_FALSE(velmo::WriteFileWhole(path, "new", 3));
+    velmo::CXmlFile document;
+    document.CreateRoot("Config");
+    EXPECT_FALSE(document.Save(path.c_str()));
+    EXPECT_EQ(Read("config.xml"), "the player's");
+
+    EXPECT_FALSE(velmo::IsFileKept(folder_ / "other.xml"));
+    EXPECT_TRUE(velmo::WriteFileWhole(folder_ / "other.xml", "new", 3));
+    EXPECT_EQ(Read("other.xml"), "new");
 }
 
 } // namespace

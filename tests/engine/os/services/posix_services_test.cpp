@@ -4,6 +4,7 @@
 #include "alert_capture.h"
 #include "core/assert.h"
 #include "core/handles.h"
+#include "non_regular_files.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,33 @@ TEST_F(PosixServices, FileOperationsRoundTripAndTolerateNull)
     EXPECT_EQ(io().TellFile(nullptr), 0);
     EXPECT_FALSE(io().FlushFile(nullptr));
     EXPECT_FALSE(io().RemoveFile(nullptr));
+}
+
+// Files open only as regular files, in every mode: a folder, a pipe or a
+// link to nothing in a file's place is refused at once (a pipe opened the
+// ordinary way waits for its other end for ever), and the thing stays.
+TEST_F(PosixServices, OnlyRegularFilesOpen)
+{
+    const std::string path = temp_ / "log.html";
+    for (const velmo::test::NonRegularFile& thing : velmo::test::NonRegularFiles()) {
+        SCOPED_TRACE(thing.label);
+        ASSERT_TRUE(thing.make(path));
+        for (const char* mode : {"rb", "r", "wt", "wb", "at", "ab", "r+b"}) {
+            velmo::test::ExpectNoWaitOnPipe(path, [&] {
+                std::FILE* file = io().OpenFile(path.c_str(), mode);
+                EXPECT_EQ(file, nullptr) << mode;
+                io().CloseFile(file);
+            });
+        }
+        EXPECT_TRUE(fs::exists(fs::symlink_status(path))) << "left as it was";
+        fs::remove_all(path);
+    }
+    // A regular file opens in every mode, and "w" and "a" create one.
+    for (const char* mode : {"wt", "at", "rb"}) {
+        std::FILE* file = io().OpenFile(path.c_str(), mode);
+        EXPECT_NE(file, nullptr) << mode;
+        EXPECT_TRUE(io().CloseFile(file));
+    }
 }
 
 TEST_F(PosixServices, RenameNeverReplacesAFile)

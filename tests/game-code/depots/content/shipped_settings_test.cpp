@@ -47,6 +47,20 @@ protected:
         CreateChipsDepot(settings_folder + "game_balls.xml");
     }
 
+    // No level file ships yet: the automatic tourney tables say once that
+    // they hold the medal times only (so the opponents without a medal go
+    // right after bronze, which is said once too); nothing else is reported.
+    void ExpectOnlyUnreadableLevels() const
+    {
+        EXPECT_TRUE(reports_.Contains("tourney levels (the first level 1) cannot be read")) << reports_.Dump();
+        for (const ReportCapture::Report& report : reports_.All())
+            EXPECT_TRUE(report.text.find("cannot be read; their automatic high scores hold the medal times only") !=
+                            std::string::npos ||
+                        report.text.find("no row below the bronze time") != std::string::npos)
+                << report.text;
+        EXPECT_LE(reports_.All().size(), 2u) << reports_.Dump();
+    }
+
     std::unique_ptr<CXmlFile> settings_;
 };
 
@@ -163,7 +177,7 @@ TEST_F(ShippedSettingsTest, TourneyMedalsAndOpponents)
         ASSERT_FALSE(entry.second.empty());
         EXPECT_FALSE(entry.second[0].name.empty()) << entry.first;
     }
-    EXPECT_TRUE(reports_.All().empty()) << reports_.Dump();
+    ExpectOnlyUnreadableLevels();
 }
 
 TEST_F(ShippedSettingsTest, ChipKindsAndTheirLooks)
@@ -291,7 +305,7 @@ TEST_F(ShippedSettingsTest, DefaultHighScoresNameTheirPlayersThroughTheLocale)
     }
     EXPECT_GT(named, 10u);
     EXPECT_TRUE(hiscores.IsChanged()) << "a default load is written at exit";
-    EXPECT_TRUE(reports_.All().empty()) << reports_.Dump();
+    ExpectOnlyUnreadableLevels();
 }
 
 } // namespace

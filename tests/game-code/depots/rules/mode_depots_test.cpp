@@ -282,7 +282,7 @@ protected:
         core::seed_random(20240611);
         WriteFile("Settings/Scenes/Game/Levels/level_1.xml", R"(<Level><Settings play_time="300"/></Level>)");
         WriteFile("Settings/Scenes/Game/Levels/level_2.xml", R"(<Level><Settings play_time="180"/></Level>)");
-        // level 3 has no file: its play time counts as 0.
+        // level 3 has no file: its table keeps the medal rows only.
     }
 
     CHiscores::TourneyTables Make(const std::string& auto_hiscores)
@@ -367,10 +367,13 @@ TEST_F(AutoHiscoresTest, EveryTableGetsOneNamedOpponentAtItsHead)
     const std::vector<float>& bo_full = bo_level == 1 ? level1 : level2;
     ExpectTimes(Times(tables.at(ada_level)), ada_full, "Ada's gold level");
     ExpectTimes(Times(tables.at(bo_level)), std::vector<float>(bo_full.begin() + 2, bo_full.end()), "Bo's bronze level");
-    // Level 3 (play time 0): rows 3.. run from 150 down; the opponent takes
-    // row 3 at t3 + (t4 - t3) / 10 + 0.1 and the medal rows go.
-    ExpectTimes(Times(tables.at(3)), {145.1f, 100.0f, 50.0f}, "level 3");
-    EXPECT_TRUE(reports_.All().empty()) << reports_.Dump();
+    // Level 3 has no file to take the lower places' times from: no rows are
+    // made up, the opponent takes the place right after bronze (199.9 + 0.1)
+    // and the medal rows go.  Both are reported once.
+    ExpectTimes(Times(tables.at(3)), {200.0f}, "level 3");
+    EXPECT_EQ(reports_.All().size(), 2u) << reports_.Dump();
+    EXPECT_TRUE(reports_.Contains("the files of 1 tourney levels (the first level 3) cannot be read"))
+        << reports_.Dump();
 
     // Another run renews the identities.
     const boost::uuids::uuid first = players[0].uuid;
@@ -385,10 +388,11 @@ TEST_F(AutoHiscoresTest, WithoutPlayersTheTablesStayUnnamed)
     const CHiscores::TourneyTables tables = Make(R"(<AutoHiscores results_per_level="4"/>)");
     ASSERT_EQ(tables.size(), 3u);
     ExpectTimes(Times(tables.at(1)), {59.9f, 89.9f, 119.9f, 210.0f}, "level 1");
+    ExpectTimes(Times(tables.at(3)), {99.9f, 149.9f, 199.9f}, "level 3, without a file");
     for (const auto& entry : tables)
         for (const CHiscores::TimeRecord& r : entry.second)
             EXPECT_TRUE(r.name.empty());
-    EXPECT_EQ(reports_.All().size(), 1u) << reports_.Dump();
+    EXPECT_EQ(reports_.All().size(), 2u) << "no players; level 3 cannot be read: " << reports_.Dump();
 }
 
 TEST_F(AutoHiscoresTest, FewRowsWithAnEmptyPoolPlaceThePlayerAfterBronze)
@@ -410,7 +414,9 @@ TEST_F(AutoHiscoresTest, FewRowsWithAnEmptyPoolPlaceThePlayerAfterBronze)
             EXPECT_EQ(entry.second[0].name, "Dee");
         }
         EXPECT_NEAR(tables.at(1)[0].time, c.head_time, 1e-3f) << c.results << " rows";
-        EXPECT_EQ(reports_.All().size(), 1u) << reports_.Dump();
+        // With three rows no level file is needed; with four, level 3's
+        // missing file is reported too.
+        EXPECT_EQ(reports_.All().size(), c.results == 3 ? 1u : 2u) << reports_.Dump();
     }
 }
 

@@ -209,6 +209,21 @@ TEST_F(Options, ASecondDamagedFileKeepsTheFirstOne)
     EXPECT_EQ(ReadWholeFile(Path("config.xml.damaged")), "first");
 }
 
+// With every name to set it aside taken, a damaged file is kept: the exit
+// does not write over it.
+TEST_F(Options, ADamagedFileThatCannotBeSetAsideIsNeverWrittenOver)
+{
+    write_bytes(Path("config.xml.damaged"), to_bytes("older"));
+    for (int copy = 2; copy <= 100; ++copy)
+        write_bytes(Path(("config.xml.damaged-" + std::to_string(copy)).c_str()), to_bytes("older"));
+    WriteConfig("<Config mus_vol=");
+    EXPECT_EQ(ReadGameOptions(Path(), start_), start_);
+    EXPECT_TRUE(log_.Contains("could not be set aside")) << log_.Dump();
+    FakeHost host(start_);
+    SaveGameConfig(host, Path());
+    EXPECT_EQ(ReadWholeFile(Path()), "<Config mus_vol=");
+}
+
 TEST_F(Options, AFailedWriteLeavesTheOldFileAndIsLogged)
 {
     ASSERT_TRUE(WriteGameOptions(Path(), start_));

@@ -1,7 +1,11 @@
 // High scores: the default load with names through the locale, insertion in
 // each table kind, the blitz cut, the tourney standings, the scrambled round
-// trip, bad uuids, damaged files and failed writes.
+// trip, bad uuids, damaged files (unreadable, no regular file, rows the
+// reader skips, no room to set them aside), the automatic tables of a first
+// start, failed writes and the writer of the file.
 #include "../user_files_fixture.h"
+
+#include "non_regular_files.h"
 
 #include "fake_resources.h"
 #include "resources/caches/impl/font_cache_impl.h"
@@ -279,6 +283,145 @@ TEST_F(Hiscores, FailedWriteIsReportedAndStaysChanged)
     EXPECT_TRUE(h.Save());
     EXPECT_FALSE(h.IsChanged());
     EXPECT_TRUE(Exists("missing/hiscores.xml"));
+}
+
+// The tables of a default load are sorted; the automatic tables are taken
+// as the tourney depot makes them, and a level whose file cannot be read
+// gets no rows made up from a play time of 0 (said once).
+TEST_F(Hiscores, AFirstStartWithoutLevelFilesMakesNoRowsUp)
+{
+    CreateTourneyDepot(Element(R"(<GameSettings><Tourney><Levels>
+        <Level button_id="T1" level="1" gold_time="60" silver_time="90" bronze_time="120"/>
+        <Level button_id="T2" level="2" gold_time="30" silver_time="45" bronze_time="60"/>
+        <Level button_id="T3" level="3" gold_time="100" silver_time="150" bronze_time="200"/>
+    </Levels><AutoHiscores results_per_level="5"/></Tourney></GameSettings>)",
+                               "Tourney"));
+    // Level 1 is quicker to play through than its bronze time: its lower
+    // places run downwards, as the depot builds them.
+    WriteFile("Settings/Scenes/Game/Levels/level_1.xml", R"(<Level><Settings play_time="60"/></Level>)");
+    WriteFile("Settings/Scenes/Game/Levels/level_2.xml", "<Level><Settings play_time=\"");
+    WriteFile("Settings/hiscores.xml", R"(<Hiscores><Adventure/></Hiscores>)");
+    CHiscores& h = Make();
+    auto times = [&h](std::int64_t level) {
+        std::vector<float> out;
+        for (const CHiscores::TimeRecord& row : h.GetTourneyTable(level))
+            out.push_back(row.time);
+        return out;
+    };
+    struct Case {
+        std::int64_t level;
+        std::vector<float> times;
+        const char* what;
+    };
+    const Case cases[] = {{1, {59.9f, 89.9f, 119.9f, 100.0f, 80.0f}, "a level file"},
+                          {2, {29.9f, 44.9f, 59.9f}, "a damaged level file"},
+                          {3, {99.9f, 149.9f, 199.9f}, "no level file"}};
+    for (const Case& c : cases) {
+        const std::vector<float> actual = times(c.level);
+        ASSERT_EQ(actual.size(), c.times.size()) << c.what;
+        for (std::size_t i = 0; i < actual.size(); ++i)
+            EXPECT_NEAR(actual[i], c.times[i], 1e-3f) << c.what << ", row " << i;
+    }
+    EXPECT_TRUE(reports_.Contains("the files of 2 tourney levels (the first level 2) cannot be read"))
+        << reports_.Dump();
+    EXPECT_TRUE(h.IsChanged());
+}
+
+// A save-folder file that cannot be read (a folder, a pipe) is set aside
+// like a damaged one before the defaults are written; a pipe is never
+// waited on.
+TEST_F(Hiscores, AFileThatIsNoRegularFileIsSetAside)
+{
+    for (const NonRegularFile& thing : NonRegularFiles()) {
+        const std::string label = thing.label;
+        if (label != "a folder" && label != "a named pipe")
+            continue;
+        SCOPED_TRACE(label);
+        std::filesystem::remove_all("hiscores.xml");
+        std::filesystem::remove_all("hiscores.xml.damaged");
+        ASSERT_TRUE(thing.make("hiscores.xml"));
+        ExpectNoWaitOnPipe("hiscores.xml", [this] { Make(); });
+        EXPECT_EQ(hiscores_depot->GetAdventureRecord(1).name, "Anna");
+        EXPECT_TRUE(log_.Contains("set aside as \"hiscores.xml.damaged\"")) << log_.Dump();
+        EXPECT_EQ(std::filesystem::is_directory("hiscores.xml.damaged"), label == "a folder");
+        hiscores_depot.Destroy();
+        EXPECT_TRUE(std::filesystem::is_regular_file("hiscores.xml"));
+    }
+}
+
+// With no free name left to set a damaged file aside, it is kept: never
+// written over, and the log says so.
+TEST_F(Hiscores, AFileThatCannotBeSetAsideIsNeverWrittenOver)
+{
+    WriteFile("hiscores.xml.damaged", "older");
+    for (int copy = 2; copy <= 100; ++copy)
+        WriteFile("hiscores.xml.damaged-" + std::to_string(copy), "older");
+    const std::string damaged = "<Hiscores><Adventure><Level";
+    WriteFile("hiscores.xml", damaged);
+    CHiscores& h = Make();
+    EXPECT_EQ(h.GetAdventureRecord(1).name, "Anna") << "the defaults serve the run";
+    EXPECT_TRUE(log_.Contains("could not be set aside and is kept")) << log_.Dump();
+    EXPECT_FALSE(log_.Contains("set aside as \"\"")) << log_.Dump();
+    h.SetAdventureTime(3, 10.0f);
+    EXPECT_FALSE(h.Save());
+    hiscores_depot.Destroy();
+    EXPECT_EQ(ReadText("hiscores.xml"), damaged);
+}
+
+// Elements the reader cannot take in a well-formed file (a flipped bit in a
+// name) are reported; the file is set aside so that the next save cannot
+// lose them, and the rows that did read serve.
+TEST_F(Hiscores, ElementsTheReaderSkipsAreReportedAndKept)
+{
+    const std::string good = R"(<Hiscores><Tourney><Level id="1">
+        <User name="A" time="50" uuid="01010101-0101-0101-0101-010101010101"/>
+        <User name="B" time="70" uuid="02020202-0202-0202-0202-020202020202"/>
+    </Level></Tourney></Hiscores>)";
+    struct Case {
+        const char* what;
+        std::string from, to;
+        std::size_t rows;
+    };
+    const Case cases[] = {{"a row", "<User name=\"B\"", "<Tser name=\"B\"", 1},
+                          {"a section", "<Tourney>", "<Tourner>", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("hiscores.xml.damaged");
+        std::string text = good;
+        text.replace(text.find(c.from), c.from.size(), c.to);
+        if (c.to == "<Tourner>")
+            text.replace(text.find("</Tourney>"), 10, "</Tourner>");
+        WriteFile("hiscores.xml", text);
+        log_.Clear();
+        CHiscores& h = Make();
+        std::size_t named = 0;
+        for (const CHiscores::TimeRecord& row : h.GetTourneyTable(1))
+            named += row.name == "A" || row.name == "B" ? 1 : 0;
+        EXPECT_EQ(named, c.rows);
+        EXPECT_TRUE(log_.Contains("has 1 elements the high scores cannot read")) << log_.Dump();
+        EXPECT_EQ(ReadText("hiscores.xml.damaged"), text) << "the file as it was is kept";
+        EXPECT_TRUE(h.IsChanged()) << "the rows read are written in its place";
+        hiscores_depot.Destroy();
+        EXPECT_EQ(ReadText("hiscores.xml").find("name=\"A\"") != std::string::npos, c.rows == 1);
+    }
+}
+
+// The file goes through the writer given (the fuzz target writes without
+// flushing to the disk).
+TEST_F(Hiscores, TheFileGoesThroughTheWriterGiven)
+{
+    std::vector<std::string> paths;
+    auto writer = [&paths](const std::string& path, const void*, std::size_t size) {
+        paths.push_back(path);
+        return size != 0;
+    };
+    {
+        CHiscores h(DataHook(), DataHook(), CHiscores::NameLookup(), "hiscores.xml", writer);
+        EXPECT_TRUE(h.Save());
+        h.SetAdventureTime(1, 1.0f);
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{"hiscores.xml", "hiscores.xml"})) << "a save and the one at the end";
+    EXPECT_FALSE(Exists("hiscores.xml"));
 }
 
 } // namespace

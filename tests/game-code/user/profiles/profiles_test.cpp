@@ -1,7 +1,12 @@
 // The profiles file and the saved game: profile operations, the binary round
 // trip with and without the scramble, damaged files, profiles whose data does
-// not load, the stored uuid, the record versions and the chip counts.
+// not load, files that cannot be opened or are no regular file, the writer
+// of the file, the stored uuid, the record versions and the chip counts.
 #include "profiles_fixture.h"
+
+#include "non_regular_files.h"
+
+#include <algorithm>
 
 namespace velmo::test {
 namespace {
@@ -284,6 +289,96 @@ TEST_F(Profiles, ChipCountsAreStoredAndTheOldFormStillReads)
         EXPECT_EQ(chips_depot->GetBonusBalls()[0].bt_use_count, 77) << c.what;
         EXPECT_EQ(chips_depot->GetLastUsedBonus(), 21) << c.what;
     }
+}
+
+// The number of log records holding `part`.
+std::size_t CountLines(const CaptureLog& log, const std::string& part)
+{
+    return static_cast<std::size_t>(std::count_if(log.Entries().begin(), log.Entries().end(), [&part](const auto& e) {
+        return e.text.find(part) != std::string::npos;
+    }));
+}
+
+// A file that can neither be opened nor made: the game goes on with no
+// profiles, says once that progress cannot be saved, and writes nothing.
+TEST_F(Profiles, AFileThatCannotBeOpenedLetsTheGameGoOnWithoutSaving)
+{
+    WriteFile("plain", "a file, not a folder");
+    struct Case {
+        const char* what;
+        std::string path;
+        std::function<bool(const std::string&)> make;
+    };
+    std::vector<Case> cases = {{"a path through a file", "plain/profiles.xml", [](const std::string&) { return true; }}};
+    for (const NonRegularFile& thing : NonRegularFiles())
+        if (std::string(thing.label).find("link") != std::string::npos)
+            cases.push_back({thing.label, "profiles.xml", thing.make});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("profiles.xml");
+        ASSERT_TRUE(c.make(c.path));
+        log_.Clear();
+        user_profiles.Create(0u, c.path, DataHook(), DataHook());
+        CUserProfiles& p = *user_profiles;
+        InstallSavedGame(p);
+        EXPECT_FALSE(p.CanSave());
+        std::vector<std::string> names;
+        p.GetUsers(names);
+        EXPECT_TRUE(names.empty());
+        EXPECT_TRUE(p.AddUser("A", false));
+        EXPECT_TRUE(p.SetCurUser("A")) << "the player plays on as a new player";
+        EXPECT_FALSE(p.SaveCurProfile());
+        EXPECT_FALSE(p.AddUser("B", true));
+        EXPECT_EQ(CountLines(log_, "CUserProfiles: can not open user profiles file: " + c.path), 1u) << log_.Dump();
+        EXPECT_TRUE(log_.Contains("progress cannot be saved")) << log_.Dump();
+        user_profiles.Destroy();
+        if (c.path == "profiles.xml") {
+            EXPECT_TRUE(std::filesystem::is_symlink("profiles.xml")) << "the link stays as it was";
+        }
+    }
+}
+
+// A folder or a pipe named profiles.xml is a damaged file: set aside at
+// once (a pipe never waits for a writer), and the new file is written.
+TEST_F(Profiles, AFileThatIsNoRegularFileIsSetAside)
+{
+    for (const NonRegularFile& thing : NonRegularFiles()) {
+        const std::string label = thing.label;
+        if (label != "a folder" && label != "a named pipe")
+            continue;
+        SCOPED_TRACE(label);
+        std::filesystem::remove_all("profiles.xml");
+        std::filesystem::remove_all("profiles.xml.damaged");
+        ASSERT_TRUE(thing.make("profiles.xml"));
+        log_.Clear();
+        ExpectNoWaitOnPipe("profiles.xml", [this] { Open(); });
+        CUserProfiles& p = *user_profiles;
+        EXPECT_TRUE(p.CanSave());
+        EXPECT_TRUE(log_.Contains("set aside as profiles.xml.damaged")) << log_.Dump();
+        EXPECT_EQ(std::filesystem::is_directory("profiles.xml.damaged"), label == "a folder");
+        EXPECT_TRUE(p.AddUser("A", true));
+        EXPECT_TRUE(std::filesystem::is_regular_file("profiles.xml"));
+        user_profiles.Destroy();
+    }
+}
+
+// The file goes through the writer given (the fuzz targets write without
+// flushing to the disk); without one it is written whole and flushed.
+TEST_F(Profiles, TheFileGoesThroughTheWriterGiven)
+{
+    std::vector<std::string> written;
+    auto writer = [&written](const std::string& path, const void* data, std::size_t size) {
+        written.push_back(path + ":" + std::string(static_cast<const char*>(data), size));
+        return true;
+    };
+    {
+        CUserProfiles p(0u, "profiles.xml", {}, {}, writer);
+        ASSERT_TRUE(p.AddUser("Ann", true));
+    }
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].rfind("profiles.xml:", 0), 0u);
+    EXPECT_NE(written[0].find("Ann"), std::string::npos);
+    EXPECT_EQ(read_file("profiles.xml").size(), 0u) << "the disk file stays as it was made";
 }
 
 } // namespace

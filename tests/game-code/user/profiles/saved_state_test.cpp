@@ -6,6 +6,7 @@
 
 #include "user_event_depot.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -300,6 +301,106 @@ TEST_F(SavedState, DamagedLengthsAndCountsAreRefusedBeforeAllocating)
         p.LoadCurProfile();
         EXPECT_TRUE(p.IsCurProfileLoadFailed());
         EXPECT_TRUE(log_.Contains("stored bool neither 0 nor 1")) << log_.Dump();
+    }
+}
+
+// Stored progress never shrinks because the game's own content did not
+// load: with the rules of the user events and of the chips unreadable, or with
+// no content (no depots, no trophy room, no game scene), a profile loads
+// and saves back byte for byte, and with the content back every record is
+// there.
+TEST_F(SavedState, StoredProgressSurvivesContentThatDidNotLoad)
+{
+    const std::string rules = R"(<UserEvents>
+        <UserEvent id="hint" mode="any" available_by_default="1"><If type="IF_TEST"/>
+            <Then type="THEN_SHOW_HINT" id="HINT_CITY" page="2"/></UserEvent>
+        <UserEvent id="trophy" mode="any" available_by_default="1"><If type="IF_TEST"/></UserEvent>
+    </UserEvents>)";
+    auto good_content = [&] {
+        for (const char* file : {"Settings/user_events.xml", "game_balls.xml"})
+            std::filesystem::remove_all(file);
+        WriteFile("Settings/user_events.xml", rules);
+        user_event_depot.Create();
+        WriteFile("game_balls.xml", game_balls);
+        CreateChipsDepot("game_balls.xml");
+    };
+    good_content();
+    FakeRoom room;
+    FakeScene scene;
+    GetSavedGame().SetTrophyRoom(&room);
+    GetSavedGame().SetGameScene(&scene);
+    CUserProfiles& p = Select();
+    CUserEventDepot& depot = *user_event_depot;
+    depot.Execute(depot.GetEvents()[depot.GetEventIndex().at("hint")]);
+    UserEventData& trophy = depot.GetEvents()[depot.GetEventIndex().at("trophy")];
+    trophy.acquired = true;
+    trophy.counter = 41;
+    chips_depot->GetBallsToRestore()[2].adv_use_count = 17;
+    chips_depot->GetBonusBallsToRestore()[0].bt_use_count = 5;
+    room.state.trophies_state = {{"T1", true}};
+    room.state.status = 3;
+    user_record->_adv_playing_level_state = 1;
+    FakeSlot& adventure = scene.slots[{GAME_MODE_ADVENTURE, 0}];
+    adventure.level.game_field = "board-of-level-4";
+    scene.hints = {2};
+    ASSERT_TRUE(p.SaveCurProfile());
+    const std::string stored = Data(p);
+
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+    };
+    const Case cases[] = {
+        // As a package entry that does not unpack: the file service gives
+        // no stream, the depots come out empty.
+        {"rules files that cannot be read",
+         [] {
+             for (const char* file : {"Settings/user_events.xml", "game_balls.xml"}) {
+                 std::filesystem::remove(file);
+                 std::filesystem::create_directory(file);
+             }
+             user_event_depot.Create();
+             CreateChipsDepot("game_balls.xml");
+             ASSERT_TRUE(user_event_depot->GetEvents().empty());
+             ASSERT_TRUE(chips_depot->GetBalls().empty());
+         }},
+        {"no content",
+         [] {
+             user_event_depot.Destroy();
+             chips_depot.Destroy();
+             GetSavedGame().SetTrophyRoom(nullptr);
+             GetSavedGame().SetGameScene(nullptr);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const_cast<std::vector<char>&>(p.GetProfileData("A")).assign(stored.begin(), stored.end());
+        c.damage();
+        ASSERT_TRUE(p.LoadCurProfile()) << log_.Dump();
+        ASSERT_TRUE(p.SaveCurProfile(CUserProfiles::SaveKind::passing)) << "the exit save";
+        const std::string saved = Data(p);
+        EXPECT_EQ(saved.size(), stored.size());
+        EXPECT_TRUE(saved == stored) << "Verify the profile is written back unchanged";
+
+        good_content();
+        GetSavedGame().SetTrophyRoom(&room);
+        GetSavedGame().SetGameScene(&scene);
+        room.state = SavedTrophyRoomState{};
+        adventure.level = SavedLevelState();
+        scene.hints.clear();
+        ASSERT_TRUE(p.LoadCurProfile()) << log_.Dump();
+        const UserEventData& back = *user_event_depot->FindEvent("trophy");
+        EXPECT_TRUE(back.acquired);
+        EXPECT_EQ(back.counter, 41);
+        ASSERT_EQ(user_event_depot->GetHintSlotCount(), 1u);
+        EXPECT_EQ(user_event_depot->GetHint(0).rule_id, "hint");
+        EXPECT_EQ(user_event_depot->GetHint(0).kind, UserEventHint::hint);
+        EXPECT_EQ(chips_depot->GetBalls()[2].adv_use_count, 17);
+        EXPECT_EQ(chips_depot->GetBonusBalls()[0].bt_use_count, 5);
+        EXPECT_EQ(room.state.status, 3u);
+        EXPECT_EQ(room.state.trophies_state.count("T1"), 1u);
+        EXPECT_EQ(adventure.level.game_field, "board-of-level-4");
+        EXPECT_EQ(scene.hints, std::vector<int>{2});
     }
 }
 

@@ -153,5 +153,27 @@ TEST_F(XmlProfiles, DamagedDocumentsKeepTheProfilesBeforeTheDamage)
     EXPECT_TRUE(log_.Contains("stored length exceeds the data left")) << log_.Dump();
 }
 
+// No record of a profile is tracked.  A class tag that says it is would make
+// Boost read an object id the document never gave (uninitialised memory):
+// such a profile is refused, in any spelling of the attribute, and the
+// others still load.
+TEST_F(XmlProfiles, ATrackedClassIsRefused)
+{
+    const std::string text = WriteTwo();
+    for (const std::string tracked :
+         {"tracking_level=\"1\"", "tracking_level = \"1\"", "tracking_level=\"01\"", "tracking_level=\"\""}) {
+        SCOPED_TRACE(tracked);
+        std::string damaged = text;
+        const std::string user_data = "<UserData class_id=\"1\" tracking_level=\"0\"";
+        const std::size_t at = damaged.find(user_data);
+        ASSERT_NE(at, std::string::npos);
+        damaged.replace(at, user_data.size(), "<UserData class_id=\"1\" " + tracked);
+        WriteFile("profiles.xml", damaged);
+        log_.Clear();
+        EXPECT_EQ(Levels(), (std::map<std::string, std::uint64_t>{{"A", 0}, {"B", 3}})) << log_.Dump();
+        EXPECT_TRUE(log_.Contains("tracked object in a profile")) << log_.Dump();
+    }
+}
+
 } // namespace
 } // namespace velmo::test

@@ -12,6 +12,7 @@
 #include "kernel/file_system/impl/streams.h"
 #include "kernel/log.h"
 #include "os/platform.h"
+#include "os/regular_file.h"
 #include "os/services.h"
 
 #include <new>
@@ -48,15 +49,6 @@ bool is_empty(const char* name)
     return name == nullptr || *name == '\0';
 }
 
-// The length of an open package, 0 when it cannot be told.
-std::uint64_t file_size(std::FILE* file)
-{
-    if (std::fseek(file, 0, SEEK_END) != 0)
-        return 0;
-    const long end = std::ftell(file);
-    return end > 0 ? static_cast<std::uint64_t>(end) : 0;
-}
-
 } // namespace
 
 CPakFileSystem::CPakFileSystem(const char* package, const Ini& ini) : package_path_(package != nullptr ? package : "")
@@ -69,13 +61,16 @@ CPakFileSystem::CPakFileSystem(const char* package, const Ini& ini) : package_pa
         os_io->SetCurrentFolder(os_io->GetExecFolder());
 
     if (package != nullptr)
-        package_file_ = std::fopen(package, "rb");
+        package_file_ = open_regular_file(package, package_size_);
     if (package_file_ == nullptr) {
+        // Something that is there but no regular file (a folder, a pipe)
+        // is no package; it is never opened in a way that could wait.
+        if (package != nullptr && ::access(package, F_OK) == 0)
+            RejectPackage("File system: pak file %s is not valid pak.", __LINE__);
         if (kernel_log.is_available())
             kernel_log->Info("File system: pak file %s not found, work without it.", package_path_.c_str());
         return;
     }
-    package_size_ = file_size(package_file_);
 
     switch (pak::read_package(package_file_, package_size_, package_path_, directory_, scratch_bytes_)) {
     case pak::open_status::ok:
@@ -192,7 +187,7 @@ bool CPakFileSystem::ResetFile(const char* name)
         report_error(core::format_string("File system: fail reset file %s - file in pak.", name));
         return false;
     }
-    std::FILE* file = std::fopen(name, "wb");
+    std::FILE* file = os_impl::open_regular_file(name, "wb");
     if (file == nullptr || std::fclose(file) != 0) {
         report_error(core::format_string("File system: fail reset file %s in disk.", name));
         return false;
@@ -332,15 +327,20 @@ PackageCheck CheckPackage(const kernel::ini& settings)
     // the program's folder in the first two folder modes.
     const bool from_program = settings.folder_mode <= 1 && !settings.pak_name.empty() && settings.pak_name[0] != '/';
     check.path = from_program ? os_impl::GetProgramFolder() + settings.pak_name : settings.pak_name;
-    std::FILE* file = std::fopen(check.path.c_str(), "rb");
-    if (file == nullptr)
+    // A folder or a pipe in the package's place is damage, found without waiting.
+    std::uint64_t size = 0;
+    std::FILE* file = kernel_impl::open_regular_file(check.path.c_str(), size);
+    if (file == nullptr) {
+        if (::access(check.path.c_str(), F_OK) == 0)
+            check.state = PackageState::damaged;
         return check;
+    }
     // The password comes from the name the file system is given.
     namespace pak = kernel_impl::pak;
     pak::directory directory;
     std::vector<std::uint8_t> scratch;
     const pak::open_status status =
-        pak::read_package(file, kernel_impl::file_size(file), settings.pak_name, directory, scratch);
+        pak::read_package(file, size, settings.pak_name, directory, scratch);
     std::fclose(file);
     check.state = status == pak::open_status::ok ? PackageState::usable : PackageState::damaged;
     return check;

@@ -3,24 +3,44 @@
 // reads then come from the copy while the file position moves alike.
 #include "kernel/file_system/impl/streams.h"
 
+#include "os/regular_file.h"
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
+#include <sys/stat.h>
+
 namespace velmo::kernel_impl {
+
+std::FILE* open_regular_file(const char* path, std::uint64_t& size)
+{
+    size = 0;
+    std::FILE* file = os_impl::open_regular_file(path, "rb");
+    struct stat status {};
+    if (file == nullptr || ::fstat(::fileno(file), &status) != 0 || status.st_size < 0) {
+        if (file != nullptr)
+            std::fclose(file);
+        return nullptr;
+    }
+    size = static_cast<std::uint64_t>(status.st_size);
+    return file;
+}
 
 CReadFile::CReadFile(const char* path)
 {
-    if (path == nullptr || *path == '\0')
-        return;
-    file_ = std::fopen(path, "rb");
+    std::uint64_t size = 0;
+    file_ = open_regular_file(path, size);
     if (file_ == nullptr)
         return;
-    if (std::fseek(file_, 0, SEEK_END) == 0) {
-        const long end = std::ftell(file_);
-        size_ = end > 0 ? static_cast<std::uint32_t>(end) : 0;
+    // The streams count in 32 bits: a larger file is no file the game reads.
+    if (size > UINT32_MAX) {
+        std::fclose(file_);
+        file_ = nullptr;
+        return;
     }
-    std::fseek(file_, 0, SEEK_SET);
+    size_ = static_cast<std::uint32_t>(size);
 }
 
 CReadFile::~CReadFile()

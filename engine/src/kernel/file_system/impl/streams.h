@@ -23,6 +23,11 @@ using memory_deleter = void (*)(const void*);
 bool seek_in_memory(std::uint64_t& position, std::uint64_t size, std::int32_t offset, int origin,
                     const char* source_file, const char* message);
 
+// Opens `path` for binary reading only when it is a regular file, and gives
+// its size; null for anything else (a folder, a named pipe, a device), so
+// that a read never blocks on a pipe nor takes a folder's size as a file's.
+std::FILE* open_regular_file(const char* path, std::uint64_t& size);
+
 class CReadFile final : public core::referrable_of<IReadData> {
 public:
     explicit CReadFile(const char* path);

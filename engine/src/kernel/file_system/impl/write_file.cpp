@@ -1,12 +1,14 @@
-// Write stream over a disk file opened "ab" (append) or "wb".
+// Write stream over a regular disk file opened "ab" (append) or "wb".
 #include "kernel/file_system/impl/streams.h"
+
+#include "os/regular_file.h"
 
 namespace velmo::kernel_impl {
 
 CWriteFile::CWriteFile(const char* path, bool append)
 {
     if (path != nullptr && *path != '\0')
-        file_ = std::fopen(path, append ? "ab" : "wb");
+        file_ = os_impl::open_regular_file(path, append ? "ab" : "wb");
 }
 
 CWriteFile::~CWriteFile()

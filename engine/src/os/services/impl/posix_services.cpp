@@ -5,6 +5,7 @@
 #include "core/assert.h"
 #include "os/platform.h"
 #include "os/platform_internal.h"
+#include "os/regular_file.h"
 
 #include <SDL.h>
 
@@ -80,7 +81,7 @@ std::FILE* CPosixServices::OpenFile(const char* path, const char* mode)
 {
     if (is_empty(path) || is_empty(mode))
         return nullptr;
-    return std::fopen(path, mode);
+    return open_regular_file(path, mode);
 }
 
 bool CPosixServices::CloseFile(std::FILE* file)

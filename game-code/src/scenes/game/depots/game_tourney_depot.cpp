@@ -9,8 +9,13 @@
 #include "scenes/game/depots/record_readers.h"
 #include "user/player_uuid.h"
 
+#include "core/handles.h"
+#include "kernel/file_system.h"
+
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -20,12 +25,21 @@ std::int64_t MedalCount(const velmo::CXmlNode& node, const char* name)
     return std::max(0, node.GetInt(name, 0));
 }
 
-// The play time of a level as its file gives it; 0 when it has none.
-float LevelPlayTime(std::int64_t level)
+// The play time of a level as its file gives it (0 when it gives none);
+// nothing when the file cannot be read.
+std::optional<float> LevelPlayTime(std::int64_t level)
 {
-    const velmo::CXmlFile file(common_depot->GetLevelFileName(static_cast<std::uint64_t>(level), GAME_MODE_TOURNEY),
-                               false);
-    return file.SelectNode("Level/Settings").GetFloat("play_time", 0.0f);
+    const std::string name =
+        common_depot->GetLevelFileName(static_cast<std::uint64_t>(level), GAME_MODE_TOURNEY);
+    if (!velmo::kernel_file_system.is_available() || !velmo::kernel_file_system->IsFileExist(name.c_str()))
+        return std::nullopt;
+    velmo::CXmlFile file;
+    if (!file.TryOpen(name.c_str()))
+        return std::nullopt;
+    const velmo::CXmlNode root = file.SelectNode("Level");
+    if (!root.IsValid())
+        return std::nullopt;
+    return root.SelectNode("Settings").GetFloat("play_time", 0.0f);
 }
 
 } // namespace
@@ -92,23 +106,36 @@ void CGameTourneyDepot::MakeAutoHiscores(CHiscores::TourneyTables& tables)
 {
     tables.clear();
     const std::int64_t n = _results_per_level;
+    std::vector<std::int64_t> unreadable;
     for (const auto& entry : _levels) {
         const TourneyLevelDesc& desc = entry.second;
         CHiscores::TimeTable& table = tables[desc.level];
-        table.assign(static_cast<std::size_t>(n), CHiscores::TimeRecord{});
+        table.assign(3, CHiscores::TimeRecord{});
         table[0].time = desc.gold_time - 0.1f;
         table[1].time = desc.silver_time - 0.1f;
         table[2].time = desc.bronze_time - 0.1f;
         if (n == 3)
             continue;
         // The lower places spread evenly from the bronze time to the level's
-        // play time.
-        const float play_time = LevelPlayTime(desc.level);
+        // play time.  A level whose file cannot be read keeps the medal rows
+        // alone rather than rows made up from a play time of 0.
+        const std::optional<float> play_time = LevelPlayTime(desc.level);
+        if (!play_time) {
+            unreadable.push_back(desc.level);
+            continue;
+        }
+        table.resize(static_cast<std::size_t>(n));
         for (std::int64_t k = 3; k < n; ++k)
             table[static_cast<std::size_t>(k)].time =
-                desc.bronze_time + static_cast<float>(k - 2) * (play_time - desc.bronze_time) / static_cast<float>(n - 2);
+                desc.bronze_time + static_cast<float>(k - 2) * (*play_time - desc.bronze_time) / static_cast<float>(n - 2);
     }
 
+    if (!unreadable.empty())
+        VELMO_REPORT(error, velmo::core::format_string("CGameTourneyDepot: the files of %u tourney levels (the first "
+                                                       "level %lld) cannot be read; their automatic high scores "
+                                                       "hold the medal times only.",
+                                                       static_cast<unsigned>(unreadable.size()),
+                                                       static_cast<long long>(unreadable.front())));
     for (AutoHiscoreItem& player : _auto_players)
         player.uuid = MakePlayerUuid();
     std::vector<AutoHiscoreItem> pool;
