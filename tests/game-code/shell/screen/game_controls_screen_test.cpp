@@ -15,17 +15,21 @@
 #include "controls/gui_progress_emitter.h"
 #include "controls/gui_time_winder.h"
 #include "controls/gui_trophy.h"
+#include "controls/screen_fader.h"
 #include "core/handles.h"
 #include "engine/engine.h"
 #include "frame_capture.h"
 #include "gui/gui_dialog.h"
 #include "gui/gui_label.h"
+#include "gui/gui_page_control.h"
 #include "gui/gui_progress_bar.h"
 #include "kernel/input.h"
 #include "kernel/window.h"
 #include "objects/xml.h"
+#include "os/services.h"
 #include "plain_runnable.h"
 #include "resources/locale_cache.h"
+#include "scenes/common/more_games_dialog.h"
 #include "systems/controls.h"
 #include "systems/loop.h"
 
@@ -212,6 +216,18 @@ private:
     Frame* capture_ = nullptr;
 };
 
+// Takes the addresses the game hands to the system, opening none.
+class RecordingOpener final : public IOsRun {
+public:
+    bool OpenUrl(const std::string& url) override
+    {
+        opened.push_back(url);
+        return true;
+    }
+    bool ShowInFileViewer(const char*) override { return false; }
+    std::vector<std::string> opened;
+};
+
 class GameControlsScreen : public PackageScreenFixture {
 protected:
     void SetUp() override
@@ -345,6 +361,77 @@ TEST_F(GameControlsScreen, ACupIsEarnedTheMouseLightsOneAndRocketsBurstOverThem)
     CGuiTrophy::HoverLeaveTime = 0.0f;
     DestroyEngine();
     std::filesystem::remove(texts);
+}
+
+TEST_F(GameControlsScreen, TheMoreGamesPagesComeOutOfBlackAndTurn)
+{
+    CreateEngine(description_, nullptr);
+    RegisterGameControls(*engine_controls);
+    // The links go to a recorder while the window is shown.
+    const core::static_interface<IOsRun> system_opener = os_run;
+    RecordingOpener opener;
+    os_run = core::static_interface<IOsRun>(&opener);
+    {
+        CXmlFile layout;
+        ASSERT_TRUE(layout.Open("Settings/Scenes/Common/more_games.xml"));
+        auto dialog = std::make_shared<CMoreGamesDialog>(layout.SelectNode("/Dialogs"), nullptr);
+        ASSERT_TRUE(dialog->GetNavigationPage());
+        ASSERT_EQ(dialog->GetPage(0)->GetLinks().size(), 1u);
+        ASSERT_EQ(dialog->GetPage(1)->GetLinks().size(), 1u);
+        const auto right = dialog->GetNavigationPage()->GetWidget("ID_PAGE_RIGHT");
+        const auto page_1 = dialog->GetNavigationPage()->GetWidget("ID_PAGE_1");
+        const auto guide = dialog->GetPage(0)->GetWidget<CGuiPageControl>("ID_CARD_CITY")->GetPage(0)->GetWidget(
+            "ID_LINK_GUIDE");
+        const auto back = dialog->GetWidget("ID_BACK");
+
+        Frame dark, first, turning, second, closing;
+        Played scene(*dialog);
+        scene.MoveTo({60, 40});
+        scene.Do([&] { dialog->Open(); });
+        scene.Wait(2);
+        scene.Capture(dark);
+        scene.Until([&] { return dialog->GetOpenState() == AWidget::OPENED; });
+        scene.Wait(10);
+        scene.Capture(first);
+        scene.Click(Centre(guide->GetRect()));
+        scene.Click(Centre(right->GetRect()));
+        scene.Wait(6);
+        scene.Capture(turning);
+        scene.Until([&] { return dialog->GetPage(1)->GetOpenState() == AWidget::OPENED; });
+        scene.Wait(10);
+        scene.Capture(second);
+        scene.Click(Centre(back->GetRect()));
+        scene.Do([&] {
+            if (dialog->GetResult() == CMoreGamesDialog::RESULT_BACK) {
+                dialog->ClearResult();
+                dialog->Close();
+            }
+        });
+        scene.Wait(55);
+        scene.Capture(closing);
+        scene.Until([&] { return dialog->GetOpenState() == AWidget::CLOSED; });
+        scene.Wait(1);
+        engine_loop->Run(&scene);
+
+        SaveFrame(dark, VELMO_SCREENSHOT_DIR, "more_games_fading_in.png");
+        SaveFrame(first, VELMO_SCREENSHOT_DIR, "more_games_page_1.png");
+        SaveFrame(turning, VELMO_SCREENSHOT_DIR, "more_games_turning.png");
+        SaveFrame(second, VELMO_SCREENSHOT_DIR, "more_games_page_2.png");
+        SaveFrame(closing, VELMO_SCREENSHOT_DIR, "more_games_fading_out.png");
+        ASSERT_EQ(first.width, 1024);
+
+        EXPECT_EQ(opener.opened, std::vector<std::string>{"https://www.example.org/marvanta/guide"});
+        EXPECT_EQ(dialog->GetCurrentPage(), 1u);
+        EXPECT_FALSE(page_1->IsEnabled() && right->IsEnabled()) << "page two: no way further right";
+        const Box page{152, 148, 872, 604}, whole{0, 0, 1024, 768};
+        EXPECT_LT(LitIn(dark, whole), LitIn(first, whole) / 4) << "it comes out of black";
+        EXPECT_GT(LitIn(first, page), (720 * 456) / 2) << "the parchment page";
+        EXPECT_GT(ChangedIn(first, second, page), 5000) << "another page shown";
+        EXPECT_GT(ChangedIn(first, turning, page), 5000) << "the pages under way";
+        EXPECT_LT(LitIn(closing, whole), LitIn(first, whole) / 2) << "going back into black";
+    }
+    os_run = system_opener;
+    DestroyEngine();
 }
 
 } // namespace
