@@ -184,9 +184,13 @@ public:
             return true;
         });
     }
-    void Capture(Frame& frame)
+    // The frame read back once drawn, after `action` when one is given, in
+    // the same frame.
+    void Capture(Frame& frame, std::function<void()> action = {})
     {
-        script_.push_back([this, &frame] {
+        script_.push_back([this, &frame, action = std::move(action)] {
+            if (action)
+                action();
             capture_ = &frame;
             return true;
         });
@@ -387,9 +391,7 @@ TEST_F(GameControlsScreen, TheMoreGamesPagesComeOutOfBlackAndTurn)
         Frame dark, first, turning, second, closing;
         Played scene(*dialog);
         scene.MoveTo({60, 40});
-        scene.Do([&] { dialog->Open(); });
-        scene.Wait(2);
-        scene.Capture(dark);
+        scene.Capture(dark, [&] { dialog->Open(); });
         scene.Until([&] { return dialog->GetOpenState() == AWidget::OPENED; });
         scene.Wait(10);
         scene.Capture(first);
@@ -422,7 +424,8 @@ TEST_F(GameControlsScreen, TheMoreGamesPagesComeOutOfBlackAndTurn)
 
         EXPECT_EQ(opener.opened, std::vector<std::string>{"https://www.example.org/marvanta/guide"});
         EXPECT_EQ(dialog->GetCurrentPage(), 1u);
-        EXPECT_FALSE(page_1->IsEnabled() && right->IsEnabled()) << "page two: no way further right";
+        EXPECT_TRUE(page_1->IsEnabled()) << "page two: back to page one";
+        EXPECT_FALSE(right->IsEnabled()) << "and no way further right";
         const Box page{152, 148, 872, 604}, whole{0, 0, 1024, 768};
         EXPECT_LT(LitIn(dark, whole), LitIn(first, whole) / 4) << "it comes out of black";
         EXPECT_GT(LitIn(first, page), (720 * 456) / 2) << "the parchment page";
