@@ -15,7 +15,6 @@ CInfoDialog::~CInfoDialog() = default;
 
 std::shared_ptr<velmo::CGuiDialog> CInfoDialog::SelectPage(const std::string& page, long number)
 {
-    // Without its page control the window has nothing to show.
     if (!pages_)
         return nullptr;
     if (number != no_number) {
@@ -31,6 +30,9 @@ std::shared_ptr<velmo::CGuiDialog> CInfoDialog::SelectPage(const std::string& pa
 
 void CInfoDialog::ShowPageAt(const std::string& page, velmo::core::point2f point, long number)
 {
+    // Without its page control the window has no page to show: it stays as it is.
+    if (!pages_)
+        return;
     SelectPage(page, number);
     Move(point.x + offset_.x, point.y + offset_.y);
     // A closing still under way is cut short, whatever the layout says.

@@ -35,7 +35,8 @@ public:
     // the page as it was.  The page shown, empty without a page control.
     std::shared_ptr<velmo::CGuiDialog> SelectPage(const std::string& page, long number);
     // The page, with the window moved to `point` plus the layout's offset and
-    // opened (a closing still under way is cut short).
+    // opened (a closing still under way is cut short); nothing without the
+    // page control.
     void ShowPageAt(const std::string& page, velmo::core::point2f point, long number);
     // As ShowPageAt, at the window's present position.
     void ShowPage(const std::string& page, long number);

@@ -173,6 +173,9 @@ TEST_F(InfoPages, WithoutItsPageControlItShowsNothing)
     CInfoDialog info(bare.SelectNode("/InfoDialog"), nullptr);
     EXPECT_FALSE(info.GetPages());
     EXPECT_FALSE(info.SelectPage("ID_CUP", 1));
+    info.ShowPageAt("ID_CUP", {200.0f, 100.0f}, 1);
+    EXPECT_EQ(info.GetOpenState(), velmo::AWidget::CLOSED) << "no page to show";
+    EXPECT_EQ(info.GetLeft(), 0.0f);
 }
 
 } // namespace
