@@ -206,6 +206,7 @@ void CFireworksWidget::Start(bool single)
 void CFireworksWidget::Stop()
 {
     in_flight_.clear();
+    // Closed, the widget tops nothing up until it is started again.
     refill_off_ = false;
     Close();
 }

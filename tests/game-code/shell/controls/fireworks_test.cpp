@@ -25,8 +25,8 @@ namespace {
 
 using velmo::AWidget;
 
-// Kinds: "gold" bursts, "plain" has no burst, "blank" has no emitter,
-// "lost" names an emitter the particles do not know.
+// One kind of rocket: a half-second flight with its sound, then a burst
+// with its own.
 const char* const kinds =
     "<Firework alias='gold' emitter='rocket' expl_alias='burst' flight_sound='whoosh' explosion_sound='bang'"
     " flight_time='0.5'/>";
