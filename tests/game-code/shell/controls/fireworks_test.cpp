@@ -128,10 +128,10 @@ TEST_F(Fireworks, ReadsItsSettingsAndKeepsTheChosenKinds)
 TEST_F(Fireworks, RocketsStartBelowTheWorldAndAimIntoTheRectangle)
 {
     CFireworksWidget& widget = Build("dest_rect='100, 50, 200, 100' start_offset='10, 10'");
-    widget.Launch(300);
+    widget.Launch(2000);
     const auto rockets = Made("rocket"), bursts = Made("burst");
-    ASSERT_EQ(rockets.size(), 300u);
-    ASSERT_EQ(bursts.size(), 300u);
+    ASSERT_EQ(rockets.size(), 2000u);
+    ASSERT_EQ(bursts.size(), 2000u);
     float start_min = 1e9f, start_max = -1e9f, x_min = 1e9f, x_max = -1e9f, y_min = 1e9f, y_max = -1e9f;
     for (std::size_t i = 0; i < rockets.size(); ++i) {
         EXPECT_EQ(rockets[i]->position.y, 778.0f) << "the world's bottom plus the offset";
@@ -146,7 +146,7 @@ TEST_F(Fireworks, RocketsStartBelowTheWorldAndAimIntoTheRectangle)
     EXPECT_LE(start_max, 1034.0f);
     EXPECT_LT(start_min, 100.0f) << "spread over the width";
     EXPECT_GT(start_max, 930.0f);
-    EXPECT_EQ(x_min, 100.0f) << "both ends reached in 300 draws";
+    EXPECT_EQ(x_min, 100.0f) << "both ends reached in 2000 draws";
     EXPECT_EQ(x_max, 300.0f);
     EXPECT_EQ(y_min, 50.0f);
     EXPECT_EQ(y_max, 150.0f);
