@@ -331,6 +331,12 @@ void CGame::CreateProfiles()
     user_profiles.Create(static_cast<unsigned>(CUserProfiles::archive_binary), GetProfilesPath(), save_hook_,
                          load_hook_);
     user_record.Create();
+    // The log has the cause; the player is told once that nothing is kept.
+    if (!user_profiles->CanSave() && velmo::os_sys.is_available()) {
+        const std::string text = "Your progress cannot be saved this time: the file " + GetProfilesPath() +
+                                 " cannot be opened or created. You can play, but nothing will be kept.";
+        velmo::os_sys->ShowAlert(velmo::IOsSys::alert_info, text.c_str(), title_.c_str());
+    }
 }
 
 // Every object a profile restores exists now: the game becomes what the

@@ -6,6 +6,7 @@
 #include "../../user/user_files_fixture.h"
 #include "cache_stub.h"
 #include "core/timers.h"
+#include "alert_capture.h"
 #include "fixed_store.h"
 
 #include "game.h"
@@ -290,6 +291,19 @@ TEST_F(GameStagesTest, AFirstStartWritesNoProfileAndTheDefaultHighScores)
     EXPECT_LT(at("Saving user data..."), at("Saving config..."));
     EXPECT_LT(at("Saving config..."), at("Destroying game objects..."));
     EXPECT_LT(at("Destroying game objects..."), static_cast<std::ptrdiff_t>(lines.size()));
+}
+
+TEST_F(GameStagesTest, AProfilesFileThatCannotBeOpenedIsToldOnceAndTheGameGoesOn)
+{
+    // A dangling link: the file can neither be read nor made.
+    std::filesystem::create_symlink("missing-folder/profiles.xml", "profiles.xml");
+    AlertCapture alerts;
+    Publish(false, false);
+    Start().PostRun();
+    ASSERT_EQ(alerts.Shown().size(), 1u);
+    EXPECT_NE(alerts.Shown()[0].text.find("cannot be saved"), std::string::npos) << alerts.Shown()[0].text;
+    EXPECT_NE(alerts.Shown()[0].text.find("profiles.xml"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_symlink("profiles.xml")) << "nothing was written in its place";
 }
 
 // Plain, and scrambled on both sides.
