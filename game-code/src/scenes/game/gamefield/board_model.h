@@ -33,6 +33,8 @@ public:
     // The board in play in the saved-board form; empty when no level is loaded.
     std::string SaveLevel() const;
     LevelDesc DescribeLevel() const;
+    // Moves the whole board with its widget.
+    void MoveBy(float dx, float dy);
 
     bool IsLoaded() const { return _loaded; }
     const LevelDesc& GetLevel() const { return _level; }

@@ -168,8 +168,8 @@ public:
     const MatchRules& GetRules() const { return _rules; }
     void SetCatalog(const ChipCatalog& catalog) { _catalog = catalog; }
     const ChipCatalog& GetCatalog() const { return _catalog; }
-    // The chip types of the level in play.
-    void SetLevelChipTypes(const std::vector<ChipDesc>& types) { _level_types = types; }
+    // The chip types of the level in play; a type of -1 is reported and left out.
+    void SetLevelChipTypes(const std::vector<ChipDesc>& types);
     const std::vector<ChipDesc>& GetLevelChipTypes() const { return _level_types; }
     // Percentages of puzzle balls among new chips in play and at the start fill.
     void SetPuzzleBallProbabilities(float in_play, float at_start);
@@ -288,6 +288,7 @@ private:
     void ChangeChip(std::uint64_t cell);
     void ShowFirstFill(std::uint64_t cell);
     void StartChipMove(std::uint64_t cell, float time);
+    void MoveChipDown(std::uint64_t from, std::uint64_t to, bool animated);
     void StartEffect(std::uint64_t cell, CellEffect effect, float duration, float delay = 0.0f);
     void UpdateCell(std::uint64_t cell, float dt);
     void UpdateWait(std::uint64_t cell, float dt);
