@@ -56,7 +56,8 @@ void CChip::UpdateMotion(float dt)
     if (move_time_left == 0.0f)
         return;
     move_time_left -= dt;
-    if (move_time_left <= 0.0f) {
+    // Frames of a fixed step add up to the move's time only within rounding.
+    if (move_time_left <= 1e-5f) {
         position = target;
         velocity = {};
         move_time_left = 0.0f;
@@ -979,27 +980,19 @@ bool CanReceive(const ChipsFieldCell& c)
 
 } // namespace
 
-// One chip's move into an empty cell.  In the instant passes of the start
-// fill a chip the level placed above a gap comes down with the cell that
-// receives it, so no chip is ever left in a cell marked empty.
+// One chip's move into an empty cell.  The instant passes of the start fill
+// only mark where chips will be: no chip moves.
 void CChipsField::MoveChipDown(std::uint64_t from, std::uint64_t to, bool animated)
 {
-    ChipsFieldCell& source = _cells[from];
-    ChipsFieldCell& target = _cells[to];
     if (animated) {
-        if (source.chip)
+        if (_cells[from].chip)
             SetChipStateOnly(from, FIELD_OBJECT_STATE_DEFAULT, false);
         SwapChips(to, from);
         StartChipMove(to, _settings.ball_fall_time_per_cell);
         return;
     }
-    if (source.chip) {
-        SwapChips(to, from);
-        target.chip->position = target.centre;
-        target.chip->target = target.centre;
-    }
-    source.state = CELL_EMPTY;
-    target.state = CELL_MOVING;
+    _cells[from].state = CELL_EMPTY;
+    _cells[to].state = CELL_MOVING;
 }
 
 bool CChipsField::FallInColumn(int column, bool animated)
@@ -1230,6 +1223,12 @@ void CChipsField::FillEmptyCells()
             if (c.state == CELL_MOVING)
                 c.state = CELL_SETTLED;
     }
+    // A chip the level placed over a gap that nothing refills was passed
+    // down as a mark only: it keeps its cell, which holds it at rest (it
+    // falls in play), so no chip sits in a cell marked empty.
+    for (ChipsFieldCell& c : _cells)
+        if (c.state == CELL_EMPTY && c.chip)
+            c.state = CELL_SETTLED;
     static const int neighbours[4][2] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
     std::vector<std::int64_t> near;
     for (std::uint64_t cell = 0; cell < _cells.size(); ++cell) {
