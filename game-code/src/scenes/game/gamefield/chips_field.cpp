@@ -12,6 +12,8 @@ namespace {
 // Within the matcher: a run walked so far holds only multi balls.
 constexpr std::uint64_t any_type = ~std::uint64_t(0);
 constexpr std::uint64_t no_group = ~std::uint64_t(0);
+// No level needs more ice than this; more could never be broken in play.
+constexpr std::uint64_t max_freeze_level = 1000;
 
 struct Direction {
     int dx;
@@ -174,6 +176,13 @@ void CChipsField::LoadFromLevel(const CellGrid& grid, const LevelDesc& level, Ch
         cell.enabled = ball.active && !ball.disable;
         cell.generator = ball.generator;
         cell.freeze_level = ball.freeze > 0 ? static_cast<std::uint64_t>(ball.freeze) : 0;
+        if (cell.freeze_level > max_freeze_level) {
+            VELMO_REPORT(warning, velmo::core::format_string("CChipsField: a freeze of %llu layers in cell (%d, %d) "
+                                                             "taken as %llu.",
+                                                             static_cast<unsigned long long>(cell.freeze_level), desc.x,
+                                                             desc.y, static_cast<unsigned long long>(max_freeze_level)));
+            cell.freeze_level = max_freeze_level;
+        }
         cell.freeze_picture = cell.freeze_level > 0 ? static_cast<std::int64_t>(cell.freeze_level)
                                                     : (ball.active && ball.disable ? 0 : -1);
         if (cell.freeze_level > 0) {
