@@ -129,6 +129,16 @@ TEST_F(BoardModelTest, ADamagedSavedBoardIsDroppedAndTheLevelStartsFresh)
     }
 }
 
+TEST_F(BoardModelTest, AResumedBoardWithoutChipTypesIsReportedAndLeavesCellsEmpty)
+{
+    velmo::test::ReportCapture reports;
+    std::string text = saved_board;
+    text.replace(text.find("1 2 3 4 "), 8, "");
+    ASSERT_TRUE(model.ResumeLevel(text, LevelDesc{}, {}));
+    EXPECT_TRUE(reports.Contains("!used_chip_types.empty()")) << reports.Dump();
+    EXPECT_FALSE(model.Chips().GetCell(0)->HasChip());
+}
+
 TEST_F(BoardModelTest, SaveBeforeAnyLevelIsEmpty)
 {
     EXPECT_EQ(model.SaveLevel(), "");

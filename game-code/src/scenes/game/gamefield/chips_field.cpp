@@ -177,7 +177,8 @@ void CChipsField::LoadFromLevel(const CellGrid& grid, const LevelDesc& level, Ch
     _generator_cells.clear();
     _generators_to_feed.clear();
     _frozen_cells.clear();
-    VELMO_CHECK(error, !_level_types.empty());
+    if (_level_types.empty())
+        VELMO_REPORT(error, "!used_chip_types.empty()");
 
     for (const CellDesc& desc : level.cells) {
         const std::int64_t index = grid.Index(desc.x, desc.y);
