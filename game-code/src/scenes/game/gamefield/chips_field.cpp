@@ -142,6 +142,16 @@ void CellMatchRecord::MultiplyValue(std::uint64_t type, std::uint64_t factor)
         entries[i].value *= factor;
 }
 
+MatchGroup& MatchResult::Append(std::vector<MatchGroup>& list)
+{
+    list.emplace_back();
+    if (!spare_cells.empty()) {
+        list.back().cells = std::move(spare_cells.back());
+        spare_cells.pop_back();
+    }
+    return list.back();
+}
+
 const CellMatchEntry* CellMatchRecord::Entry(std::uint64_t type) const
 {
     const std::uint64_t i = Find(type);
@@ -739,9 +749,10 @@ bool LineThrough(const CellGrid& grid, const KeyOf& key_of, std::uint64_t cell, 
 
 std::uint64_t CChipsField::RunKey(std::uint64_t cell) const
 {
-    if (!IsChipMatchable(cell))
+    const ChipsFieldCell& c = _cells[cell];
+    if (!c.chip || c.state != CELL_SETTLED || !c.enabled || c.freeze_level != 0)
         return key_stop;
-    switch (_cells[cell].chip->GetKind()) {
+    switch (c.chip->GetKind()) {
     case CHIP_KIND_BOMB_BALL:
         return key_stop;
     case CHIP_KIND_MULTI_BALL:
@@ -777,8 +788,13 @@ void CChipsField::FindLines(std::int64_t a, std::int64_t b, MatchResult& result)
         result.records.assign(_cells.size(), CellMatchRecord{});
     }
     result.matched_cells.clear();
-    result.groups.clear();
-    result.parallel_lines.clear();
+    for (std::vector<MatchGroup>* list : {&result.groups, &result.parallel_lines}) {
+        for (MatchGroup& group : *list) {
+            group.cells.clear();
+            result.spare_cells.push_back(std::move(group.cells));
+        }
+        list->clear();
+    }
     VisitedSet visited(_visit_marks, _visit_mark, _cells.size());
     if (_grid.Contains(a) && _grid.Contains(b) && static_cast<std::uint64_t>(_grid.CellCount()) == _cells.size()) {
         for (std::int64_t cell : {a, b}) {
@@ -814,7 +830,7 @@ void CChipsField::CollectGroups(std::uint64_t cell, MatchResult& result, Visited
         return;
     const std::uint64_t min_line = _rules.min_line_for_match;
     struct Line {
-        std::int64_t start;
+        std::uint64_t start;
         std::uint64_t length;
         std::uint64_t type;
     };
@@ -823,10 +839,9 @@ void CChipsField::CollectGroups(std::uint64_t cell, MatchResult& result, Visited
         const std::uint64_t forward = CountRun(cell, d.dx, d.dy, forward_type, true);
         std::uint64_t back_type = any_type;
         const std::uint64_t back = CountRun(cell, -d.dx, -d.dy, back_type, true);
-        const auto back_from = [&](std::uint64_t steps) {
-            return _grid.Step(static_cast<std::int64_t>(cell), -d.dx * static_cast<int>(steps),
-                              -d.dy * static_cast<int>(steps));
-        };
+        // Runs never pass a row's end, so plain index arithmetic stays on the line.
+        const auto offset = static_cast<std::uint64_t>(_grid.Offset(d.dx, d.dy));
+        const auto back_from = [&](std::uint64_t steps) { return cell - steps * offset; };
         Line lines[2];
         int line_count = 0;
         if (forward_type == back_type || ((forward_type == 0) != (back_type == 0))) {
@@ -847,9 +862,8 @@ void CChipsField::CollectGroups(std::uint64_t cell, MatchResult& result, Visited
             if (own != nullptr && (own->directions & d.bit) != 0)
                 continue;
             const auto walk = [&](auto&& visit) {
-                std::int64_t u = line.start;
-                for (std::uint64_t k = 0; k < line.length && u != CellGrid::no_cell; ++k, u = _grid.Step(u, d.dx, d.dy))
-                    visit(static_cast<std::uint64_t>(u));
+                for (std::uint64_t k = 0, u = line.start; k < line.length; ++k, u += offset)
+                    visit(u);
             };
             std::uint64_t group = no_group;
             walk([&](std::uint64_t u) {
@@ -871,7 +885,7 @@ void CChipsField::CollectGroups(std::uint64_t cell, MatchResult& result, Visited
                 }
             });
             if (group == no_group) {
-                result.groups.emplace_back();
+                result.Append(result.groups);
                 group = result.groups.size() - 1;
             }
             result.groups[group].type = line.type;
@@ -893,17 +907,15 @@ void CChipsField::FindParallelLines(std::uint64_t a, std::uint64_t b, MatchResul
                                 _grid.Row(static_cast<std::int64_t>(a)) == _grid.Row(static_cast<std::int64_t>(b));
     const Direction d = across_columns ? directions[1] : directions[0];
     const std::uint64_t min_line = _rules.min_line_for_match;
-    std::vector<std::uint64_t> appended;
     const auto append = [&](std::uint64_t cell, std::uint64_t type) {
-        if (std::find(appended.begin(), appended.end(), type) != appended.end())
-            return;
-        appended.push_back(type);
-        MatchGroup line;
+        for (const MatchGroup& line : result.parallel_lines)
+            if (line.type == type)
+                return;
+        MatchGroup& line = result.Append(result.parallel_lines);
         line.type = type;
         line.cells.push_back(cell);
         CollectRunCells(cell, -d.dx, -d.dy, type, line.cells);
         CollectRunCells(cell, d.dx, d.dy, type, line.cells);
-        result.parallel_lines.push_back(std::move(line));
     };
     const CellMatchRecord& ra = result.records[a];
     const CellMatchRecord& rb = result.records[b];

@@ -131,6 +131,12 @@ struct MatchResult {
     std::vector<MatchGroup> groups;
     // The side-by-side lines one swap made.
     std::vector<MatchGroup> parallel_lines;
+    // Cell lists of earlier searches, kept for reuse so that a search after
+    // a swap allocates nothing.
+    std::vector<std::vector<std::uint64_t>> spare_cells;
+
+    // A new empty group or line at the end of `list`.
+    MatchGroup& Append(std::vector<MatchGroup>& list);
 };
 
 struct AvailMoveDesc {
