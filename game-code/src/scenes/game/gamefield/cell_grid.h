@@ -21,8 +21,13 @@ struct CellGrid {
 
     std::int64_t CellCount() const { return static_cast<std::int64_t>(width) * height; }
     bool Contains(std::int64_t cell) const { return cell >= 0 && cell < CellCount(); }
-    int Column(std::int64_t cell) const { return static_cast<int>(cell % width); }
-    int Row(std::int64_t cell) const { return static_cast<int>(cell / width); }
+    // 32-bit division where the index allows it: walks ask for these often.
+    int Row(std::int64_t cell) const
+    {
+        return cell <= UINT32_MAX ? static_cast<int>(static_cast<std::uint32_t>(cell) / static_cast<std::uint32_t>(width))
+                                  : static_cast<int>(cell / width);
+    }
+    int Column(std::int64_t cell) const { return static_cast<int>(cell - std::int64_t(Row(cell)) * width); }
     // no_cell outside the field.
     std::int64_t Index(int column, int row) const
     {
