@@ -1,7 +1,8 @@
 // The game's own settings files, read the way the game reads them: packed
-// from content/ into a resource package and opened through the file system.
-// They must be complete (every mode, every kind of chip, every state name
-// known) and make a sensible game.
+// from content/ and the generated levels into a resource package and opened
+// through the file system.  They must be complete (every mode, every kind of
+// chip, every state name known, every level file there) and make a sensible
+// game.
 #include "../depots_fixture.h"
 
 #include "core/random.h"
@@ -27,6 +28,7 @@ protected:
         pak_tool::package_writer writer;
         std::string error;
         ASSERT_TRUE(pak_tool::add_folder(writer, VELMO_CONTENT_DIR, error)) << error;
+        ASSERT_TRUE(pak_tool::add_folder(writer, VELMO_CONTENT_GEN_DIR "/levels", error)) << error;
         ASSERT_TRUE(writer.write("resources.pak", "resources.pak"));
         IFileSystem& files = Create("resources.pak");
         ASSERT_TRUE(files.IsUsePack());
@@ -76,6 +78,12 @@ TEST_F(ShippedSettingsTest, LevelRangesAndBoard)
     EXPECT_GT(common_depot->GetCellHeight(), 0.0f);
     EXPECT_GE(common_depot->GetMinLine(), 3);
     EXPECT_GT(common_depot->GetStartLives(), 0);
+    // Every level a mode plays has its file, and so has the board without a level.
+    for (std::int64_t level = 1; level <= total; ++level) {
+        const std::string name = common_depot->GetLevelFileName(static_cast<std::uint64_t>(level), GAME_MODE_TOURNEY);
+        EXPECT_TRUE(kernel_file_system->IsFilePacked(name.c_str())) << name;
+    }
+    EXPECT_TRUE(kernel_file_system->IsFilePacked((settings_folder + "Levels/level_empty.xml").c_str()));
 }
 
 TEST_F(ShippedSettingsTest, ScoreTablesRewardLongerLinesAndCombos)
@@ -162,6 +170,11 @@ TEST_F(ShippedSettingsTest, TourneyMedalsAndOpponents)
     for (const auto& entry : tables) {
         ASSERT_FALSE(entry.second.empty());
         EXPECT_FALSE(entry.second[0].name.empty()) << entry.first;
+        // The lower places run from the bronze time up to the level's play
+        // time, which the shipped level file gives.
+        for (std::size_t place = 1; place < entry.second.size(); ++place)
+            EXPECT_GT(entry.second[place].time, entry.second[place - 1].time)
+                << "level " << entry.first << ", place " << place;
     }
     EXPECT_TRUE(reports_.All().empty()) << reports_.Dump();
 }
