@@ -236,7 +236,13 @@ def build(number, values, recipe, rng):
         cell.chip = locked_chip_type(level, cell, rng)
 
     # Puzzle layers: on open cells, the most in the middle of the board.
-    candidates = [c for c in level.cells if c.freeze == 0 and not c.disabled]
+    # Never under a lock or ice: a chip that cannot be swapped would have to
+    # be matched where it stands, again and again, to clear what lies below.
+    # Nor right under an obstacle, which may keep chips from falling in.
+    def blocked_above(cell):
+        above = level.at(cell.x, cell.y - 1)
+        return above is not None and (above.freeze or above.lock or above.disabled)
+    candidates = [c for c in level.cells if c.freeze == 0 and not c.disabled and not c.lock and not blocked_above(c)]
     n_puzzles = max(1, int(round(values['puzzle_cells'] * len(level.cells))))
     candidates.sort(key=lambda c: (abs(2 * c.x - (w - 1)) + abs(2 * c.y - (h - 1)), rng.random()))
     for rank, cell in enumerate(candidates[:n_puzzles]):
