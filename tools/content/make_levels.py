@@ -5,6 +5,7 @@ stretch.
 
     make_levels.py --content DIR --out DIR [--stamp FILE] [--depfile FILE]
                    [--recipe Recipes/levels.xml]
+    make_levels.py --content DIR --out DIR --check LEVEL_FILE...
 
 Writes Settings/Scenes/Game/Levels/level_<n>.xml for every level the recipe
 counts and level_empty.xml (the board shown without a level: no puzzle, no
@@ -20,10 +21,15 @@ is a generator (a chip never falls through a hole, so each run needs its own
 source).  The number of levels must be the one game_settings.xml names, and
 each tourney level's play time must leave room for its bronze time.
 
+--check holds level files written elsewhere to the same rules (a file
+named level_empty.xml as the board without a level) and writes nothing.
+
 Seeded from the recipe: the same recipe gives the same bytes on every run.
 """
 
+import os
 import random
+import xml.etree.ElementTree as ElementTree
 
 import content_files
 
@@ -186,6 +192,8 @@ class Level:
         self.puzzle_ball_power = 0
         self.puzzle_ball_probability = 0.0
         self.pos = (0.0, 0.0)
+        # Every (x, y) a Cell element names, board cell or not.
+        self.named = []
 
     def at(self, x, y):
         return next((c for c in self.cells if c.x == x and c.y == y), None)
@@ -205,6 +213,7 @@ def build(number, values, recipe, rng):
     level = Level(number, w, h)
     inside = SHAPES[values['shape']]
     level.cells = [Cell(x, y) for y in range(h) for x in range(w) if inside(x, y, w, h)]
+    level.named = [(c.x, c.y) for c in level.cells]
     level.puzzles = recipe['puzzles']
     level.ball_types = values['ball_types']
     level.play_time = values['play_time']
@@ -268,6 +277,7 @@ def empty_level(recipe):
     w, h = recipe['empty_size']
     level = Level(0, w, h)
     level.cells = [Cell(x, y) for y in range(h) for x in range(w)]
+    level.named = [(c.x, c.y) for c in level.cells]
     level.puzzles = recipe['puzzles']
     cx, cy = recipe['centre']
     level.pos = (cx - w * CELL_SIZE[0] / 2.0, cy - h * CELL_SIZE[1] / 2.0)
@@ -286,12 +296,13 @@ def check(level, timed):
     if level.width < 3 or level.height < 3:
         return 'the field is smaller than 3 x 3'
     seen = set()
+    for x, y in level.named:
+        if not (0 <= x < level.width and 0 <= y < level.height):
+            return 'cell (%d, %d) lies outside the field' % (x, y)
+        if (x, y) in seen:
+            return 'cell (%d, %d) is named twice' % (x, y)
+        seen.add((x, y))
     for cell in level.cells:
-        if not (0 <= cell.x < level.width and 0 <= cell.y < level.height):
-            return 'cell (%d, %d) lies outside the field' % (cell.x, cell.y)
-        if (cell.x, cell.y) in seen:
-            return 'cell (%d, %d) is named twice' % (cell.x, cell.y)
-        seen.add((cell.x, cell.y))
         if not 0 <= cell.puzzle_count <= len(level.puzzles):
             return 'cell (%d, %d) has %d puzzle layers, the list %d' % (cell.x, cell.y, cell.puzzle_count,
                                                                       len(level.puzzles))
@@ -311,6 +322,49 @@ def check(level, timed):
         if not 3 <= level.ball_types <= 7:
             return '%d chip kinds' % level.ball_types
     return None
+
+
+def flag(text):
+    """A boolean as the game reads one: a non-zero number, or "true"."""
+    text = text or ''
+    try:
+        return float(text) != 0
+    except ValueError:
+        return 'true' in text or 'TRUE' in text
+
+
+def read_level(path):
+    """A level file as the rules above see it; its board cells are the
+    active ones."""
+    try:
+        root = ElementTree.parse(path).getroot()
+        field = root.find('Field')
+        if root.tag != 'Level' or field is None:
+            raise content_files.ContentError('%s: no Level with a Field' % path)
+        settings = root.find('Settings')
+        settings = settings if settings is not None else ElementTree.Element('Settings')
+        level = Level(0, int(field.get('width', '0')), int(field.get('height', '0')))
+        level.play_time = float(settings.get('play_time', '0'))
+        level.ball_types = int(settings.get('allow_ball_types', '4'))
+        level.puzzles = [(int(p.get('tile', '0')), float(p.get('angle', '0'))) for p in root.findall('Puzzles/Puzzle')]
+        for node in field.findall('Cell'):
+            cell = Cell(int(node.get('x', '0')), int(node.get('y', '0')))
+            level.named.append((cell.x, cell.y))
+            tile = node.find('Tile')
+            ball = node.find('Ball')
+            if ball is None or not flag(ball.get('active')):
+                continue
+            cell.tile = int(tile.get('type', '0')) if tile is not None else 0
+            cell.puzzle_count = int(tile.get('puzzle_count', '0')) if tile is not None else 0
+            cell.generator = flag(ball.get('generator'))
+            cell.disabled = flag(ball.get('disable'))
+            cell.freeze = int(ball.get('freeze', '0'))
+            cell.lock = int(ball.get('lock', '0'))
+            cell.chip = int(ball.get('type', '-1'))
+            level.cells.append(cell)
+        return level
+    except (ElementTree.ParseError, ValueError) as error:
+        raise content_files.ContentError('%s: %s' % (path, error)) from None
 
 
 # ---------------------------------------------------------------- writing --
@@ -374,7 +428,14 @@ def game_settings(content):
 def main(argv):
     parser = content_files.arguments(__doc__)
     parser.add_argument('--recipe', default='Recipes/levels.xml', help='the recipe, under the content folder')
+    parser.add_argument('--check', nargs='+', metavar='LEVEL_FILE', help='checks these level files instead')
     args = parser.parse_args(argv)
+    if args.check:
+        for path in args.check:
+            fault = check(read_level(path), os.path.basename(path) != 'level_empty.xml')
+            if fault:
+                raise content_files.ContentError('%s: %s' % (path, fault))
+        return
     content = content_files.ContentFolder(args.content)
     outputs = content_files.Outputs(args.out, args.stamp, args.depfile)
     recipe = read_recipe(content, args.recipe)
