@@ -192,9 +192,10 @@ inline std::uint64_t CellAt(const CChipsField& field, int x, int y)
 }
 
 // Runs `seconds` of frames of 10 ms.
-inline void Run(CChipsField& field, float seconds)
+inline void RunFor(CChipsField& field, float seconds)
 {
-    for (float t = 0.0f; t < seconds - 1e-4f; t += 0.01f)
+    const int frames = static_cast<int>(seconds * 100.0f + 0.5f);
+    for (int frame = 0; frame < frames; ++frame)
         field.Update(0.01f);
 }
 
@@ -214,9 +215,9 @@ inline int SettleBoard(CChipsField& field, std::vector<std::uint64_t>* bombs = n
         if (!field.RunColumnPasses())
             break;
         ++steps;
-        Run(field, field.GetSettings().ball_fall_time_per_cell);
+        RunFor(field, field.GetSettings().ball_fall_time_per_cell);
     }
-    Run(field, 1.0f);
+    RunFor(field, 1.0f);
     return steps;
 }
 

@@ -34,6 +34,25 @@ struct CellGrid {
     {
         return Contains(cell) ? Index(Column(cell) + dx, Row(cell) + dy) : no_cell;
     }
+    // How many steps of (dx, dy), each -1, 0 or 1, a walk from the cell can
+    // take before it would leave the field or its row; with Offset() this
+    // walks by plain index arithmetic, the same cells Step() gives.
+    std::int64_t StepsLeft(std::int64_t cell, int dx, int dy) const
+    {
+        if (!Contains(cell))
+            return 0;
+        const int column = Column(cell);
+        const int row = Row(cell);
+        std::int64_t steps = CellCount();
+        if (dx != 0)
+            steps = dx > 0 ? width - 1 - column : column;
+        if (dy != 0) {
+            const std::int64_t rows = dy > 0 ? height - 1 - row : row;
+            steps = steps < rows ? steps : rows;
+        }
+        return steps;
+    }
+    std::int64_t Offset(int dx, int dy) const { return dx + std::int64_t(width) * dy; }
     // Two cells side by side in a row or a column.
     bool AreNeighbours(std::int64_t a, std::int64_t b) const
     {

@@ -12,6 +12,8 @@ namespace {
 // Within the matcher: a run walked so far holds only multi balls.
 constexpr std::uint64_t any_type = ~std::uint64_t(0);
 constexpr std::uint64_t no_group = ~std::uint64_t(0);
+// No level needs more ice than this; more could never be broken in play.
+constexpr std::uint64_t max_freeze_level = 1000;
 
 struct Direction {
     int dx;
@@ -26,6 +28,26 @@ int RandomIndex(std::size_t size)
 }
 
 } // namespace
+
+// The cells a search has started from: a mark per cell, equal to the
+// search's own number when visited, so no search clears the board.
+class CChipsField::VisitedSet {
+public:
+    VisitedSet(std::vector<std::uint32_t>& marks, std::uint32_t& counter, std::size_t cells) : _marks(marks)
+    {
+        if (_marks.size() != cells || ++counter == 0) {
+            _marks.assign(cells, 0);
+            counter = 1;
+        }
+        _mark = counter;
+    }
+    bool Has(std::uint64_t cell) const { return _marks[cell] == _mark; }
+    void Set(std::uint64_t cell) { _marks[cell] = _mark; }
+
+private:
+    std::vector<std::uint32_t>& _marks;
+    std::uint32_t _mark = 0;
+};
 
 // ---- chips and cells -------------------------------------------------------
 
@@ -56,7 +78,8 @@ void CChip::UpdateMotion(float dt)
     if (move_time_left == 0.0f)
         return;
     move_time_left -= dt;
-    if (move_time_left <= 0.0f) {
+    // Frames of a fixed step add up to the move's time only within rounding.
+    if (move_time_left <= 1e-5f) {
         position = target;
         velocity = {};
         move_time_left = 0.0f;
@@ -154,7 +177,8 @@ void CChipsField::LoadFromLevel(const CellGrid& grid, const LevelDesc& level, Ch
     _generator_cells.clear();
     _generators_to_feed.clear();
     _frozen_cells.clear();
-    VELMO_CHECK(error, !_level_types.empty());
+    if (_level_types.empty())
+        VELMO_REPORT(error, "!used_chip_types.empty()");
 
     for (const CellDesc& desc : level.cells) {
         const std::int64_t index = grid.Index(desc.x, desc.y);
@@ -173,6 +197,13 @@ void CChipsField::LoadFromLevel(const CellGrid& grid, const LevelDesc& level, Ch
         cell.enabled = ball.active && !ball.disable;
         cell.generator = ball.generator;
         cell.freeze_level = ball.freeze > 0 ? static_cast<std::uint64_t>(ball.freeze) : 0;
+        if (cell.freeze_level > max_freeze_level) {
+            VELMO_REPORT(warning, velmo::core::format_string("CChipsField: a freeze of %llu layers in cell (%d, %d) "
+                                                             "taken as %llu.",
+                                                             static_cast<unsigned long long>(cell.freeze_level), desc.x,
+                                                             desc.y, static_cast<unsigned long long>(max_freeze_level)));
+            cell.freeze_level = max_freeze_level;
+        }
         cell.freeze_picture = cell.freeze_level > 0 ? static_cast<std::int64_t>(cell.freeze_level)
                                                     : (ball.active && ball.disable ? 0 : -1);
         if (cell.freeze_level > 0) {
@@ -648,27 +679,31 @@ void CChipsField::OpenColumnBelow(std::uint64_t cell)
 
 // ---- matching --------------------------------------------------------------
 
-std::uint64_t CChipsField::CountRun(std::uint64_t cell, int dx, int dy, std::uint64_t& type, bool take_type) const
+namespace {
+
+// A cell as a run sees it: its chip type, or one of these two.
+constexpr std::uint64_t key_stop = ~std::uint64_t(0);  // ends every run: no ready chip, frozen, or a bomb
+constexpr std::uint64_t key_multi = ~std::uint64_t(1); // a multi ball: continues any run
+
+// The cells beyond `cell` along (dx, dy) that continue a run of `type`
+// (any_type: only multi balls so far), read through `key_of`.  The one walk
+// behind both the board's searches and the move search's trial swaps.
+template <class KeyOf>
+std::uint64_t WalkRun(const CellGrid& grid, const KeyOf& key_of, std::uint64_t cell, int dx, int dy, std::uint64_t& type)
 {
-    if (cell >= _cells.size() || IsBombAt(cell))
-        return 0;
-    if (take_type)
-        type = IsMultiAt(cell) ? any_type : static_cast<std::uint64_t>(_cells[cell].ChipType());
     std::uint64_t count = 0;
-    for (std::int64_t x = _grid.Step(static_cast<std::int64_t>(cell), dx, dy); x != CellGrid::no_cell;
-         x = _grid.Step(x, dx, dy)) {
-        const auto u = static_cast<std::uint64_t>(x);
-        if (!IsChipMatchable(u) || IsBombAt(u))
+    const auto steps = static_cast<std::uint64_t>(grid.StepsLeft(static_cast<std::int64_t>(cell), dx, dy));
+    const auto offset = static_cast<std::uint64_t>(grid.Offset(dx, dy));
+    for (std::uint64_t u = cell + offset; count < steps; u += offset) {
+        const std::uint64_t key = key_of(u);
+        if (key == key_stop)
             break;
-        const bool multi = IsMultiAt(u);
         if (type == any_type) {
-            if (!multi)
-                type = static_cast<std::uint64_t>(_cells[u].ChipType());
-        } else if (type == 0) {
-            if (!multi)
+            if (key != key_multi)
+                type = key;
+        } else if (type == 0 || key != key_multi) {
+            if (key != type || type == 0)
                 break;
-        } else if (!multi && static_cast<std::uint64_t>(_cells[u].ChipType()) != type) {
-            break;
         }
         ++count;
     }
@@ -677,43 +712,84 @@ std::uint64_t CChipsField::CountRun(std::uint64_t cell, int dx, int dy, std::uin
     return count;
 }
 
-bool CChipsField::CompletesLine(std::uint64_t cell) const
+// Whether the chip in `cell` is part of a line in either direction.
+template <class KeyOf>
+bool LineThrough(const CellGrid& grid, const KeyOf& key_of, std::uint64_t cell, std::uint64_t min_line)
 {
-    if (!IsChipMatchable(cell))
+    const std::uint64_t key = key_of(cell);
+    if (key == key_stop)
         return false;
-    const std::uint64_t line = _rules.min_line_for_match;
+    const std::uint64_t own = key == key_multi ? any_type : key;
     for (const Direction& d : directions) {
-        std::uint64_t back_type = any_type;
-        const std::uint64_t back = CountRun(cell, -d.dx, -d.dy, back_type, true);
-        if (back + 1 >= line)
+        std::uint64_t back_type = own;
+        const std::uint64_t back = WalkRun(grid, key_of, cell, -d.dx, -d.dy, back_type);
+        if (back + 1 >= min_line)
             return true;
-        std::uint64_t forward_type = any_type;
-        const std::uint64_t forward = CountRun(cell, d.dx, d.dy, forward_type, true);
-        if (forward + 1 >= line)
+        std::uint64_t forward_type = own;
+        const std::uint64_t forward = WalkRun(grid, key_of, cell, d.dx, d.dy, forward_type);
+        if (forward + 1 >= min_line)
             return true;
-        if (back + forward + 1 >= line && (back_type == forward_type || back_type == 0 || forward_type == 0))
+        if (back + forward + 1 >= min_line && (back_type == forward_type || back_type == 0 || forward_type == 0))
             return true;
     }
     return false;
 }
 
+} // namespace
+
+std::uint64_t CChipsField::RunKey(std::uint64_t cell) const
+{
+    if (!IsChipMatchable(cell))
+        return key_stop;
+    switch (_cells[cell].chip->GetKind()) {
+    case CHIP_KIND_BOMB_BALL:
+        return key_stop;
+    case CHIP_KIND_MULTI_BALL:
+        return key_multi;
+    default:
+        return static_cast<std::uint64_t>(_cells[cell].chip->GetType());
+    }
+}
+
+std::uint64_t CChipsField::CountRun(std::uint64_t cell, int dx, int dy, std::uint64_t& type, bool take_type) const
+{
+    if (cell >= _cells.size() || IsBombAt(cell))
+        return 0;
+    if (take_type)
+        type = IsMultiAt(cell) ? any_type : static_cast<std::uint64_t>(_cells[cell].ChipType());
+    return WalkRun(_grid, [this](std::uint64_t u) { return RunKey(u); }, cell, dx, dy, type);
+}
+
+bool CChipsField::CompletesLine(std::uint64_t cell) const
+{
+    return cell < _cells.size() &&
+           LineThrough(_grid, [this](std::uint64_t u) { return RunKey(u); }, cell, _rules.min_line_for_match);
+}
+
 void CChipsField::FindLines(std::int64_t a, std::int64_t b, MatchResult& result) const
 {
-    result.records.assign(_cells.size(), CellMatchRecord{});
+    // Only the records of the cells matched last time hold anything: a
+    // search after a swap costs its lines, not the board.
+    if (result.records.size() == _cells.size()) {
+        for (std::uint64_t c : result.matched_cells)
+            result.records[c] = CellMatchRecord{};
+    } else {
+        result.records.assign(_cells.size(), CellMatchRecord{});
+    }
     result.matched_cells.clear();
     result.groups.clear();
     result.parallel_lines.clear();
-    std::vector<bool> visited(_cells.size(), false);
+    VisitedSet visited(_visit_marks, _visit_mark, _cells.size());
     if (_grid.Contains(a) && _grid.Contains(b) && static_cast<std::uint64_t>(_grid.CellCount()) == _cells.size()) {
         for (std::int64_t cell : {a, b}) {
             const auto c = static_cast<std::uint64_t>(cell);
-            if (IsChipMatchable(c) && !visited[c])
+            if (IsChipMatchable(c) && !visited.Has(c))
                 CollectGroups(c, result, visited);
         }
         FindParallelLines(static_cast<std::uint64_t>(a), static_cast<std::uint64_t>(b), result);
     } else {
         for (std::uint64_t c = 0; c < _cells.size(); ++c)
-            if (IsChipMatchable(c) && !visited[c])
+            if (IsChipMatchable(c) && !visited.Has(c))
                 CollectGroups(c, result, visited);
     }
     for (const MatchGroup& group : result.groups) {
@@ -731,9 +807,9 @@ void CChipsField::FindLines(std::int64_t a, std::int64_t b, MatchResult& result)
     }
 }
 
-void CChipsField::CollectGroups(std::uint64_t cell, MatchResult& result, std::vector<bool>& visited) const
+void CChipsField::CollectGroups(std::uint64_t cell, MatchResult& result, VisitedSet& visited) const
 {
-    visited[cell] = true;
+    visited.Set(cell);
     if (IsBombAt(cell))
         return;
     const std::uint64_t min_line = _rules.min_line_for_match;
@@ -804,7 +880,7 @@ void CChipsField::CollectGroups(std::uint64_t cell, MatchResult& result, std::ve
                     result.groups[group].cells.push_back(u);
             });
             walk([&](std::uint64_t u) {
-                if (!visited[u])
+                if (!visited.Has(u))
                     CollectGroups(u, result, visited);
             });
         }
@@ -979,27 +1055,19 @@ bool CanReceive(const ChipsFieldCell& c)
 
 } // namespace
 
-// One chip's move into an empty cell.  In the instant passes of the start
-// fill a chip the level placed above a gap comes down with the cell that
-// receives it, so no chip is ever left in a cell marked empty.
+// One chip's move into an empty cell.  The instant passes of the start fill
+// only mark where chips will be: no chip moves.
 void CChipsField::MoveChipDown(std::uint64_t from, std::uint64_t to, bool animated)
 {
-    ChipsFieldCell& source = _cells[from];
-    ChipsFieldCell& target = _cells[to];
     if (animated) {
-        if (source.chip)
+        if (_cells[from].chip)
             SetChipStateOnly(from, FIELD_OBJECT_STATE_DEFAULT, false);
         SwapChips(to, from);
         StartChipMove(to, _settings.ball_fall_time_per_cell);
         return;
     }
-    if (source.chip) {
-        SwapChips(to, from);
-        target.chip->position = target.centre;
-        target.chip->target = target.centre;
-    }
-    source.state = CELL_EMPTY;
-    target.state = CELL_MOVING;
+    _cells[from].state = CELL_EMPTY;
+    _cells[to].state = CELL_MOVING;
 }
 
 bool CChipsField::FallInColumn(int column, bool animated)
@@ -1230,6 +1298,12 @@ void CChipsField::FillEmptyCells()
             if (c.state == CELL_MOVING)
                 c.state = CELL_SETTLED;
     }
+    // A chip the level placed over a gap that nothing refills was passed
+    // down as a mark only: it keeps its cell, which holds it at rest (it
+    // falls in play), so no chip sits in a cell marked empty.
+    for (ChipsFieldCell& c : _cells)
+        if (c.state == CELL_EMPTY && c.chip)
+            c.state = CELL_SETTLED;
     static const int neighbours[4][2] = {{0, -1}, {-1, 0}, {1, 0}, {0, 1}};
     std::vector<std::int64_t> near;
     for (std::uint64_t cell = 0; cell < _cells.size(); ++cell) {
@@ -1324,6 +1398,15 @@ void CChipsField::FindAvailMoves()
         return;
     std::fill(_move_bits.begin(), _move_bits.end(), 0);
     _move_count = 0;
+    // The trial swaps run on a copy of what the runs see of each cell.
+    _run_keys.resize(_cells.size());
+    _swappable.resize(_cells.size());
+    for (std::uint64_t i = 0; i < _cells.size(); ++i) {
+        _run_keys[i] = RunKey(i);
+        _swappable[i] = IsChipSwappable(i);
+    }
+    const auto key_of = [this](std::uint64_t u) { return _run_keys[u]; };
+    const std::uint64_t min_line = _rules.min_line_for_match;
     struct Partner {
         int dx;
         int dy;
@@ -1332,19 +1415,17 @@ void CChipsField::FindAvailMoves()
     };
     static const Partner partners[2] = {{1, 0, MOVE_RIGHT, MOVE_LEFT}, {0, 1, MOVE_DOWN, MOVE_UP}};
     for (std::uint64_t i = 0; i < _cells.size(); ++i) {
-        if (!IsChipSwappable(i))
+        if (!_swappable[i])
             continue;
         for (const Partner& partner : partners) {
-            const std::int64_t p = _grid.Step(static_cast<std::int64_t>(i), partner.dx, partner.dy);
-            if (p == CellGrid::no_cell)
+            if (_grid.StepsLeft(static_cast<std::int64_t>(i), partner.dx, partner.dy) == 0)
                 continue;
-            const auto other = static_cast<std::uint64_t>(p);
-            if (!IsChipSwappable(other) || _cells[i].ChipType() == _cells[other].ChipType())
+            const std::uint64_t other = i + static_cast<std::uint64_t>(_grid.Offset(partner.dx, partner.dy));
+            if (!_swappable[other] || _cells[i].ChipType() == _cells[other].ChipType())
                 continue;
-            // A trial swap of two chips at rest: only the pointers change.
-            std::swap(_cells[i].chip, _cells[other].chip);
-            const bool line = CompletesLine(i) || CompletesLine(other);
-            std::swap(_cells[i].chip, _cells[other].chip);
+            std::swap(_run_keys[i], _run_keys[other]);
+            const bool line = LineThrough(_grid, key_of, i, min_line) || LineThrough(_grid, key_of, other, min_line);
+            std::swap(_run_keys[i], _run_keys[other]);
             if (line) {
                 _move_bits[i] |= partner.own_bit;
                 _move_bits[other] |= partner.partner_bit;

@@ -269,6 +269,9 @@ public:
     void BreakLock(std::uint64_t cell, bool with_effect);
 
     // ---- available moves ----
+    // The board changed by other means than the grid's own operations: the
+    // moves are searched again before they are next used.
+    void SetMovesDirty() { _moves_dirty = true; }
     void FindAvailMoves();
     std::uint64_t GetAvailMovesCount();
     std::uint64_t GetMoveBits(std::uint64_t cell) const;
@@ -294,10 +297,13 @@ private:
     void UpdateWait(std::uint64_t cell, float dt);
     void OpenColumnBelow(std::uint64_t cell);
     bool IsBombAt(std::uint64_t cell) const;
+    // What a run sees of the cell: its type, a multi ball, or a stop.
+    std::uint64_t RunKey(std::uint64_t cell) const;
     bool IsMultiAt(std::uint64_t cell) const;
     std::int64_t MapLevelType(std::int64_t type) const;
 
-    void CollectGroups(std::uint64_t cell, MatchResult& result, std::vector<bool>& visited) const;
+    class VisitedSet;
+    void CollectGroups(std::uint64_t cell, MatchResult& result, VisitedSet& visited) const;
     void FindParallelLines(std::uint64_t a, std::uint64_t b, MatchResult& result) const;
     void CollectRunCells(std::uint64_t cell, int dx, int dy, std::uint64_t type,
                          std::vector<std::uint64_t>& cells) const;
@@ -323,4 +329,10 @@ private:
     std::vector<ChipsFieldCell> _cells;
     std::uint64_t _settled_bombs = 0;
     std::uint64_t _settled_puzzle_balls = 0;
+    // The move search's copy of the run keys and swappable cells.
+    std::vector<std::uint64_t> _run_keys;
+    std::vector<bool> _swappable;
+    // The matcher's visited marks, kept between searches (see FindLines).
+    mutable std::vector<std::uint32_t> _visit_marks;
+    mutable std::uint32_t _visit_mark = 0;
 };

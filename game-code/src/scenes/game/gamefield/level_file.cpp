@@ -227,8 +227,7 @@ std::int64_t ToInt(std::string_view text, std::int64_t fallback)
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value, base);
     if (result.ec == std::errc::invalid_argument)
         return fallback;
-    const auto magnitude = static_cast<std::int64_t>(value);
-    return negative ? -magnitude : magnitude;
+    return static_cast<std::int64_t>(negative ? ~value + 1 : value);
 }
 
 float ToFloat(std::string_view text, float fallback)

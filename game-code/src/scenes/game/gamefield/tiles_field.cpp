@@ -24,9 +24,9 @@ bool CTilesField::Shows(std::int64_t type, int state) const
     return _shows ? _shows(type, state) : true;
 }
 
-void CTilesField::AddLayer(TilesFieldCell& cell, const LevelPuzzleDesc& layer)
+void CTilesField::AddLayer(TilesFieldCell& cell, std::int64_t type, float angle)
 {
-    if (!cell._tiles.empty() && layer.tile == cell._tiles.front().type) {
+    if (!cell._tiles.empty() && type == cell._tiles.front().type) {
         const velmo::core::point2i at(_grid.Column(static_cast<std::int64_t>(cell.index)),
                                       _grid.Row(static_cast<std::int64_t>(cell.index)));
         velmo::core::report_assert(velmo::core::assert_kind::crash, true, "game-code/src/scenes/game/gamefield/tiles_field",
@@ -34,7 +34,7 @@ void CTilesField::AddLayer(TilesFieldCell& cell, const LevelPuzzleDesc& layer)
                                    velmo::core::format_string("Game field: invalid puzzle layer %d in cell (%d, %d)",
                                                               static_cast<int>(cell._tiles.size()), at.x, at.y));
     }
-    cell._tiles.push_back({layer.tile, layer.angle, -1});
+    cell._tiles.push_back({type, angle, -1});
 }
 
 void CTilesField::SetLayer(TilesFieldCell& cell, std::uint64_t layer, int state)
@@ -96,9 +96,9 @@ void CTilesField::LoadFromLevel(const CellGrid& grid, const LevelDesc& level, bo
             puzzle_count = capped;
         }
         cell._tiles.clear();
-        AddLayer(cell, {static_cast<int>(desc.tile.type), desc.tile.angle});
+        AddLayer(cell, desc.tile.type, desc.tile.angle);
         for (std::int64_t k = 0; k < puzzle_count; ++k)
-            AddLayer(cell, _puzzles[static_cast<std::size_t>(k)]);
+            AddLayer(cell, _puzzles[static_cast<std::size_t>(k)].tile, _puzzles[static_cast<std::size_t>(k)].angle);
         // A puzzle layer without a picture could never be seen or broken.
         const auto hidden = std::find_if(cell._tiles.begin() + 1, cell._tiles.end(), [this](const TileLayer& layer) {
             return !Shows(layer.type, FIELD_OBJECT_STATE_DEFAULT);
@@ -199,7 +199,7 @@ std::int64_t CTilesField::SetPuzzleCount(std::uint64_t cell, std::uint64_t count
     const std::uint64_t top = c->_tiles.empty() ? 0 : c->_tiles.size() - 1;
     for (std::uint64_t k = top; k < target; ++k)
         if (_puzzles[k].tile != -1)
-            AddLayer(*c, _puzzles[k]);
+            AddLayer(*c, _puzzles[k].tile, _puzzles[k].angle);
     SetLayer(*c, target, FIELD_OBJECT_STATE_DEFAULT);
     if (_statistic != nullptr) {
         if (old == 0 && change != 0)

@@ -78,7 +78,7 @@ public:
 private:
     TilesFieldCell* Cell(std::uint64_t cell);
     bool Shows(std::int64_t type, int state) const;
-    void AddLayer(TilesFieldCell& cell, const LevelPuzzleDesc& layer);
+    void AddLayer(TilesFieldCell& cell, std::int64_t type, float angle);
     void SetLayer(TilesFieldCell& cell, std::uint64_t layer, int state);
     bool SetState(TilesFieldCell& cell, int state, bool with_effect);
 
