@@ -373,7 +373,7 @@ def freeze(level, broken=False):
     opaque with every further one, with cracks that tell the layers."""
     c = Canvas(CELL, CELL)
     sdf = rrect(c, 1.0, 1.0, CELL - 1.0, CELL - 1.0, 7.0)
-    body = [0.0, 0.30, 0.46, 0.62][level]
+    body = [0.0, 0.38, 0.5, 0.64][level]
     rim = 3.0 + 2.0 * level
     edge = numpy.clip(1.0 + sdf / rim, 0.0, 1.0)  # 1 at the edge, 0 `rim` pixels in
     alpha = (body + (0.92 - body) * edge ** 1.5) * cover(sdf)
