@@ -208,7 +208,7 @@ def run_tops(level):
     return tops
 
 
-def build(number, values, recipe, rng):
+def build(number, values, recipe, rng, cell_size):
     w, h = values['width'], values['height']
     level = Level(number, w, h)
     inside = SHAPES[values['shape']]
@@ -220,7 +220,7 @@ def build(number, values, recipe, rng):
     level.puzzle_ball_power = values['puzzle_ball_power']
     level.puzzle_ball_probability = round(values['puzzle_ball_probability'], 2)
     cx, cy = recipe['centre']
-    level.pos = (cx - w * CELL_SIZE[0] / 2.0, cy - h * CELL_SIZE[1] / 2.0)
+    level.pos = (cx - w * cell_size[0] / 2.0, cy - h * cell_size[1] / 2.0)
     for top in run_tops(level):
         top.generator = True
 
@@ -263,30 +263,28 @@ def build(number, values, recipe, rng):
 def locked_chip_type(level, cell, rng):
     """A kind for a locked chip that makes no line with its locked
     neighbours (the level's first kinds: every level has them)."""
+    # The two other cells of every line of three through the cell.
+    lines = (((-1, 0), (-2, 0)), ((1, 0), (2, 0)), ((-1, 0), (1, 0)),
+             ((0, -1), (0, -2)), ((0, 1), (0, 2)), ((0, -1), (0, 1)))
     for _ in range(32):
         kind = rng.randint(1, level.ball_types)
-        lines = (((-1, 0), (-2, 0)), ((1, 0), (2, 0)), ((-1, 0), (1, 0)),
-                 ((0, -1), (0, -2)), ((0, 1), (0, 2)), ((0, -1), (0, 1)))
-        if not any(all(getattr(level.at(cell.x + dx, cell.y + dy), 'chip', -1) == kind for dx, dy in pair_)
-                   for pair_ in lines):
+        if not any(all(getattr(level.at(cell.x + dx, cell.y + dy), 'chip', -1) == kind for dx, dy in others)
+                   for others in lines):
             return kind
     return rng.randint(1, level.ball_types)
 
 
-def empty_level(recipe):
+def empty_level(recipe, cell_size):
     w, h = recipe['empty_size']
     level = Level(0, w, h)
     level.cells = [Cell(x, y) for y in range(h) for x in range(w)]
     level.named = [(c.x, c.y) for c in level.cells]
     level.puzzles = recipe['puzzles']
     cx, cy = recipe['centre']
-    level.pos = (cx - w * CELL_SIZE[0] / 2.0, cy - h * CELL_SIZE[1] / 2.0)
+    level.pos = (cx - w * cell_size[0] / 2.0, cy - h * cell_size[1] / 2.0)
     for top in run_tops(level):
         top.generator = True
     return level
-
-
-CELL_SIZE = (56.0, 56.0)
 
 
 # ----------------------------------------------------------------- rules --
@@ -415,14 +413,17 @@ def level_text(level):
 # ------------------------------------------------------------------ main --
 
 def game_settings(content):
-    """The level count and the tourney's medal times, by level."""
+    """The level count, the cell size (the boards are centred with it) and
+    the tourney's bronze times, by level."""
     root = content.xml(SETTINGS)
     common = root.find('Common')
-    total = int(common.get('n_total_levels', '0')) if common is not None else 0
+    common = common if common is not None else ElementTree.Element('Common')
+    total = int(common.get('n_total_levels', '0'))
+    cell_size = (float(common.get('cell_w', '36')), float(common.get('cell_h', '36')))
     medals = {}
     for node in root.findall('Tourney/Levels/Level'):
         medals[int(node.get('level', '0'))] = float(node.get('bronze_time', '0'))
-    return total, medals
+    return total, cell_size, medals
 
 
 def main(argv):
@@ -439,12 +440,12 @@ def main(argv):
     content = content_files.ContentFolder(args.content)
     outputs = content_files.Outputs(args.out, args.stamp, args.depfile)
     recipe = read_recipe(content, args.recipe)
-    total, medals = game_settings(content)
+    total, cell_size, medals = game_settings(content)
     if total != recipe['count']:
         raise content_files.ContentError('%s names %d levels, the recipe makes %d' % (SETTINGS, total, recipe['count']))
 
     rng = random.Random(recipe['seed'])
-    levels = [build(n, recipe['by_level'][n].values(n), recipe, rng) for n in range(1, recipe['count'] + 1)]
+    levels = [build(n, recipe['by_level'][n].values(n), recipe, rng, cell_size) for n in range(1, recipe['count'] + 1)]
     for level in levels:
         fault = check(level, True)
         if fault is None and level.number in medals and level.play_time <= medals[level.number]:
@@ -452,7 +453,7 @@ def main(argv):
         if fault:
             raise content_files.ContentError('level %d: %s' % (level.number, fault))
         content_files.write_text(outputs.path(LEVELS_FOLDER + 'level_%d.xml' % level.number), level_text(level))
-    empty = empty_level(recipe)
+    empty = empty_level(recipe, cell_size)
     fault = check(empty, False)
     if fault:
         raise content_files.ContentError('the empty level: %s' % fault)
