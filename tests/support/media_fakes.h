@@ -40,8 +40,8 @@ public:
     int GetVolume() override { return volume_; }
     int GetPan() override { return 0; }
     float GetPitch() override { return 1.0f; }
-    float GetPosition() override { return 0.0f; }
-    void SetPosition(float) override {}
+    float GetPosition() override { return position; }
+    void SetPosition(float seconds) override { position = seconds; }
     void Pause() override {}
     void Resume() override {}
     void Stop() override { stopped = true; }
@@ -56,6 +56,7 @@ public:
     bool IsSliding() override { return false; }
 
     bool stopped = false;
+    float position = 0.0f;
     std::vector<int> volume_changes;
     std::vector<SlideCall> slides;
 

@@ -88,6 +88,11 @@ protected:
     virtual bool DoUpdateAfterWidgets(float /*dt*/) { return true; }
     virtual void DoRenderAfterWidgets() {}
 
+    // The children's part of Update and Render, for containers that step or
+    // draw their children in their own way; children may come and go meanwhile.
+    void UpdateWidgets(float dt);
+    void RenderWidgets(const std::function<void(const WidgetPtr&)>& render);
+
     void MoveFocus(int direction);
     void SetModalWidget(AWidget* child);
     void ReleaseModalWidget(AWidget* child);

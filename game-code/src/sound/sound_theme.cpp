@@ -32,6 +32,12 @@ int draw_or(const RandomValueDesc& values, int fallback)
     return values.IsEmpty() ? fallback : values.Get();
 }
 
+// Frequencies are given in percent of the sample's own.
+float draw_pitch(const RandomValueDesc& freq)
+{
+    return freq.IsEmpty() ? velmo::audio::default_pitch : static_cast<float>(freq.Get()) / 100.0f;
+}
+
 int seconds_to_ms(float seconds)
 {
     return static_cast<int>(seconds * ms_per_second);
@@ -92,6 +98,30 @@ void SampleDesc::Load(const velmo::CXmlNode& node)
     music_fade = node.GetBool("music_fade", false);
 }
 
+SampleChannelData PlaySampleChannel(velmo::IMedia& media, const SampleDesc& sample, velmo::ISoundCache* sounds)
+{
+    SampleChannelData data;
+    const int volume = draw_or(sample.volume, velmo::audio::default_volume);
+    const int pan = draw_or(sample.pan, velmo::audio::default_pan);
+    const float pitch = draw_pitch(sample.freq);
+    data.play_time = sample.play_time.Get();
+    data.fade = std::min(sample.fade_time, data.play_time);
+    data.volume = volume;
+    const bool fades_in = data.fade > 0;
+    data.channel = media.PlaySound(sample.alias, fades_in ? 0 : volume, sample.loop, pan, pitch, nullptr, false);
+    if (!data.channel)
+        return data;
+    data.looped = sample.loop;
+    data.timer.start();
+    data.active = true;
+    if (fades_in) {
+        if (data.volume == velmo::audio::default_volume)
+            data.volume = DefaultSampleVolume(sounds, sample.alias);
+        data.channel->Slide(data.volume, keep_pan, ms_to_seconds(data.fade), keep_pitch);
+    }
+    return data;
+}
+
 SoundTheme::SoundTheme(velmo::IMedia* media, velmo::ISoundCache* sounds) : media_(media), sounds_(sounds) {}
 
 velmo::IMedia* SoundTheme::Media() const
@@ -101,9 +131,8 @@ velmo::IMedia* SoundTheme::Media() const
     return velmo::engine_media.is_available() ? velmo::engine_media.get() : nullptr;
 }
 
-int SoundTheme::DefaultSoundVolume(const std::string& alias) const
+int DefaultSampleVolume(velmo::ISoundCache* sounds, const std::string& alias)
 {
-    velmo::ISoundCache* sounds = sounds_;
     if (sounds == nullptr && velmo::rm_sound_cache.is_available())
         sounds = velmo::rm_sound_cache.get();
     if (sounds != nullptr) {
@@ -246,32 +275,16 @@ void SoundTheme::StartSample(SampleDesc& sample)
     velmo::IMedia* media = Media();
     if (media == nullptr)
         return;
-    const int volume = draw_or(sample.volume, velmo::audio::default_volume);
-    const int pan = draw_or(sample.pan, velmo::audio::default_pan);
-    const float pitch =
-        sample.freq.IsEmpty() ? velmo::audio::default_pitch : static_cast<float>(sample.freq.Get()) / 100.0f;
     if (!sample.loop && sample.play_time.IsEmpty()) {
-        media->PlaySound(sample.alias, volume, pan, pitch, nullptr, false);
+        const int volume = draw_or(sample.volume, velmo::audio::default_volume);
+        const int pan = draw_or(sample.pan, velmo::audio::default_pan);
+        media->PlaySound(sample.alias, volume, pan, draw_pitch(sample.freq), nullptr, false);
         return;
     }
-    SampleChannelData data;
-    data.play_time = sample.play_time.Get();
-    data.fade = std::min(sample.fade_time, data.play_time);
-    data.volume = volume;
-    const bool fades_in = data.fade > 0;
-    data.channel = media->PlaySound(sample.alias, fades_in ? 0 : volume, sample.loop, pan, pitch, nullptr, false);
+    SampleChannelData data = PlaySampleChannel(*media, sample, sounds_);
     if (!data.channel)
         return;
     if (sample.music_fade)
         media->ChangeMusicVolume(music_, data.fade, 0, data.play_time);
-    data.looped = sample.loop;
-    data.timer.start();
-    data.active = true;
-    if (fades_in) {
-        if (data.volume == velmo::audio::default_volume)
-            data.volume = DefaultSoundVolume(sample.alias);
-        if (data.channel)
-            data.channel->Slide(data.volume, keep_pan, ms_to_seconds(data.fade), keep_pitch);
-    }
     channels_.push_back(std::move(data));
 }

@@ -77,6 +77,15 @@ struct SampleChannelData {
     bool looped = false;
 };
 
+// The default volume of a sample in the sound cache (the engine's when
+// `sounds` is null), 100 when the cache does not know it.
+int DefaultSampleVolume(velmo::ISoundCache* sounds, const std::string& alias);
+
+// Plays `sample` on a channel of its own: draws its play time, volume, pan and
+// pitch; a sample that fades in starts silent and slides to its volume.  The
+// record is inactive, with no channel, when nothing could play.
+SampleChannelData PlaySampleChannel(velmo::IMedia& media, const SampleDesc& sample, velmo::ISoundCache* sounds);
+
 class SoundTheme {
 public:
     // Without services the engine's media system and sound cache are used.
@@ -99,7 +108,6 @@ public:
 
 private:
     velmo::IMedia* Media() const;
-    int DefaultSoundVolume(const std::string& alias) const;
     void StartSample(SampleDesc& sample);
 
     velmo::IMedia* media_;

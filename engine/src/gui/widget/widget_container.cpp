@@ -321,11 +321,24 @@ bool AWidgetContainer::Update(float dt)
 {
     if (GetOpenState() == CLOSED || !DoUpdate(dt))
         return false;
+    UpdateWidgets(dt);
+    return DoUpdateAfterWidgets(dt);
+}
+
+void AWidgetContainer::UpdateWidgets(float dt)
+{
     Walk(false, [dt](const WidgetPtr& child) {
         child->Update(dt);
         return true;
     });
-    return DoUpdateAfterWidgets(dt);
+}
+
+void AWidgetContainer::RenderWidgets(const std::function<void(const WidgetPtr&)>& render)
+{
+    Walk(false, [&render](const WidgetPtr& child) {
+        render(child);
+        return true;
+    });
 }
 
 void AWidgetContainer::Render()
@@ -336,10 +349,7 @@ void AWidgetContainer::Render()
     if (GetOpenState() == CLOSED)
         return;
     DoRender();
-    Walk(false, [](const WidgetPtr& child) {
-        child->Render();
-        return true;
-    });
+    RenderWidgets([](const WidgetPtr& child) { child->Render(); });
     DoRenderAfterWidgets();
     DoPostRender();
 }

@@ -152,6 +152,10 @@ CGfxObject3d::CGfxObject3d(const std::string& mesh_file, const std::string& boun
 {
     IrrlichtData& irr = *irrlicht_;
     irr.mesh = irr.LoadMesh(mesh_file);
+    // The owner may start the animation whatever the mesh: without one the
+    // sequencer has no frames and never plays.
+    const unsigned long mesh_frames = irr.mesh != nullptr ? irr.mesh->getFrameCount() : 0;
+    frame_sequencer = std::make_unique<FrameSequencer>(kFrameSteps * mesh_frames, kStepsPerSecond);
     if (irr.mesh == nullptr) {
         LogError("Unable to load mesh", mesh_file);
         return;
@@ -168,7 +172,6 @@ CGfxObject3d::CGfxObject3d(const std::string& mesh_file, const std::string& boun
     irr.node = irr.AddMeshNode(irr.mesh);
     irr.node->setMaterialFlag(irr::video::EMF_LIGHTING, true);
     irr.node->setAnimationSpeed(30.0f);
-    frame_sequencer = std::make_unique<FrameSequencer>(kFrameSteps * irr.mesh->getFrameCount(), kStepsPerSecond);
     irr.textures.assign(irr.node->getMaterialCount(), nullptr);
 
     vector3df camera_position;

@@ -515,8 +515,9 @@ void CLabel::WriteColors(float transparency)
         if (k % q == 0 && label_impl::is_letter(letters_[k].code))
             ++ordinal;
         const std::uint32_t base = shadow_quad ? shadow_color : text_color;
-        const unsigned alpha = label_impl::visible_alpha(base >> 24, label_impl::is_letter(letters_[k].code) ? ordinal : 0,
-                                                         letters, visible_part_, smooth_);
+        // A space or "|" glyph counts as the letter before it: it shows with
+        // that letter, never before it is typed.
+        const unsigned alpha = label_impl::visible_alpha(base >> 24, ordinal, letters, visible_part_, smooth_);
         const std::uint32_t color = with_alpha(base, alpha);
         for (int i = 0; i < 4; ++i)
             quads_.vertices[k * 4 + i].color = color;

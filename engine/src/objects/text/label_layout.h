@@ -60,8 +60,9 @@ struct Layout {
 Layout layout_text(const std::string& text, const CBitmapFont& font, const LabelStyle& style, bool fixed_box,
                    const core::size2f& box, const std::string& alias, std::vector<LetterData>& letters);
 
-// The alpha of the quads of the `ordinal`-th letter (1-based; 0 for a space
-// or "|") of `letters` letters with the visible part `part`.
+// The alpha of the quads of the `ordinal`-th letter (1-based) of `letters`
+// letters with the visible part `part`.  A space or "|" takes the ordinal of
+// the letter before it; before the first letter (0) the alpha is kept.
 unsigned visible_alpha(unsigned alpha, std::size_t ordinal, std::size_t letters, float part, bool smooth);
 
 // Counts as a letter for the visible part: neither a space nor "|".

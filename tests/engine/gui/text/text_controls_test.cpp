@@ -208,7 +208,12 @@ TEST_F(TextEdit, KeepsItsLimitsOnTypedAndPastedInputAlike)
         {"letters='0'", "a1", "1", 1},
         {"punctuation='0'", "a,b c", "abc", 2},
         {"", "a#b", "ab", 1}, // the font has no "#"
+        // Letters 10 wide: a character is refused once the text is within
+        // half a letter of the width (40 > 42 - 5, but 40 > 46 - 5 is not).
         {"max_width='35'", "abcdef", "abcd", 0},
+        {"max_width='42'", "abcdef", "abcd", 0},
+        {"max_width='46'", "abcdef", "abcde", 0},
+        {"max_width='0'", "ab", "a", 0}, // the empty text is held to the width itself
         {"", "a\x01\tb", "ab", 0}, // control characters are dropped silently
     };
     for (const Case& c : cases) {

@@ -191,18 +191,21 @@ TEST_F(Dispatch, TabMovesTheFocusAndWraps)
     auto keys = MakeProbe(journal_, "keys", KEYBOARD_KEYS, MOUSE_NONE, 0, 0, 1, 1, 2);
     auto b = MakeProbe(journal_, "b", KEYBOARD_FOCUSABLE, MOUSE_NONE, 0, 0, 1, 1, 3);
     auto c = MakeProbe(journal_, "c", KEYBOARD_FOCUSABLE, MOUSE_NONE, 0, 0, 1, 1, 4);
-    for (const auto& w : {a, keys, b, c})
+    auto d = MakeProbe(journal_, "d", KEYBOARD_FOCUSABLE, MOUSE_NONE, 0, 0, 1, 1, 5);
+    for (const auto& w : {a, keys, b, c, d})
         root_->AddWidget(w);
     c->Disable();
 
+    // Three focusable children, so that going back differs from going on.
     struct Step {
         int key;
         bool shift;
         const char* focused;
     };
     const Step steps[] = {
-        {KEY_TAB, false, "a"}, {KEY_TAB, false, "b"}, {KEY_TAB, false, "a"}, // c is disabled: wraps past it
-        {KEY_TAB, true, "b"},  {KEY_TAB, true, "a"},
+        {KEY_TAB, false, "a"}, {KEY_TAB, false, "b"}, {KEY_TAB, false, "d"}, // c is disabled: skipped
+        {KEY_TAB, false, "a"},                                              // wraps
+        {KEY_TAB, true, "d"},  {KEY_TAB, true, "b"},  {KEY_TAB, true, "a"},
     };
     for (const Step& s : steps) {
         input_.PressKey(s.key);

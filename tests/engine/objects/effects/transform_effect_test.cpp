@@ -269,6 +269,41 @@ TEST_F(TransformEffectTest, PauseRewindFinish)
     EXPECT_NEAR(object_.GetPosition().x, 25.0f, 1e-3f);
 }
 
+TEST_F(TransformEffectTest, FinishTurnsAPingPongBack)
+{
+    // Finished, a ping-pong sits at its end and goes back from there.
+    struct Case {
+        const char* mode;
+        float finished_at;
+        std::vector<float> xs; // after each quarter second
+        bool playing_at_end;
+    };
+    const Case cases[] = {
+        {"PINGPONG", 100, {75, 50, 25, 0, 0}, false},
+        {"PINGPONG|LOOP", 100, {75, 50, 25, 0, 25}, true},
+        {"BACKWARD PINGPONG|LOOP", 0, {25, 50, 75, 100, 75}, true},
+        {"LOOP", 100, {0, 25, 50, 75, 0}, true}, // wraps at once
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        object_.DetachAllEffects(true);
+        object_.Move(0.0f, 0.0f);
+        auto effect = Start(std::string("<Effect duration='1' ani_mode='") + c.mode +
+                            "'><Path linear='1'><Point x='0' y='0'/><Point x='100' y='0'/></Path></Effect>");
+        object_.Update(0.25f);
+        effect->Finish();
+        EXPECT_NEAR(object_.GetPosition().x, c.finished_at, 1e-3f);
+        std::vector<float> xs;
+        for (std::size_t i = 0; i < c.xs.size(); ++i) {
+            object_.Update(0.25f);
+            xs.push_back(object_.GetPosition().x);
+        }
+        for (std::size_t i = 0; i < xs.size(); ++i)
+            EXPECT_NEAR(xs[i], c.xs[i], 1e-3f) << i;
+        EXPECT_EQ(effect->IsPlaying(), c.playing_at_end);
+    }
+}
+
 TEST_F(TransformEffectTest, ZeroDurationJumpsToTheEndPose)
 {
     auto effect = Start("<Effect duration='0'><Transparency linear='1'><Point t='0' alpha='1'/>"

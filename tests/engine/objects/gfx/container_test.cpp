@@ -51,6 +51,41 @@ TEST_F(ContainerTest, TransformedChildrenScaleAboutThePivot)
     EXPECT_EQ(child->GetPosition(), core::point2f(100.0f, 100.0f));
 }
 
+TEST_F(ContainerTest, NegativeScalesShrinkTheGroup)
+{
+    // Scale s gives the factor s + 1, or 1 / (1 - s) below 0.  A child at
+    // (10, 10), 10 x 10, in a container at (100, 100).
+    struct Case {
+        float sx, sy;
+        core::point2f at;
+        core::size2f size;
+    };
+    const Case cases[] = {
+        {1.0f, 1.0f, {120.0f, 120.0f}, {20.0f, 20.0f}},
+        {-1.0f, -1.0f, {105.0f, 105.0f}, {5.0f, 5.0f}},
+        {-3.0f, -3.0f, {102.5f, 102.5f}, {2.5f, 2.5f}},
+        {1.0f, -1.0f, {120.0f, 105.0f}, {20.0f, 5.0f}},
+        {-1.0f, 0.0f, {105.0f, 110.0f}, {5.0f, 10.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.sx << ", " << c.sy);
+        CGfxObjectContainer container;
+        container.SetTransformChildren(true);
+        auto child = std::make_shared<CSprite>(desc_, 10.0f, 10.0f);
+        container.AddObject(child);
+        container.Move(100.0f, 100.0f);
+        container.SetScale(c.sx, c.sy);
+        EXPECT_EQ(child->GetPosition(), c.at);
+        EXPECT_EQ(child->GetSize(), c.size);
+        // Later reports of the child, with no change of the container
+        // pending, keep the container's scale.
+        child->SetScale(0.0f, 0.0f);
+        child->Move(10.0f, 10.0f);
+        EXPECT_EQ(child->GetPosition(), c.at);
+        EXPECT_EQ(child->GetSize(), c.size);
+    }
+}
+
 TEST_F(ContainerTest, RotationTurnsEachChildInPlace)
 {
     auto a = Child(10.0f, 0.0f);

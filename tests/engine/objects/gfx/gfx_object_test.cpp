@@ -47,6 +47,30 @@ TEST(SizeRule, ScaleGivesTheSizeOfEveryAxisWithABaseSize)
     }
 }
 
+TEST(SizeRule, OnlyAScaleAddAboveZeroSizesByTheWholeScale)
+{
+    // Base size 100 x 50 at base scale 1 (factor 2) under an effect that adds
+    // to the scale: a positive add sizes the object by base + add, any other
+    // add leaves it the size of the base scale.
+    struct Case {
+        float add;
+        float scale;
+        float width;
+    };
+    const Case cases[] = {{1.0f, 2.0f, 300.0f}, {0.5f, 1.5f, 250.0f}, {-1.0f, 0.0f, 200.0f}, {-3.0f, -2.0f, 200.0f}};
+    for (const Case& c : cases) {
+        CountingObject object;
+        object.SetBaseSize(100.0f, 50.0f, true);
+        auto effect = std::make_shared<AddingEffect>(0.0f, 0.0f, c.add);
+        ASSERT_EQ(object.AttachEffect(effect), 0);
+        effect->Play();
+        object.SetScale(1.0f, 1.0f);
+        EXPECT_FLOAT_EQ(object.GetScale().width, c.scale) << c.add;
+        EXPECT_FLOAT_EQ(object.GetSize().width, c.width) << c.add;
+        EXPECT_FLOAT_EQ(object.GetSize().height, c.width / 2.0f) << c.add;
+    }
+}
+
 TEST(SizeRule, SetSizeDerivesTheScaleAndClampsToAHundredth)
 {
     CountingObject object;

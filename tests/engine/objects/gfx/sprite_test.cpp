@@ -103,6 +103,26 @@ TEST_F(SpriteTest, AlphasFadeWithTransparencyRoundingHalvesToEven)
     EXPECT_EQ(sprite.GetQuad().v[0].color >> 24, 0u);
     sprite.SetTransparency(0.0f);
     EXPECT_EQ(sprite.GetQuad().v[0].color >> 24, 128u) << "the stored alpha comes back";
+
+    // alpha x f + 0.5 to the nearest integer, a half to the even one: neither
+    // cut off nor rounded half up.
+    struct Case {
+        unsigned alpha;
+        float transparency;
+        unsigned drawn;
+    };
+    const Case cases[] = {
+        {128, 0.5f, 64},  // 64.5
+        {130, 0.5f, 66},  // 65.5
+        {201, 0.75f, 51}, // 50.75
+        {201, 0.0f, 201}, {201, 2.0f, 0},
+    };
+    for (const Case& c : cases) {
+        sprite.SetAlpha(c.alpha);
+        sprite.SetTransparency(c.transparency);
+        for (const Vertex& v : sprite.GetQuad().v)
+            EXPECT_EQ(v.color >> 24, c.drawn) << c.alpha << " at " << c.transparency;
+    }
 }
 
 TEST_F(SpriteTest, ColourSettersKeepTheVertexByteOrder)

@@ -316,6 +316,12 @@ TEST_F(Object3dTest, UnreadableMeshIsLoggedAndDrawsNothing)
         EXPECT_TRUE(log_.Contains(std::string("Unable to load mesh \"") + file + "\"")) << log_.Dump();
         EXPECT_EQ(SceneNodes(), nodes);
         EXPECT_EQ(object.GetSize().width, 0.0f);
+        // The owner may start the animation at once: there is a sequencer,
+        // without frames, so it never plays.
+        ASSERT_NE(object.frame_sequencer, nullptr);
+        object.frame_sequencer->Play();
+        EXPECT_FALSE(object.frame_sequencer->IsPlaying());
+        EXPECT_EQ(object.frame_sequencer->GetFrameCount(), 0u);
         // Every call is accepted and draws nothing.
         object.SetTexture(0, core::dynamic_interface<ITexture>(new MemoryTexture(8, 8)));
         object.SetTransparency(0.5f);
@@ -332,6 +338,9 @@ TEST_F(Object3dTest, UnreadableMeshIsLoggedAndDrawsNothing)
         CScroll3d scroll("Meshes/missing.obj", "", "Meshes/quad.obj", core::size2<int>(10, 10),
                          core::size2<int>(0, 0));
         EXPECT_FALSE(scroll.IsLoaded());
+        ASSERT_NE(scroll.frame_sequencer, nullptr);
+        scroll.frame_sequencer->Play();
+        scroll.Update(0.1f);
     }
     CScroll3d scroll("Meshes/quad.obj", "", "Meshes/missing.obj", core::size2<int>(10, 10), core::size2<int>(5, 5));
     EXPECT_TRUE(scroll.IsLoaded());

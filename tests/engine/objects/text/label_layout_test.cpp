@@ -69,9 +69,11 @@ Laid Lay(const std::string& text, const LabelStyle& style = Style(), bool fixed_
 
 TEST(LabelText, ParametersAreCountedWithDoubledPercentSignsLeftOut)
 {
+    // Signs pair off from the left, so an odd run is its pairs and one
+    // placeholder: "%%%d" is a valid format with one parameter.
     const std::pair<const char*, int> cases[] = {
         {"plain", 0}, {"%d", 1}, {"%d of %d", 2}, {"100%%", 0}, {"%d%%", 1}, {"%%%d", 1},
-        {"%d %d %d", 3}, {"%%%%", 0}, {"%%%", 1},
+        {"%d %d %d", 3}, {"%%%%", 0}, {"%%%", 1}, {"%%%%%d", 1}, {"%d%%%d", 2},
     };
     for (const auto& [text, count] : cases)
         EXPECT_EQ(label_impl::count_params(text), count) << text;
@@ -167,6 +169,20 @@ TEST(LabelLayout, WordsWrapInAFixedBoxKeepingTheirTrailingSpace)
     EXPECT_EQ(long_word.Lines(), (std::vector<std::string>{"abcdefghijkl"})) << "never split";
     EXPECT_FLOAT_EQ(long_word.layout.width, 120.0f);
 
+    // The pen reaching the edge is enough: a word that ends exactly there
+    // goes to the next line.
+    struct Case {
+        const char* text;
+        std::vector<std::string> lines;
+    };
+    const Case edges[] = {
+        {"abcd efghi jk", {"abcd ", "efghi jk"}},
+        {"abcd efgh jk", {"abcd efgh ", "jk"}},
+        {"abcd efg jk", {"abcd efg ", "jk"}},
+    };
+    for (const Case& c : edges)
+        EXPECT_EQ(Lay(c.text, Style(), true, core::size2f(100, 50)).Lines(), c.lines) << c.text;
+
     const Laid no_box = Lay("abcd efgh ijkl");
     EXPECT_EQ(no_box.Lines().size(), 1u) << "without a box nothing wraps";
 
@@ -250,7 +266,7 @@ TEST(LabelLayout, TheVisiblePartShowsLettersInOrder)
             alphas.push_back(label_impl::visible_alpha(255, ordinal, 4, c.part, c.smooth));
         EXPECT_EQ(alphas, c.alphas) << c.part << (c.smooth ? " smooth" : "");
     }
-    EXPECT_EQ(label_impl::visible_alpha(200, 0, 4, 0.0f, false), 200u) << "spaces keep their alpha";
+    EXPECT_EQ(label_impl::visible_alpha(200, 0, 4, 0.0f, false), 200u) << "before the first letter the alpha is kept";
     EXPECT_EQ(label_impl::visible_alpha(200, 1, 0, 0.0f, false), 200u);
 }
 

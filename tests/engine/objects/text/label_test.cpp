@@ -36,6 +36,7 @@ TEST_F(Label, LocaleStringsTakeUpToTwoParametersAndThreeAreACrash)
     locale_.AddString("level", "Level %d of %d");
     locale_.AddString("plain", "100%% sure");
     locale_.AddString("three", "%d %d %d");
+    locale_.AddString("share", "%%%d of %d%%");
 
     CLabel score("score", locale_.default_style);
     EXPECT_EQ(score.GetText(), "Score: 0") << "an empty parameter reads as 0";
@@ -49,6 +50,10 @@ TEST_F(Label, LocaleStringsTakeUpToTwoParametersAndThreeAreACrash)
     EXPECT_EQ(level.GetText(), "Level 3 of 10");
     CLabel plain("plain", locale_.default_style);
     EXPECT_EQ(plain.GetText(), "100%% sure") << "no parameter: shown as written";
+    // Percent signs pair off from the left: "%%%d" is a sign and a placeholder.
+    CLabel share("share", locale_.default_style);
+    share.SetParams(5, 20);
+    EXPECT_EQ(share.GetText(), "%5 of 20%");
 
     try {
         CLabel three("three", locale_.default_style);
@@ -110,6 +115,24 @@ TEST_F(Label, TheVisiblePartSkipsSpacesAndSurvivesColourChanges)
     label.SetRGB(0x00FF00);
     EXPECT_EQ(Alphas(label), (std::vector<unsigned>{255, 255, 0})) << "hidden letters stay hidden";
 
+    // Spaces and "|" glyphs share the alpha of the letter before them, so
+    // they come with it and never before it.
+    struct Case {
+        const char* text;
+        float part;
+        std::vector<unsigned> alphas;
+    };
+    const Case cases[] = {
+        {"A||B", 0.0f, {0, 0, 0}},       {"A||B", 0.5f, {255, 255, 0}},
+        {"A||B", 1.0f, {255, 255, 255}}, {"A B", 0.0f, {0, 0, 0}},
+        {"AB||||", 0.5f, {255, 0, 0, 0}}, {"AB||||", 1.0f, {255, 255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        CLabel typed(LabelDesc{"", c.text, {}, locale_.default_style});
+        typed.SetVisiblePart(c.part, false);
+        EXPECT_EQ(Alphas(typed), c.alphas) << c.text << " at " << c.part;
+    }
+
     LabelStyle shadowed = locale_.default_style;
     shadowed.shadow = true;
     CLabel four(LabelDesc{"", "ABCD", {}, shadowed});
@@ -167,6 +190,19 @@ TEST_F(Label, HitTestReadsTheGlyphTexels)
     };
     for (const Case& c : cases)
         EXPECT_EQ(label.HitTest(c.threshold, c.x, c.y), c.hit) << c.threshold << " at " << c.x;
+
+    // A shadow 5 to the right: its ink (x 107..113) is not the label's.
+    LabelStyle shadowed = locale_.default_style;
+    shadowed.shadow = true;
+    shadowed.shadow_offset = core::vector2f(5.0f, 0.0f);
+    CLabel with_shadow(LabelDesc{"", "A A", {}, shadowed}, 100.0f, 50.0f);
+    const std::pair<float, bool> shadow_cases[] = {
+        {105.0f, true},  // the A's own ink
+        {109.0f, false}, // the A's blank column over its shadow's ink
+        {112.0f, false}, // the space over the shadow's ink
+    };
+    for (const auto& [x, hit] : shadow_cases)
+        EXPECT_EQ(with_shadow.HitTest(128, x, 55.0f), hit) << "shadowed, at " << x;
 }
 
 TEST_F(Label, TypingRevealsTheLettersAndStops)

@@ -325,6 +325,23 @@ TEST_F(CursorSystem, AnimatedSpritesStartAtOnceAndIdleAnimationStopsOnMoves)
     EXPECT_TRUE(animation->IsPlaying());
 }
 
+TEST_F(CursorSystem, AnAnimatedCursorKeepsAnimatingWhileThePointerMoves)
+{
+    host_.animated_sprites = true;
+    host_.descs["hand"] = Desc("hand_sprite", "", CursorDesc::ARROW, CursorDesc::ANIMATE);
+    host_.descs["hand"].ani_pause = 0.5f;
+    CCursorSystem& c = Make(true);
+    AAnimation<CSprite>* animation = c.GetSprite()->GetAnimation();
+    ASSERT_NE(animation, nullptr);
+    ASSERT_TRUE(animation->IsPlaying());
+    for (int step = 1; step <= 3; ++step) {
+        host_.pos = core::point2f(5.0f * static_cast<float>(step), 5.0f);
+        c.Update(0.04f);
+        EXPECT_TRUE(animation->IsPlaying()) << "moving, step " << step;
+    }
+    EXPECT_EQ(animation->GetFrame(), 1u) << "0.12 s in: the second frame";
+}
+
 TEST_F(CursorSystem, SwitchingTheCustomCursorOnStartsAStillAnimation)
 {
     host_.animated_sprites = true;

@@ -321,5 +321,54 @@ TEST_F(MagicSystem, ImagesWhoseAtlasCannotBeLockedAreSkippedWithOneLineEach)
     EXPECT_EQ(Errors(), 2);
 }
 
+// Graphics that keep the alpha of every particle quad drawn.
+class AlphaRecordingGraphics : public CRecordingGraphics {
+public:
+    void RenderQuads(const QuadArray& array) override
+    {
+        for (std::size_t k = 0; k < array.count; ++k)
+            alphas.push_back(array.vertices[k * 4].color >> 24);
+    }
+    std::vector<unsigned> alphas;
+};
+
+TEST_F(MagicSystem, DrawnAlphaIsRoundedToTheNearestStep)
+{
+    struct Case {
+        float layer_alpha;
+        float transparency;
+        unsigned drawn;
+    };
+    const Case cases[] = {
+        {1.0f, 0.0f, 255},
+        {0.5f, 0.0f, 128},  // 127.5 from the layer
+        {0.25f, 0.0f, 64},  // 63.75 from the layer
+        {1.0f, 0.5f, 128},  // 127.5 from the transparency
+        {1.0f, 0.75f, 64},  // 63.75 from the transparency
+        {0.5f, 0.75f, 32},  // a quarter of the layer's 128
+    };
+    AlphaRecordingGraphics graphics;
+    const core::static_interface<IGraphics> previous = kernel_graphics;
+    kernel_graphics = core::static_interface<IGraphics>(&graphics);
+    for (const Case& c : cases) {
+        particles::File file = OneEmitter("dot", 1);
+        for (float& alpha : file.emitters[0].layers[0].alpha)
+            alpha = c.layer_alpha;
+        Write("dot.vpf", Bytes(file));
+        WriteScript({"dot.vpf"});
+        MakeSystem().Load("particles.xml");
+        std::unique_ptr<IMagicEmitter> e(system_->CreateEmitter("dot"));
+        e->Play(false);
+        e->Update(0.02);
+        e->SetAlpha(c.transparency);
+        graphics.alphas.clear();
+        e->Render();
+        EXPECT_EQ(graphics.alphas, std::vector<unsigned>{c.drawn}) << c.layer_alpha << ", " << c.transparency;
+        e.reset();
+        system_.reset();
+    }
+    kernel_graphics = previous;
+}
+
 } // namespace
 } // namespace velmo::test
