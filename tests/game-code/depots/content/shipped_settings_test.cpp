@@ -50,20 +50,6 @@ protected:
         CreateChipsDepot(settings_folder + "game_balls.xml");
     }
 
-    // No level file ships yet: the automatic tourney tables say once that
-    // they hold the medal times only (so the opponents without a medal go
-    // right after bronze, which is said once too); nothing else is reported.
-    void ExpectOnlyUnreadableLevels() const
-    {
-        EXPECT_TRUE(reports_.Contains("tourney levels (the first level 1) cannot be read")) << reports_.Dump();
-        for (const ReportCapture::Report& report : reports_.All())
-            EXPECT_TRUE(report.text.find("cannot be read; their automatic high scores hold the medal times only") !=
-                            std::string::npos ||
-                        report.text.find("no row below the bronze time") != std::string::npos)
-                << report.text;
-        EXPECT_LE(reports_.All().size(), 2u) << reports_.Dump();
-    }
-
     std::unique_ptr<CXmlFile> settings_;
 };
 
@@ -191,7 +177,7 @@ TEST_F(ShippedSettingsTest, TourneyMedalsAndOpponents)
             EXPECT_GT(entry.second[place].time, entry.second[place - 1].time)
                 << "level " << entry.first << ", place " << place;
     }
-    ExpectOnlyUnreadableLevels();
+    EXPECT_TRUE(reports_.All().empty()) << reports_.Dump();
 }
 
 TEST_F(ShippedSettingsTest, ChipKindsAndTheirLooks)
@@ -380,7 +366,7 @@ TEST_F(ShippedSettingsTest, DefaultHighScoresNameTheirPlayersThroughTheLocale)
     }
     EXPECT_GT(named, 10u);
     EXPECT_TRUE(hiscores.IsChanged()) << "a default load is written at exit";
-    ExpectOnlyUnreadableLevels();
+    EXPECT_TRUE(reports_.All().empty()) << reports_.Dump();
 }
 
 } // namespace
