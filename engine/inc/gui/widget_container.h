@@ -92,6 +92,8 @@ protected:
     // draw their children in their own way; children may come and go meanwhile.
     void UpdateWidgets(float dt);
     void RenderWidgets(const std::function<void(const WidgetPtr&)>& render);
+    // Render's pass over the children: each child's Render, in order.
+    virtual void RenderChildren();
 
     void MoveFocus(int direction);
     void SetModalWidget(AWidget* child);

@@ -341,6 +341,11 @@ void AWidgetContainer::UpdateWidgets(float dt)
     });
 }
 
+void AWidgetContainer::RenderChildren()
+{
+    RenderWidgets([](const WidgetPtr& child) { child->Render(); });
+}
+
 void AWidgetContainer::RenderWidgets(const std::function<void(const WidgetPtr&)>& render)
 {
     Walk(false, [&render](const WidgetPtr& child) {
@@ -357,7 +362,7 @@ void AWidgetContainer::Render()
     if (GetOpenState() == CLOSED)
         return;
     DoRender();
-    RenderWidgets([](const WidgetPtr& child) { child->Render(); });
+    RenderChildren();
     DoRenderAfterWidgets();
     DoPostRender();
 }

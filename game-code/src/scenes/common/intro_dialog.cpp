@@ -406,16 +406,8 @@ bool CIntroDialog::TakeSnapshot(const CTimelineEvent& event)
 
 void CIntroDialog::Render()
 {
-    if (GetOpenState() == CLOSED)
-        return;
-    DoPreRender();
-    if (GetOpenState() == CLOSED)
-        return;
-    DoRender();
-    RenderChildren();
-    DoRenderAfterWidgets();
-    DoPostRender();
-    if (skipping_ && snapshot_)
+    velmo::CGuiDialogEx::Render();
+    if (skipping_ && snapshot_ && GetOpenState() != CLOSED)
         snapshot_->Render();
 }
 

@@ -51,6 +51,8 @@ public:
 protected:
     void DoOpen() override;
     bool DoUpdate(float dt) override;
+    // Children with a control effect draw through it.
+    void RenderChildren() override;
 
 private:
     struct Targets {
@@ -60,7 +62,6 @@ private:
     };
 
     Targets SortTargets(const std::vector<std::string>& ids) const;
-    void RenderChildren();
     bool Perform(const std::shared_ptr<CTimelineEvent>& event, bool skipping, float dt);
     void Generate(const std::shared_ptr<CTimelineEvent>& parent, int type, const std::vector<std::string>& ids,
                   const std::shared_ptr<velmo::AEffect>& effect);
