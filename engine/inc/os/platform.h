@@ -28,6 +28,10 @@ void IdleSleep(unsigned ms);
 // Milliseconds since the first call (a monotonic clock).
 std::uint64_t GetClockMs();
 
+// Gives the processor away until GetClockMs() reads at least `clock_ms`:
+// it wakes at the start of that millisecond, not a whole sleep later.
+void SleepUntilClockMs(std::uint64_t clock_ms);
+
 // True shows the arrow, false hides the system cursor.  Needs the video part
 // of SDL; does nothing without it.
 void ShowSystemCursor(bool show);

@@ -66,11 +66,27 @@ void IdleSleep(unsigned ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-std::uint64_t GetClockMs()
+namespace {
+
+// The moment the millisecond clock counts from: its first use.
+std::chrono::steady_clock::time_point ClockStart()
 {
     static const auto start = std::chrono::steady_clock::now();
+    return start;
+}
+
+} // namespace
+
+std::uint64_t GetClockMs()
+{
+    const auto start = ClockStart();
     const auto elapsed = std::chrono::steady_clock::now() - start;
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+void SleepUntilClockMs(std::uint64_t clock_ms)
+{
+    std::this_thread::sleep_until(ClockStart() + std::chrono::milliseconds(clock_ms));
 }
 
 void ShowSystemCursor(bool show)
