@@ -4,8 +4,8 @@
 // next frame) at the same frame rate, in the same run.  Goal: the main
 // thread's processor time per frame at most 1.5 times the bare program's.
 //
-// Rounds interleave the two, each a fixed number of frames; the bare program
-// paces itself to the rate the engine's loop reached in the round before it.
+// Rounds interleave the two, each a fixed number of frames; in each round the
+// bare program paces itself to the rate the engine's loop has just reached.
 // Reported: the medians of the rounds' ratios of main-thread processor time
 // per frame, and of whole-process time (which includes the OpenGL driver's
 // own threads), with the frame rates reached.
