@@ -14,9 +14,11 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <unistd.h>
@@ -235,6 +237,18 @@ TEST_F(Textures, ANewTextureShowsNothingOfTheOneWhoseStorageItTakes)
             ASSERT_EQ(uploaded[i], expected[i]) << c.what << ": OpenGL texel at (" << i % 512 << ", " << i / 512 << ")";
         }
     }
+}
+
+// With the service up, the storage of a large texture that went away is
+// kept for the next one: a block of 64 MiB comes from memory the process
+// keeps, not from a mapping of its own that is returned when freed.
+TEST_F(Textures, LargeBlocksAreKeptForReuse)
+{
+    const std::size_t mapped_before = mallinfo2().hblkhd;
+    void* block = std::malloc(std::size_t{64} << 20);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(mallinfo2().hblkhd, mapped_before) << "a 64 MiB block got a mapping of its own";
+    std::free(block);
 }
 
 // Rectangles whose far edge does not fit an int must not wrap round into
