@@ -56,22 +56,28 @@ inline Colour RandomColour(std::mt19937& random)
     return {unit(random), unit(random), unit(random), 1};
 }
 
-inline Bytes EncodePng(int width, int height, bool alpha, const std::vector<Colour>& picture)
+// RGBA bytes of a painted picture.
+inline Bytes ToBytes(const std::vector<Colour>& picture)
 {
-    Bytes rgba(static_cast<std::size_t>(width) * height * 4);
+    Bytes rgba(picture.size() * 4);
     for (std::size_t i = 0; i < picture.size(); ++i) {
         const Colour& c = picture[i];
         const float values[4] = {c.r, c.g, c.b, c.a};
         for (int k = 0; k < 4; ++k)
             rgba[i * 4 + k] = static_cast<std::uint8_t>(std::lround(std::clamp(values[k], 0.0f, 1.0f) * 255));
     }
-    return bench::EncodePng(rgba, width, height, alpha);
+    return rgba;
+}
+
+inline Bytes EncodePng(int width, int height, bool alpha, const std::vector<Colour>& picture)
+{
+    return bench::EncodePng(ToBytes(picture), width, height, alpha);
 }
 
 // A background: a sky falling from one colour to another, a sun, rolling
 // hills in flat colours with a light gradient, and blocky buildings with
 // rows of windows.
-inline Bytes MakeBackground(int width, int height, unsigned seed)
+inline std::vector<Colour> PaintBackground(int width, int height, unsigned seed)
 {
     std::mt19937 random(seed);
     const Colour sky_top = RandomColour(random);
@@ -120,13 +126,18 @@ inline Bytes MakeBackground(int width, int height, unsigned seed)
             picture[static_cast<std::size_t>(y) * width + x] = c;
         }
     }
-    return EncodePng(width, height, false, picture);
+    return picture;
+}
+
+inline Bytes MakeBackground(int width, int height, unsigned seed)
+{
+    return EncodePng(width, height, false, PaintBackground(width, height, seed));
 }
 
 // A sprite sheet: a grid of frames on a transparent ground, each a round
 // shape with a soft gradient, a dark anti-aliased outline and a highlight,
 // growing from frame to frame as an animation does.
-inline Bytes MakeSpriteSheet(int width, int height, unsigned seed)
+inline std::vector<Colour> PaintSpriteSheet(int width, int height, unsigned seed)
 {
     std::mt19937 random(seed);
     constexpr int kCell = 100;
@@ -152,7 +163,12 @@ inline Bytes MakeSpriteSheet(int width, int height, unsigned seed)
             picture[static_cast<std::size_t>(y) * width + x] = c;
         }
     }
-    return EncodePng(width, height, true, picture);
+    return picture;
+}
+
+inline Bytes MakeSpriteSheet(int width, int height, unsigned seed)
+{
+    return EncodePng(width, height, true, PaintSpriteSheet(width, height, seed));
 }
 
 struct PictureSpec {
@@ -192,8 +208,9 @@ inline double BytesPerPixel()
     return bytes / pixels;
 }
 
-// Plain libpng, straight to RGBA bytes in `pixels`: the baseline.
-inline bool PlainDecode(const Bytes& png, Bytes& pixels)
+// Plain libpng, straight to RGBA bytes in `pixels`: the baseline.  The
+// picture's width and height come back.
+inline bool PlainDecode(const Bytes& png, Bytes& pixels, int& width, int& height)
 {
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -201,8 +218,16 @@ inline bool PlainDecode(const Bytes& png, Bytes& pixels)
     if (!png_image_begin_read_from_memory(&image, png.data(), png.size()))
         return false;
     image.format = PNG_FORMAT_RGBA;
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
     pixels.resize(PNG_IMAGE_SIZE(image));
     return png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
+}
+
+inline bool PlainDecode(const Bytes& png, Bytes& pixels)
+{
+    int width = 0, height = 0;
+    return PlainDecode(png, pixels, width, height);
 }
 
 } // namespace bench_images

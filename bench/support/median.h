@@ -1,5 +1,5 @@
 // The interleaved-round benchmarks' measuring: the seconds a number of
-// frames takes, and the middle value of a set of measurements, what they
+// frames or one piece of work takes, and the middle value of a set of measurements, what they
 // report, so one slow round on a busy machine does not move it.
 #pragma once
 
@@ -24,6 +24,15 @@ double Time(int frames, Frame frame)
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i)
         frame();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Seconds `work` takes; `ok` turns false when `work` answers false.
+template <class Work>
+double Seconds(Work work, bool& ok)
+{
+    const auto start = std::chrono::steady_clock::now();
+    ok = work() && ok;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 

@@ -33,6 +33,10 @@ std::uint64_t GetClockMs();
 // does not say.
 std::string GetProgramFolder();
 
+// Gives the processor away until GetClockMs() reads at least `clock_ms`:
+// it wakes at the start of that millisecond, not a whole sleep later.
+void SleepUntilClockMs(std::uint64_t clock_ms);
+
 // True shows the arrow, false hides the system cursor.  Needs the video part
 // of SDL; does nothing without it.
 void ShowSystemCursor(bool show);

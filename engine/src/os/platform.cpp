@@ -67,9 +67,20 @@ void IdleSleep(unsigned ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-std::uint64_t GetClockMs()
+namespace {
+
+// The moment the millisecond clock counts from: its first use.
+std::chrono::steady_clock::time_point ClockStart()
 {
     static const auto start = std::chrono::steady_clock::now();
+    return start;
+}
+
+} // namespace
+
+std::uint64_t GetClockMs()
+{
+    const auto start = ClockStart();
     const auto elapsed = std::chrono::steady_clock::now() - start;
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
@@ -82,6 +93,11 @@ std::string GetProgramFolder()
         return {};
     target.resize(static_cast<std::size_t>(length));
     return target.substr(0, target.rfind('/') + 1);
+}
+
+void SleepUntilClockMs(std::uint64_t clock_ms)
+{
+    std::this_thread::sleep_until(ClockStart() + std::chrono::milliseconds(clock_ms));
 }
 
 void ShowSystemCursor(bool show)

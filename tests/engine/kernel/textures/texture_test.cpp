@@ -14,9 +14,11 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <unistd.h>
@@ -185,6 +187,68 @@ TEST_F(Textures, LockChecksTheRectangleAndUnlockUploadsTheRows)
     texture->Lock(true, 0, 0, 0, 0)[0] = 0x12345678u;
     texture->Unlock();
     EXPECT_EQ(ReadBack(texture)[0], 0xFF000040u);
+}
+
+// A loaded texture that goes away leaves its storage for the next picture
+// of the same texture size: the new texture must show nothing of the old
+// one, neither in its pixel copy nor in OpenGL.
+TEST_F(Textures, ANewTextureShowsNothingOfTheOneWhoseStorageItTakes)
+{
+    struct Case {
+        const char* what;
+        int first_width, first_height;
+        unsigned first_flags;
+        int written_x, written_y; // a pixel written through a lock after loading; -1: none
+        int width, height;
+    };
+    const Case cases[] = {
+        {"a smaller picture after a larger one", 300, 200, 0, -1, -1, 280, 140},
+        {"after a lock wrote into the padding", 260, 130, 0, 509, 250, 300, 200},
+        {"after a grey picture", 300, 200, 2, -1, -1, 270, 150},
+        {"the same size again", 300, 200, 0, -1, -1, 300, 200},
+    };
+    for (const Case& c : cases) {
+        {
+            auto first = Load(GradientPng(c.first_width, c.first_height), c.first_flags);
+            ASSERT_TRUE(first) << c.what;
+            if (c.written_x >= 0) {
+                std::uint32_t* pixel = first->Lock(false, c.written_x, c.written_y, 1, 1);
+                ASSERT_NE(pixel, nullptr) << c.what;
+                *pixel = 0xFFFFFFFFu;
+                first->Unlock();
+            }
+        }
+        auto texture = Load(GradientPng(c.width, c.height));
+        ASSERT_TRUE(texture) << c.what;
+        ASSERT_EQ(texture->GetWidth(), 512u) << c.what;
+        ASSERT_EQ(texture->GetHeight(), 256u) << c.what;
+        std::vector<std::uint32_t> expected(512 * 256, 0u);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                expected[static_cast<std::size_t>(y) * 512 + x] =
+                    0xFF000040u | static_cast<std::uint32_t>(x & 0xFF) << 16 | static_cast<std::uint32_t>(y & 0xFF) << 8;
+        const std::uint32_t* pixels = texture->Lock(true, 0, 0, 0, 0);
+        ASSERT_NE(pixels, nullptr) << c.what;
+        const std::vector<std::uint32_t> copy(pixels, pixels + expected.size());
+        texture->Unlock();
+        const std::vector<std::uint32_t> uploaded = ReadBack(texture);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(copy[i], expected[i]) << c.what << ": pixel copy at (" << i % 512 << ", " << i / 512 << ")";
+            ASSERT_EQ(uploaded[i], expected[i]) << c.what << ": OpenGL texel at (" << i % 512 << ", " << i / 512 << ")";
+        }
+    }
+}
+
+// With the service up, the storage of a large texture that went away is
+// kept for the next one: a block of 64 MiB comes from memory the process
+// keeps, not from a mapping of its own that is returned when freed.
+TEST_F(Textures, LargeBlocksAreKeptForReuse)
+{
+    const std::size_t mapped_before = mallinfo2().hblkhd;
+    void* block = std::malloc(std::size_t{64} << 20);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(mallinfo2().hblkhd, mapped_before) << "a 64 MiB block got a mapping of its own";
+    std::free(block);
 }
 
 // Rectangles whose far edge does not fit an int must not wrap round into

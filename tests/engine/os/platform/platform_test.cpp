@@ -32,6 +32,17 @@ TEST(IdleSleep, GivesAwayAtLeastTheTimeAsked)
     EXPECT_GE(GetClockMs() - clock_start, 30u);
 }
 
+TEST(SleepUntilClockMs, WakesOnlyOnceTheClockReadsTheTime)
+{
+    const std::uint64_t start = GetClockMs();
+    for (const std::uint64_t ahead : {0u, 1u, 7u, 20u}) {
+        const std::uint64_t until = start + ahead;
+        velmo::os_impl::SleepUntilClockMs(until);
+        EXPECT_GE(GetClockMs(), until) << ahead << " ms ahead";
+    }
+    velmo::os_impl::SleepUntilClockMs(0); // long past: returns at once
+}
+
 TEST(Cursor, WithoutVideoNothingHappens)
 {
     ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);

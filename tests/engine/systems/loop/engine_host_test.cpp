@@ -137,6 +137,8 @@ TEST(EngineLoopHost, ClockAdvances)
     const std::uint64_t before = host->ClockMs();
     host->IdleSleep(2);
     EXPECT_GE(host->ClockMs(), before + 2);
+    host->SleepUntil(before + 5);
+    EXPECT_GE(host->ClockMs(), before + 5);
 }
 
 } // namespace

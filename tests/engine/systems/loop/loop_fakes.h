@@ -8,6 +8,7 @@
 #include "systems/loop/impl/loop_host.h"
 #include "systems/runnable.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -39,6 +40,7 @@ public:
     bool runaway = false;
 
     std::vector<unsigned> sleeps;
+    std::vector<std::uint64_t> sleeps_until; // the clock reading each SleepUntil waited for
     std::map<int, Callback> window_callbacks;
     Callback restore_callback = nullptr;
     int callback_registrations = 0;
@@ -67,6 +69,11 @@ public:
     {
         sleeps.push_back(ms);
         now += ms;
+    }
+    void SleepUntil(std::uint64_t clock_ms) override
+    {
+        sleeps_until.push_back(clock_ms);
+        now = std::max(now, clock_ms);
     }
 
     bool IsWindowActive() override { return active; }

@@ -225,22 +225,59 @@ TEST_F(LoopTest, LongStepIsReplacedByTheNominalPeriod)
     }
 }
 
-TEST_F(LoopTest, PacingWaitsForThePeriodAndSleepsWhenFarFromIt)
+TEST_F(LoopTest, PacingSleepsUntilEachFrameIsDue)
 {
-    auto& loop = MakeLoop(50.0f); // 20 ms
-    host_->read_step = 1;
-    runnable_.end_at_update = 30;
-    ASSERT_EQ(loop.Run(&runnable_), result::ended);
-    ASSERT_FALSE(host_->runaway);
-    for (std::size_t i = 1; i < runnable_.steps.size(); ++i) {
-        EXPECT_GE(runnable_.steps[i], 0.020f) << "frame " << i << " came early";
-        EXPECT_LE(runnable_.steps[i], 0.023f) << "frame " << i << " came late";
+    struct Case {
+        float target;
+        std::uint64_t read_step; // ms each clock read costs
+        std::uint64_t frame_cost;
+        float min_step, max_step;
+    };
+    const Case cases[] = {
+        {50.0f, 1, 0, 0.020f, 0.021f},  // 20 ms: due at 20; the frame's own clock read costs 1
+        {50.0f, 0, 7, 0.020f, 0.020f},  // a 7 ms frame leaves 13 ms to sleep
+        {360.0f, 0, 0, 0.003f, 0.003f}, // 2.78 ms on a millisecond clock: every 3 ms
+        {0.0f, 0, 0, 0.001f, 0.001f},   // no target: one frame a millisecond
+        {50.0f, 0, 25, 0.025f, 0.025f}, // frames longer than the period run back to back
+    };
+    for (const Case& c : cases) {
+        journal_.clear();
+        FakeRunnable runnable(journal_);
+        runnable.end_at_update = 30;
+        auto& loop = MakeLoop(c.target);
+        host_->read_step = c.read_step;
+        host_->frame_cost = c.frame_cost;
+        ASSERT_EQ(loop.Run(&runnable), result::ended) << "target " << c.target;
+        ASSERT_FALSE(host_->runaway) << "target " << c.target << ": the loop waited by polling";
+        for (std::size_t i = 1; i < runnable.steps.size(); ++i) {
+            EXPECT_GE(runnable.steps[i], c.min_step) << "target " << c.target << ", frame " << i << " came early";
+            EXPECT_LE(runnable.steps[i], c.max_step) << "target " << c.target << ", frame " << i << " came late";
+        }
+        // No polling: between two frames the loop sleeps at most once, until
+        // the frame is due, and looks at the events once more before it.
+        EXPECT_LE(host_->pumps, 2 * 30) << "target " << c.target;
+        EXPECT_LE(host_->sleeps_until.size(), 29u) << "target " << c.target;
+        EXPECT_TRUE(host_->sleeps.empty()) << "target " << c.target << ": no naps while active";
     }
-    // The wait gives the processor away in 1 ms naps while the next frame is
-    // more than 5 ms off (here each clock read also costs 1 ms).
-    EXPECT_GE(host_->sleeps.size(), 29u * 5u);
-    EXPECT_TRUE(std::all_of(host_->sleeps.begin(), host_->sleeps.end(), [](unsigned ms) { return ms == 1; }));
-    EXPECT_NEAR(loop.GetFps(), 1000.0f / 21.0f, 3.0f);
+}
+
+TEST_F(LoopTest, VeryLowTargetStillLooksAtEventsWhileWaiting)
+{
+    auto& loop = MakeLoop(0.5f); // a frame every 2 s
+    int quit_at = 0;
+    host_->on_pump = [&](int pump) {
+        if (runnable_.updates == 1 && quit_at == 0)
+            quit_at = pump + 5;
+        host_->quit = pump == quit_at;
+    };
+    ASSERT_EQ(loop.Run(&runnable_), result::quit);
+    EXPECT_EQ(runnable_.updates, 1) << "the quit came long before the second frame was due";
+    ASSERT_GE(host_->sleeps_until.size(), 5u);
+    std::uint64_t woke = 1000;
+    for (std::uint64_t until : host_->sleeps_until) {
+        EXPECT_LE(until - woke, CLoopSystem::max_frame_wait_ms) << "slept past the events for " << until - woke << " ms";
+        woke = until;
+    }
 }
 
 TEST_F(LoopTest, WindowCallbacksReachTheAttachedRunnable)

@@ -1,7 +1,9 @@
-// The frame counter's measured rate and the status overlay's state.
+// The frame counter's measured rate, the wait for the next frame and the
+// status overlay's state.
 #include "loop_fakes.h"
 
 #include "kernel/log.h"
+#include "systems/loop/impl/frame_pacing.h"
 #include "systems/loop/impl/status_overlay.h"
 #include "systems/loop/impl/timing_counter.h"
 
@@ -10,6 +12,7 @@
 namespace {
 
 using velmo::engine_impl::counter_fade;
+using velmo::engine_impl::frame_wait_ms;
 using velmo::engine_impl::status_overlay;
 using velmo::engine_impl::timing_counter;
 
@@ -66,6 +69,33 @@ TEST(TimingCounter, ElapsedAndIntervals)
     counter.tick(1016);
     EXPECT_EQ(counter.last_interval(), 0u);
     EXPECT_FLOAT_EQ(counter.fps(), 2 * 1000.0f / 16.0f);
+}
+
+TEST(FramePacing, WaitUntilTheNextFrameIsDue)
+{
+    struct Case {
+        float period_ms;
+        std::uint32_t elapsed_ms;
+        std::uint32_t expected_wait_ms;
+    };
+    const Case cases[] = {
+        {2.7777777f, 0, 3},  // 360 per second: due when 3 whole ms have passed
+        {2.7777777f, 2, 1},
+        {2.7777777f, 3, 0},
+        {3.0f, 2, 1},        // a whole period is due at itself, not a ms later
+        {3.0f, 3, 0},
+        {20.0f, 1, 19},
+        {20.0f, 25, 0},      // late: at once
+        {16.666666f, 16, 1},
+        {0.0f, 0, 1},        // no period: still never twice in one ms
+        {0.0f, 1, 0},
+        {0.4f, 0, 1},
+        {1e12f, 0, 4294967295u}, // a vanishing rate waits as long as the count holds
+        {1000.0f, 4294967295u, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(frame_wait_ms(c.period_ms, c.elapsed_ms), c.expected_wait_ms)
+            << "period " << c.period_ms << " ms, " << c.elapsed_ms << " ms elapsed";
 }
 
 TEST(StatusOverlay, CounterFades)

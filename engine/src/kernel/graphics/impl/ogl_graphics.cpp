@@ -87,6 +87,7 @@ COglGraphics::COglGraphics(const IGraphicsManager::Ini& ini)
     viewport_[2] = world_width_;
     viewport_[3] = world_height_;
 
+    KeepFreedMemoryForReuse();
     batch_vertices_ = CreateOglVertexBuffer(kBatchVertices, sizeof(Vertex));
     batch_indices_ = CreateOglIndexBuffer(static_cast<unsigned>(kMaxQuads * 6));
     indices_in_use_ = batch_indices_;

@@ -14,6 +14,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -348,6 +350,15 @@ COglTexture* AsOglTexture(const core::dynamic_interface<ITexture>& texture)
 
 // ---------------------------------------------------------------------------
 // Texture operations of the service
+
+void KeepFreedMemoryForReuse()
+{
+    // No block of its own mapping (which is returned at free), and freed
+    // memory at the top of the heap kept up to the limit.  Where the heap
+    // cannot grow, the allocator still falls back to a mapping.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+}
 
 int RoundUpToPowerOfTwo(int value)
 {

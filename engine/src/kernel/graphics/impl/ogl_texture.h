@@ -133,6 +133,16 @@ core::dynamic_interface<ITexture> CreateOglGrayTexture(const core::dynamic_inter
 // Names a texture that has no name yet.
 bool SetOglTextureName(const core::dynamic_interface<ITexture>& texture, const char* name);
 
+// Makes the process keep memory it frees for its next allocations, large
+// ones included, instead of handing it back to the system at once.  A
+// texture of a large picture is power-of-two sized: 64 MiB of driver storage
+// and as much pixel copy for a 2100 x 2100 picture.  Blocks that large would
+// otherwise each get a fresh mapping, and every page of it a page fault when
+// first written, on every load; kept, the next picture's texture reuses
+// them.  Freed memory above 512 MiB is still returned.  The graphics service
+// calls it when it starts.
+void KeepFreedMemoryForReuse();
+
 // The smallest power of two not below `value` (1 for 0 and 1).
 int RoundUpToPowerOfTwo(int value);
 

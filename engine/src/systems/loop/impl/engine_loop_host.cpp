@@ -22,6 +22,7 @@ public:
     void PumpEvents() override { os_impl::PumpEvents(); }
     bool IsQuitRequested() override { return os_impl::IsQuitRequested(); }
     void IdleSleep(unsigned ms) override { os_impl::IdleSleep(ms); }
+    void SleepUntil(std::uint64_t clock_ms) override { os_impl::SleepUntilClockMs(clock_ms); }
 
     bool IsWindowActive() override { return !kernel_window.is_available() || kernel_window->IsActive(); }
     bool HasParentWindow() override

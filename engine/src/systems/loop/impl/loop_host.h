@@ -21,6 +21,8 @@ public:
     virtual void PumpEvents() = 0;
     virtual bool IsQuitRequested() = 0;
     virtual void IdleSleep(unsigned ms) = 0;
+    // Gives the processor away until ClockMs() reads at least `clock_ms`.
+    virtual void SleepUntil(std::uint64_t clock_ms) = 0;
 
     // Window and graphics callbacks (activated, deactivated, close requested,
     // resources restored).

@@ -1,5 +1,7 @@
 #include "systems/loop/impl/loop_system_impl.h"
 
+#include "systems/loop/impl/frame_pacing.h"
+
 #include "core/assert.h"
 #include "core/handles.h"
 #include "core/timers.h"
@@ -127,7 +129,6 @@ int CLoopSystem::Run(IRunnable* runnable)
         result_ = loop_result::running;
         Attach(runnable);
         runnable->PreRun();
-        std::uint32_t elapsed = 0;
         for (;;) {
             host_->PumpEvents();
             if (host_->IsQuitRequested()) {
@@ -139,17 +140,17 @@ int CLoopSystem::Run(IRunnable* runnable)
                 continue;
             }
             if (!no_wait_) {
-                do
-                    elapsed = counter_.elapsed(host_->ClockMs());
-                while (elapsed < 1);
+                // Sleep until the frame is due, then look at the events again
+                // before running it.
+                const std::uint64_t now = host_->ClockMs();
+                const std::uint32_t wait = frame_wait_ms(period_, counter_.elapsed(now));
+                if (wait > 0) {
+                    host_->SleepUntil(now + std::min(wait, max_frame_wait_ms));
+                    continue;
+                }
             }
-            if (static_cast<float>(elapsed) >= period_) {
-                if (!RunFullFrame())
-                    break;
-                continue;
-            }
-            if (!no_wait_ && period_ != 0.0f && period_ > static_cast<float>(elapsed) + 5.0f)
-                host_->IdleSleep(1);
+            if (!RunFullFrame())
+                break;
         }
         runnable->PostRun();
         Detach();

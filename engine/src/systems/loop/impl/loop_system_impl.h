@@ -23,6 +23,9 @@ public:
     // While the window is inactive the loop sleeps this long between event
     // pumps, so a game in the background costs next to nothing.
     static constexpr unsigned inactive_sleep_ms = 10;
+    // Waiting for a frame, the loop still looks at the window's events at
+    // least this often (a very low target rate must not freeze the window).
+    static constexpr unsigned max_frame_wait_ms = 50;
 
     CLoopSystem(const Ini& ini, std::unique_ptr<ILoopHost> host);
     ~CLoopSystem() override;
