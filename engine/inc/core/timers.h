@@ -25,11 +25,14 @@ void restart_timer(unsigned n);
 void stop_timer(unsigned n);
 void clear_timers();
 
+// Milliseconds since the first call, on a monotonic clock; the OS services'
+// clock (velmo::os_impl::GetClockMs) reads it too.
+std::uint64_t monotonic_ms();
+
 struct sys_time {
     using source = std::uint64_t (*)();
 
-    // Milliseconds from the installed source; by default the OS services'
-    // clock (velmo::os_impl::GetClockMs), which counts from its first reading.
+    // Milliseconds from the installed source; by default monotonic_ms.
     static std::uint64_t now();
     // Installs another source (the OS services' clock, or a test's); nullptr
     // restores the default.

@@ -4,7 +4,7 @@
 // undoes exactly the stages the start reached, in reverse order.
 #pragma once
 
-#include "engine/ini.h"
+#include "kernel/ini.h"
 
 #include <functional>
 

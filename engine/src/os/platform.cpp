@@ -3,6 +3,7 @@
 // parts up, so headless programs never touch a display.
 #include "os/platform.h"
 
+#include "core/timers.h"
 #include "os/platform_internal.h"
 
 #include <SDL.h>
@@ -68,9 +69,7 @@ void IdleSleep(unsigned ms)
 
 std::uint64_t GetClockMs()
 {
-    static const auto start = std::chrono::steady_clock::now();
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    return core::monotonic_ms();
 }
 
 void ShowSystemCursor(bool show)
