@@ -10,7 +10,6 @@
 #include "resources/locale_cache.h"
 #include "resources/sprite_cache.h"
 #include "systems/media.h"
-#include "utils/parsers.h"
 
 #include <memory>
 

@@ -3,7 +3,6 @@
 #include "core/handles.h"
 #include "objects/xml.h"
 #include "resources/gui_parsers.h"
-#include "utils/parsers.h"
 
 #include <algorithm>
 #include <cmath>

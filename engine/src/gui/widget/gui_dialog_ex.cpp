@@ -1,10 +1,5 @@
 #include "gui/gui_dialog_ex.h"
 
-#include "core/handles.h"
-#include "kernel/graphics.h"
-#include "systems/loop.h"
-#include "systems/media.h"
-
 namespace velmo {
 
 CGuiDialogEx::CGuiDialogEx(const CXmlNode& element, IGuiEventReceiver* receiver, int open_state)
