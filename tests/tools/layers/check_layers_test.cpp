@@ -1,7 +1,8 @@
 // The engine's layer check: it passes on the engine as it is, and fails,
 // naming the file, on an include that goes up a layer (from a source or a
 // header, by a path from the include roots or by a relative one) and on a
-// file that no layer owns.  Small engines written here show each case.
+// file that no layer owns.  Small engines written here show each case.  The
+// core's target shows its users the core's headers only.
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -22,10 +23,8 @@ struct CheckRun {
     std::string output;
 };
 
-CheckRun RunCheck(const std::string& engine)
+CheckRun RunCommand(const std::string& command)
 {
-    const std::string command =
-        std::string("'") + VELMO_PYTHON + "' '" + VELMO_LAYER_CHECK + "' '" + engine + "' 2>&1";
     CheckRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -36,6 +35,11 @@ CheckRun RunCheck(const std::string& engine)
     const int status = ::pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+CheckRun RunCheck(const std::string& engine)
+{
+    return RunCommand(std::string("'") + VELMO_PYTHON + "' '" + VELMO_LAYER_CHECK + "' '" + engine + "' 2>&1");
 }
 
 // Writes an engine of the given files (path under the engine folder, text).
@@ -105,6 +109,31 @@ TEST(LayerCheck, JudgesEachInclude)
         EXPECT_EQ(run.status, c.passes ? 0 : 1) << "Verify " << c.what << ", got:\n" << run.output;
         EXPECT_NE(run.output.find(c.named), std::string::npos)
             << "Verify the report on " << c.what << " names \"" << c.named << "\", got:\n" << run.output;
+    }
+}
+
+TEST(LayerCheck, TheCoreTargetShowsOnlyTheCoreHeaders)
+{
+    struct Case {
+        const char* include;
+        bool compiles;
+    };
+    const Case cases[] = {
+        {"core/text.h", true},
+        {"core/handles.h", true},
+        {"kernel/log.h", false},
+        {"utils/parsers.h", false},
+        {"gui/widget.h", false},
+    };
+    TempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    for (const Case& c : cases) {
+        const std::string source = folder / "unit.cpp";
+        std::ofstream(source) << "#include \"" << c.include << "\"\n";
+        const CheckRun run = RunCommand(std::string("'") + VELMO_CXX + "' -std=c++17 -fsyntax-only -I'" + VELMO_CORE_INCLUDE +
+                                 "' '" + source + "' 2>&1");
+        EXPECT_EQ(run.status == 0, c.compiles) << "Verify \"" << c.include << "\" with the core's include root, got:\n"
+                                               << run.output;
     }
 }
 
