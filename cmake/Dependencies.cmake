@@ -10,6 +10,8 @@ find_package(JPEG REQUIRED)
 find_package(pugixml REQUIRED)
 find_package(Boost 1.74 REQUIRED COMPONENTS serialization)
 find_package(GTest REQUIRED)
+# The engine's layer check is a script.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 if(VELMO_BENCH)
     find_package(benchmark REQUIRED)
     # The image benchmark's reference: what a user of SDL would load pictures with.

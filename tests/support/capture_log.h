@@ -1,6 +1,7 @@
 // A log for tests: keeps every record in memory and, while it lives, is the
-// engine's log (velmo::kernel_log).  The previous log handle comes back when
-// it goes out of scope.
+// engine's log (velmo::kernel_log) and, as the kernel's log would, takes the
+// errors of the core text helpers.  The previous log handle and text error
+// sink come back when it goes out of scope.
 //
 //     velmo::test::CaptureLog log;
 //     ... code under test ...
@@ -8,6 +9,7 @@
 #pragma once
 
 #include "core/handles.h"
+#include "core/text.h"
 #include "kernel/log.h"
 
 #include <cstdio>
@@ -27,8 +29,15 @@ public:
         std::string text;
     };
 
-    CaptureLog() : previous_(kernel_log) { kernel_log = core::static_interface<ILog>(this); }
-    ~CaptureLog() override { kernel_log = previous_; }
+    CaptureLog() : previous_(kernel_log), previous_sink_(core::set_text_error_sink(&TextError))
+    {
+        kernel_log = core::static_interface<ILog>(this);
+    }
+    ~CaptureLog() override
+    {
+        kernel_log = previous_;
+        core::set_text_error_sink(previous_sink_);
+    }
     CaptureLog(const CaptureLog&) = delete;
     CaptureLog& operator=(const CaptureLog&) = delete;
 
@@ -88,7 +97,14 @@ public:
     }
 
 private:
+    static void TextError(const char* message)
+    {
+        if (kernel_log.is_available())
+            kernel_log->Error("%s", message);
+    }
+
     core::static_interface<ILog> previous_;
+    core::text_error_sink previous_sink_;
     std::vector<Entry> entries_;
     int level_ = 5;
 };

@@ -17,10 +17,17 @@ extern const std::string empty_string;
 // output is cut there.
 std::string format_string(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Where the helpers below report a refused call: the kernel installs its
+// log's error output while it runs; without a sink the report is dropped.
+// Returns the sink that was installed before.
+using text_error_sink = void (*)(const char* message);
+text_error_sink set_text_error_sink(text_error_sink sink);
+
 // snprintf into `buffer` with the params as the arguments, each passed as its
 // own type (empty as int 0, int as int, float as double, string as its C
 // text).  The format's conversions must match the params in order.  A param
-// of an unknown type writes only a 0 byte, logs an error and gives 0.
+// of an unknown type writes only a 0 byte, reports an error to the sink and
+// gives 0.
 int parametric_snprintf(char* buffer, std::size_t size, const char* format, const param& p1);
 int parametric_snprintf(char* buffer, std::size_t size, const char* format, const param& p1, const param& p2);
 

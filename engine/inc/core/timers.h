@@ -13,6 +13,7 @@
 // Both clocks can be driven by hand, which is what tests do.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace velmo::core {
@@ -25,11 +26,16 @@ void restart_timer(unsigned n);
 void stop_timer(unsigned n);
 void clear_timers();
 
+// Milliseconds since the first call, on a monotonic clock; the OS services'
+// clock (velmo::os_impl::GetClockMs) reads it too.
+std::uint64_t monotonic_ms();
+// The moment monotonic_ms counts from, for waits that end at one of its readings.
+std::chrono::steady_clock::time_point monotonic_start();
+
 struct sys_time {
     using source = std::uint64_t (*)();
 
-    // Milliseconds from the installed source; by default the OS services'
-    // clock (velmo::os_impl::GetClockMs), which counts from its first reading.
+    // Milliseconds from the installed source; by default monotonic_ms.
     static std::uint64_t now();
     // Installs another source (the OS services' clock, or a test's); nullptr
     // restores the default.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gui/widget.h"
+#include "systems/controls.h"
 
 #include <cstdint>
 #include <string>
@@ -68,6 +69,17 @@ public:
     void SetMouseTransparency(std::int32_t value) { mouse_transparency_ = value; }
 
 protected:
+    // The one path by which a control reports a mouse button to its
+    // receiver: the main button through OnControlDown, OnControlUp and
+    // OnControlClick, the other through their Aux forms; nothing without a
+    // receiver.
+    void ReportDown(btn::ButtonType button);
+    void ReportUp(btn::ButtonType button);
+    void ReportClick(btn::ButtonType button);
+    // A plain control's release: up, then a click when the pointer is still
+    // on the control.
+    void ReportRelease(btn::ButtonType button);
+
     void DoEnterMouse() override;
     void DoLeaveMouse() override;
     void DoHoldMouse() override;
@@ -77,9 +89,6 @@ private:
     IGuiEventReceiver* receiver_ = nullptr;
     std::int32_t mouse_transparency_ = 0;
 };
-
-// What the control registry stores under a type tag.
-using ControlCreateFunc = CGuiControl* (*)(const CXmlNode& node, IGuiEventReceiver* receiver);
 
 // Each concrete control class derives from this with itself as argument.
 template <class T>

@@ -76,6 +76,11 @@ public:
     virtual void StoreFocus() {}
     virtual bool Contains(float x, float y) { return DoContains(x, y); }
     bool Contains(const core::point2f& p) { return Contains(p.x, p.y); }
+    // The mouse pointer in world units, as the input read it this frame;
+    // (0, 0) without a mouse.
+    static core::point2f PointerPosition();
+    // True when there is a mouse and its pointer is on the widget now.
+    bool PointerOn();
     bool Update(float dt) override;
     void Render() override;
     virtual core::rect2f GetRect() const { return {left_, top_, left_ + width_, top_ + height_}; }

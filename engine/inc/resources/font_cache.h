@@ -5,7 +5,7 @@
 // fetches its texture on first use.  Reached through `velmo::rm_font_cache`.
 #pragma once
 
-#include "objects/bitmap_font.h"
+#include "resources/bitmap_font.h"
 
 namespace velmo {
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "core/geometry.h"
-#include "objects/bitmap_font.h"
+#include "resources/bitmap_font.h"
 
 #include <cstdint>
 #include <string>

@@ -1,15 +1,24 @@
 // The control registry: type tags of GUI control elements ("PANEL",
 // "BUTTON", ...) mapped to the functions that create the controls.  The
 // engine registers its own tags at start; the game adds its own through
-// `velmo::engine_controls`.  Tags are compared exactly (case matters); a tag
+// `velmo::engine_controls`.  The registry knows controls only by these
+// functions; the engine's own table lives with the controls
+// (gui/controls/engine_controls.h).  Tags are compared exactly (case matters); a tag
 // registered again is served by the newest creator.
 #pragma once
 
-#include "gui/gui_control.h"
 
 #include <string>
 
 namespace velmo {
+
+class CGuiControl;
+class CXmlNode;
+class IGuiEventReceiver;
+
+// What the registry stores under a tag: makes a new control that the caller
+// owns.  Each control class carries one (gui/gui_control.h).
+using ControlCreateFunc = CGuiControl* (*)(const CXmlNode& node, IGuiEventReceiver* receiver);
 
 class IControls {
 public:

@@ -11,9 +11,6 @@
 
 namespace velmo {
 
-class CXmlNode;
-struct GuiLabelDesc;
-
 // Splits at any character of `separators`; empty tokens are dropped and
 // nothing is trimmed.  Returns the number of tokens.
 std::size_t SplitString(std::vector<std::string>& out, const std::string& text, const std::string& separators);
@@ -58,8 +55,5 @@ enum : AnimationFlags {
 // Upper-case words separated by blanks, commas or bars, applied in order
 // (of two exclusive words the later wins); other words are ignored.
 AnimationFlags ParseAniMode(const std::string& text);
-
-// "string", "style" and "angle" replace the descriptor's values when present.
-void ParseGuiLabelDesc(const CXmlNode& node, GuiLabelDesc& desc);
 
 } // namespace velmo

@@ -6,13 +6,22 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/handles.h"
 #include "core/param.h"
-#include "kernel/log.h"
 
 namespace velmo::core {
 
 const std::string empty_string;
+
+namespace {
+text_error_sink g_error_sink = nullptr;
+} // namespace
+
+text_error_sink set_text_error_sink(text_error_sink sink)
+{
+    const text_error_sink previous = g_error_sink;
+    g_error_sink = sink;
+    return previous;
+}
 
 std::string format_string(const char* format, ...)
 {
@@ -86,8 +95,8 @@ int refuse(char* buffer, std::size_t size)
 {
     if (buffer != nullptr && size > 0)
         buffer[0] = '\0';
-    if (kernel_log.is_available())
-        kernel_log->Error("Error: parametric snprinf invalid argument(s).");
+    if (g_error_sink != nullptr)
+        g_error_sink("Error: parametric snprinf invalid argument(s).");
     return 0;
 }
 

@@ -1,11 +1,10 @@
 // Profiling timers and the two millisecond clocks.
 #include "core/timers.h"
 
+#include <chrono>
 #include <ctime>
 #include <limits>
 #include <vector>
-
-#include "os/platform.h"
 
 namespace velmo::core {
 
@@ -70,9 +69,21 @@ void clear_timers()
     timer_table().clear();
 }
 
+std::chrono::steady_clock::time_point monotonic_start()
+{
+    static const auto start = std::chrono::steady_clock::now();
+    return start;
+}
+
+std::uint64_t monotonic_ms()
+{
+    const auto elapsed = std::chrono::steady_clock::now() - monotonic_start();
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
 std::uint64_t sys_time::now()
 {
-    return g_sys_source != nullptr ? g_sys_source() : os_impl::GetClockMs();
+    return g_sys_source != nullptr ? g_sys_source() : monotonic_ms();
 }
 
 void sys_time::set_source(source s)

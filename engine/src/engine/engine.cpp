@@ -7,10 +7,12 @@
 #include "core/handles.h"
 #include "core/timers.h"
 #include "engine/engine_start.h"
+#include "gui/controls/engine_controls.h"
+#include "kernel/graphics/graphics_manager.h"
 #include "kernel/kernel.h"
 #include "kernel/log.h"
 #include "resources/caches/resource_caches_provider.h"
-#include "systems/controls/controls_provider.h"
+#include "objects/irrlicht/graphics_device.h"
 #include "objects/particles/emitter_maker.h"
 #include "systems/cursor/cursor_provider.h"
 #include "systems/loop/loop_provider.h"
@@ -75,35 +77,6 @@ void destroy(core::static_interface<Provider>& provider, const char* step, Handl
     kernel_impl::ProbeDestroyed(step);
 }
 
-// The resource part of the description (all of it but the XML cache's
-// script and flag, which no cache takes).
-resources_impl::IResourceCachesProvider::Ini resource_settings(const engine::ini& description)
-{
-    resources_impl::IResourceCachesProvider::Ini ini;
-    ini.keep_xml = description.keep_xml;
-    ini.render_state_script = description.render_state_script;
-    ini.render_state_precache = description.render_state_precache;
-    ini.texture_script = description.texture_script;
-    ini.texture_precache = description.texture_precache;
-    ini.sound_script = description.sound_script;
-    ini.sound_precache = description.sound_precache;
-    ini.music_script = description.music_script;
-    ini.music_precache = description.music_precache;
-    ini.sprite_script = description.sprite_script;
-    ini.sprite_precache = description.sprite_precache;
-    ini.sprite_fps = description.sprite_fps;
-    ini.font_script = description.font_script;
-    ini.font_precache = description.font_precache;
-    ini.locale_script = description.locale_script;
-    ini.locale_precache = description.locale_precache;
-    ini.locale_language = description.locale_language;
-    ini.gui_script = description.gui_script;
-    ini.gui_precache = description.gui_precache;
-    ini.cursor_script = description.cursor_script;
-    ini.cursor_precache = description.cursor_precache;
-    return ini;
-}
-
 } // namespace
 
 namespace engine_impl {
@@ -126,13 +99,15 @@ void CreateEngine(engine::ini& description, FillIniCallback fill_ini)
     g_description = &description;
     g_fill_ini = std::move(fill_ini);
 
+    // The 3D objects draw through an Irrlicht device on the graphics service.
+    kernel_impl::SetDeviceFactory(&engine_impl::CreateGraphicsDevice);
     kernel_impl::CreateKernel(description, refresh_kernel_settings);
     info_seconds("Kernel initialized in %5.3f seconds", core::lap_timer(0));
     g_stage = 1;
 
     info_bold("Creating resource manager...");
     kernel_impl::ProbeCreating("resources");
-    g_resource_caches = resources_impl::CreateResourceCachesProvider(resource_settings(description));
+    g_resource_caches = resources_impl::CreateResourceCachesProvider(description);
     g_resources = true;
     rm_xml_cache = g_resource_caches->GetXmlCache();
     rm_render_state_cache = g_resource_caches->GetRenderStateCache();

@@ -6,7 +6,7 @@
 
 #include "core/assert.h"
 #include "core/handles.h"
-#include "engine/engine.h"
+#include "core/text.h"
 #include "kernel/audio/audio_manager.h"
 #include "kernel/file_system/file_system_manager.h"
 #include "kernel/graphics/graphics_manager.h"
@@ -15,7 +15,6 @@
 #include "kernel/log/log_manager.h"
 #include "kernel/store/store_manager.h"
 #include "kernel/window/window_manager.h"
-#include "objects/irrlicht/graphics_device.h"
 #include "os/platform.h"
 #include "os/services/os_services.h"
 
@@ -57,6 +56,13 @@ int alert_to_log(int /*kind*/, const char* text, const char* caption)
         kernel_log->Write(ILog::color_dark_gray, false, "Alert \"%s\": %s", caption, text);
     std::fprintf(stderr, "Alert \"%s\": %s\n", caption, text);
     return 0;
+}
+
+// The core text helpers report refused calls as log errors.
+void text_error_to_log(const char* message)
+{
+    if (kernel_log.is_available())
+        kernel_log->Error("%s", message);
 }
 
 // Destroys a service through its manager handle and forgets the handle, so a
@@ -122,6 +128,7 @@ void CreateKernel(const kernel::ini& settings, KernelIniCallback callback)
         g_alert_hook_installed = true;
     }
     core::set_assert_handler(ReportCrash);
+    core::set_text_error_sink(text_error_to_log);
     g_handler_installed = true;
     g_stage = 1;
 
@@ -198,8 +205,6 @@ void CreateKernel(const kernel::ini& settings, KernelIniCallback callback)
     graphics_ini.depth_write_default = g_settings.depth_write_default;
     graphics_ini.graphics_option_3 = g_settings.graphics_option_3;
     graphics_ini.gamma_correction = g_settings.gamma_correction;
-    // The 3D objects draw through an Irrlicht device on the graphics service.
-    SetDeviceFactory(&engine_impl::CreateGraphicsDevice);
     g_graphics_manager = CreateGraphicsManager(graphics_ini);
     kernel_graphics = g_graphics_manager->GetGraphics();
     kernel_graphics_internal = g_graphics_manager->GetGraphicsInternal();
@@ -272,6 +277,7 @@ void DestroyKernel()
     kernel_log = {};
     if (g_handler_installed) {
         core::set_assert_handler(nullptr);
+        core::set_text_error_sink(nullptr);
         g_handler_installed = false;
     }
 

@@ -5,7 +5,7 @@
 // the one shutdown call also undoes a start that failed half way.
 #pragma once
 
-#include "engine/ini.h"
+#include "kernel/ini.h"
 
 #include <functional>
 #include <string>

@@ -3,6 +3,7 @@
 // parts up, so headless programs never touch a display.
 #include "os/platform.h"
 
+#include "core/timers.h"
 #include "os/platform_internal.h"
 
 #include <SDL.h>
@@ -67,22 +68,9 @@ void IdleSleep(unsigned ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-namespace {
-
-// The moment the millisecond clock counts from: its first use.
-std::chrono::steady_clock::time_point ClockStart()
-{
-    static const auto start = std::chrono::steady_clock::now();
-    return start;
-}
-
-} // namespace
-
 std::uint64_t GetClockMs()
 {
-    const auto start = ClockStart();
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    return core::monotonic_ms();
 }
 
 std::string GetProgramFolder()
@@ -97,7 +85,7 @@ std::string GetProgramFolder()
 
 void SleepUntilClockMs(std::uint64_t clock_ms)
 {
-    std::this_thread::sleep_until(ClockStart() + std::chrono::milliseconds(clock_ms));
+    std::this_thread::sleep_until(core::monotonic_start() + std::chrono::milliseconds(clock_ms));
 }
 
 void ShowSystemCursor(bool show)

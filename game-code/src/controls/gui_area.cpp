@@ -4,8 +4,6 @@
 #include "controls/gui_progress_emitter.h"
 #include "controls/gui_time_winder.h"
 #include "controls/gui_trophy.h"
-#include "core/handles.h"
-#include "kernel/input.h"
 #include "systems/controls.h"
 
 CGuiArea::CGuiArea(const velmo::CXmlNode& node, velmo::IGuiEventReceiver* receiver)
@@ -18,39 +16,24 @@ velmo::core::rect2f CGuiArea::GetRect() const
     return {GetLeft(), GetTop(), GetLeft() + GetWidth(), GetTop() + GetHeight()};
 }
 
-bool CGuiArea::PointerOver()
-{
-    return velmo::kernel_mouse.is_available() && Contains(velmo::kernel_mouse->GetPos());
-}
-
 void CGuiArea::DoPressMainButton()
 {
-    if (GetReceiver() != nullptr)
-        GetReceiver()->OnControlDown(this);
+    ReportDown(velmo::btn::MAIN);
 }
 
 void CGuiArea::DoReleaseMainButton()
 {
-    if (GetReceiver() == nullptr)
-        return;
-    GetReceiver()->OnControlUp(this);
-    if (PointerOver())
-        GetReceiver()->OnControlClick(this);
+    ReportRelease(velmo::btn::MAIN);
 }
 
 void CGuiArea::DoPressOtherButton()
 {
-    if (GetReceiver() != nullptr)
-        GetReceiver()->OnControlDownAux(this, velmo::btn::OTHER);
+    ReportDown(velmo::btn::OTHER);
 }
 
 void CGuiArea::DoReleaseOtherButton()
 {
-    if (GetReceiver() == nullptr)
-        return;
-    GetReceiver()->OnControlUpAux(this, velmo::btn::OTHER);
-    if (PointerOver())
-        GetReceiver()->OnControlClickAux(this, velmo::btn::OTHER);
+    ReportRelease(velmo::btn::OTHER);
 }
 
 void RegisterGameControls(velmo::IControls& controls)

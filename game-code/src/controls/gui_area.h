@@ -24,10 +24,6 @@ protected:
     void DoReleaseMainButton() override;
     void DoPressOtherButton() override;
     void DoReleaseOtherButton() override;
-
-private:
-    // Whether the pointer is on the area now.
-    bool PointerOver();
 };
 
 // Registers the game's own control types with the engine's control registry.

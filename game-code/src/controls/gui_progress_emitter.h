@@ -7,7 +7,7 @@
 //              width="20" height="160" progress_bar_id="ID_ENERGY"/>
 #pragma once
 
-#include "gui/gui_image.h"
+#include "gui/gui_emitter.h"
 
 #include <memory>
 #include <string>

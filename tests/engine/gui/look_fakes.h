@@ -12,9 +12,9 @@
 #include "fake_gui_kinds.h"
 #include "fake_sprites.h"
 #include "core/handles.h"
+#include "gui/controls/engine_controls.h"
 #include "kernel/data.h"
 #include "systems/controls.h"
-#include "systems/controls/controls_provider.h"
 #include "systems/values.h"
 #include "systems/values/values_provider.h"
 

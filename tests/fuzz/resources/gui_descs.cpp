@@ -13,6 +13,7 @@
 #include "core/handles.h"
 #include "resources/caches/impl/gui_cache_impl.h"
 #include "resources/gui_descs.h"
+#include "resources/gui_parsers.h"
 #include "utils/parsers.h"
 
 #include <cstdint>

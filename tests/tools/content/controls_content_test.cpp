@@ -14,6 +14,7 @@
 #include "objects/xml.h"
 #include "resources/caches/impl/gui_cache_impl.h"
 #include "resources/caches/impl/xml_cache_impl.h"
+#include "resources/gui_parsers.h"
 #include "utils/parsers.h"
 
 #include <algorithm>

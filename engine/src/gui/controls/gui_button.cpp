@@ -8,6 +8,7 @@
 #include "objects/sprite.h"
 #include "objects/xml.h"
 #include "resources/gui_cache.h"
+#include "resources/gui_parsers.h"
 #include "resources/locale_cache.h"
 #include "resources/sprite_cache.h"
 #include "resources/texture_cache.h"
@@ -90,12 +91,10 @@ void AGuiBaseButton::Lock(bool locked)
 
 void AGuiBaseButton::SetPressed(bool pressed, bool silent)
 {
-    IGuiEventReceiver* receiver = GetReceiver();
     if (pressed) {
         if (state_ == PRESSED)
             return;
-        if (receiver != nullptr)
-            receiver->OnControlDown(this);
+        ReportDown(btn::MAIN);
         SetState(PRESSED);
         if (!silent)
             PlaySound(pressed_sound_);
@@ -105,11 +104,9 @@ void AGuiBaseButton::SetPressed(bool pressed, bool silent)
     }
     if (state_ != PRESSED)
         return;
-    if (receiver != nullptr)
-        receiver->OnControlUp(this);
+    ReportUp(btn::MAIN);
     if (IsMouseOver()) {
-        if (receiver != nullptr)
-            receiver->OnControlClick(this);
+        ReportClick(btn::MAIN);
         SetState(HOVER);
     } else {
         SetState(NORMAL);
@@ -168,16 +165,14 @@ void AGuiBaseButton::DoPressMainButton()
     if (mode_ == gui_button_lock || state_before_press_ != PRESSED)
         PlaySound(pressed_sound_);
     SetState(PRESSED);
-    if (IGuiEventReceiver* receiver = GetReceiver())
-        receiver->OnControlDown(this);
+    ReportDown(btn::MAIN);
 }
 
 void AGuiBaseButton::DoReleaseMainButton()
 {
     if (state_ != PRESSED)
         return;
-    if (IGuiEventReceiver* receiver = GetReceiver())
-        receiver->OnControlUp(this);
+    ReportUp(btn::MAIN);
     if (!IsMouseOver()) {
         SetState(mode_ == gui_button_click ? static_cast<int>(NORMAL) : state_before_press_);
         return;
@@ -187,8 +182,7 @@ void AGuiBaseButton::DoReleaseMainButton()
         SetState(HOVER);
     else if (mode_ == gui_button_lock)
         SetState(was_pressed ? HOVER : PRESSED);
-    if (IGuiEventReceiver* receiver = GetReceiver())
-        receiver->OnControlClick(this);
+    ReportClick(btn::MAIN);
     if (mode_ == gui_button_lock)
         Lock(!was_pressed);
     else if (mode_ == gui_button_radio && !was_pressed)
@@ -197,17 +191,14 @@ void AGuiBaseButton::DoReleaseMainButton()
 
 void AGuiBaseButton::DoPressOtherButton()
 {
-    if (IGuiEventReceiver* receiver = GetReceiver())
-        receiver->OnControlDownAux(this, btn::OTHER);
+    ReportDown(btn::OTHER);
 }
 
 void AGuiBaseButton::DoReleaseOtherButton()
 {
-    if (IGuiEventReceiver* receiver = GetReceiver()) {
-        receiver->OnControlUpAux(this, btn::OTHER);
-        if (IsMouseOver())
-            receiver->OnControlClickAux(this, btn::OTHER);
-    }
+    ReportUp(btn::OTHER);
+    if (IsMouseOver())
+        ReportClick(btn::OTHER);
 }
 
 // ---------------------------------------------------------------------------

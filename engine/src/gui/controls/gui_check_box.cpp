@@ -6,10 +6,10 @@
 #include "objects/sprite.h"
 #include "objects/xml.h"
 #include "resources/gui_cache.h"
+#include "resources/gui_parsers.h"
 #include "resources/locale_cache.h"
 #include "resources/sprite_cache.h"
 #include "systems/media.h"
-#include "utils/parsers.h"
 
 #include <memory>
 

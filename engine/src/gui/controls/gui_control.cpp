@@ -22,6 +22,45 @@ CGuiControl::CGuiControl(IGuiEventReceiver* receiver, KeyboardInputType keyboard
 {
 }
 
+void CGuiControl::ReportDown(btn::ButtonType button)
+{
+    if (receiver_ == nullptr)
+        return;
+    if (button == btn::MAIN)
+        receiver_->OnControlDown(this);
+    else
+        receiver_->OnControlDownAux(this, button);
+}
+
+void CGuiControl::ReportUp(btn::ButtonType button)
+{
+    if (receiver_ == nullptr)
+        return;
+    if (button == btn::MAIN)
+        receiver_->OnControlUp(this);
+    else
+        receiver_->OnControlUpAux(this, button);
+}
+
+void CGuiControl::ReportClick(btn::ButtonType button)
+{
+    if (receiver_ == nullptr)
+        return;
+    if (button == btn::MAIN)
+        receiver_->OnControlClick(this);
+    else
+        receiver_->OnControlClickAux(this, button);
+}
+
+void CGuiControl::ReportRelease(btn::ButtonType button)
+{
+    if (receiver_ == nullptr)
+        return;
+    ReportUp(button);
+    if (PointerOn())
+        ReportClick(button);
+}
+
 void CGuiControl::DoEnterMouse()
 {
     if (receiver_ != nullptr)

@@ -2,7 +2,7 @@
 
 #include "core/handles.h"
 #include "objects/xml.h"
-#include "utils/parsers.h"
+#include "resources/gui_parsers.h"
 
 #include <algorithm>
 #include <cmath>

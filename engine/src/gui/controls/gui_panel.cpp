@@ -5,6 +5,7 @@
 #include "objects/sprite.h"
 #include "objects/xml.h"
 #include "resources/gui_cache.h"
+#include "resources/gui_parsers.h"
 #include "resources/texture_cache.h"
 #include "systems/media.h"
 

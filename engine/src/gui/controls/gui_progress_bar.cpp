@@ -7,6 +7,7 @@
 #include "objects/sprite.h"
 #include "objects/xml.h"
 #include "resources/gui_cache.h"
+#include "resources/gui_parsers.h"
 #include "resources/sprite_cache.h"
 #include "systems/particles.h"
 

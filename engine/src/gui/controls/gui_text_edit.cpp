@@ -186,8 +186,8 @@ void CGuiTextEdit::DoPressChar(unsigned character)
 
 void CGuiTextEdit::DoReleaseMainButton()
 {
-    if (IsMouseOver() && GetReceiver() != nullptr)
-        GetReceiver()->OnControlClick(this);
+    if (IsMouseOver())
+        ReportClick(btn::MAIN);
 }
 
 bool CGuiTextEdit::DoUpdate(float dt)

@@ -7,22 +7,12 @@
 #include "objects/sprite.h"
 #include "objects/xml.h"
 #include "resources/gui_cache.h"
+#include "resources/gui_parsers.h"
 #include "resources/sprite_cache.h"
 
 #include <algorithm>
 
 namespace velmo {
-
-namespace {
-
-core::point2f cursor()
-{
-    if (!kernel_mouse.is_available())
-        return {};
-    return {static_cast<float>(kernel_mouse->GetPosX()), static_cast<float>(kernel_mouse->GetPosY())};
-}
-
-} // namespace
 
 CGuiTrackBar::CGuiTrackBar(const CXmlNode& node, IGuiEventReceiver* receiver)
     : CGuiControl(node, receiver, KEYBOARD_FOCUSABLE, MOUSE_TAKES)
@@ -205,7 +195,7 @@ int CGuiTrackBar::ValueAt(const core::point2f& position) const
 void CGuiTrackBar::DoPressMainButton()
 {
     dragging_ = true;
-    const core::point2f p = cursor();
+    const core::point2f p = PointerPosition();
     if (first_ && first_->Contains(p.x, p.y)) {
         pressed_ = first_.get();
         SetValue(value_ - step_);
@@ -265,7 +255,7 @@ void CGuiTrackBar::UpdateHover(const core::point2f& p)
 
 void CGuiTrackBar::DoEnterMouse()
 {
-    UpdateHover(cursor());
+    UpdateHover(PointerPosition());
     CGuiControl::DoEnterMouse();
 }
 
@@ -295,7 +285,7 @@ void CGuiTrackBar::DoEnable()
             part->SetEnabled(true);
     // The glyph under a mouse that stayed over the bar takes its hover look again.
     if (IsMouseOver())
-        UpdateHover(cursor());
+        UpdateHover(PointerPosition());
 }
 
 void CGuiTrackBar::DoDisable()

@@ -15,14 +15,19 @@ bool any_button_pressed()
     return kernel_mouse.is_available() && kernel_mouse->IsAnyPressed();
 }
 
-core::point2f cursor_position()
+} // namespace
+
+core::point2f AWidget::PointerPosition()
 {
     if (!kernel_mouse.is_available())
         return {};
     return {static_cast<float>(kernel_mouse->GetPosX()), static_cast<float>(kernel_mouse->GetPosY())};
 }
 
-} // namespace
+bool AWidget::PointerOn()
+{
+    return kernel_mouse.is_available() && Contains(PointerPosition());
+}
 
 AWidget::AWidget(KeyboardInputType keyboard, MouseInputType mouse, int open_state)
     : keyboard_(keyboard), mouse_(mouse), open_state_(open_state)
@@ -77,7 +82,7 @@ void AWidget::ProcessInput(float dt)
         ProcessKeyboard();
     if (WantMouse() == MOUSE_NONE)
         return;
-    const core::point2f position = cursor_position();
+    const core::point2f position = PointerPosition();
     if (TestMouseOver(position)) {
         if (!mouse_over_)
             EnterMouse();
@@ -163,7 +168,7 @@ bool AWidget::ProcessOwnMouse()
     int dy = 0;
     mouse.GetDelta(dx, dy);
     if (dx != 0 || dy != 0)
-        DoMoveMouse(cursor_position(), core::vector2f(static_cast<float>(dx), static_cast<float>(dy)));
+        DoMoveMouse(PointerPosition(), core::vector2f(static_cast<float>(dx), static_cast<float>(dy)));
     DoExtraProcessMouse();
     return true;
 }

@@ -27,13 +27,6 @@ bool key_pressed(int key)
     return kernel_keyboard.is_available() && kernel_keyboard->IsPressed(key);
 }
 
-core::point2f cursor_position()
-{
-    if (!kernel_mouse.is_available())
-        return {};
-    return {static_cast<float>(kernel_mouse->GetPosX()), static_cast<float>(kernel_mouse->GetPosY())};
-}
-
 template <class T>
 T higher(T a, T b)
 {
@@ -470,7 +463,7 @@ void AWidgetContainer::HoldCheck(float dt)
 
 bool AWidgetContainer::ProcessMouse(float dt)
 {
-    const core::point2f position = cursor_position();
+    const core::point2f position = AWidget::PointerPosition();
 
     if (lock_holder_ != nullptr && lock_holder_->IsActive()) {
         const WidgetPtr holder = lock_holder_->GetSharedPtr();

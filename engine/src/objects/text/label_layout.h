@@ -6,7 +6,7 @@
 
 #include "core/geometry.h"
 #include "core/param.h"
-#include "objects/bitmap_font.h"
+#include "resources/bitmap_font.h"
 #include "resources/locale_cache.h"
 
 #include <cstddef>

@@ -5,8 +5,7 @@
 #pragma once
 
 #include "core/static_interface.h"
-
-#include <string>
+#include "kernel/ini.h"
 
 namespace velmo {
 class IXmlCache;
@@ -25,30 +24,7 @@ namespace velmo::resources_impl {
 
 class IResourceCachesProvider : public core::ISingleton {
 public:
-    // A script path (empty: none) and a precache flag per cache.
-    struct Ini {
-        bool keep_xml = false; // the XML cache keeps parsed documents
-        std::string render_state_script;
-        bool render_state_precache = false; // ignored
-        std::string texture_script;
-        bool texture_precache = false;
-        std::string sound_script;
-        bool sound_precache = false;
-        std::string music_script;
-        bool music_precache = false;
-        std::string sprite_script;
-        bool sprite_precache = false;
-        float sprite_fps = 60.0f; // what sprite timings count in; 0 counts as 60
-        std::string font_script;
-        bool font_precache = false;
-        std::string locale_script;
-        bool locale_precache = false; // ignored
-        std::string locale_language;  // empty: the first language met
-        std::string gui_script;
-        bool gui_precache = false; // ignored
-        std::string cursor_script;
-        bool cursor_precache = false;
-    };
+    using Ini = resources_ini;
 
     // Handles whose availability is the provider's: they read "unavailable"
     // once it is destroyed.  A cache the engine does not have yet gives an

@@ -15,8 +15,9 @@ public:
     virtual core::static_interface<IControls> GetControlsSystem() = 0;
 };
 
-// Makes the registry, with the engine's own control types, the singleton
-// instance; logs "Controls system creating...".
-core::static_interface<IControlsProvider> CreateControlsSystem();
+// Makes an empty registry the singleton instance; logs "Controls system
+// creating...".  The engine start makes it through CreateControlsSystem
+// (gui/controls/engine_controls.h), which adds the engine's own types.
+core::static_interface<IControlsProvider> CreateControlsRegistry();
 
 } // namespace velmo::engine_impl

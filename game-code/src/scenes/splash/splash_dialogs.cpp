@@ -5,6 +5,7 @@
 #include "game_init.h"
 #include "gui/gui_image.h"
 #include "gui/gui_progress_bar.h"
+#include "gui/gui_video.h"
 #include "kernel/file_system.h"
 #include "kernel/graphics.h"
 #include "objects/animation.h"

@@ -2,6 +2,7 @@
 // re-layout after insertions and removals, select_always, the selection
 // reports, max_items, and clicking RADIO items through the dialog.
 #include "controls_fakes.h"
+#include "resources/gui_parsers.h"
 
 namespace velmo::test {
 namespace {

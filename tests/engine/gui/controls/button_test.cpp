@@ -8,6 +8,7 @@
 #include "gui/gui_panel.h"
 #include "objects/label.h"
 #include "objects/sprite.h"
+#include "resources/gui_parsers.h"
 
 namespace velmo::test {
 namespace {

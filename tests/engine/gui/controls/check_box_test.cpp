@@ -6,6 +6,7 @@
 
 #include "objects/label.h"
 #include "objects/sprite.h"
+#include "resources/gui_parsers.h"
 
 namespace velmo::test {
 namespace {

@@ -10,6 +10,7 @@
 #include "fake_gui_kinds.h"
 #include "fake_input.h"
 #include "fake_sprites.h"
+#include "gui/controls/engine_controls.h"
 #include "media_fakes.h"
 
 #include "core/handles.h"
@@ -20,7 +21,6 @@
 #include "objects/emitter.h"
 #include "objects/xml.h"
 #include "systems/controls.h"
-#include "systems/controls/controls_provider.h"
 #include "systems/media.h"
 #include "systems/particles.h"
 

@@ -4,7 +4,9 @@
 // sound of a Stop fading out to its end, and the emitter's square.
 #include "controls_fakes.h"
 
+#include "gui/gui_emitter.h"
 #include "gui/gui_image.h"
+#include "gui/gui_video.h"
 #include "objects/effect.h"
 #include "objects/sprite.h"
 

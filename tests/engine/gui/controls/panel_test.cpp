@@ -6,6 +6,7 @@
 
 #include "gui/gui_panel.h"
 #include "objects/sprite.h"
+#include "resources/gui_parsers.h"
 
 #include <memory>
 

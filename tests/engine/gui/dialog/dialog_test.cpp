@@ -5,12 +5,13 @@
 #include "capture_log.h"
 #include "dialog_fakes.h"
 #include "fake_input.h"
+#include "gui/controls/engine_controls.h"
+#include "gui/gui_dialog_ex.h"
 #include "memory_stream.h"
 
 #include "core/assert.h"
 #include "gui/gui_dialog.h"
 #include "systems/controls.h"
-#include "systems/controls/controls_provider.h"
 
 #include <gtest/gtest.h>
 

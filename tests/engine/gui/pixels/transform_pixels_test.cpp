@@ -5,9 +5,10 @@
 
 #include "capture_log.h"
 #include "../dialog/dialog_fakes.h"
+#include "gui/controls/engine_controls.h"
 #include "gui/gui_dialog.h"
+#include "gui/gui_dialog_ex.h"
 #include "kernel/graphics/impl/ogl_graphics.h"
-#include "systems/controls/controls_provider.h"
 #include "systems/controls.h"
 #include "window_pixels.h"
 

@@ -5,6 +5,7 @@
 
 #include "fake_input.h"
 #include "gui/gui_dialog.h"
+#include "gui/gui_dialog_ex.h"
 #include "gui/gui_label.h"
 #include "gui/gui_text_edit.h"
 

@@ -6,6 +6,7 @@
 #include "kernel/file_system/impl/streams.h"
 #include "objects/xml.h"
 #include "resources/gui_descs.h"
+#include "resources/gui_parsers.h"
 
 #include <gtest/gtest.h>
 

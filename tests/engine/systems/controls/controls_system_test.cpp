@@ -4,6 +4,8 @@
 #include "capture_log.h"
 
 #include "core/handles.h"
+#include "gui/controls/engine_controls.h"
+#include "gui/gui_control.h"
 #include "objects/xml.h"
 #include "systems/controls/impl/controls_system_impl.h"
 

@@ -10,12 +10,12 @@
 #include "capture_log.h"
 #include "core/handles.h"
 #include "fake_input.h"
+#include "gui/controls/engine_controls.h"
 #include "gui/gui_dialog.h"
 #include "gui/gui_progress_bar.h"
 #include "objects/sprite.h"
 #include "recording_graphics.h"
 #include "systems/controls.h"
-#include "systems/controls/controls_provider.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 // passed, pages without a picture skipped, no pages at all, and the loading
 // dialog running one initialisation stage per frame with its bar following.
 #include "../../../engine/kernel/file_system/file_system_fixture.h"
+#include "gui/controls/engine_controls.h"
 #include "media_fakes.h"
 #include "recording_graphics.h"
 
@@ -14,7 +15,6 @@
 #include "scenes/splash/splash_dialogs.h"
 #include "scenes/splash/splash_scene.h"
 #include "systems/controls.h"
-#include "systems/controls/controls_provider.h"
 #include "systems/cursor.h"
 
 #include <gtest/gtest.h>

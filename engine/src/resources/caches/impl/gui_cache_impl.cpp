@@ -4,6 +4,7 @@
 #include "kernel/log.h"
 #include "objects/xml.h"
 #include "resources/caches/impl/script_cache.h"
+#include "resources/gui_parsers.h"
 
 #include <string>
 

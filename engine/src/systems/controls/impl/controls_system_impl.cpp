@@ -1,17 +1,6 @@
 #include "systems/controls/impl/controls_system_impl.h"
 
 #include "core/handles.h"
-#include "gui/gui_button.h"
-#include "gui/gui_button_group.h"
-#include "gui/gui_check_box.h"
-#include "gui/gui_image.h"
-#include "gui/gui_indicator.h"
-#include "gui/gui_label.h"
-#include "gui/gui_page_control.h"
-#include "gui/gui_panel.h"
-#include "gui/gui_progress_bar.h"
-#include "gui/gui_text_edit.h"
-#include "gui/gui_track_bar.h"
 #include "kernel/log.h"
 #include "objects/xml.h"
 
@@ -25,36 +14,12 @@ constexpr std::uint64_t no_entry = ~std::uint64_t(0);
 
 } // namespace
 
-const std::vector<BuiltInControl>& BuiltInControls()
-{
-    static const std::vector<BuiltInControl> controls = {
-        {"PANEL", &CGuiPanel::CreateControl},
-        {"IMAGE", &CGuiImage::CreateControl},
-        {"VIDEO", &CGuiVideo::CreateControl},
-        {"EMITTER", &CGuiEmitter::CreateControl},
-        {"LABEL", &CGuiLabel::CreateControl},
-        {"WINDER", &CGuiWinder::CreateControl},
-        {"GLYPH", &CGuiGlyph::CreateControl},
-        {"BUTTON", &CGuiButton::CreateControl},
-        {"TRACKBAR", &CGuiTrackBar::CreateControl},
-        {"PROGRESSBAR", &CGuiProgressBar::CreateControl},
-        {"EDIT", &CGuiTextEdit::CreateControl},
-        {"CHECKBOX", &CGuiCheckBox::CreateControl},
-        {"PAGECONTROL", &CGuiPageControl::CreateControl},
-        {"INDICATOR", &CGuiIndicator::CreateControl},
-        {"BUTTONGROUP", &CGuiButtonGroup::CreateControl},
-    };
-    return controls;
-}
-
 CControlsSystem::CControlsSystem()
 {
     if (kernel_log.is_available())
         kernel_log->Debug("Controls system creating...");
     for (auto& slot : index_)
         slot = {no_entry, no_entry};
-    for (const BuiltInControl& control : BuiltInControls())
-        RegisterControl(control.tag, control.creator);
 }
 
 CControlsSystem::~CControlsSystem()
@@ -109,7 +74,7 @@ core::static_interface<IControls> CControlsSystem::GetControlsSystem()
     return core::interface_of<IControls>(Instance());
 }
 
-core::static_interface<IControlsProvider> CreateControlsSystem()
+core::static_interface<IControlsProvider> CreateControlsRegistry()
 {
     auto* instance = new CControlsSystem();
     CControlsSystem::Reset(instance);

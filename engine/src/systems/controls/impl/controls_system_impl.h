@@ -43,11 +43,4 @@ private:
     std::pair<std::uint64_t, std::uint64_t> index_[256];
 };
 
-// The engine's own control types, in registration order.
-struct BuiltInControl {
-    const char* tag;
-    ControlCreateFunc creator;
-};
-const std::vector<BuiltInControl>& BuiltInControls();
-
 } // namespace velmo::engine_impl

@@ -176,18 +176,26 @@ int CLoopSystem::Run(const std::shared_ptr<IRunnable>& runnable)
 bool CLoopSystem::RunFullFrame()
 {
     AdvanceTime();
-    host_->InputUpdate();
-    runnable_->ProcessInput(time_delta_);
-    host_->Update3d();
-    if (!runnable_->Update(time_delta_)) {
+    if (!StepFrame(true)) {
         result_ = loop_result::ended;
         return false;
     }
+    return true;
+}
+
+bool CLoopSystem::StepFrame(bool stop_on_end)
+{
+    host_->InputUpdate();
+    runnable_->ProcessInput(time_delta_);
+    host_->Update3d();
+    const bool running = runnable_->Update(time_delta_);
+    if (!running && stop_on_end)
+        return false;
     host_->UpdateMedia();
     host_->UpdateCursor(time_delta_);
     RenderFrame();
     host_->InputEndFrame();
-    return true;
+    return running;
 }
 
 void CLoopSystem::RenderFrame()
@@ -222,14 +230,11 @@ int CLoopSystem::RunFrame(IRunnable* runnable)
             return result_;
         AdvanceTime();
         if (result_ == loop_result::running) {
-            host_->InputUpdate();
-            runnable_->ProcessInput(time_delta_);
-            host_->Update3d();
-            if (!runnable_->Update(time_delta_))
+            if (!StepFrame(false))
                 result_ = loop_result::ended;
-            host_->UpdateMedia();
-            host_->UpdateCursor(time_delta_);
+            return result_;
         }
+        // A runnable that ended goes on being drawn until it is detached.
         if (result_ != loop_result::crashed)
             RenderFrame();
         host_->InputEndFrame();

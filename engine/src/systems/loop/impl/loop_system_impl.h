@@ -66,6 +66,12 @@ private:
     void AdvanceTime();
     // One full frame of Run; false when the runnable's Update ended the loop.
     bool RunFullFrame();
+    // A frame's work in its one order, for Run and RunFrame alike: input,
+    // the runnable's input and update, 3D, media, cursor, drawing, the end
+    // of the input frame.  A runnable that ends in its update ends the frame
+    // there when `stop_on_end` is set, else the frame runs to its end.
+    // False when the runnable ended.
+    bool StepFrame(bool stop_on_end);
     void RenderFrame();
 
     static bool OnActivated();

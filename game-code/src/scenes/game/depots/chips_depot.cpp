@@ -4,8 +4,8 @@
 #include "core/random.h"
 #include "game_types.h"
 #include "objects/xml.h"
+#include "scenes/game/depots/player_view.h"
 #include "scenes/game/depots/record_readers.h"
-#include "user/user.h"
 
 #include <algorithm>
 #include <limits>
@@ -106,7 +106,7 @@ CChipsDepot::CChipsDepot(const velmo::CXmlNode& root)
     for (std::size_t i = 0; i < bonus_nodes.size(); ++i) {
         const velmo::CXmlNode range = bonus_nodes[i].SelectNode("ResRange");
         const std::int64_t variable = _bonus_balls[i].credit.type;
-        user_record->SetValueLimits(IsGameVariable(variable) ? static_cast<int>(variable) : -1,
+        player_view::SetValueLimits(IsGameVariable(variable) ? static_cast<int>(variable) : -1,
                                     range.GetInt("min_amount", 0), range.GetInt("max_amount", 200));
     }
     ReadSpecialChip(root, "PuzzleBall", CHIP_KIND_PUZZLE_BALL, _puzzle_ball);
@@ -164,7 +164,7 @@ void CChipsDepot::MakeChipAvailable(std::int64_t type)
     ChipDescEx* chip = FindCreditingChip(type);
     if (chip == nullptr)
         return;
-    const std::uint64_t next_level = user_record->_adv_n_completed_levels + 1;
+    const std::uint64_t next_level = player_view::CompletedAdventureLevels() + 1;
     chip->adv_is_avail = true;
     chip->adv_urgency = true;
     chip->bt_avail_at_level = std::min(chip->bt_avail_at_level, next_level);
@@ -247,23 +247,23 @@ void CChipsDepot::SelectLevelChipTypes(std::vector<ChipDesc>& out, std::uint64_t
     if (!VELMO_CHECK(error, allow_bonus_types <= allow_chip_types))
         allow_bonus_types = 1;
 
-    const CUser& user = *user_record;
-    const int mode = user._game_mode;
+    const int mode = player_view::GameMode();
     const bool adventure = mode == GAME_MODE_ADVENTURE;
-    const auto level = static_cast<std::uint64_t>(user.GetLevel(GAME_MODE_NONE, BLITZ_DIFFICULTY_NONE));
+    const std::uint64_t level = player_view::CurrentLevel();
+    const int tourney_bonus = player_view::TourneyBonus();
 
     // Candidate balls by the resource they credit (0: none).
     std::map<std::int64_t, std::vector<ChipDescEx*>> groups;
     std::size_t ball_count = 0;
     for (ChipDescEx& ball : _balls) {
-        if (IsCandidate(ball, mode, level, user._trn_bonus)) {
+        if (IsCandidate(ball, mode, level, tourney_bonus)) {
             groups[ball.credit.type].push_back(&ball);
             ++ball_count;
         }
     }
     std::vector<ChipDescEx*> bonuses;
     for (ChipDescEx& bonus : _bonus_balls)
-        if (IsCandidate(bonus, mode, level, user._trn_bonus))
+        if (IsCandidate(bonus, mode, level, tourney_bonus))
             bonuses.push_back(&bonus);
 
     // Richer credits first; in the adventure, new kinds first, the cheapest

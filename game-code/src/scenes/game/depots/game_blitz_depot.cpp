@@ -2,8 +2,9 @@
 
 #include "core/text.h"
 #include "objects/xml.h"
+#include "game_types.h"
+#include "scenes/game/depots/player_view.h"
 #include "scenes/game/depots/record_readers.h"
-#include "user/user.h"
 
 #include <limits>
 
@@ -70,7 +71,7 @@ CGameBlitzDepot::CGameBlitzDepot(const velmo::CXmlNode& element) : CGameModeDepo
 const BlitzDifficultyDesc* CGameBlitzDepot::Difficulty(int difficulty) const
 {
     if (difficulty == BLITZ_DIFFICULTY_NONE)
-        difficulty = user_record->_blz_difficulty;
+        difficulty = player_view::BlitzDifficulty();
     if (difficulty < 0 || difficulty >= BLITZ_DIFFICULTY_COUNT)
         return nullptr;
     return &_difficulties[difficulty];

@@ -5,8 +5,9 @@
 #include "objects/xml.h"
 #include "scenes/game/depots/game_adventure_depot.h"
 #include "scenes/game/depots/game_blitz_depot.h"
+#include "game_types.h"
 #include "scenes/game/depots/game_tourney_depot.h"
-#include "user/user.h"
+#include "scenes/game/depots/player_view.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ bool IsMode(int mode)
 // The score tables the current mode plays by; null while no mode is selected.
 const CGameModeDepot* CurrentModeDepot()
 {
-    switch (user_record->_game_mode) {
+    switch (player_view::GameMode()) {
     case GAME_MODE_ADVENTURE:
     case GAME_MODE_EXTRAS:
         return &*adventure_depot;
@@ -102,7 +103,7 @@ std::string CGameCommonDepot::GetLevelFileName(std::uint64_t level, int mode) co
     if (level == 0)
         return "level_empty.xml";
     if (mode == GAME_MODE_NONE)
-        mode = user_record->_game_mode;
+        mode = player_view::GameMode();
     return velmo::core::format_string("Settings/Scenes/Game/Levels/level_%lld.xml",
                                       static_cast<long long>(LevelFile(level, mode)));
 }

@@ -1,9 +1,11 @@
+// The readers of the GUI control looks.
+#include "resources/gui_parsers.h"
+
 #include "core/assert.h"
 #include "core/handles.h"
 #include "kernel/log.h"
 #include "core/text.h"
 #include "objects/xml.h"
-#include "resources/gui_descs.h"
 #include "utils/parsers.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "objects/bitmap_font.h"
+#include "resources/bitmap_font.h"
 
 namespace velmo {
 
