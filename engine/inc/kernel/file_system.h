@@ -6,7 +6,7 @@
 
 #include "core/buffer.h"
 #include "core/referrable.h"
-#include "engine/ini.h"
+#include "kernel/ini.h"
 #include "kernel/data.h"
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "controls/gui_progress_emitter.h"
 
 #include "core/handles.h"
+#include "gui/gui_emitter.h"
 #include "gui/gui_progress_bar.h"
 #include "gui/widget_container.h"
 #include "kernel/graphics.h"

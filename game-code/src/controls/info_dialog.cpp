@@ -1,5 +1,6 @@
 #include "controls/info_dialog.h"
 
+#include "gui/gui_dialog_ex.h"
 #include "gui/gui_page_control.h"
 
 #include <string>

@@ -14,7 +14,7 @@
 #pragma once
 
 #include "core/geometry.h"
-#include "gui/gui_dialog.h"
+#include "gui/gui_dialog_ex.h"
 
 #include <memory>
 #include <string>

@@ -1,3 +1,4 @@
+#include "gui/gui_dialog_ex.h"
 #include "scenes/common/intro_dialog.h"
 
 #include "controls/screen_fader.h"

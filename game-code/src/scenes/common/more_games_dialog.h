@@ -20,6 +20,7 @@
 //     </Dialogs>
 #pragma once
 
+#include "gui/gui_dialog_ex.h"
 #include "scenes/common/top_fade_dialog.h"
 
 #include <array>

@@ -15,6 +15,7 @@
 #include "os/services.h"
 #include "recording_graphics.h"
 #include "systems/controls.h"
+#include "gui/controls/engine_controls.h"
 #include "systems/controls/controls_provider.h"
 
 #include <gtest/gtest.h>

@@ -11,6 +11,7 @@
 #include "gui/gui_page_control.h"
 #include "recording_graphics.h"
 #include "systems/controls.h"
+#include "gui/controls/engine_controls.h"
 #include "systems/controls/controls_provider.h"
 
 #include <gtest/gtest.h>
