@@ -756,14 +756,18 @@ def paste(texture, canvas, x, y):
 
 
 def controls_sprites():
-    """Alias -> ((x, y, w, h), frames) of every sprite kind on controls.png,
+    """Alias -> ((x, y, w, h), frames) of every sprite kind on controls.png."""
+    return layout_sprites(controls_layout(), CONTROLS_SIZE, CONTROLS_FILE)
+
+
+def layout_sprites(layout, size, texture_file):
+    """Alias -> ((x, y, w, h), frames) of every sprite kind of a layout,
     after making sure that no two cells share a pixel and all lie on the
     texture."""
-    layout = controls_layout()
     cells = [rect for _, rect, draw in layout if callable(draw)]
     for i, (x, y, w, h) in enumerate(cells):
-        if x < 0 or y < 0 or x + w > CONTROLS_SIZE[0] or y + h > CONTROLS_SIZE[1]:
-            raise content_files.ContentError('cell %s lies off %s' % ((x, y, w, h), CONTROLS_FILE))
+        if x < 0 or y < 0 or x + w > size[0] or y + h > size[1]:
+            raise content_files.ContentError('cell %s lies off %s' % ((x, y, w, h), texture_file))
         for (x2, y2, w2, h2) in cells[:i]:
             if x < x2 + w2 and x2 < x + w and y < y2 + h2 and y2 < y + h:
                 raise content_files.ContentError('cells %s and %s overlap' % ((x, y, w, h), (x2, y2, w2, h2)))
@@ -771,9 +775,13 @@ def controls_sprites():
 
 
 def draw_controls():
-    width, height = CONTROLS_SIZE
+    return draw_layout(controls_layout(), CONTROLS_SIZE)
+
+
+def draw_layout(layout, size):
+    width, height = size
     texture = numpy.zeros((height, width, 4), dtype=numpy.uint8)
-    for _, (x, y, w, h), draw in controls_layout():
+    for _, (x, y, w, h), draw in layout:
         if callable(draw):
             paste(texture, draw(), x, y)
     return texture
@@ -789,13 +797,13 @@ def draw_panels():
     return texture, regions
 
 
-def check_script(content, sprites):
-    """Every sprite the script cuts from controls.png must be one drawn here
+def check_script(content, sprites, texture_file=CONTROLS_FILE):
+    """Every sprite the script cuts from the texture must be one drawn here
     and cut where it was drawn; every one drawn must be named."""
     root = content.xml(GRAPHICS)
     named = {}
     for texture in root.findall('Texture'):
-        if content_files.engine_name(texture.get('file', '')) != content_files.engine_name(CONTROLS_FILE):
+        if content_files.engine_name(texture.get('file', '')) != content_files.engine_name(texture_file):
             continue
         for sprite in texture.findall('Sprite'):
             alias = sprite.get('alias', '')
@@ -808,7 +816,7 @@ def check_script(content, sprites):
             named[alias] = (rect, frames)
     for alias, cut in sorted(named.items()):
         if alias not in sprites:
-            raise content_files.ContentError('%s: sprite "%s" is not drawn on %s' % (GRAPHICS, alias, CONTROLS_FILE))
+            raise content_files.ContentError('%s: sprite "%s" is not drawn on %s' % (GRAPHICS, alias, texture_file))
         if cut != sprites[alias]:
             raise content_files.ContentError('%s: sprite "%s" is cut at %s (frames %d) but drawn at %s (frames %d)'
                                              % ((GRAPHICS, alias) + cut + sprites[alias]))

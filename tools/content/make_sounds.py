@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
-"""The front end's sounds, synthesised: the menu music (a 16-second loop of a
+"""The game's sounds, synthesised: the menu music (a 16-second loop of a
 plucked arpeggio over a soft pad and a bass), the loading loop (a 4-second
-shimmering pad) and the chime under the title page.  Written as 16-bit WAV,
-which the audio layer streams (music) or holds in memory (samples).
+shimmering pad), the chime under the title page, the fanfare of a trophy
+earned, and a firework rocket's rising whistle and its burst.  Written as
+16-bit WAV, which the audio layer streams (music) or holds in memory
+(samples).
 
     make_sounds.py --content DIR --out DIR [--stamp FILE] [--depfile FILE]
 
 The loops join without a click: every tone of a loop repeats a whole number
 of times within it, and the notes still sounding at the loop's end carry on
-at its beginning.  No random source: the same bytes on every run.
+at its beginning.  The noise of the fireworks comes from a generator with a
+fixed seed: the same bytes on every run.
 """
 
 import os
@@ -93,6 +96,57 @@ def chime():
     return sound
 
 
+def trophy_fanfare():
+    """A rising major arpeggio of bright plucks that ring together."""
+    sound = numpy.zeros(int(2.2 * RATE))
+    for index, pitch in enumerate((3, 7, 10, 15, 19)):
+        tone = pluck(note(pitch), 1.6, 0.7)
+        at = int(index * 0.09 * RATE)
+        sound[at:at + len(tone)] += 0.3 * tone
+    return sound
+
+
+def noise(seconds, seed):
+    return numpy.random.RandomState(seed).uniform(-1.0, 1.0, int(seconds * RATE))
+
+
+def lowpass(samples, strength):
+    """A one-pole smoothing: 0 passes everything, near 1 keeps only the low end."""
+    out = numpy.empty_like(samples)
+    level = 0.0
+    for i, value in enumerate(samples):
+        level = level * strength + value * (1.0 - strength)
+        out[i] = level
+    return out
+
+
+def rocket_flight():
+    """A whistle rising over a soft hiss, fading as the rocket climbs."""
+    seconds = 1.2
+    t = numpy.arange(int(seconds * RATE)) / RATE
+    pitch = 900.0 + 1300.0 * (t / seconds) ** 0.7
+    whistle = numpy.sin(2 * numpy.pi * numpy.cumsum(pitch) / RATE)
+    hiss = lowpass(noise(seconds, 7), 0.6)
+    envelope = numpy.clip(t / 0.05, 0.0, 1.0) * (1.0 - t / seconds) ** 0.6
+    return (0.35 * whistle + 0.5 * hiss) * envelope
+
+
+def rocket_burst():
+    """A deep thump, a noisy crack and a tail of crackles."""
+    seconds = 1.6
+    t = numpy.arange(int(seconds * RATE)) / RATE
+    thump = numpy.sin(2 * numpy.pi * 70.0 * t) * numpy.exp(-t / 0.12)
+    crack = lowpass(noise(seconds, 11), 0.3) * numpy.exp(-t / 0.09)
+    crackles = numpy.zeros_like(t)
+    pops = numpy.random.RandomState(13)
+    for _ in range(40):
+        at = int(pops.uniform(0.12, 1.3) * RATE)
+        length = int(0.012 * RATE)
+        crackles[at:at + length] += pops.uniform(0.2, 0.6) * noise(0.012, at)[:len(crackles[at:at + length])]
+    crackles *= numpy.exp(-t / 0.7)
+    return 0.9 * thump + 0.8 * crack + 0.6 * crackles
+
+
 def write_wav(path, samples):
     """Mono 16-bit PCM, scaled so the loudest sample stays below full scale."""
     peak = numpy.max(numpy.abs(samples))
@@ -113,6 +167,9 @@ def main(argv):
     write_wav(outputs.path('Music/menu_theme.wav'), menu_music())
     write_wav(outputs.path('Sounds/Splash/loading_loop.wav'), loading_loop())
     write_wav(outputs.path('Sounds/Splash/title_chime.wav'), chime())
+    write_wav(outputs.path('Sounds/Common/trophy_won.wav'), trophy_fanfare())
+    write_wav(outputs.path('Sounds/Common/rocket_flight.wav'), rocket_flight())
+    write_wav(outputs.path('Sounds/Common/rocket_burst.wav'), rocket_burst())
     outputs.finish([])
 
 

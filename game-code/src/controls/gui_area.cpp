@@ -3,6 +3,7 @@
 #include "controls/gui_beam.h"
 #include "controls/gui_progress_emitter.h"
 #include "controls/gui_time_winder.h"
+#include "controls/gui_trophy.h"
 #include "core/handles.h"
 #include "kernel/input.h"
 #include "systems/controls.h"
@@ -55,7 +56,7 @@ void CGuiArea::DoReleaseOtherButton()
 void RegisterGameControls(velmo::IControls& controls)
 {
     controls.RegisterControl("TIMEWINDER", &velmo::GuiControlCreator<CGuiTimeWinder>::CreateControl);
-    // The trophy room's trophy control comes here, with the room.
+    controls.RegisterControl("TROPHY", &velmo::GuiControlCreator<CGuiTrophy>::CreateControl);
     controls.RegisterControl("BEAM", &velmo::GuiControlCreator<CGuiBeam>::CreateControl);
     controls.RegisterControl("PROGRESSEMITTER", &velmo::GuiControlCreator<CGuiProgressEmitter>::CreateControl);
     controls.RegisterControl("AREA", &CGuiArea::CreateControl);

@@ -20,14 +20,15 @@ CGuiTimeWinder::CGuiTimeWinder(const velmo::CXmlNode& node, velmo::IGuiEventRece
 std::string CGuiTimeWinder::ClockText(float seconds)
 {
     const int s = whole_seconds(seconds);
+    // A negative count reads as its clock with a minus sign in front.
+    const long long magnitude = s < 0 ? -static_cast<long long>(s) : s;
+    const char* sign = s < 0 ? "-" : "";
     char text[64];
-    // The parts of a negative count are printed as the unsigned numbers
-    // they convert to, as the formats read.
-    if (s >= -3599 && s <= 3599)
-        std::snprintf(text, sizeof text, "%u:%02u", static_cast<unsigned>(s / 60), static_cast<unsigned>(s % 60));
+    if (magnitude <= 3599)
+        std::snprintf(text, sizeof text, "%s%lld:%02lld", sign, magnitude / 60, magnitude % 60);
     else
-        std::snprintf(text, sizeof text, "%u:%02u:%02u", static_cast<unsigned>(s / 3600),
-                      static_cast<unsigned>((s / 60) % 60), static_cast<unsigned>(s % 60));
+        std::snprintf(text, sizeof text, "%s%lld:%02lld:%02lld", sign, magnitude / 3600, (magnitude / 60) % 60,
+                      magnitude % 60);
     return text;
 }
 

@@ -435,5 +435,33 @@ TEST(ControlsGenerator, RefusesAGraphicsScriptThatCutsElsewhere)
     }
 }
 
+// The game's own controls' pictures: the same bytes on every run and in the
+// build, and drawn where the graphics script cuts them.
+TEST(GameControlsGenerator, SameBytesEveryRunAndWhereTheScriptCuts)
+{
+    TempFolder first, second;
+    ASSERT_EQ(run_generator("make_game_controls.py", VELMO_CONTENT_DIR, first / "game_controls").status, 0);
+    ASSERT_EQ(run_generator("make_game_controls.py", VELMO_CONTENT_DIR, second / "game_controls").status, 0);
+    const auto tree = file_tree(first / "game_controls");
+    EXPECT_TRUE(tree == file_tree(second / "game_controls")) << "two runs made different files";
+    EXPECT_TRUE(tree == file_tree(VELMO_CONTENT_GEN_DIR "/game_controls")) << "the build's pictures differ";
+    EXPECT_TRUE(tree.count("Textures/Gui/game_controls.png"));
+
+    const std::string script = ReadWholeFile(VELMO_CONTENT_DIR "/Settings/graphics.xml");
+    const std::string glow = R"(<Sprite alias="trophy_cup_glow" rect="192, 0, 96, 96"/>)";
+    ASSERT_NE(script.find(glow), std::string::npos);
+    for (const std::string& replacement : {std::string(R"(<Sprite alias="trophy_cup_glow" rect="190, 0, 96, 96"/>)"),
+                                           std::string()}) {
+        TempFolder content;
+        fs::create_directories(content / "Settings");
+        std::string changed = script;
+        changed.replace(changed.find(glow), glow.size(), replacement);
+        std::ofstream(content / "Settings/graphics.xml") << changed;
+        const RunResult run = run_generator("make_game_controls.py", content.Path(), content / "out");
+        EXPECT_EQ(run.status, 1) << replacement;
+        EXPECT_NE(run.errors.find("trophy_cup_glow"), std::string::npos) << run.errors;
+    }
+}
+
 } // namespace
 } // namespace velmo::test

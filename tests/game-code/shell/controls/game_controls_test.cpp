@@ -268,7 +268,10 @@ TEST(TimeWinder, SecondsReadAsAClock)
 {
     for (const ClockCase& c : {ClockCase{0.0f, "0:00"}, ClockCase{59.5f, "1:00"}, ClockCase{2.5f, "0:02"},
                                ClockCase{61.0f, "1:01"}, ClockCase{3599.0f, "59:59"}, ClockCase{3599.5f, "1:00:00"},
-                               ClockCase{3661.0f, "1:01:01"}, ClockCase{36000.0f, "10:00:00"}})
+                               ClockCase{3661.0f, "1:01:01"}, ClockCase{36000.0f, "10:00:00"},
+                               // Below zero the clock carries a sign; what rounds to 0 has none.
+                               ClockCase{-65.0f, "-1:05"}, ClockCase{-59.5f, "-1:00"}, ClockCase{-0.4f, "0:00"},
+                               ClockCase{-3599.0f, "-59:59"}, ClockCase{-3600.0f, "-1:00:00"}})
         EXPECT_EQ(CGuiTimeWinder::ClockText(c.seconds), c.text) << c.seconds;
 }
 
