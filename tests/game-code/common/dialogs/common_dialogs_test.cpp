@@ -13,6 +13,7 @@
 #include "scenes/common/pause_dialog.h"
 #include "scenes/game/level_clock.h"
 
+#include "../../../engine/kernel/file_system/file_system_fixture.h"
 #include "capture_log.h"
 #include "core/handles.h"
 #include "core/param.h"
@@ -137,10 +138,12 @@ public:
     float GetTimeDelta() const override { return 1.0f / 60.0f; }
 };
 
-class SharedDialogs : public ::testing::Test {
+class SharedDialogs : public velmo::test::FileSystemFixture {
 protected:
     void SetUp() override
     {
+        FileSystemFixture::SetUp();
+        Create(nullptr);
         velmo::kernel_graphics = velmo::core::static_interface<velmo::IGraphics>(&graphics_);
         velmo::engine_loop = velmo::core::static_interface<velmo::ILoop>(&loop_);
         velmo::engine_media = velmo::core::static_interface<velmo::IMedia>(&media_);
@@ -173,6 +176,7 @@ protected:
         velmo::engine_media = {};
         velmo::engine_loop = {};
         velmo::kernel_graphics = {};
+        FileSystemFixture::TearDown();
     }
 
     velmo::CXmlNode Node(const std::string& xml)
@@ -197,7 +201,6 @@ protected:
         }
     }
 
-    velmo::test::CaptureLog log_;
     velmo::test::CRecordingGraphics graphics_;
     velmo::test::FakeInput input_;
     velmo::test::FakeGuiCache kinds_;
@@ -656,6 +659,72 @@ TEST_F(SharedDialogs, TheHolderDispatchesHintsByType)
     }
     holder.SetScene(nullptr);
     EXPECT_EQ(holder.GetScene(), nullptr);
+}
+
+// The shared layout from this test's dialogs, under their element names.
+std::string Rename(std::string xml, const std::string& from, const std::string& to)
+{
+    for (const std::string tag : {"<", "</"}) {
+        const auto at = xml.find(tag + from);
+        if (at != std::string::npos)
+            xml.replace(at + tag.size(), from.size(), to);
+    }
+    return xml;
+}
+
+std::string SharedLayout()
+{
+    return "<Dialogs>" + std::string(top_panel_layout) + pause_layout + HelpLayout(2) + EpochLayout() +
+           info_hint_layout + Rename(info_hint_layout, "InfoHintDialog", "CityHintDialog") +
+           Rename(info_hint_layout, "InfoHintDialog", "GameModeHintDialog") + arrow_hint_layout + "</Dialogs>";
+}
+
+class Scene final : public velmo::AWidgetContainer {
+public:
+    Scene() : AWidgetContainer(velmo::KEYBOARD_KEYS, velmo::MOUSE_TAKES, OPENED) {}
+
+protected:
+    bool DoUpdate(float) override { return true; }
+    void DoRender() override {}
+};
+
+TEST_F(SharedDialogs, TheHolderBuildsByPassAndMovesTheDialogsBetweenScenes)
+{
+    velmo::test::write_bytes(CCommonDialogs::layout_file, velmo::test::to_bytes(SharedLayout()));
+    CCommonDialogs holder;
+    holder.Load(CCommonDialogs::PASS_FIRST);
+    EXPECT_TRUE(holder.GetTopPanel() && holder.GetPauseDialog() && holder.GetHelpDialog() &&
+                holder.GetEpochSelector());
+    EXPECT_FALSE(holder.GetInfoHint() || holder.GetArrowHint()) << "pass 2 builds the hints";
+    holder.Load(CCommonDialogs::PASS_SECOND);
+    EXPECT_TRUE(holder.GetInfoHint() && holder.GetCityHint() && holder.GetGameModeHint() && holder.GetArrowHint());
+    EXPECT_FALSE(holder.GetTrophyRoom()) << "no trophy room yet";
+    EXPECT_FALSE(holder.GetTopPanel()->GetWidget("ID_TROPHY_ROOM")->IsEnabled());
+
+    Scene menu, game;
+    holder.SetScene(&menu);
+    std::vector<std::string> order;
+    for (const auto& child : menu.GetWidgets())
+        order.push_back(child->GetId());
+    // The pages of the help and of the hints stand beside their dialogs'
+    // page controls inside the dialogs, not in the scene.
+    EXPECT_EQ(order, (std::vector<std::string>{"top", "pause", "help", "epochs", "info", "info", "info", "arrow"}));
+    holder.GetPauseDialog()->OpenImmediately();
+    holder.SetScene(&game);
+    EXPECT_TRUE(menu.GetWidgets().empty());
+    EXPECT_EQ(game.GetWidgets().size(), 8u);
+    EXPECT_EQ(holder.GetPauseDialog()->GetOpenState(), AWidget::OPENED) << "moving keeps the open state";
+    holder.SetScene(nullptr);
+    EXPECT_TRUE(game.GetWidgets().empty());
+    EXPECT_EQ(holder.GetScene(), nullptr);
+
+    const auto arrow = holder.GetHintDialog(HINT_ARROW, 1, {512, 600, 512, 640});
+    ASSERT_EQ(arrow, holder.GetArrowHint());
+    EXPECT_EQ(arrow->GetWidget("ID_ANCHOR_BL")->GetLeft(), 512.0f) << "placed before it is returned";
+    EXPECT_EQ(holder.GetHintDialog(HINT_CITY, 2, {}), holder.GetCityHint());
+    EXPECT_EQ(holder.GetCityHint()->GetWidget<velmo::CGuiPageControl>("ID_HINTS")->GetActiveIndex(), 2u);
+    holder.CloseAllImmediately();
+    EXPECT_EQ(holder.GetPauseDialog()->GetOpenState(), AWidget::CLOSED);
 }
 
 TEST_F(SharedDialogs, TheDeveloperKeyAddsResourcesOncePerPress)
