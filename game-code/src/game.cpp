@@ -14,6 +14,7 @@
 #include "resources/sound_cache.h"
 #include "resources/sprite_cache.h"
 #include "resources/texture_cache.h"
+#include "scenes/common/common_dialogs.h"
 #include "scenes/game/depots/depots.h"
 #include "scenes/splash/splash_scene.h"
 #include "systems/observers.h"
@@ -100,7 +101,7 @@ void CGame::ProcessInput(float dt)
     }
     if (!current_scene_)
         return;
-    if (use_cheats_ && velmo::engine_observers.is_available())
+    if (use_cheats_ && !CheatAddResources() && velmo::engine_observers.is_available())
         velmo::engine_observers->Notify(cheat_keys_event);
     current_scene_->ProcessInput(dt);
 }
@@ -279,6 +280,14 @@ void CGame::InitStage(int stage)
     case 10:
         CreateChipsDepot(chips_file);
         break;
+    case 11:
+        common_dialogs_ = std::make_shared<CCommonDialogs>();
+        common_dialogs_->Load(CCommonDialogs::PASS_FIRST);
+        break;
+    case 12:
+        if (common_dialogs_)
+            common_dialogs_->Load(CCommonDialogs::PASS_SECOND);
+        break;
     case 18:
         user_event_depot.Create();
         break;
@@ -288,6 +297,8 @@ void CGame::InitStage(int stage)
         break;
     case 20:
         InstallProfileState();
+        if (common_dialogs_ && FirstStart())
+            common_dialogs_->LoadIntroDialog();
         play_time_timer_.restart();
         play_time_period_ = play_time_period_ms;
         if (log != nullptr) {
@@ -352,6 +363,16 @@ void CGame::InstallProfileState()
     hiscores_depot.Create(save_hook_, load_hook_, LocaleNames());
 }
 
+// No profile at all: the intro shows.
+bool CGame::FirstStart() const
+{
+    if (!user_profiles.exists())
+        return false;
+    std::vector<std::string> names;
+    user_profiles->GetUsers(names);
+    return names.empty();
+}
+
 void CGame::PostRun()
 {
     if (velmo::ILog* log = game_log()) {
@@ -401,6 +422,7 @@ void CGame::DestroyGameObjects()
     user_event_depot.Destroy();
     splash_scene_.reset();
     scenes_.clear();
+    common_dialogs_.reset();
     hiscores_depot.Destroy();
     GetSavedGame().SetLoadStep({});
     user_profiles.Destroy();

@@ -21,6 +21,8 @@ namespace velmo {
 class AScene;
 }
 
+class CCommonDialogs;
+
 class CGame : public velmo::IRunnable, public IGameInit {
 public:
     using SceneFactory = std::function<std::shared_ptr<velmo::AScene>(IGameInit&)>;
@@ -58,6 +60,8 @@ public:
     int GetCurrentSceneId() const { return current_id_; }
     int GetPreviousSceneId() const { return previous_id_; }
     const std::shared_ptr<velmo::AScene>& GetCurrentScene() const { return current_scene_; }
+    // The shared dialogs, from stage 11 on.
+    const std::shared_ptr<CCommonDialogs>& GetCommonDialogs() const { return common_dialogs_; }
 
 private:
     void LoadConfig();
@@ -67,6 +71,7 @@ private:
     void LoadEmitters(int stage);
     void CreateProfiles();
     void InstallProfileState();
+    bool FirstStart() const;
 
     std::string title_;
     // The player's options go through it from the loading to the exit.
@@ -74,6 +79,7 @@ private:
     CWideScreenDecorator decorator_;
     std::shared_ptr<velmo::AScene> splash_scene_;
     std::map<int, std::shared_ptr<velmo::AScene>> scenes_;
+    std::shared_ptr<CCommonDialogs> common_dialogs_;
     std::shared_ptr<velmo::AScene> current_scene_;
     int current_id_ = SCENE_NONE;
     int previous_id_ = SCENE_NONE;

@@ -2,7 +2,10 @@
 """The game's sounds, synthesised: the menu music (a 16-second loop of a
 plucked arpeggio over a soft pad and a bass), the loading loop (a 4-second
 shimmering pad), the chime under the title page, the fanfare of a trophy
-earned, and a firework rocket's rising whistle and its burst.  Written as
+earned, a firework rocket's rising whistle and its burst, and the shared
+dialogs' cues: the danger tick of a level running out of time, a life won
+and a life lost, the glare of the trophy-room button and the appearing of a
+new epoch.  Written as
 16-bit WAV, which the audio layer streams (music) or holds in memory
 (samples).
 
@@ -147,6 +150,61 @@ def rocket_burst():
     return 0.9 * thump + 0.8 * crack + 0.6 * crackles
 
 
+def danger_tick():
+    """A short wooden knock under a high click: the clock running out."""
+    seconds = 0.18
+    t = numpy.arange(int(seconds * RATE)) / RATE
+    knock = numpy.sin(2 * numpy.pi * 520.0 * t) * numpy.exp(-t / 0.03)
+    click = lowpass(noise(seconds, 17), 0.2) * numpy.exp(-t / 0.006)
+    return 0.8 * knock + 0.5 * click
+
+
+def life_add():
+    """Two bright plucks a fifth apart, rising."""
+    sound = numpy.zeros(int(1.0 * RATE))
+    for index, pitch in enumerate((12, 19)):
+        tone = pluck(note(pitch), 0.8, 0.3)
+        at = int(index * 0.08 * RATE)
+        sound[at:at + len(tone)] += 0.4 * tone
+    return sound
+
+
+def life_lose():
+    """A low pluck falling a minor third."""
+    sound = numpy.zeros(int(1.0 * RATE))
+    for index, pitch in enumerate((-2, -5)):
+        tone = pluck(note(pitch), 0.8, 0.35)
+        at = int(index * 0.14 * RATE)
+        sound[at:at + len(tone)] += 0.4 * tone
+    return sound
+
+
+def trophy_glare():
+    """A shimmer: high plucks in quick succession over a breath of noise."""
+    sound = numpy.zeros(int(1.2 * RATE))
+    for index, pitch in enumerate((24, 27, 31, 36)):
+        tone = pluck(note(pitch), 0.7, 0.25)
+        at = int(index * 0.05 * RATE)
+        sound[at:at + len(tone)] += 0.25 * tone
+    t = numpy.arange(len(sound)) / RATE
+    return sound + 0.08 * lowpass(noise(1.2, 19), 0.5) * numpy.exp(-t / 0.3)
+
+
+def epoch_appear():
+    """A swelling chord that opens into a ringing arpeggio."""
+    seconds = 2.4
+    t = numpy.arange(int(seconds * RATE)) / RATE
+    swell = sum(numpy.sin(2 * numpy.pi * note(p) * t) for p in (-9, -5, -2)) / 3.0
+    swell *= numpy.clip(t / 0.8, 0.0, 1.0) * numpy.exp(-numpy.clip(t - 0.8, 0.0, None) / 0.5)
+    sound = 0.5 * swell
+    for index, pitch in enumerate((3, 7, 10, 15)):
+        tone = pluck(note(pitch), 1.5, 0.6)
+        at = int((0.7 + index * 0.1) * RATE)
+        end = min(len(sound), at + len(tone))
+        sound[at:end] += 0.3 * tone[:end - at]
+    return sound
+
+
 def write_wav(path, samples):
     """Mono 16-bit PCM, scaled so the loudest sample stays below full scale."""
     peak = numpy.max(numpy.abs(samples))
@@ -170,6 +228,11 @@ def main(argv):
     write_wav(outputs.path('Sounds/Common/trophy_won.wav'), trophy_fanfare())
     write_wav(outputs.path('Sounds/Common/rocket_flight.wav'), rocket_flight())
     write_wav(outputs.path('Sounds/Common/rocket_burst.wav'), rocket_burst())
+    write_wav(outputs.path('Sounds/Common/danger_tick.wav'), danger_tick())
+    write_wav(outputs.path('Sounds/Common/life_add.wav'), life_add())
+    write_wav(outputs.path('Sounds/Common/life_lose.wav'), life_lose())
+    write_wav(outputs.path('Sounds/Common/trophy_glare.wav'), trophy_glare())
+    write_wav(outputs.path('Sounds/Common/epoch_appear.wav'), epoch_appear())
     outputs.finish([])
 
 

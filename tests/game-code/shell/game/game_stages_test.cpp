@@ -14,6 +14,7 @@
 #include "gui/scene.h"
 #include "ini_files.h"
 #include "resources/sound_cache.h"
+#include "scenes/common/common_dialogs.h"
 #include "systems/particles.h"
 #include "systems/values.h"
 #include "systems/values/values_provider.h"
@@ -105,6 +106,10 @@ protected:
         WriteFile("Settings/Scenes/Game/field_locks.xml", "<Locks/>");
         WriteFile("Settings/Scenes/Game/field_freezes.xml", "<Freezes/>");
         WriteFile("Settings/user_events.xml", "<UserEvents/>");
+        // The shared dialogs' layouts without dialogs: the holder and the
+        // intro are made, with nothing on screen to build.
+        WriteFile("Settings/Scenes/Common/common_dialogs.xml", "<Dialogs/>");
+        WriteFile("Settings/Scenes/Common/intro_dialog.xml", "<Dialogs><IntroDialog/></Dialogs>");
     }
 
     void TearDown() override
@@ -212,8 +217,13 @@ TEST_F(GameStagesTest, EachStageLogsItsLinesAndDoesItsWork)
              EXPECT_FALSE(chips_depot.exists());
          }},
         {10, nullptr, [] { EXPECT_TRUE(chips_depot.exists()); }},
-        {11, "Common gui creating...", nullptr},
-        {12, "Common gui creating 2...", nullptr},
+        {11, "Common gui creating...",
+         [this] {
+             ASSERT_TRUE(game_->GetCommonDialogs());
+             EXPECT_TRUE(log_.Contains("has no element \"GameTopPanel\"")) << "pass 1 only";
+             EXPECT_FALSE(log_.Contains("has no element \"InfoHintDialog\""));
+         }},
+        {12, "Common gui creating 2...", [this] { EXPECT_TRUE(log_.Contains("has no element \"ArrowHintDialog\"")); }},
         {13, "Common city creating...", nullptr},
         {14, "Menu scene creating...", nullptr},
         {15, "City scene creating...", nullptr},
@@ -228,6 +238,7 @@ TEST_F(GameStagesTest, EachStageLogsItsLinesAndDoesItsWork)
         {20, nullptr,
          [this] {
              EXPECT_TRUE(hiscores_depot.exists());
+             EXPECT_TRUE(game_->GetCommonDialogs()->GetIntroDialog()) << "a first start shows the intro";
              EXPECT_TRUE(log_.Contains("Game initialized in"));
              EXPECT_TRUE(log_.Contains("Running Marvanta 1.0..."));
              // The game is what a profile stores now.
@@ -323,6 +334,7 @@ TEST_P(ProfileRoundTrip, TheCurrentProfileIsSavedAtExitAndLoadedAtTheNextStart)
     Start();
     EXPECT_EQ(user_profiles->GetCurUser(), "Ann");
     EXPECT_TRUE(user_record->_was_intro_shown) << "the saved profile is the game's state";
+    EXPECT_FALSE(game_->GetCommonDialogs()->GetIntroDialog()) << "only a first start loads the intro";
     EXPECT_EQ(log_.GetCount(ILog::kind_error), 0u) << log_.Dump();
 }
 

@@ -1,0 +1,40 @@
+// The gameplay hints: one page of "ID_HINTS" per hint.  A plain hint window
+// closes with "ID_OK" (result 2); the arrow hint stands beside a target,
+// pointing at it with the first of its four arrows that keeps its panel
+// inside the world (else it stands centred without an arrow), and closes
+// with "ID_CONTINUE": result 2, or 3 while its "skip" box asks for no
+// further hints.
+#pragma once
+
+#include "core/geometry.h"
+#include "gui/gui_dialog.h"
+
+class CInfoHintDialog : public velmo::CGuiDialogEx {
+public:
+    enum : int { RESULT_OK = 2 };
+
+    // Built closed.
+    CInfoHintDialog(const velmo::CXmlNode& node, velmo::IGuiEventReceiver* receiver);
+
+    // An index out of range leaves the page as it is.
+    void SetPage(int index);
+
+    void OnControlClick(velmo::CGuiControl* control) override;
+};
+
+class CArrowHintDialog : public velmo::CGuiDialogEx {
+public:
+    enum : int { RESULT_CONTINUE = 2, RESULT_SKIP = 3 };
+
+    // Built closed.
+    CArrowHintDialog(const velmo::CXmlNode& node, velmo::IGuiEventReceiver* receiver);
+
+    void SetPage(int index);
+    // `target`: left and top are the point the lower arrows aim at (the
+    // target's top), right and bottom the point the upper arrows aim at (its
+    // bottom).
+    void PlacePanel(const velmo::core::rect2f& target);
+    void ResetSkip();
+
+    void OnControlClick(velmo::CGuiControl* control) override;
+};
