@@ -1,3 +1,4 @@
+#include "gui/gui_dialog_ex.h"
 #include "scenes/common/common_dialogs.h"
 
 #include "core/handles.h"

@@ -9,6 +9,7 @@
 
 #include "core/geometry.h"
 #include "user_event_depot.h"
+#include "gui/gui_dialog_ex.h"
 
 #include <memory>
 #include <vector>

@@ -1,3 +1,4 @@
+#include "gui/gui_dialog_ex.h"
 #include "scenes/common/epoch_selector_dialog.h"
 
 #include "core/handles.h"

@@ -19,7 +19,7 @@
 
 #include "core/geometry.h"
 #include "core/referrable.h"
-#include "gui/gui_dialog.h"
+#include "gui/gui_dialog_ex.h"
 #include "sound/sound_theme.h"
 
 #include <memory>

@@ -1,3 +1,5 @@
+#include "gui/gui_dialog_ex.h"
+#include "gui/gui_emitter.h"
 #include "scenes/common/game_top_panel.h"
 
 #include "core/handles.h"

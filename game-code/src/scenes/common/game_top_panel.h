@@ -22,7 +22,7 @@
 //     </GameTopPanel>
 #pragma once
 
-#include "gui/gui_dialog.h"
+#include "gui/gui_dialog_ex.h"
 #include "scenes/game/level_clock.h"
 #include "systems/observers.h"
 

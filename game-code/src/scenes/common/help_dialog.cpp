@@ -1,3 +1,4 @@
+#include "gui/gui_dialog_ex.h"
 #include "scenes/common/help_dialog.h"
 
 #include "gui/gui_page_control.h"

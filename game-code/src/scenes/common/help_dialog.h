@@ -3,7 +3,7 @@
 // on its first page.  "ID_BACK" leaves it with the result 4.
 #pragma once
 
-#include "gui/gui_dialog.h"
+#include "gui/gui_dialog_ex.h"
 
 class CHelpDialog : public velmo::CGuiDialogEx {
 public:

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "core/geometry.h"
-#include "gui/gui_dialog.h"
+#include "gui/gui_dialog_ex.h"
 
 class CInfoHintDialog : public velmo::CGuiDialogEx {
 public:

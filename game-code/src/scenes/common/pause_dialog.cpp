@@ -1,3 +1,4 @@
+#include "gui/gui_dialog_ex.h"
 #include "scenes/common/pause_dialog.h"
 
 #include "core/handles.h"

@@ -3,7 +3,7 @@
 // on the audio service at once.
 #pragma once
 
-#include "gui/gui_dialog.h"
+#include "gui/gui_dialog_ex.h"
 
 class CPauseDialog : public velmo::CGuiDialogEx {
 public:

@@ -27,6 +27,7 @@
 #include "media_fakes.h"
 #include "recording_graphics.h"
 #include "systems/controls.h"
+#include "gui/controls/engine_controls.h"
 #include "systems/controls/controls_provider.h"
 #include "systems/values.h"
 #include "systems/values/values_provider.h"

@@ -11,6 +11,7 @@
 
 #include "core/handles.h"
 #include "game_types.h"
+#include "gui/gui_dialog_ex.h"
 #include "gui/gui_page_control.h"
 #include "gui/widget_container.h"
 #include "kernel/graphics/impl/ogl_graphics.h"
