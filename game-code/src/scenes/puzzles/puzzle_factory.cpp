@@ -1,0 +1,24 @@
+#include "scenes/puzzles/cards_puzzle.h"
+#include "scenes/puzzles/puzzle_widget.h"
+
+#include "objects/xml.h"
+
+#include <new>
+
+namespace {
+
+template <class Kind>
+std::shared_ptr<APuzzleWidget> Make(const velmo::CXmlNode& owner_node, const char* element, IPuzzleListener* listener)
+{
+    return std::shared_ptr<APuzzleWidget>(new (std::nothrow) Kind(owner_node.SelectNode(element), listener));
+}
+
+} // namespace
+
+std::shared_ptr<APuzzleWidget> APuzzleWidget::Create(const std::string& type, const velmo::CXmlNode& owner_node,
+                                                     IPuzzleListener* listener)
+{
+    if (type == "cards")
+        return Make<CCardsPuzzleWidget>(owner_node, "CardsPuzzle", listener);
+    return {};
+}
