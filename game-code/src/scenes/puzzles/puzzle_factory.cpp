@@ -1,4 +1,5 @@
 #include "scenes/puzzles/cards_puzzle.h"
+#include "scenes/puzzles/circles_puzzle.h"
 #include "scenes/puzzles/puzzle_widget.h"
 
 #include "objects/xml.h"
@@ -20,5 +21,7 @@ std::shared_ptr<APuzzleWidget> APuzzleWidget::Create(const std::string& type, co
 {
     if (type == "cards")
         return Make<CCardsPuzzleWidget>(owner_node, "CardsPuzzle", listener);
+    if (type == "circles")
+        return Make<CCirclesPuzzleWidget>(owner_node, "CirclesPuzzle", listener);
     return {};
 }
