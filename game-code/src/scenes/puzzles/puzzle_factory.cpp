@@ -1,5 +1,6 @@
 #include "scenes/puzzles/cards_puzzle.h"
 #include "scenes/puzzles/circles_puzzle.h"
+#include "scenes/puzzles/move_puzzle.h"
 #include "scenes/puzzles/puzzle_widget.h"
 
 #include "objects/xml.h"
@@ -19,6 +20,8 @@ std::shared_ptr<APuzzleWidget> Make(const velmo::CXmlNode& owner_node, const cha
 std::shared_ptr<APuzzleWidget> APuzzleWidget::Create(const std::string& type, const velmo::CXmlNode& owner_node,
                                                      IPuzzleListener* listener)
 {
+    if (type.empty() || type == "move")
+        return Make<CMovePuzzleWidget>(owner_node, "MovePuzzle", listener);
     if (type == "cards")
         return Make<CCardsPuzzleWidget>(owner_node, "CardsPuzzle", listener);
     if (type == "circles")
