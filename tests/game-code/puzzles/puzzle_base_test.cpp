@@ -4,6 +4,9 @@
 #include "puzzle_fixture.h"
 
 #include "scenes/puzzles/cards_puzzle.h"
+#include "scenes/puzzles/circles_puzzle.h"
+#include "scenes/puzzles/move_puzzle.h"
+#include "scenes/puzzles/search_puzzle.h"
 
 #include "objects/sprite.h"
 
@@ -177,7 +180,13 @@ TEST_F(PuzzleBase, ItemSoundsAreQueuedAndEmptyAliasesPlayNothing)
 
 TEST_F(PuzzleBase, TheFactoryMakesAKindByNameAndNothingForAnUnknownOne)
 {
-    EXPECT_TRUE(std::dynamic_pointer_cast<CCardsPuzzleWidget>(Start("cards", "<CardsPuzzle/>", PuzzleDesc())));
+    const std::string all = "<MovePuzzle/><CardsPuzzle/><CirclesPuzzle/><SearchPuzzle/>";
+    EXPECT_TRUE(std::dynamic_pointer_cast<CMovePuzzleWidget>(Start("", all, PuzzleDesc())));
+    EXPECT_TRUE(std::dynamic_pointer_cast<CMovePuzzleWidget>(Start("move", all, PuzzleDesc())));
+    EXPECT_TRUE(std::dynamic_pointer_cast<CCardsPuzzleWidget>(Start("cards", all, PuzzleDesc())));
+    EXPECT_TRUE(std::dynamic_pointer_cast<CCirclesPuzzleWidget>(Start("circles", all, PuzzleDesc())));
+    EXPECT_TRUE(std::dynamic_pointer_cast<CSearchPuzzleWidget>(Start("search", all, PuzzleDesc())));
+    EXPECT_TRUE(Start("cards", "<MovePuzzle/>", PuzzleDesc())) << "without its element a kind takes the defaults";
     EXPECT_FALSE(Start("tiles", "<MovePuzzle/>", PuzzleDesc()));
     EXPECT_FALSE(Start("Cards", "<CardsPuzzle/>", PuzzleDesc()));
 }

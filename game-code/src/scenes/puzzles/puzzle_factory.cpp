@@ -2,6 +2,7 @@
 #include "scenes/puzzles/circles_puzzle.h"
 #include "scenes/puzzles/move_puzzle.h"
 #include "scenes/puzzles/puzzle_widget.h"
+#include "scenes/puzzles/search_puzzle.h"
 
 #include "objects/xml.h"
 
@@ -26,5 +27,7 @@ std::shared_ptr<APuzzleWidget> APuzzleWidget::Create(const std::string& type, co
         return Make<CCardsPuzzleWidget>(owner_node, "CardsPuzzle", listener);
     if (type == "circles")
         return Make<CCirclesPuzzleWidget>(owner_node, "CirclesPuzzle", listener);
+    if (type == "search")
+        return Make<CSearchPuzzleWidget>(owner_node, "SearchPuzzle", listener);
     return {};
 }
