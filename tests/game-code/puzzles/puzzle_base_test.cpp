@@ -5,6 +5,7 @@
 
 #include "scenes/puzzles/cards_puzzle.h"
 #include "scenes/puzzles/circles_puzzle.h"
+#include "scenes/puzzles/jigsaw_puzzle.h"
 #include "scenes/puzzles/move_puzzle.h"
 #include "scenes/puzzles/search_puzzle.h"
 
@@ -180,11 +181,12 @@ TEST_F(PuzzleBase, ItemSoundsAreQueuedAndEmptyAliasesPlayNothing)
 
 TEST_F(PuzzleBase, TheFactoryMakesAKindByNameAndNothingForAnUnknownOne)
 {
-    const std::string all = "<MovePuzzle/><CardsPuzzle/><CirclesPuzzle/><SearchPuzzle/>";
+    const std::string all = "<MovePuzzle/><CardsPuzzle/><JigsawPuzzle/><CirclesPuzzle/><SearchPuzzle/>";
     EXPECT_TRUE(std::dynamic_pointer_cast<CMovePuzzleWidget>(Start("", all, PuzzleDesc())));
     EXPECT_TRUE(std::dynamic_pointer_cast<CMovePuzzleWidget>(Start("move", all, PuzzleDesc())));
     EXPECT_TRUE(std::dynamic_pointer_cast<CCardsPuzzleWidget>(Start("cards", all, PuzzleDesc())));
     EXPECT_TRUE(std::dynamic_pointer_cast<CCirclesPuzzleWidget>(Start("circles", all, PuzzleDesc())));
+    EXPECT_TRUE(std::dynamic_pointer_cast<CJigsawPuzzleWidget>(Start("jigsaw", all, PuzzleDesc())));
     EXPECT_TRUE(std::dynamic_pointer_cast<CSearchPuzzleWidget>(Start("search", all, PuzzleDesc())));
     EXPECT_TRUE(Start("cards", "<MovePuzzle/>", PuzzleDesc())) << "without its element a kind takes the defaults";
     EXPECT_FALSE(Start("tiles", "<MovePuzzle/>", PuzzleDesc()));

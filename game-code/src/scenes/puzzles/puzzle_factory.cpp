@@ -1,5 +1,6 @@
 #include "scenes/puzzles/cards_puzzle.h"
 #include "scenes/puzzles/circles_puzzle.h"
+#include "scenes/puzzles/jigsaw_puzzle.h"
 #include "scenes/puzzles/move_puzzle.h"
 #include "scenes/puzzles/puzzle_widget.h"
 #include "scenes/puzzles/search_puzzle.h"
@@ -25,6 +26,8 @@ std::shared_ptr<APuzzleWidget> APuzzleWidget::Create(const std::string& type, co
         return Make<CMovePuzzleWidget>(owner_node, "MovePuzzle", listener);
     if (type == "cards")
         return Make<CCardsPuzzleWidget>(owner_node, "CardsPuzzle", listener);
+    if (type == "jigsaw")
+        return Make<CJigsawPuzzleWidget>(owner_node, "JigsawPuzzle", listener);
     if (type == "circles")
         return Make<CCirclesPuzzleWidget>(owner_node, "CirclesPuzzle", listener);
     if (type == "search")
