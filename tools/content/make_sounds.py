@@ -5,9 +5,9 @@ shimmering pad), the chime under the title page, the fanfare of a trophy
 earned, a firework rocket's rising whistle and its burst, and the shared
 dialogs' cues: the danger tick of a level running out of time, a life won
 and a life lost, the glare of the trophy-room button and the appearing of a
-new epoch.  Written as
-16-bit WAV, which the audio layer streams (music) or holds in memory
-(samples).
+new epoch; and the mini-puzzles' short sounds: a turn, a match, a snap into
+place, a mistake and the solve.  Written as 16-bit WAV, which the audio layer
+streams (music) or holds in memory (samples).
 
     make_sounds.py --content DIR --out DIR [--stamp FILE] [--depfile FILE]
 
@@ -205,6 +205,59 @@ def epoch_appear():
     return sound
 
 
+def noise_burst(seconds, decay, colour):
+    """A decaying burst of filtered noise from a fixed sequence (no random
+    source): `colour` low-passes it, 0 white to near 1 dull."""
+    n = int(seconds * RATE)
+    sequence = numpy.sin(numpy.arange(n) * 12.9898) * 43758.5453
+    raw = sequence - numpy.floor(sequence) - 0.5
+    out = numpy.zeros(n)
+    level = 0.0
+    for i in range(n):
+        level = colour * level + (1.0 - colour) * raw[i]
+        out[i] = level
+    t = numpy.arange(n) / RATE
+    return out * numpy.exp(-t / decay)
+
+
+def puzzle_turn():
+    """A card or ring turning: a short swish with a soft click."""
+    return noise_burst(0.18, 0.05, 0.6) + 0.3 * pluck(note(12), 0.18, 0.02)
+
+
+def puzzle_match():
+    """Two rising bell notes."""
+    sound = numpy.zeros(int(0.9 * RATE))
+    for index, pitch in enumerate((7, 14)):
+        tone = pluck(note(pitch), 0.7, 0.25)
+        at = int(index * 0.09 * RATE)
+        sound[at:at + len(tone)] += 0.5 * tone
+    return sound
+
+
+def puzzle_snap():
+    """A piece knocking into place: a dull wooden knock."""
+    return noise_burst(0.12, 0.025, 0.85) + 0.6 * pluck(note(-17), 0.12, 0.03)
+
+
+def puzzle_mistake():
+    """A low, falling double buzz."""
+    t = numpy.arange(int(0.4 * RATE)) / RATE
+    frequency = note(-21) * (1.0 - 0.15 * t / 0.4)
+    buzz = numpy.sign(numpy.sin(2 * numpy.pi * numpy.cumsum(frequency) / RATE)) * 0.3
+    return buzz * (numpy.exp(-((t - 0.08) / 0.05) ** 2) + numpy.exp(-((t - 0.26) / 0.05) ** 2))
+
+
+def puzzle_solved():
+    """A bright arpeggio up a major chord."""
+    tones = [pluck(note(p), 1.6, 0.5) for p in (3, 7, 10, 15)]
+    sound = numpy.zeros(int(0.3 * RATE) + max(len(t) for t in tones))
+    for index, tone in enumerate(tones):
+        at = int(index * 0.08 * RATE)
+        sound[at:at + len(tone)] += 0.3 * tone
+    return sound
+
+
 def write_wav(path, samples):
     """Mono 16-bit PCM, scaled so the loudest sample stays below full scale."""
     peak = numpy.max(numpy.abs(samples))
@@ -233,6 +286,9 @@ def main(argv):
     write_wav(outputs.path('Sounds/Common/life_lose.wav'), life_lose())
     write_wav(outputs.path('Sounds/Common/trophy_glare.wav'), trophy_glare())
     write_wav(outputs.path('Sounds/Common/epoch_appear.wav'), epoch_appear())
+    for name, sound in (('turn', puzzle_turn()), ('match', puzzle_match()), ('snap', puzzle_snap()),
+                        ('mistake', puzzle_mistake()), ('solved', puzzle_solved())):
+        write_wav(outputs.path('Sounds/Puzzles/%s.wav' % name), sound)
     outputs.finish([])
 
 
