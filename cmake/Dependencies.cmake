@@ -10,6 +10,8 @@ find_package(JPEG REQUIRED)
 find_package(pugixml REQUIRED)
 find_package(Boost 1.74 REQUIRED COMPONENTS serialization)
 find_package(GTest REQUIRED)
+# The trophy submission's HTTP client.
+find_package(SFML 2.5 REQUIRED COMPONENTS network system)
 if(VELMO_BENCH)
     find_package(benchmark REQUIRED)
     # The image benchmark's reference: what a user of SDL would load pictures with.
