@@ -12,6 +12,8 @@ find_package(Boost 1.74 REQUIRED COMPONENTS serialization)
 find_package(GTest REQUIRED)
 # The engine's layer check is a script.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# The trophy submission's HTTP client.
+find_package(SFML 2.5 REQUIRED COMPONENTS network system)
 if(VELMO_BENCH)
     find_package(benchmark REQUIRED)
     # The image benchmark's reference: what a user of SDL would load pictures with.

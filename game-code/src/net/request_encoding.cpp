@@ -1,0 +1,55 @@
+#include "net/request_encoding.h"
+
+namespace net {
+namespace {
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+bool EncodeRequest(std::string& document, const std::string& table)
+{
+    if (table.size() != request_table_size)
+        return false;
+    std::string encoded;
+    encoded.reserve(document.size());
+    for (const char c : document) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte == '\t')
+            encoded += "\\t";
+        else if (byte == '\n')
+            encoded += "\\n";
+        else if (byte >= 32 && byte <= 127)
+            encoded += table[byte - 32];
+        else
+            return false;
+    }
+    document = std::move(encoded);
+    return true;
+}
+
+std::string ParseRequestTable(const std::string& hex)
+{
+    if (hex.size() != request_table_size * 2)
+        return std::string();
+    std::string table;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = HexDigit(hex[i]);
+        const int low = HexDigit(hex[i + 1]);
+        if (high < 0 || low < 0)
+            return std::string();
+        table += static_cast<char>(high * 16 + low);
+    }
+    return table;
+}
+
+} // namespace net

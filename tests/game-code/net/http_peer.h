@@ -1,0 +1,164 @@
+// A small HTTP server on 127.0.0.1 for the trophy sender's tests: it answers
+// every request with one configured reply, or keeps the connection open
+// without a word.  It never listens beyond the loopback address.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace velmo::test {
+
+class HttpPeer {
+public:
+    struct Reply {
+        int status = 200;
+        std::string body;
+        bool silent = false;
+    };
+
+    explicit HttpPeer(Reply reply)
+        : reply_(std::move(reply))
+    {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = LoopbackAddress(0);
+        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(listener_, 8);
+        socklen_t length = sizeof address;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+
+    ~HttpPeer()
+    {
+        stop_ = true;
+        thread_.join();
+        for (const int connection : held_)
+            close(connection);
+        close(listener_);
+    }
+
+    unsigned short Port() const { return port_; }
+
+    void SetReply(Reply reply)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        reply_ = std::move(reply);
+    }
+
+    int Connections() const { return connections_; }
+
+    // Every request received so far, head and body as sent.
+    std::vector<std::string> Requests() const
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return requests_;
+    }
+
+    // A loopback port on which nothing listens.
+    static unsigned short ClosedPort()
+    {
+        const int probe = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = LoopbackAddress(0);
+        bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+        close(probe);
+        return ntohs(address.sin_port);
+    }
+
+private:
+    static sockaddr_in LoopbackAddress(unsigned short port)
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return address;
+    }
+
+    bool WaitReadable(int socket_handle)
+    {
+        pollfd entry{socket_handle, POLLIN, 0};
+        while (!stop_) {
+            if (poll(&entry, 1, 10) > 0)
+                return true;
+        }
+        return false;
+    }
+
+    void Serve()
+    {
+        while (WaitReadable(listener_)) {
+            const int connection = accept(listener_, nullptr, nullptr);
+            if (connection < 0)
+                continue;
+            ++connections_;
+            const std::string request = ReadRequest(connection);
+            Reply reply;
+            {
+                const std::lock_guard<std::mutex> lock(mutex_);
+                requests_.push_back(request);
+                reply = reply_;
+            }
+            if (reply.silent) {
+                held_.push_back(connection);
+                continue;
+            }
+            const std::string response = "HTTP/1.1 " + std::to_string(reply.status) + " Reply\r\nContent-Length: " +
+                                         std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" +
+                                         reply.body;
+            send(connection, response.data(), response.size(), MSG_NOSIGNAL);
+            close(connection);
+        }
+    }
+
+    // The head up to its blank line, then as many body bytes as it announces.
+    std::string ReadRequest(int connection)
+    {
+        std::string request;
+        std::size_t wanted = std::string::npos;
+        char buffer[4096];
+        while (request.size() < wanted && WaitReadable(connection)) {
+            const ssize_t got = recv(connection, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            request.append(buffer, static_cast<std::size_t>(got));
+            const std::size_t head_end = request.find("\r\n\r\n");
+            if (head_end != std::string::npos && wanted == std::string::npos) {
+                // Field names are case-insensitive; the client writes them in lower case.
+                std::string head = request.substr(0, head_end);
+                for (char& c : head)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                const std::size_t field = head.find("content-length: ");
+                const std::size_t length =
+                    field != std::string::npos ? std::strtoul(head.c_str() + field + 16, nullptr, 10) : 0;
+                wanted = head_end + 4 + length;
+            }
+        }
+        return request;
+    }
+
+    int listener_ = -1;
+    unsigned short port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
+    mutable std::mutex mutex_;
+    Reply reply_;
+    std::vector<std::string> requests_;
+    std::vector<int> held_;
+    std::thread thread_;
+};
+
+} // namespace velmo::test

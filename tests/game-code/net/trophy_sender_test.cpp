@@ -1,0 +1,261 @@
+// The trophy sender against an HTTP peer of the test's own on 127.0.0.1:
+// reply codes, statuses, a refused connection, a silent server ended by the
+// timeout, a second submission while one runs, a worker that cannot start
+// and destruction during a run.
+#include "http_peer.h"
+
+#include "net/trophy_sender.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+namespace velmo::test {
+namespace {
+
+// The identity table: the peer sees the document as built.
+std::string PlainTable()
+{
+    std::string table;
+    for (int c = 32; c < 128; ++c)
+        table += static_cast<char>(c);
+    return table;
+}
+
+class RecordingLog : public net::ISendLog {
+public:
+    void Write(const std::string& text) override
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        text_ += text;
+    }
+    std::string Text() const
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return text_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::string text_;
+};
+
+// Replies come at once from the loopback peer; a silent one ends with this.
+constexpr float short_timeout = 0.3f;
+constexpr float reply_timeout = 5.0f;
+
+class TrophySenderTest : public ::testing::Test {
+protected:
+    static net::TrophyData Submission(const std::string& login = "ann")
+    {
+        net::TrophyData data;
+        data.Set(login, "d1", "mv", "1.0");
+        data.AddTrophy("T", std::int64_t{1330592707});
+        return data;
+    }
+
+    static net::TrophyServer Server(unsigned short port)
+    {
+        return net::TrophyServer{"127.0.0.1", port, "trophies/post", PlainTable()};
+    }
+
+    // Polls as the room does, once per frame, until the run ends.
+    static int WaitForResult(net::TrophySender& sender)
+    {
+        while (sender.State() == 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_EQ(2, sender.State());
+        return sender.Result();
+    }
+
+    static void WaitForConnection(const HttpPeer& peer, int count)
+    {
+        while (peer.Connections() < count)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+};
+
+TEST_F(TrophySenderTest, ReplyAndStatusGiveTheResult)
+{
+    struct Case {
+        int status;
+        std::string body;
+        net::TrophySendResult result;
+        const char* address;
+    };
+    std::vector<Case> cases;
+    for (int code = 0; code <= 8; ++code)
+        cases.push_back({200, "head\nCODE=" + std::to_string(code) + "&URL=abc", net::TrophySendResult(code), "abc"});
+    const Case others[] = {
+        {200, "CODE=2&URL=abc", net::TrophySendResult::WrongPassword, "abc"},
+        {200, "x\nCODE=4&URL=http://a/b?c=1 tail", net::TrophySendResult::NotAccepted, "http://a/b?c=1"},
+        {200, "x\nCODE=1", net::TrophySendResult::NeedAuthentication, ""},
+        {200, "x\nCODE=9&URL=abc", net::TrophySendResult::Unknown, "abc"},
+        {200, "x\nCODE=-1&URL=abc", net::TrophySendResult::Unknown, "abc"},
+        {200, "x\nCODE=99999999999999999999&URL=abc", net::TrophySendResult::Unknown, "abc"},
+        {200, "", net::TrophySendResult::SystemError, ""},
+        {200, "<html>hello</html>", net::TrophySendResult::SystemError, ""},
+        {200, "x\nCODE=&URL=abc", net::TrophySendResult::SystemError, ""},
+        {404, "x\nCODE=0&URL=", net::TrophySendResult::SystemError, ""},
+        {500, "x\nCODE=0&URL=", net::TrophySendResult::SystemError, ""},
+        {418, "x\nCODE=0&URL=", net::TrophySendResult::SystemError, ""},
+        {201, "x\nCODE=0&URL=", net::TrophySendResult::SystemError, ""},
+    };
+    cases.insert(cases.end(), std::begin(others), std::end(others));
+
+    HttpPeer peer({});
+    net::TrophySender sender;
+    for (const Case& c : cases) {
+        peer.SetReply({c.status, c.body, false});
+        sender.Send(Submission(), Server(peer.Port()), nullptr, reply_timeout);
+        EXPECT_EQ(static_cast<int>(c.result), WaitForResult(sender))
+            << "Verify the result of status " << c.status << " and body '" << c.body << "'";
+        EXPECT_EQ(c.address, sender.ReplyAddress()) << "body '" << c.body << "'";
+        sender.TakeResult();
+        EXPECT_EQ(0, sender.State());
+    }
+}
+
+TEST_F(TrophySenderTest, RequestIsAnEncodedPost)
+{
+    HttpPeer peer({200, "x\nCODE=0&URL=", false});
+    net::TrophySender sender;
+    net::TrophyServer server = Server(peer.Port());
+    server.table[0] = '_'; // blanks travel as underscores
+    RecordingLog log;
+    sender.Send(Submission(), server, &log, reply_timeout);
+    ASSERT_EQ(0, WaitForResult(sender));
+
+    const std::vector<std::string> requests = peer.Requests();
+    ASSERT_EQ(1u, requests.size());
+    const std::string& request = requests[0];
+    EXPECT_EQ(0u, request.find("POST /trophies/post HTTP/1.1\r\n")) << request;
+    EXPECT_NE(std::string::npos, request.find("\r\naccept: */*\r\n")) << request;
+    EXPECT_NE(std::string::npos, request.find("\r\ncontent-type: application/x-www-form-urlencoded\r\n")) << request;
+    const std::string document = "<DATA><GAME id=\"mv\"/><USER login=\"ann\" pass=\"d1\" />"
+                                 "<TROPHY param0=\"T\" param3=\"03/01/12 09:05:07\"/></DATA>";
+    std::string encoded = document;
+    for (char& c : encoded)
+        c = c == ' ' ? '_' : c;
+    EXPECT_EQ(encoded, request.substr(request.find("\r\n\r\n") + 4));
+
+    const std::string expected_log = "\n----DATA-BEGIN" + std::string(45, '-') + "\n" + document + "\n----DATA-END" +
+                                     std::string(47, '-') + "\n" +
+                                     "\nserver return(status): 200\nserver message(body): x\nCODE=0&URL=\n";
+    EXPECT_EQ(expected_log, log.Text());
+}
+
+TEST_F(TrophySenderTest, UnencodableLoginSendsNothing)
+{
+    HttpPeer peer({200, "x\nCODE=0&URL=", false});
+    net::TrophySender sender;
+    RecordingLog log;
+    sender.Send(Submission("j\xc3\xbcrgen"), Server(peer.Port()), &log, reply_timeout);
+    EXPECT_EQ(static_cast<int>(net::TrophySendResult::InvalidData), WaitForResult(sender));
+    EXPECT_EQ("", sender.ReplyAddress());
+    EXPECT_EQ(0, peer.Connections());
+    EXPECT_NE(std::string::npos, log.Text().find("Can't generate or crypt data.\n"));
+}
+
+TEST_F(TrophySenderTest, RefusedConnectionIsNoConnection)
+{
+    net::TrophySender sender;
+    sender.Send(Submission(), Server(HttpPeer::ClosedPort()), nullptr, reply_timeout);
+    EXPECT_EQ(static_cast<int>(net::TrophySendResult::NoConnection), WaitForResult(sender));
+}
+
+TEST_F(TrophySenderTest, SilentServerEndsWithTheTimeout)
+{
+    HttpPeer peer({0, "", true});
+    net::TrophySender sender;
+    RecordingLog log;
+    sender.Send(Submission(), Server(peer.Port()), &log, short_timeout);
+    EXPECT_EQ(static_cast<int>(net::TrophySendResult::Timeout), WaitForResult(sender));
+    EXPECT_NE(std::string::npos, log.Text().find("Trophy server did not answer in time.\n"));
+
+    // The sender is free again; the next submission is answered.
+    peer.SetReply({200, "x\nCODE=2&URL=", false});
+    sender.Send(Submission(), Server(peer.Port()), nullptr, reply_timeout);
+    EXPECT_EQ(2, WaitForResult(sender));
+}
+
+TEST_F(TrophySenderTest, SecondSendWhileRunningIsRefused)
+{
+    HttpPeer peer({0, "", true});
+    net::TrophySender sender;
+    sender.Send(Submission(), Server(peer.Port()), nullptr, short_timeout);
+    WaitForConnection(peer, 1);
+    RecordingLog log;
+    sender.Send(Submission(), Server(peer.Port()), &log, reply_timeout);
+    EXPECT_EQ("\nWarning: already sending data!\n", log.Text());
+    EXPECT_EQ(static_cast<int>(net::TrophySendResult::Timeout), WaitForResult(sender))
+        << "the refused call changed the running submission";
+    EXPECT_EQ(1, peer.Connections());
+}
+
+TEST_F(TrophySenderTest, SendAfterAnUnreadResultStartsANewRun)
+{
+    HttpPeer peer({200, "x\nCODE=1&URL=a", false});
+    net::TrophySender sender;
+    sender.Send(Submission(), Server(peer.Port()), nullptr, reply_timeout);
+    ASSERT_EQ(1, WaitForResult(sender));
+    peer.SetReply({200, "x\nCODE=4&URL=b", false});
+    sender.Send(Submission(), Server(peer.Port()), nullptr, reply_timeout);
+    EXPECT_EQ(4, WaitForResult(sender));
+    EXPECT_EQ("b", sender.ReplyAddress());
+}
+
+TEST_F(TrophySenderTest, WorkerThatCannotStartReportsAnError)
+{
+    net::TrophySender sender([](std::function<void()>) {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    });
+    RecordingLog log;
+    sender.Send(Submission(), Server(HttpPeer::ClosedPort()), &log, reply_timeout);
+    EXPECT_EQ(2, sender.State());
+    EXPECT_EQ(static_cast<int>(net::TrophySendResult::SystemError), sender.Result());
+    EXPECT_EQ("Can't start the trophy sending thread.\n", log.Text());
+}
+
+TEST_F(TrophySenderTest, DestructionDuringARunDoesNotWaitForTheServer)
+{
+    HttpPeer peer({0, "", true});
+    RecordingLog log;
+    {
+        // A timeout far beyond the test's life: only leaving the run behind
+        // lets the destructor return.
+        net::TrophySender sender;
+        sender.Send(Submission(), Server(peer.Port()), &log, 3600.0f);
+        WaitForConnection(peer, 1);
+        EXPECT_EQ(1, sender.State());
+    }
+    EXPECT_NE(std::string::npos,
+              log.Text().find("error: trophy sender is deleted, but thread still sending data to server."));
+}
+
+TEST(TrophyReplyTest, ReplyTextIsBounded)
+{
+    const std::string address(600, 'u');
+    const net::TrophyReply reply = net::InterpretReply(200, "x\nCODE=3&URL=" + address);
+    EXPECT_EQ(3, reply.result);
+    EXPECT_EQ(511u - std::string("CODE=3&URL=").size(), reply.address.size())
+        << "the reply text is cut to 511 characters";
+
+    const net::TrophyReply late = net::InterpretReply(200, "x\n" + std::string(520, ' ') + "CODE=3&URL=a");
+    EXPECT_EQ(static_cast<int>(net::TrophySendResult::SystemError), late.result);
+}
+
+TEST(TrophyReplyTest, NamesCoverEveryCode)
+{
+    const char* const names[] = {"SUCCESS",     "NEEDAUTHENTICATION", "WRONGPASSWORD", "NOCONNECTION", "NOTACCEPTED",
+                                 "INVALIDDATA", "SOCKETNOTCREATED",   "SYSTEMERROR",   "TIMEOUT",      "UNKNOWN"};
+    for (int i = 0; i < 10; ++i)
+        EXPECT_STREQ(names[i], net::TrophySendResultName(i));
+    EXPECT_STREQ("UNKNOWN", net::TrophySendResultName(-1));
+    EXPECT_STREQ("UNKNOWN", net::TrophySendResultName(42));
+}
+
+} // namespace
+} // namespace velmo::test
