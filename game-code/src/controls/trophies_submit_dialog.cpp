@@ -3,6 +3,7 @@
 #include "core/handles.h"
 #include "gui/gui_button.h"
 #include "gui/gui_check_box.h"
+#include "gui/gui_dialog_ex.h"
 #include "gui/gui_image.h"
 #include "gui/gui_label.h"
 #include "gui/gui_page_control.h"

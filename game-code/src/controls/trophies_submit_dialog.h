@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/timers.h"
-#include "gui/gui_dialog.h"
+#include "gui/gui_dialog_ex.h"
 
 #include <map>
 #include <string>
