@@ -1,0 +1,305 @@
+#include "scenes/puzzles/jigsaw_puzzle.h"
+
+#include "scenes/puzzles/rotate_effect.h"
+
+#include "controls/offset_effect.h"
+#include "core/handles.h"
+#include "core/random.h"
+#include "kernel/graphics.h"
+#include "kernel/input.h"
+#include "objects/sprite.h"
+#include "objects/xml.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A press released within this time, without moving the piece, is a click.
+constexpr std::int64_t click_ms = 350;
+
+// 0xAARRGGBB as the vertex colour 0xAABBGGRR.
+std::uint32_t VertexColor(std::uint32_t argb)
+{
+    return (argb & 0xFF00FF00u) | ((argb >> 16) & 0xFFu) | ((argb & 0xFFu) << 16);
+}
+
+} // namespace
+
+CJigsawPuzzleWidget::CJigsawPuzzleWidget(const velmo::CXmlNode& node, IPuzzleListener* listener)
+    : APuzzleWidget(node, listener)
+{
+    dest_pos_ = node.GetPoint2f("dest_pos", velmo::core::point2f(0.0f, 0.0f));
+    match_offset_ = node.GetFloat("match_offset", 0.0f);
+    move_to_place_speed_ = node.GetFloat("move_to_place_speed", 0.0f);
+    selected_color_ = node.GetHex("selected_color", 0);
+    rotation_time_ = node.GetFloat("rotation_time", 0.1f);
+    info_page_rotate_ = node.GetString("info_page_rotate", "");
+}
+
+CJigsawPuzzleWidget::~CJigsawPuzzleWidget() = default;
+
+std::string CJigsawPuzzleWidget::GetInfoPage() const
+{
+    return GetDescription().rotation ? info_page_rotate_ : APuzzleWidget::GetInfoPage();
+}
+
+velmo::core::vector2f CJigsawPuzzleWidget::GetPictureOffset() const
+{
+    return {dest_pos_.x - GetLeft(), dest_pos_.y - GetTop()};
+}
+
+void CJigsawPuzzleWidget::DoBuild(const PuzzleDesc& desc)
+{
+    pieces_.assign(desc.jigsaw_items.size(), Piece());
+    order_.clear();
+    for (std::size_t c = 0; c < pieces_.size(); ++c) {
+        const PuzzleJigsawItemDesc& item = desc.jigsaw_items[c];
+        Piece& piece = pieces_[c];
+        piece.sprite = MakePuzzleSprite(item.sprite, 0.0f, 0.0f, false);
+        const velmo::core::point2f hot = piece.sprite->GetHotSpot();
+        piece.destination = {dest_pos_.x + item.dest_pos.x + hot.x, dest_pos_.y + item.dest_pos.y + hot.y};
+        piece.sprite->Move(dest_pos_.x + item.initial_pos.x + hot.x, dest_pos_.y + item.initial_pos.y + hot.y);
+        order_.push_back(c);
+        if (Snap(c, true, match_offset_))
+            MoveAmongPlaced(c);
+        else if (desc.rotation)
+            piece.sprite->SetRotation(static_cast<float>(velmo::core::random_int(0, 3) * 90));
+    }
+    dragging_ = false;
+    outline_.reset();
+    // The drag area is the assembled picture at dest_pos, grown by the margin.
+    const velmo::core::size2f size = PuzzleKindSize(desc.solved_sprite);
+    const velmo::core::vector2f& margin = desc.active_area_offset;
+    drag_area_ = velmo::core::rect2f(dest_pos_.x - margin.x, dest_pos_.y - margin.y,
+                                     dest_pos_.x + size.width + margin.x, dest_pos_.y + size.height + margin.y);
+}
+
+bool CJigsawPuzzleWidget::Snap(std::size_t item, bool upright, float tolerance)
+{
+    Piece& piece = pieces_[item];
+    if (upright && piece.sprite->GetRotation() != 0.0f)
+        return false;
+    const velmo::core::point2f at = piece.sprite->GetPosition();
+    piece.sprite->DetachAllEffects(false);
+    if (std::fabs(at.x - piece.destination.x) > tolerance || std::fabs(at.y - piece.destination.y) > tolerance)
+        return false;
+    piece.sprite->Move(piece.destination.x, piece.destination.y);
+    piece.placed = true;
+    return true;
+}
+
+void CJigsawPuzzleWidget::MoveAmongPlaced(std::size_t item)
+{
+    order_.erase(std::find(order_.begin(), order_.end(), item));
+    const auto first_unplaced =
+        std::find_if(order_.begin(), order_.end(), [this](std::size_t i) { return !pieces_[i].placed; });
+    order_.insert(first_unplaced, item);
+}
+
+void CJigsawPuzzleWidget::PlaceIfClose(std::size_t item)
+{
+    Piece& piece = pieces_[item];
+    const velmo::core::point2f at = piece.sprite->GetPosition();
+    if (!Snap(item, true, match_offset_))
+        return;
+    piece.sprite->AttachEffect(std::make_shared<COffsetEffect>(
+        velmo::core::vector2f(at.x - piece.destination.x, at.y - piece.destination.y), velmo::core::vector2f(0.0f, 0.0f),
+        true, true, move_to_place_speed_));
+    MoveAmongPlaced(item);
+    PlayItemSolvedSound();
+    if (std::all_of(pieces_.begin(), pieces_.end(), [](const Piece& p) { return p.placed; }))
+        OnSolved();
+}
+
+void CJigsawPuzzleWidget::DoPressMainButton()
+{
+    if (!velmo::kernel_mouse.is_available())
+        return;
+    const velmo::core::point2f pointer = velmo::kernel_mouse->GetPos();
+    for (std::size_t k = order_.size(); k-- > 0;) {
+        const std::size_t item = order_[k];
+        Piece& piece = pieces_[item];
+        if (piece.placed || !piece.sprite->HitTest(3, pointer.x, pointer.y))
+            continue;
+        dragging_ = true;
+        order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(k));
+        order_.push_back(item);
+        drag_offset_ = {piece.sprite->GetPosition().x - pointer.x, piece.sprite->GetPosition().y - pointer.y};
+        MakeOutline(*piece.sprite);
+        Drag(pointer);
+        click_timer_.restart();
+        moved_ = false;
+        PlaySelectSound();
+        return;
+    }
+}
+
+void CJigsawPuzzleWidget::MakeOutline(const velmo::CSprite& piece)
+{
+    outline_ = std::make_shared<velmo::CSprite>(piece);
+    outline_->DetachAllEffects(false);
+    const velmo::core::dynamic_interface<velmo::ITexture>& texture = piece.GetTexture();
+    velmo::ITexture* source = texture.get();
+    const std::uint32_t* pixels = source != nullptr ? source->Lock(true, 0, 0, 0, 0) : nullptr;
+    if (pixels == nullptr) {
+        outline_->SetColor(VertexColor(selected_color_));
+        return;
+    }
+    const int width = static_cast<int>(source->GetWidth());
+    const int height = static_cast<int>(source->GetHeight());
+    velmo::core::dynamic_interface<velmo::ITexture> silhouette;
+    if (velmo::kernel_graphics.is_available())
+        silhouette = velmo::kernel_graphics->CreateTexture(width, height);
+    std::uint32_t* out = silhouette ? silhouette->Lock(false, 0, 0, 0, 0) : nullptr;
+    if (out == nullptr) {
+        source->Unlock();
+        outline_->SetColor(VertexColor(selected_color_));
+        return;
+    }
+    const int out_pitch = static_cast<int>(silhouette->GetWidth());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            out[y * out_pitch + x] = (pixels[y * width + x] >> 24) >= 3 ? selected_color_ : 0u;
+    silhouette->Unlock();
+    source->Unlock();
+    const velmo::core::rect2f rect = outline_->GetTextureRect();
+    outline_->SetTexture(silhouette);
+    outline_->SetTextureRect(rect);
+}
+
+void CJigsawPuzzleWidget::Drag(const velmo::core::point2f& pointer)
+{
+    if (!dragging_)
+        return;
+    const velmo::core::point2f p(std::clamp(pointer.x + drag_offset_.x, drag_area_.left, drag_area_.right),
+                                 std::clamp(pointer.y + drag_offset_.y, drag_area_.top, drag_area_.bottom));
+    const velmo::CSprite& held = *pieces_[order_.back()].sprite;
+    if (p == held.GetPosition())
+        return;
+    moved_ = true;
+    pieces_[order_.back()].sprite->Move(p.x, p.y);
+    outline_->Move(p.x, p.y);
+}
+
+void CJigsawPuzzleWidget::DoMoveMouse(const velmo::core::point2f& position, const velmo::core::vector2f&)
+{
+    Drag(position);
+}
+
+void CJigsawPuzzleWidget::TurnHeld()
+{
+    if (!GetDescription().rotation || !dragging_)
+        return;
+    moved_ = true;
+    velmo::CSprite& sprite = *pieces_[order_.back()].sprite;
+    if (sprite.GetEffectCount() > 0)
+        return;
+    sprite.AttachEffect(CRotateEffect::OneShot(rotation_time_, sprite.GetRotation(), sprite.GetRotation() + 90.0f));
+}
+
+void CJigsawPuzzleWidget::DoReleaseMainButton()
+{
+    if (!dragging_)
+        return;
+    if (click_timer_.is_running() && click_timer_.time() < click_ms && !moved_ && GetDescription().rotation) {
+        TurnHeld();
+        click_timer_.stop();
+    } else {
+        PlaceIfClose(order_.back());
+    }
+    outline_.reset();
+    dragging_ = false;
+}
+
+void CJigsawPuzzleWidget::ShowPlacedEffect(std::size_t item)
+{
+    const PuzzleJigsawItemDesc& desc = GetDescription().jigsaw_items[item];
+    const velmo::CSprite& sprite = *pieces_[item].sprite;
+    AddEmitter(desc.emitter,
+               sprite.GetPosition().x - sprite.GetHotSpot().x + sprite.GetSize().width / 2.0f + desc.emitter_offset.x,
+               sprite.GetPosition().y - sprite.GetHotSpot().y + sprite.GetSize().height / 2.0f + desc.emitter_offset.y,
+               0.0f);
+}
+
+bool CJigsawPuzzleWidget::DoUpdate(float dt)
+{
+    if (velmo::kernel_keyboard.is_available() && velmo::kernel_keyboard->IsPressed(velmo::KEY_SPACE))
+        TurnHeld();
+    // The order may change while the pieces update: each updates once.
+    const std::vector<std::size_t> order = order_;
+    for (const std::size_t item : order) {
+        Piece& piece = pieces_[item];
+        const bool had_effects = piece.sprite->GetEffectCount() > 0;
+        const bool turning = !piece.placed && had_effects;
+        const bool sliding = piece.placed && had_effects;
+        piece.sprite->Update(dt);
+        const bool ended = had_effects && piece.sprite->GetEffectCount() == 0;
+        if (ended && piece.sprite->GetRotation() == 360.0f)
+            piece.sprite->SetRotation(0.0f);
+        if (turning && ended && !(dragging_ && order_.back() == item))
+            PlaceIfClose(item);
+        if (sliding && ended)
+            ShowPlacedEffect(item);
+    }
+    if (GetState() != PUZZLE_FINISHING && GetState() != PUZZLE_DONE &&
+        std::all_of(pieces_.begin(), pieces_.end(),
+                    [](const Piece& p) { return p.placed && p.sprite->GetEffectCount() == 0; }) &&
+        !AnyEmitterAlive())
+        Finish();
+    if (dragging_ && outline_) {
+        outline_->SetRotation(pieces_[order_.back()].sprite->GetRotation());
+        outline_->Update(dt);
+    }
+    return true;
+}
+
+void CJigsawPuzzleWidget::DoSolve()
+{
+    dragging_ = false;
+    outline_.reset();
+    const auto distance = [this](std::size_t item) {
+        const Piece& piece = pieces_[item];
+        const velmo::core::point2f at = piece.sprite->GetPosition();
+        return std::max(std::fabs(std::trunc(at.x - piece.destination.x)),
+                        std::fabs(std::trunc(at.y - piece.destination.y)));
+    };
+    float most = 0.0f;
+    for (std::size_t item = 0; item < pieces_.size(); ++item)
+        if (!pieces_[item].placed)
+            most = std::max(most, distance(item));
+    // Without a speed, or with every piece already within a pixel of its
+    // place, the slides would last for ever or no time at all: the pieces are
+    // placed at once.
+    const bool at_once = !(move_to_place_speed_ > 0.0f) || most <= 0.0f;
+    const float seconds = at_once ? 0.0f : most / move_to_place_speed_;
+    for (const std::size_t item : order_) {
+        Piece& piece = pieces_[item];
+        if (piece.placed)
+            continue;
+        const velmo::core::point2f at = piece.sprite->GetPosition();
+        const float own = distance(item);
+        Snap(item, false, 1000000.0f);
+        if (at_once) {
+            piece.sprite->SetRotation(0.0f);
+            ShowPlacedEffect(item);
+            continue;
+        }
+        piece.sprite->AttachEffect(std::make_shared<COffsetEffect>(
+            velmo::core::vector2f(at.x - piece.destination.x, at.y - piece.destination.y),
+            velmo::core::vector2f(0.0f, 0.0f), true, true, own / seconds));
+        const float rotation = piece.sprite->GetRotation();
+        if (rotation != 0.0f)
+            piece.sprite->AttachEffect(CRotateEffect::OneShot(0.9f * seconds, rotation, 360.0f));
+    }
+    PlayItemSolvedSound();
+}
+
+void CJigsawPuzzleWidget::DoRender()
+{
+    for (const std::size_t item : order_)
+        pieces_[item].sprite->Render();
+    RenderColorPicture();
+    if (dragging_ && outline_)
+        outline_->Render();
+}

@@ -1,0 +1,219 @@
+// The jigsaw puzzle: snapping within the offset when upright, pieces that
+// start placed, the short click that turns, the drag area, the auto-solve,
+// and auto-solves that would never end or divide by zero.
+#include "puzzle_fixture.h"
+
+#include "scenes/puzzles/jigsaw_puzzle.h"
+
+#include "kernel/input.h"
+#include "objects/sprite.h"
+
+namespace {
+
+std::string Layout(float speed)
+{
+    return "<JigsawPuzzle left='0' top='0' width='1024' height='768' dest_pos='100, 100' match_offset='10'"
+           " move_to_place_speed='" +
+           std::to_string(speed) +
+           "' rotation_time='0.1' selected_color='FF00FF00' info_page='ID_DRAG' info_page_rotate='ID_TURN'>"
+           "<Sounds item_select='lift' item_solved='snap'/></JigsawPuzzle>";
+}
+
+class JigsawPuzzle : public puzzle_test::PuzzleTest {
+protected:
+    void SetUp() override
+    {
+        PuzzleTest::SetUp();
+        sprites.Add("colour", 200, 100);
+        // Pieces turn about their centres.
+        for (int i = 0; i < 4; ++i)
+            sprites.Add("p" + std::to_string(i), 100, 50).hot_spot = {50.0f, 25.0f};
+    }
+
+    // Four pieces of 100 x 50 making a 200 x 100 picture at (100, 100); they
+    // start in a row below it, piece 3 within the snap offset of its place.
+    PuzzleDesc Desc(bool rotation)
+    {
+        PuzzleDesc desc;
+        desc.type = "jigsaw";
+        desc.solved_sprite = "colour";
+        desc.active_area_offset = {50.0f, 50.0f};
+        desc.rotation = rotation;
+        const float dest[4][2] = {{0, 0}, {100, 0}, {0, 50}, {100, 50}};
+        const float start[4][2] = {{-50, 130}, {60, 130}, {170, 130}, {106, 45}};
+        for (int i = 0; i < 4; ++i)
+            desc.jigsaw_items.push_back({"p" + std::to_string(i), {start[i][0], start[i][1]}, {dest[i][0], dest[i][1]},
+                                         "glow", {0.0f, 0.0f}});
+        return desc;
+    }
+
+    std::shared_ptr<CJigsawPuzzleWidget> Make(const PuzzleDesc& desc, float speed = 400.0f)
+    {
+        return std::dynamic_pointer_cast<CJigsawPuzzleWidget>(Start("jigsaw", Layout(speed), desc));
+    }
+
+    // Presses on the middle of a piece, drags it by (dx, dy) over a few
+    // frames and releases it.
+    void DragBy(CJigsawPuzzleWidget& puzzle, std::size_t item, float dx, float dy)
+    {
+        const velmo::core::point2f at = puzzle.GetPieceSprite(item)->GetPosition();
+        DragTo(puzzle, item, at.x + dx, at.y + dy);
+    }
+    // The same to a pointer position.
+    void DragTo(CJigsawPuzzleWidget& puzzle, std::size_t item, float px, float py)
+    {
+        const velmo::core::point2f at = puzzle.GetPieceSprite(item)->GetPosition();
+        const float x = at.x;
+        const float y = at.y;
+        const float dx = px - x;
+        const float dy = py - y;
+        Press(puzzle, x, y);
+        for (int step = 1; step <= 4; ++step) {
+            input.MoveTo(static_cast<int>(x + dx * static_cast<float>(step) / 4.0f),
+                         static_cast<int>(y + dy * static_cast<float>(step) / 4.0f));
+            puzzle.ProcessInput(0.1f);
+            Frame(puzzle, 0.1f);
+        }
+        Release(puzzle, x + dx, y + dy);
+    }
+
+    void ShortClick(CJigsawPuzzleWidget& puzzle, std::size_t item)
+    {
+        const velmo::core::point2f at = puzzle.GetPieceSprite(item)->GetPosition();
+        Press(puzzle, at.x, at.y);
+        Frame(puzzle, 0.1f);
+        Release(puzzle, at.x, at.y);
+    }
+};
+
+TEST_F(JigsawPuzzle, APieceNearItsPlaceStartsPlacedWithoutEffect)
+{
+    auto puzzle = Make(Desc(false));
+    EXPECT_TRUE(puzzle->IsPiecePlaced(3));
+    EXPECT_FALSE(puzzle->IsPiecePlaced(0));
+    EXPECT_EQ(puzzle->GetOrder().front(), 3u) << "placed pieces lie beneath";
+    EXPECT_FLOAT_EQ(puzzle->GetPieceSprite(3)->GetPosition().x, 250.0f);
+    Frame(*puzzle);
+    EXPECT_TRUE(particles.created.empty());
+    EXPECT_EQ(puzzle->GetInfoPage(), "ID_DRAG");
+}
+
+TEST_F(JigsawPuzzle, ADroppedPieceSnapsWithinTheOffsetAndSlidesHome)
+{
+    auto puzzle = Make(Desc(false));
+    // Piece 1 starts at (210, 255); its place is (250, 125).
+    DragBy(*puzzle, 1, 51.0f, -130.0f);
+    EXPECT_FALSE(puzzle->IsPiecePlaced(1)) << "11 pixels off: no snap";
+    DragBy(*puzzle, 1, -2.0f, 0.0f);
+    EXPECT_TRUE(puzzle->IsPiecePlaced(1));
+    EXPECT_EQ(media.Count("queue snap"), 1);
+    EXPECT_EQ(puzzle->GetOrder()[1], 1u) << "among the placed ones";
+    Frame(*puzzle, 0.05f);
+    EXPECT_EQ(particles.created, std::vector<std::string>{"glow 250,125"}) << "the slide of 9 pixels ended";
+    EXPECT_FLOAT_EQ(puzzle->GetPieceSprite(1)->GetPosition().x, 250.0f);
+    EXPECT_FLOAT_EQ(puzzle->GetPieceSprite(1)->GetPosition().y, 125.0f);
+
+    const velmo::core::point2f before = puzzle->GetPieceSprite(1)->GetPosition();
+    DragBy(*puzzle, 1, 30.0f, 30.0f);
+    EXPECT_EQ(puzzle->GetPieceSprite(1)->GetPosition(), before) << "a placed piece never moves again";
+}
+
+TEST_F(JigsawPuzzle, TheDraggedPieceStaysInTheDragArea)
+{
+    auto puzzle = Make(Desc(false));
+    DragTo(*puzzle, 0, 10.0f, 10.0f);
+    EXPECT_FLOAT_EQ(puzzle->GetPieceSprite(0)->GetPosition().x, 50.0f);
+    EXPECT_FLOAT_EQ(puzzle->GetPieceSprite(0)->GetPosition().y, 50.0f);
+    DragTo(*puzzle, 0, 1000.0f, 700.0f);
+    EXPECT_FLOAT_EQ(puzzle->GetPieceSprite(0)->GetPosition().x, 350.0f);
+    EXPECT_FLOAT_EQ(puzzle->GetPieceSprite(0)->GetPosition().y, 250.0f);
+}
+
+TEST_F(JigsawPuzzle, AShortClickTurnsByNinetyAndOnlyUprightPiecesSnap)
+{
+    velmo::core::seed_random(3);
+    auto puzzle = Make(Desc(true));
+    EXPECT_EQ(puzzle->GetInfoPage(), "ID_TURN");
+    const float start = puzzle->GetPieceSprite(0)->GetRotation();
+    ShortClick(*puzzle, 0);
+    Frame(*puzzle, 0.05f);
+    EXPECT_FLOAT_EQ(puzzle->GetPieceSprite(0)->GetRotation(), start + 45.0f) << "half way through the turn";
+    Frame(*puzzle, 0.05f);
+    const float turned = start + 90.0f == 360.0f ? 0.0f : start + 90.0f;
+    EXPECT_FLOAT_EQ(puzzle->GetPieceSprite(0)->GetRotation(), turned) << "360 becomes 0";
+
+    // A long press does not turn; neither does a press that moves.
+    const velmo::core::point2f at = puzzle->GetPieceSprite(0)->GetPosition();
+    Press(*puzzle, at.x, at.y);
+    Frame(*puzzle, 0.4f);
+    Release(*puzzle, at.x, at.y);
+    Frame(*puzzle, 0.2f);
+    EXPECT_FLOAT_EQ(puzzle->GetPieceSprite(0)->GetRotation(), turned);
+
+    // Turned pieces dropped on their place stay out until they are upright.
+    for (int turn = 0; turn < 4 && puzzle->GetPieceSprite(0)->GetRotation() != 90.0f; ++turn) {
+        ShortClick(*puzzle, 0);
+        Frame(*puzzle, 0.2f);
+    }
+    ASSERT_FLOAT_EQ(puzzle->GetPieceSprite(0)->GetRotation(), 90.0f);
+    const velmo::core::point2f now = puzzle->GetPieceSprite(0)->GetPosition();
+    DragBy(*puzzle, 0, 150.0f - now.x, 125.0f - now.y);
+    EXPECT_FALSE(puzzle->IsPiecePlaced(0)) << "turned by 90";
+    for (int turn = 0; turn < 3; ++turn) {
+        ShortClick(*puzzle, 0);
+        Frame(*puzzle, 0.2f);
+    }
+    EXPECT_TRUE(puzzle->IsPiecePlaced(0)) << "upright on its place: it snaps when its turn ends";
+}
+
+TEST_F(JigsawPuzzle, ASolveWaitsForTheHeldPieceAndEndsDone)
+{
+    for (std::uint32_t seed = 1; seed <= 10; ++seed) {
+        velmo::core::seed_random(seed);
+        listener.calls.clear();
+        auto puzzle = Make(Desc(true));
+        const velmo::core::point2f at = puzzle->GetPieceSprite(2)->GetPosition();
+        Press(*puzzle, at.x, at.y);
+        puzzle->Solve();
+        EXPECT_EQ(puzzle->GetState(), PUZZLE_SOLVE_REQUESTED) << "a piece is held";
+        Release(*puzzle, at.x, at.y);
+        Frame(*puzzle, 0.0f);
+        EXPECT_EQ(puzzle->GetState(), PUZZLE_SOLUTION_SHOWN);
+        EXPECT_TRUE(RunToDone(*puzzle));
+        EXPECT_EQ(listener.calls, puzzle_test::all_calls);
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_TRUE(puzzle->IsPiecePlaced(i));
+            EXPECT_EQ(puzzle->GetPieceSprite(i)->GetPosition(), puzzle->GetPieceDestination(i));
+            EXPECT_EQ(std::fmod(puzzle->GetPieceSprite(i)->GetRotation(), 360.0f), 0.0f);
+        }
+    }
+}
+
+TEST_F(JigsawPuzzle, WithoutASlideSpeedOrDistanceTheAutoSolvePlacesAtOnce)
+{
+    auto still = Make(Desc(false), 0.0f);
+    still->Solve();
+    EXPECT_TRUE(RunToDone(*still)) << "speed 0";
+    EXPECT_EQ(listener.calls, puzzle_test::all_calls);
+
+    listener.calls.clear();
+    // The last piece lies turned on its place, all others are placed.
+    PuzzleDesc near = Desc(true);
+    for (std::size_t i = 1; i < 4; ++i)
+        near.jigsaw_items[i].initial_pos = near.jigsaw_items[i].dest_pos;
+    auto turned = Make(near);
+    for (int turn = 0; turn < 4 && turned->GetPieceSprite(0)->GetRotation() != 90.0f; ++turn) {
+        ShortClick(*turned, 0);
+        Frame(*turned, 0.2f);
+    }
+    DragTo(*turned, 0, 150.0f, 125.0f);
+    ASSERT_FALSE(turned->IsPiecePlaced(0));
+    turned->Solve();
+    Frame(*turned, 0.0f);
+    EXPECT_TRUE(turned->IsPiecePlaced(0)) << "no distance: no time to divide by, placed at once";
+    EXPECT_FLOAT_EQ(turned->GetPieceSprite(0)->GetRotation(), 0.0f);
+    EXPECT_TRUE(RunToDone(*turned, 50));
+    EXPECT_EQ(listener.calls, puzzle_test::all_calls);
+}
+
+} // namespace
