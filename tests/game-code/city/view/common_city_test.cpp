@@ -14,6 +14,7 @@
 #include "systems/controls.h"
 #include "systems/controls/controls_provider.h"
 #include "timed_particles.h"
+#include "user_event_depot.h"
 
 #include <memory>
 #include <string>
@@ -27,7 +28,7 @@ const char* const city_view = R"(<City>
     <Constructions order="1">
         <Common><HighlightLayerAppear build_sound="build"/></Common>
         <Construction id="harbour" left="200" top="100">
-            <Upgrades><Upgrade id="0"/><Upgrade id="1"/><Upgrade id="2"/></Upgrades>
+            <Upgrades><Upgrade id="0" enable_user_events="harbour_tour"/><Upgrade id="1"/><Upgrade id="2"/></Upgrades>
             <Layer><Item type="sprite" alias="body"/></Layer>
             <Layer type="highlight"><Item type="sprite" alias="body"/></Layer>
         </Construction>
@@ -192,6 +193,21 @@ TEST_F(CommonCityTest, HideNowAndShowNow)
     EXPECT_EQ(city_->GetBackground()->GetOpenState(), AWidget::OPENED);
     EXPECT_EQ(city_->GetConstructions()->GetOpenState(), AWidget::OPENED);
     EXPECT_EQ(city_->GetForeground()->GetOpenState(), AWidget::OPENED);
+}
+
+TEST_F(CommonCityTest, OnlyAnAnimatedFirstBuildMakesItsUserEventsAvailable)
+{
+    WriteFile(CUserEventDepot::file_name,
+              R"(<UserEvents><UserEvent id="harbour_tour" mode="any"><If type="IF_TEST"/></UserEvent></UserEvents>)");
+    user_event_depot.Create();
+    ASSERT_NE(user_event_depot->FindEvent("harbour_tour"), nullptr);
+    EXPECT_FALSE(user_event_depot->FindEvent("harbour_tour")->available);
+    city_->SetConstructionUpgrade("harbour", 0, CConstruction::UPGRADE_IMMEDIATE);
+    EXPECT_FALSE(user_event_depot->FindEvent("harbour_tour")->available) << "a restored city";
+    city_->ApplyUserCity(false);
+    city_->SetConstructionUpgrade("harbour", 0, CConstruction::UPGRADE_ANIMATED);
+    EXPECT_TRUE(user_event_depot->FindEvent("harbour_tour")->available);
+    user_event_depot.Destroy();
 }
 
 } // namespace
