@@ -9,6 +9,7 @@
 #include "kernel/file_system.h"
 #include "pak_writer.h"
 #include "scenes/game/gamefield/level_file.h"
+#include "scenes/shop/epochs_depot.h"
 #include "user/hiscores.h"
 
 #include <algorithm>
@@ -367,6 +368,59 @@ TEST_F(ShippedSettingsTest, DefaultHighScoresNameTheirPlayersThroughTheLocale)
     EXPECT_GT(named, 10u);
     EXPECT_TRUE(hiscores.IsChanged()) << "a default load is written at exit";
     EXPECT_TRUE(reports_.All().empty()) << reports_.Dump();
+}
+
+// The city's catalogue: seven epochs of four constructions, every mini-puzzle
+// kind used and playable, prices that rise and only ask for resources the
+// chips already credit, and every chip kind a construction brings known.
+TEST_F(ShippedSettingsTest, EpochsCatalogue)
+{
+    CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
+    const CEpochsDepot& depot = *epochs_depot;
+    ASSERT_EQ(depot.GetEpochCount(), 7u) << log_.Dump();
+    EXPECT_EQ(log_.GetCount(ILog::kind_error), 0u) << log_.Dump();
+    ASSERT_EQ(depot.GetResourceStrings().size(), 3u);
+    EXPECT_FALSE(depot.GetGameCompleteConstructions().empty());
+    EXPECT_EQ(depot.GetTotalConstructionCount(), 28u + depot.GetGameCompleteConstructions().size());
+
+    std::set<std::string> ids;
+    std::map<std::string, int> puzzle_kinds;
+    std::set<std::int64_t> credited{1};
+    int previous_gold = 0;
+    for (const EpochDesc& epoch : depot.GetEpochs()) {
+        EXPECT_FALSE(epoch.title.empty());
+        EXPECT_FALSE(epoch.music.empty());
+        EXPECT_GE(epoch.background, 0);
+        ASSERT_EQ(epoch.constructions.size(), CEpochsDepot::constructions_per_epoch) << epoch.title;
+        for (const ConstructionDesc& c : epoch.constructions) {
+            EXPECT_TRUE(ids.insert(c.id).second) << c.id << " twice";
+            EXPECT_FALSE(c.icon_no_plan.empty()) << c.id;
+            EXPECT_EQ(FindPuzzleFault(c.puzzle), "") << c.id;
+            ++puzzle_kinds[c.puzzle.type];
+            const ChipDescEx* chip = chips_depot->FindChip(c.ball_type);
+            ASSERT_NE(chip, nullptr) << c.id << " brings an unknown chip kind " << c.ball_type;
+            ASSERT_FALSE(c.price.empty()) << c.id;
+            for (const ResourceAmount& entry : c.plan_price) {
+                EXPECT_TRUE(credited.count(entry.type)) << c.id << " asks for resource " << entry.type
+                                                        << " before any chip credits it";
+                int price = 0;
+                for (const ResourceAmount& paid : c.price)
+                    price = paid.type == entry.type ? paid.amount : price;
+                EXPECT_LT(entry.amount, price) << c.id << ": the plan asks less than the building";
+            }
+            for (const ResourceAmount& entry : c.price)
+                EXPECT_TRUE(credited.count(entry.type)) << c.id << " costs resource " << entry.type;
+            EXPECT_GT(c.price.front().amount, previous_gold) << c.id << ": gold prices rise";
+            previous_gold = c.price.front().amount;
+            const std::int64_t credit = chips_depot->GetResCredit(c.ball_type).type;
+            if (credit >= GV_RESOURCE_1 && credit <= GV_RESOURCE_3)
+                credited.insert(credit);
+        }
+    }
+    for (const char* kind : {"jigsaw", "cards", "circles", "move", "search"})
+        EXPECT_GE(puzzle_kinds[kind], 5) << kind;
+    EXPECT_EQ(credited, (std::set<std::int64_t>{1, 2, 3})) << "every resource comes into play";
+    DestroyEpochsDepot();
 }
 
 } // namespace

@@ -1,0 +1,214 @@
+// The shared city view: rebuilt from the player's saved city (the best city
+// or the current one, at once and without animation), the info page on a
+// rest while info is enabled, presses passed to the scene it is attached to,
+// and the link the user-event rules build through.
+#include "../../depots/depots_fixture.h"
+
+#include "capture_log.h"
+#include "controls/info_dialog.h"
+#include "fake_sprites.h"
+#include "gui/picture.h"
+#include "gui/scene.h"
+#include "media_fakes.h"
+#include "scenes/city/common_city.h"
+#include "systems/controls.h"
+#include "systems/controls/controls_provider.h"
+#include "timed_particles.h"
+#include "user_event_depot.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmo::test {
+namespace {
+
+const char* const city_view = R"(<City>
+    <Background order="0"/>
+    <Constructions order="1">
+        <Common><HighlightLayerAppear build_sound="build"/></Common>
+        <Construction id="harbour" left="200" top="100">
+            <Upgrades><Upgrade id="0" enable_user_events="harbour_tour"/><Upgrade id="1"/><Upgrade id="2"/></Upgrades>
+            <Layer><Item type="sprite" alias="body"/></Layer>
+            <Layer type="highlight"><Item type="sprite" alias="body"/></Layer>
+        </Construction>
+        <Construction id="tower" left="400" top="100">
+            <Upgrades><Upgrade id="0"/><Upgrade id="1"/><Upgrade id="2"/></Upgrades>
+            <Layer><Item type="sprite" alias="body"/></Layer>
+        </Construction>
+    </Constructions>
+    <Foreground order="2"/>
+</City>)";
+
+const char* const city_info = R"(<Dialogs><ConstructionsInfo>
+    <ConstructionInfoDialog id="info" order="10" left="0" top="0" width="300" height="200">
+        <Control type="PAGECONTROL" id="ID_PAGES" left="0" top="0" width="300" height="200">
+            <Page id="harbour"/>
+            <Page id="tower"/>
+        </Control>
+    </ConstructionInfoDialog>
+</ConstructionsInfo></Dialogs>)";
+
+class SampleJournal : public MediaCallJournal {
+public:
+    void RegisterSample(const std::string& alias) override { samples.push_back(alias); }
+    std::vector<std::string> samples;
+};
+
+class Scene : public AScene, public IObserver {
+public:
+    Scene() : AScene("city") {}
+    void OnEvent(int event, const core::param&, const core::param&) override { events.push_back(event); }
+    std::vector<int> events;
+
+protected:
+    bool DoLoad() override { return true; }
+    void DoUnload() override {}
+};
+
+class CommonCityTest : public DepotsFixture {
+protected:
+    void SetUp() override
+    {
+        DepotsFixture::SetUp();
+        engine_media = core::static_interface<IMedia>(&media_);
+        controls_ = engine_impl::CreateControlsSystem();
+        engine_controls = controls_->GetControlsSystem();
+        sprites_.Add("body", 64, 64);
+        WriteFile("Settings/Scenes/City/city_view.xml", city_view);
+        WriteFile("Settings/Scenes/City/city_info_dialog.xml", city_info);
+        city_ = std::make_unique<CCommonCity>();
+        city_->Init();
+    }
+
+    void TearDown() override
+    {
+        city_.reset();
+        engine_controls = {};
+        controls_->Destroy();
+        engine_media = {};
+        DepotsFixture::TearDown();
+    }
+
+    unsigned Level(const char* id) { return city_->GetConstructions()->FindConstruction(id)->GetUpgrade(); }
+
+    static void Save(CUser::CityState& city, const char* id, bool bought, unsigned upgrade)
+    {
+        city.constructions[id].bought = bought;
+        city.constructions[id].upgrade = upgrade;
+    }
+
+    CaptureLog log_;
+    FakeSprites sprites_;
+    TimedParticles particles_;
+    SampleJournal media_;
+    core::static_interface<engine_impl::IControlsProvider> controls_;
+    std::unique_ptr<CCommonCity> city_;
+};
+
+TEST_F(CommonCityTest, BuildsItsWidgetsUnbuilt)
+{
+    ASSERT_TRUE(city_->GetBackground());
+    ASSERT_TRUE(city_->GetForeground());
+    ASSERT_TRUE(city_->GetInfoDialog());
+    ASSERT_TRUE(city_->GetConstructions());
+    EXPECT_EQ(city_->GetConstructions()->GetConstructionIds(), (std::vector<std::string>{"harbour", "tower"}));
+    EXPECT_EQ(Level("harbour"), CConstruction::not_built);
+    EXPECT_EQ(city_->GetInfoDialog()->GetOpenState(), AWidget::CLOSED);
+    EXPECT_TRUE(city_->GetInfoDialog()->GetPages());
+    EXPECT_FALSE(city_->IsInfoEnabled());
+}
+
+TEST_F(CommonCityTest, ApplyUserCityShowsTheBestCityThenTheCurrentOne)
+{
+    Save(user_record->_city, "harbour", true, 1);
+    Save(user_record->_city, "tower", false, 2);
+    Save(user_record->_best_city, "harbour", true, 2);
+    Save(user_record->_best_city, "tower", true, 0);
+
+    city_->ApplyUserCity(true);
+    EXPECT_EQ(Level("harbour"), 2u);
+    EXPECT_EQ(Level("tower"), 0u);
+    city_->ApplyUserCity(false);
+    EXPECT_EQ(Level("harbour"), 1u);
+    EXPECT_EQ(Level("tower"), CConstruction::not_built) << "a level saved without the building";
+    EXPECT_TRUE(media_.samples.empty()) << "shown at once, without a build sound";
+    EXPECT_FALSE(city_->IsConstructionBusy("harbour"));
+}
+
+TEST_F(CommonCityTest, TheUserEventRulesBuildThroughTheLink)
+{
+    ASSERT_NE(progress_links.city, nullptr);
+    progress_links.city->SetConstructionUpgrade("harbour", 0, CConstruction::UPGRADE_ANIMATED);
+    EXPECT_EQ(Level("harbour"), 0u);
+    EXPECT_EQ(media_.samples, std::vector<std::string>{"build"});
+    progress_links.city->SetConstructionUpgrade("nowhere", 0, CConstruction::UPGRADE_ANIMATED);
+    city_.reset();
+    EXPECT_EQ(progress_links.city, nullptr);
+}
+
+TEST_F(CommonCityTest, InfoOnARestOnlyWhileEnabled)
+{
+    city_->SetConstructionUpgrade("harbour", 1, CConstruction::UPGRADE_IMMEDIATE);
+    CConstruction* harbour = city_->GetConstructions()->FindConstruction("harbour");
+    city_->OnConstructionHold(harbour);
+    EXPECT_EQ(city_->GetInfoDialog()->GetOpenState(), AWidget::CLOSED) << "info disabled";
+    EXPECT_EQ(city_->GetConstructions()->GetHoveredConstruction(), nullptr);
+
+    city_->SetInfoEnabled(true);
+    city_->OnConstructionHold(harbour);
+    EXPECT_NE(city_->GetInfoDialog()->GetOpenState(), AWidget::CLOSED);
+    EXPECT_EQ(city_->GetConstructions()->GetHoveredConstruction(), harbour);
+
+    city_->OnConstructionLeave(harbour);
+    EXPECT_EQ(city_->GetConstructions()->GetHoveredConstruction(), nullptr);
+
+    city_->OnConstructionHold(harbour);
+    city_->HideInfo();
+    EXPECT_EQ(city_->GetInfoDialog()->GetOpenState(), AWidget::CLOSED);
+    EXPECT_EQ(city_->GetConstructions()->GetHoveredConstruction(), nullptr);
+}
+
+TEST_F(CommonCityTest, PressesGoToTheAttachedScene)
+{
+    auto scene = std::make_shared<Scene>();
+    city_->SetScene(scene.get());
+    EXPECT_EQ(city_->GetConstructions()->GetParent(), scene.get());
+    city_->OnConstructionPress(nullptr);
+    EXPECT_EQ(scene->events, std::vector<int>{CCommonCity::event_construction_press});
+
+    city_->SetScene(nullptr);
+    EXPECT_EQ(city_->GetConstructions()->GetParent(), nullptr);
+    city_->OnConstructionPress(nullptr);
+    EXPECT_EQ(scene->events.size(), 1u) << "detached: nothing is sent";
+}
+
+TEST_F(CommonCityTest, HideNowAndShowNow)
+{
+    city_->HideNow();
+    EXPECT_EQ(city_->GetBackground()->GetOpenState(), AWidget::CLOSED);
+    EXPECT_EQ(city_->GetConstructions()->GetOpenState(), AWidget::CLOSED);
+    EXPECT_EQ(city_->GetForeground()->GetOpenState(), AWidget::CLOSED);
+    city_->ShowNow();
+    EXPECT_EQ(city_->GetBackground()->GetOpenState(), AWidget::OPENED);
+    EXPECT_EQ(city_->GetConstructions()->GetOpenState(), AWidget::OPENED);
+    EXPECT_EQ(city_->GetForeground()->GetOpenState(), AWidget::OPENED);
+}
+
+TEST_F(CommonCityTest, OnlyAnAnimatedFirstBuildMakesItsUserEventsAvailable)
+{
+    WriteFile(CUserEventDepot::file_name,
+              R"(<UserEvents><UserEvent id="harbour_tour" mode="any"><If type="IF_TEST"/></UserEvent></UserEvents>)");
+    user_event_depot.Create();
+    ASSERT_NE(user_event_depot->FindEvent("harbour_tour"), nullptr);
+    EXPECT_FALSE(user_event_depot->FindEvent("harbour_tour")->available);
+    city_->SetConstructionUpgrade("harbour", 0, CConstruction::UPGRADE_IMMEDIATE);
+    EXPECT_FALSE(user_event_depot->FindEvent("harbour_tour")->available) << "a restored city";
+    city_->ApplyUserCity(false);
+    city_->SetConstructionUpgrade("harbour", 0, CConstruction::UPGRADE_ANIMATED);
+    EXPECT_TRUE(user_event_depot->FindEvent("harbour_tour")->available);
+    user_event_depot.Destroy();
+}
+
+} // namespace
+} // namespace velmo::test
