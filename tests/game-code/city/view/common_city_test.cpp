@@ -12,6 +12,7 @@
 #include "media_fakes.h"
 #include "scenes/city/common_city.h"
 #include "systems/controls.h"
+#include "gui/controls/engine_controls.h"
 #include "systems/controls/controls_provider.h"
 #include "timed_particles.h"
 #include "user_event_depot.h"

@@ -5,7 +5,7 @@
 #include "../../depots/depots_fixture.h"
 
 #include "capture_log.h"
-#include "objects/bitmap_font.h"
+#include "resources/bitmap_font.h"
 #include "resources/locale_cache.h"
 #include "scenes/shop/epochs_depot.h"
 
