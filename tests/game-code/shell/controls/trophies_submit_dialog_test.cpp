@@ -11,6 +11,7 @@
 #include "gui/gui_label.h"
 #include "gui/gui_page_control.h"
 #include "gui/gui_text_edit.h"
+#include "resources/gui_parsers.h"
 
 namespace velmo::test {
 namespace {
