@@ -278,6 +278,7 @@ void CGame::InitStage(int stage)
         break;
     case 10:
         CreateChipsDepot(chips_file);
+        CreateBonusDepot(bonuses_file);
         break;
     case 18:
         user_event_depot.Create();

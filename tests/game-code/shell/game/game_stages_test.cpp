@@ -104,6 +104,7 @@ protected:
         WriteFile("Settings/Scenes/Game/field_tiles.xml", "<Tiles/>");
         WriteFile("Settings/Scenes/Game/field_locks.xml", "<Locks/>");
         WriteFile("Settings/Scenes/Game/field_freezes.xml", "<Freezes/>");
+        WriteFile("Settings/Scenes/Game/bonuses.xml", "<Bonuses/>");
         WriteFile("Settings/user_events.xml", "<UserEvents/>");
     }
 
@@ -166,6 +167,7 @@ void NoHolders()
 {
     EXPECT_FALSE(common_depot.exists());
     EXPECT_FALSE(chips_depot.exists());
+    EXPECT_FALSE(bonus_depot.exists());
     EXPECT_FALSE(user_profiles.exists());
     EXPECT_FALSE(user_record.exists());
     EXPECT_FALSE(user_event_depot.exists());
@@ -211,7 +213,7 @@ TEST_F(GameStagesTest, EachStageLogsItsLinesAndDoesItsWork)
              EXPECT_TRUE(user_record.exists());
              EXPECT_FALSE(chips_depot.exists());
          }},
-        {10, nullptr, [] { EXPECT_TRUE(chips_depot.exists()); }},
+        {10, nullptr, [] { EXPECT_TRUE(chips_depot.exists() && bonus_depot.exists()); }},
         {11, "Common gui creating...", nullptr},
         {12, "Common gui creating 2...", nullptr},
         {13, "Common city creating...", nullptr},
