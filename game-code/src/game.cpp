@@ -279,6 +279,7 @@ void CGame::InitStage(int stage)
         break;
     case 10:
         CreateChipsDepot(chips_file);
+        CreateBonusDepot(bonuses_file);
         break;
     case 11:
         common_dialogs_ = std::make_shared<CCommonDialogs>();

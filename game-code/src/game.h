@@ -31,6 +31,7 @@ public:
     static constexpr std::uint64_t play_time_period_ms = 10000;
     static constexpr const char* particles_script = "Settings/particles.xml";
     static constexpr const char* chips_file = "Settings/Scenes/Game/game_balls.xml";
+    static constexpr const char* bonuses_file = "Settings/Scenes/Game/bonuses.xml";
 
     // `title` names the game in the log; `custom_cursor` is the description's
     // starting cursor choice, which the options may change.

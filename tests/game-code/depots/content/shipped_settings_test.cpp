@@ -65,6 +65,20 @@ TEST_F(ShippedSettingsTest, EveryFileIsPackedAndReadsWithoutAReport)
     EXPECT_TRUE(reports_.All().empty()) << reports_.Dump();
 }
 
+TEST_F(ShippedSettingsTest, EveryBonusIsSetUp)
+{
+    EXPECT_TRUE(kernel_file_system->IsFilePacked((settings_folder + "bonuses.xml").c_str()));
+    CreateBonusDepot(settings_folder + "bonuses.xml");
+    const CBonusDepot& bonuses = *bonus_depot;
+    EXPECT_GT(bonuses.cursor_speed, 0.0f);
+    EXPECT_TRUE(bonuses.chip_flight.movement.IsValid());
+    EXPECT_TRUE(bonuses.unselect_flight.movement.IsValid());
+    for (std::uint64_t index = 0; index < CBonusDepot::bonus_count; ++index)
+        EXPECT_NE(bonuses.CreateBonus(index, nullptr), nullptr) << index;
+    EXPECT_EQ(log_.GetCount(ILog::kind_error), 0u) << log_.Dump();
+    EXPECT_TRUE(reports_.All().empty()) << reports_.Dump();
+}
+
 TEST_F(ShippedSettingsTest, LevelRangesAndBoard)
 {
     const std::int64_t total = common_depot->GetTotalLevels();

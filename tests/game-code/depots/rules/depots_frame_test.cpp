@@ -103,10 +103,11 @@ TEST_F(DepotsFrameTest, ExitLeavesOnlyTheLevelDepot)
     for (auto create : {CreateFieldBallsDepot, CreateFieldTilesDepot, CreateFieldLocksDepot, CreateFieldFreezesDepot})
         create("none.xml");
     CreateChipsDepot("none.xml");
+    CreateBonusDepot("none.xml");
     CreateLevelDepot(Root(R"(<Level><Field width="3" height="3"/></Level>)"), "level_1.xml");
 
     DestroyGameSettingsDepots();
-    for (bool held : {chips_depot.exists(), field_locks_depot.exists(), field_freezes_depot.exists(),
+    for (bool held : {bonus_depot.exists(), chips_depot.exists(), field_locks_depot.exists(), field_freezes_depot.exists(),
                       field_tiles_depot.exists(), field_balls_depot.exists(), common_depot.exists(),
                       adventure_depot.exists(), blitz_depot.exists(), tourney_depot.exists()})
         EXPECT_FALSE(held);

@@ -105,6 +105,7 @@ protected:
         WriteFile("Settings/Scenes/Game/field_tiles.xml", "<Tiles/>");
         WriteFile("Settings/Scenes/Game/field_locks.xml", "<Locks/>");
         WriteFile("Settings/Scenes/Game/field_freezes.xml", "<Freezes/>");
+        WriteFile("Settings/Scenes/Game/bonuses.xml", "<Bonuses/>");
         WriteFile("Settings/user_events.xml", "<UserEvents/>");
         // The shared dialogs' layouts without dialogs: the holder and the
         // intro are made, with nothing on screen to build.
@@ -171,6 +172,7 @@ void NoHolders()
 {
     EXPECT_FALSE(common_depot.exists());
     EXPECT_FALSE(chips_depot.exists());
+    EXPECT_FALSE(bonus_depot.exists());
     EXPECT_FALSE(user_profiles.exists());
     EXPECT_FALSE(user_record.exists());
     EXPECT_FALSE(user_event_depot.exists());
@@ -216,7 +218,7 @@ TEST_F(GameStagesTest, EachStageLogsItsLinesAndDoesItsWork)
              EXPECT_TRUE(user_record.exists());
              EXPECT_FALSE(chips_depot.exists());
          }},
-        {10, nullptr, [] { EXPECT_TRUE(chips_depot.exists()); }},
+        {10, nullptr, [] { EXPECT_TRUE(chips_depot.exists() && bonus_depot.exists()); }},
         {11, "Common gui creating...",
          [this] {
              ASSERT_TRUE(game_->GetCommonDialogs());

@@ -59,6 +59,11 @@ void CreateChipsDepot(const std::string& file_name)
     chips_depot.Create(file.SelectNode("Balls"));
 }
 
+void CreateBonusDepot(const std::string& file_name)
+{
+    bonus_depot.Create(file_name);
+}
+
 void CreateLevelDepot(const velmo::CXmlNode& root, const std::string& file_name)
 {
     level_depot.Create(root, file_name);
@@ -114,8 +119,14 @@ void DestroyLevelDepot()
     level_depot.Destroy();
 }
 
+void DestroyBonusDepot()
+{
+    bonus_depot.Destroy();
+}
+
 void DestroyGameSettingsDepots()
 {
+    DestroyBonusDepot();
     DestroyChipsDepot();
     DestroyFieldLocksDepot();
     DestroyFieldFreezesDepot();

@@ -4,6 +4,7 @@
 // everything else reads the depots through their holders.
 #pragma once
 
+#include "scenes/game/depots/bonus_depot.h"
 #include "scenes/game/depots/chips_depot.h"
 #include "scenes/game/depots/field_objects_depot.h"
 #include "scenes/game/depots/game_adventure_depot.h"
@@ -36,6 +37,9 @@ void CreateFieldFreezesDepot(const std::string& file_name);
 // From "game_balls.xml" (root "Balls"); the player record must exist.
 void CreateChipsDepot(const std::string& file_name);
 
+// From "bonuses.xml" (root "Bonuses").
+void CreateBonusDepot(const std::string& file_name);
+
 // From the root of a level file; `file_name` as CLevelDepot takes it.
 void CreateLevelDepot(const velmo::CXmlNode& root, const std::string& file_name = std::string());
 
@@ -47,10 +51,12 @@ void DestroyFieldBallsDepot();
 void DestroyFieldTilesDepot();
 void DestroyFieldLocksDepot();
 void DestroyFieldFreezesDepot();
+void DestroyBonusDepot();
 void DestroyChipsDepot();
 void DestroyLevelDepot();
 
-// The game's exit step for the settings depots, in its order: chips, field
+// The game's exit step for the settings depots, in its order: bonuses (whose
+// bonuses read the chips depot), chips, field
 // locks, freezes, tiles and balls, common, adventure, blitz, tourney.  The
 // level depot stays until its holder goes at process exit.
 void DestroyGameSettingsDepots();
