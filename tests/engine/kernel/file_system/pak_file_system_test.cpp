@@ -297,8 +297,12 @@ TEST_F(PackageFixture, LooseFilesServeWhatThePackageLacks)
     EXPECT_EQ(read_all(files, "Loose/File.TXT"), to_bytes("loose"));
     EXPECT_FALSE(files.IsFilePacked("Loose/File.TXT"));
     EXPECT_TRUE(files.IsFileExist("Loose/File.TXT"));
-    EXPECT_FALSE(files.ReadFile("loose/file.txt")) << "disk names reach the OS unchanged";
-    EXPECT_TRUE(log_.Contains("File system: fail read file loose/file.txt from disk - file does not exist."))
+    // The caches ask for lower-cased names: loose files are found whatever
+    // the case, as on a file system that ignores it.
+    EXPECT_EQ(read_all(files, "loose/file.txt"), to_bytes("loose"));
+    EXPECT_TRUE(files.IsFileExist("LOOSE/file.txt"));
+    EXPECT_FALSE(files.ReadFile("loose/other.txt"));
+    EXPECT_TRUE(log_.Contains("File system: fail read file loose/other.txt from disk - file does not exist."))
         << log_.Dump();
 }
 

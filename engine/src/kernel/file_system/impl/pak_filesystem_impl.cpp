@@ -17,6 +17,9 @@
 
 #include <new>
 
+#include <dirent.h>
+#include <strings.h>
+
 #include <unistd.h>
 
 
@@ -47,6 +50,48 @@ void report_error(const std::string& text)
 bool is_empty(const char* name)
 {
     return name == nullptr || *name == '\0';
+}
+
+// Names reach the file system normalised to lower case, while loose files on
+// disk keep the case they were written with: each part of the path that is
+// not there as given is looked up in its folder without regard to case.
+// Empty when no such file or folder exists.
+std::string find_ignoring_case(const std::string& path)
+{
+    if (path.empty() || ::access(path.c_str(), F_OK) == 0)
+        return path.empty() ? std::string() : path;
+    std::string resolved = path[0] == '/' ? "/" : "";
+    std::size_t start = resolved.size();
+    while (start < path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(start, end - start);
+        if (!part.empty()) {
+            std::string candidate = resolved + part;
+            if (::access(candidate.c_str(), F_OK) != 0) {
+                DIR* folder = ::opendir(resolved.empty() ? "." : resolved.c_str());
+                if (folder == nullptr)
+                    return {};
+                bool found = false;
+                while (const dirent* entry = ::readdir(folder)) {
+                    if (::strcasecmp(entry->d_name, part.c_str()) == 0) {
+                        candidate = resolved + entry->d_name;
+                        found = true;
+                        break;
+                    }
+                }
+                ::closedir(folder);
+                if (!found)
+                    return {};
+            }
+            resolved = candidate;
+            if (end < path.size())
+                resolved += '/';
+        }
+        start = end + 1;
+    }
+    return resolved;
 }
 
 } // namespace
@@ -151,9 +196,17 @@ const CPakFileSystem::FileInfo* CPakFileSystem::FindPacked(const char* name, con
 
 bool CPakFileSystem::DiskFileExists(const char* name)
 {
-    if (!base_folder_.empty() && ::access((base_folder_ + name).c_str(), F_OK) == 0)
-        return true;
-    return ::access(name, F_OK) == 0;
+    return !FindOnDisk(name).empty();
+}
+
+std::string CPakFileSystem::FindOnDisk(const char* name) const
+{
+    if (!base_folder_.empty()) {
+        std::string found = find_ignoring_case(base_folder_ + name);
+        if (!found.empty())
+            return found;
+    }
+    return find_ignoring_case(name);
 }
 
 bool CPakFileSystem::IsFileExist(const char* name)
@@ -237,13 +290,8 @@ core::dynamic_interface<IReadData> CPakFileSystem::ReadPacked(const FileInfo& in
 
 core::dynamic_interface<IReadData> CPakFileSystem::ReadDisk(const char* name)
 {
-    const char* path = name;
-    if (!base_folder_.empty()) {
-        scratch_path_ = base_folder_ + name;
-        if (::access(scratch_path_.c_str(), F_OK) == 0)
-            path = scratch_path_.c_str();
-    }
-    auto* stream = new CReadFile(path);
+    scratch_path_ = FindOnDisk(name);
+    auto* stream = new CReadFile(scratch_path_.empty() ? name : scratch_path_.c_str());
     if (stream->IsValid())
         return core::dynamic_interface<IReadData>(stream);
     stream->Release();

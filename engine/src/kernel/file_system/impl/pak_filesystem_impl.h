@@ -54,6 +54,9 @@ private:
     core::dynamic_interface<IReadData> ReadPacked(const FileInfo& info, const std::string& key);
     core::dynamic_interface<IReadData> ReadDisk(const char* name);
     bool DiskFileExists(const char* name);
+    // The loose file a name stands for (base folder first), its case as on
+    // disk; empty when there is none.
+    std::string FindOnDisk(const char* name) const;
     void ClosePackage();
     // Crash report naming the package; does not return.
     [[noreturn]] void RejectPackage(const char* format, unsigned line);
