@@ -6,6 +6,7 @@
 // kinds of each level from it.
 #pragma once
 
+#include "scenes/game/gamefield/chip_kinds.h"
 #include "utils/depot_provider.h"
 
 #include <cstdint>
@@ -14,29 +15,6 @@
 namespace velmo {
 class CXmlNode;
 }
-
-enum ChipKind : int {
-    CHIP_KIND_BALL = 0,
-    CHIP_KIND_BONUS_BALL = 1,
-    CHIP_KIND_PUZZLE_BALL = 2,
-    CHIP_KIND_MULTI_BALL = 3,
-    CHIP_KIND_BOMB_BALL = 4,
-};
-
-// What one matched chip credits: an amount of a game variable; type 0
-// credits nothing.
-struct ResCredit {
-    std::int64_t type = 0;
-    int amount = 0;
-};
-
-// A chip kind as a level uses it.
-struct ChipDesc {
-    std::int64_t type = -1;
-    int kind = CHIP_KIND_BALL;
-    int score = 0;
-    ResCredit credit;
-};
 
 // The depot's record of a chip kind, with the player's progress.
 struct ChipDescEx : ChipDesc {

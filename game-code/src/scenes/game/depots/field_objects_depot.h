@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/geometry.h"
+#include "scenes/game/gamefield/chip_kinds.h"
 #include "utils/depot_provider.h"
 
 #include <cstdint>
@@ -16,22 +17,6 @@
 namespace velmo {
 class CXmlNode;
 }
-
-enum FieldObjectState : int {
-    FIELD_OBJECT_STATE_DEFAULT = 0,
-    FIELD_OBJECT_STATE_CREATE = 1,
-    FIELD_OBJECT_STATE_MOVE = 2,
-    FIELD_OBJECT_STATE_DEAD = 3,
-    FIELD_OBJECT_STATE_FLIGHT = 4,
-    FIELD_OBJECT_STATE_EXPLOSION = 5,
-    FIELD_OBJECT_STATE_STOP = 6,
-    FIELD_OBJECT_STATE_SELECT = 7,
-    FIELD_OBJECT_STATE_MOUSE_OVER = 8,
-    FIELD_OBJECT_STATE_LIGHTWAVE = 9,
-    FIELD_OBJECT_STATE_GLOW = 10,
-    FIELD_OBJECT_STATE_CHANGING = 11,
-    FIELD_OBJECT_STATE_COUNT = 12,
-};
 
 // The state a name in the files ("DEFAULT", "MOUSE_OVER", ...) stands for;
 // -1 for a name that is none.

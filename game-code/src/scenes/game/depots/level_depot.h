@@ -6,6 +6,7 @@
 
 #include "core/geometry.h"
 #include "scenes/game/depots/chips_depot.h"
+#include "scenes/game/gamefield/level_desc.h"
 #include "utils/depot_provider.h"
 
 #include <cstdint>
@@ -18,12 +19,6 @@ class CXmlNode;
 
 // The board, which shows the explosions of its objects.
 class IExplosionContainer;
-
-// A puzzle layer's picture: its tile type and rotation.
-struct LevelPuzzleDesc {
-    int tile = 0;
-    float angle = 0.0f;
-};
 
 class CLevelDepot {
 public:

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "game_types.h"
+#include "scenes/game/gamefield/field_statistics.h"
 
 #include <cstdint>
 #include <vector>
@@ -14,13 +15,6 @@
 struct BonusStatData {
     int bonus_type = 0;
     float time = 0.0f;
-};
-
-struct TilesFieldStatistic {
-    std::int64_t n_puzzles = 0;
-    std::int64_t n_puzzle_cells = 0;
-    std::int64_t n_puzzles_broke = 0;
-    std::int64_t n_puzzle_cells_broke = 0;
 };
 
 struct ChipsFieldStatistic {};
