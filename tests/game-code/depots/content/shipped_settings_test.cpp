@@ -1,12 +1,14 @@
 // The game's own settings files, read the way the game reads them: packed
-// from content/ into a resource package and opened through the file system.
-// They must be complete (every mode, every kind of chip, every state name
-// known) and make a sensible game.
+// from content/ and the generated levels into a resource package and opened
+// through the file system.  They must be complete (every mode, every kind of
+// chip, every state name known, every level file there) and make a sensible
+// game.
 #include "../depots_fixture.h"
 
 #include "core/random.h"
 #include "kernel/file_system.h"
 #include "pak_writer.h"
+#include "scenes/game/gamefield/level_file.h"
 #include "user/hiscores.h"
 
 #include <algorithm>
@@ -27,6 +29,7 @@ protected:
         pak_tool::package_writer writer;
         std::string error;
         ASSERT_TRUE(pak_tool::add_folder(writer, VELMO_CONTENT_DIR, error)) << error;
+        ASSERT_TRUE(pak_tool::add_folder(writer, VELMO_CONTENT_GEN_DIR "/levels", error)) << error;
         ASSERT_TRUE(writer.write("resources.pak", "resources.pak"));
         IFileSystem& files = Create("resources.pak");
         ASSERT_TRUE(files.IsUsePack());
@@ -76,6 +79,12 @@ TEST_F(ShippedSettingsTest, LevelRangesAndBoard)
     EXPECT_GT(common_depot->GetCellHeight(), 0.0f);
     EXPECT_GE(common_depot->GetMinLine(), 3);
     EXPECT_GT(common_depot->GetStartLives(), 0);
+    // Every level a mode plays has its file, and so has the board without a level.
+    for (std::int64_t level = 1; level <= total; ++level) {
+        const std::string name = common_depot->GetLevelFileName(static_cast<std::uint64_t>(level), GAME_MODE_TOURNEY);
+        EXPECT_TRUE(kernel_file_system->IsFilePacked(name.c_str())) << name;
+    }
+    EXPECT_TRUE(kernel_file_system->IsFilePacked((settings_folder + "Levels/level_empty.xml").c_str()));
 }
 
 TEST_F(ShippedSettingsTest, ScoreTablesRewardLongerLinesAndCombos)
@@ -162,6 +171,11 @@ TEST_F(ShippedSettingsTest, TourneyMedalsAndOpponents)
     for (const auto& entry : tables) {
         ASSERT_FALSE(entry.second.empty());
         EXPECT_FALSE(entry.second[0].name.empty()) << entry.first;
+        // The lower places run from the bronze time up to the level's play
+        // time, which the shipped level file gives.
+        for (std::size_t place = 1; place < entry.second.size(); ++place)
+            EXPECT_GT(entry.second[place].time, entry.second[place - 1].time)
+                << "level " << entry.first << ", place " << place;
     }
     EXPECT_TRUE(reports_.All().empty()) << reports_.Dump();
 }
@@ -202,6 +216,67 @@ TEST_F(ShippedSettingsTest, ChipKindsAndTheirLooks)
         EXPECT_FALSE(look.sprites.empty()) << chip->type;
     }
     EXPECT_EQ(types.size(), all.size()) << "two kinds share a type";
+}
+
+// Whatever the shipped levels put on the board has a picture in every state
+// the board shows it in: the chips in their play states, a lock of each
+// level (the board keeps at most two) and its break, every freeze level and
+// the closed cell with their breaks, the base tiles and the puzzle layers
+// with their break, glow and light wave.
+TEST_F(ShippedSettingsTest, EverythingTheLevelsUseHasTheStatesTheBoardShows)
+{
+    std::set<std::int64_t> base_tiles, puzzle_tiles, freezes{0}, locks{1, 2};
+    for (std::int64_t level = 1; level <= common_depot->GetTotalLevels(); ++level) {
+        const std::string name = common_depot->GetLevelFileName(static_cast<std::uint64_t>(level), GAME_MODE_TOURNEY);
+        core::dynamic_interface<IReadData> stream = kernel_file_system->ReadFile(name.c_str());
+        ASSERT_TRUE(stream) << name;
+        const bytes text = stream_bytes(*stream);
+        LevelDesc desc;
+        std::string error;
+        ASSERT_TRUE(ReadLevelText(std::string(text.begin(), text.end()), desc, error)) << name << ": " << error;
+        for (const LevelPuzzleDesc& puzzle : desc.puzzles)
+            puzzle_tiles.insert(puzzle.tile);
+        for (const CellDesc& cell : desc.cells) {
+            base_tiles.insert(cell.tile.type);
+            if (cell.ball.freeze > 0)
+                freezes.insert(cell.ball.freeze);
+        }
+    }
+    using States = std::vector<int>;
+    const States chip_states = {FIELD_OBJECT_STATE_DEFAULT, FIELD_OBJECT_STATE_CREATE, FIELD_OBJECT_STATE_MOVE,
+                                FIELD_OBJECT_STATE_DEAD,    FIELD_OBJECT_STATE_FLIGHT, FIELD_OBJECT_STATE_EXPLOSION,
+                                FIELD_OBJECT_STATE_STOP,    FIELD_OBJECT_STATE_SELECT, FIELD_OBJECT_STATE_MOUSE_OVER,
+                                FIELD_OBJECT_STATE_CHANGING};
+    const States breaking = {FIELD_OBJECT_STATE_DEFAULT, FIELD_OBJECT_STATE_EXPLOSION};
+    const States puzzle_states = {FIELD_OBJECT_STATE_DEFAULT, FIELD_OBJECT_STATE_DEAD, FIELD_OBJECT_STATE_GLOW,
+                                  FIELD_OBJECT_STATE_LIGHTWAVE};
+    std::set<std::int64_t> chips;
+    for (const auto& object : field_balls_depot->GetObjects())
+        chips.insert(static_cast<std::int64_t>(object.first));
+    const struct {
+        const char* what;
+        const velmo::depot_provider<CFieldObjectsDepot>* depot;
+        const std::set<std::int64_t>& types;
+        States states;
+    } kinds[] = {
+        {"chip", &field_balls_depot, chips, chip_states},
+        {"lock", &field_locks_depot, locks, breaking},
+        {"freeze", &field_freezes_depot, freezes, breaking},
+        {"base tile", &field_tiles_depot, base_tiles, {FIELD_OBJECT_STATE_DEFAULT, FIELD_OBJECT_STATE_LIGHTWAVE}},
+        {"puzzle layer", &field_tiles_depot, puzzle_tiles, puzzle_states},
+    };
+    for (const auto& kind : kinds) {
+        ASSERT_FALSE(kind.types.empty()) << kind.what;
+        for (std::int64_t type : kind.types) {
+            for (int state : kind.states) {
+                const FieldObjectStateDesc& look = (*kind.depot)->GetStateDesc(static_cast<std::uint64_t>(type), state);
+                EXPECT_TRUE(look.defined && !look.sprites.empty()) << kind.what << " " << type << ", state " << state;
+            }
+        }
+    }
+    EXPECT_TRUE(std::none_of(puzzle_tiles.begin(), puzzle_tiles.end(),
+                             [&](std::int64_t tile) { return base_tiles.count(tile) != 0; }))
+        << "a puzzle layer of a base tile's type";
 }
 
 TEST_F(ShippedSettingsTest, EveryStateNameIsKnown)

@@ -1,0 +1,285 @@
+// The board's content as the build makes and packs it: the field texture of
+// tools/content/make_field.py with the sprites of Settings/graphics.xml cut
+// from it, every picture the four field-object scripts name, the gems told
+// apart by their outlines alone; and the level files of make_levels.py
+// (their packing is checked with the game's settings).
+// Both generators give the same bytes every run and refuse content that
+// breaks their rules, naming what is wrong.
+#include "package_fixture.h"
+#include "generator_run.h"
+
+#include "libbitmapio/BitmapIO.h"
+#include "objects/xml.h"
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace velmo::test {
+namespace {
+
+const char* const field_texture = "Textures/Game/field.png";
+
+struct Cut {
+    int x, y, w, h;
+};
+
+class BoardContentTest : public PackageFixture {
+protected:
+    void SetUp() override
+    {
+        PackageFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        CXmlFile script;
+        ASSERT_TRUE(script.Open("Settings/graphics.xml"));
+        const CXmlNodeList textures = script.SelectNodes("/ResourceScript/Texture");
+        for (unsigned t = 0; t < textures.GetCount(); ++t) {
+            const CXmlNode texture = textures.GetNode(t);
+            const CXmlNodeList sprites = texture.SelectNodes("Sprite");
+            for (unsigned s = 0; sprites.IsValid() && s < sprites.GetCount(); ++s) {
+                const std::string alias = sprites.GetNode(s).GetString("alias", "");
+                declared_.insert(alias);
+                if (texture.GetString("file", "") == field_texture) {
+                    const core::rect2f r = sprites.GetNode(s).GetRect2f("rect", core::rect2f());
+                    field_[alias] = {int(r.left), int(r.top), int(r.right), int(r.bottom)};
+                }
+            }
+        }
+        core::dynamic_interface<IReadData> stream = kernel_file_system->ReadFile(field_texture);
+        ASSERT_TRUE(stream) << field_texture;
+        png_ = stream_bytes(*stream);
+        ASSERT_TRUE(picture_.LoadFromMemory(png_.data(), static_cast<long>(png_.size()))) << field_texture;
+    }
+
+    // Texels of a sprite at least `alpha` opaque: (column, row) inside its cut.
+    std::set<std::pair<int, int>> Ink(const std::string& alias, int alpha) const
+    {
+        std::set<std::pair<int, int>> ink;
+        const Cut& c = field_.at(alias);
+        for (int y = c.y; y < c.h; ++y)
+            for (int x = c.x; x < c.w; ++x)
+                if (picture_.GetPixels()[std::size_t(y) * picture_.GetStride() + std::size_t(x) * 4 + 3] >= alpha)
+                    ink.insert({x - c.x, y - c.y});
+        return ink;
+    }
+
+    std::set<std::string> declared_;
+    std::map<std::string, Cut> field_; // alias -> left, top, right, bottom
+    bytes png_;
+    CBitmapIO picture_;
+};
+
+TEST_F(BoardContentTest, EveryPictureTheFieldScriptsNameIsDrawn)
+{
+    const char* const scripts[][2] = {{"Settings/Scenes/Game/field_balls.xml", "/Balls/Ball"},
+                                      {"Settings/Scenes/Game/field_tiles.xml", "/Tiles/Tile"},
+                                      {"Settings/Scenes/Game/field_locks.xml", "/Locks/Lock"},
+                                      {"Settings/Scenes/Game/field_freezes.xml", "/Freezes/Freeze"}};
+    std::set<std::string> named;
+    for (const auto& [file, items] : scripts) {
+        CXmlFile script;
+        ASSERT_TRUE(script.Open(file)) << file;
+        const CXmlNodeList list = script.SelectNodes(items);
+        ASSERT_GT(list.GetCount(), 0u) << file;
+        for (unsigned i = 0; i < list.GetCount(); ++i) {
+            const CXmlNode item = list.GetNode(i);
+            named.insert(item.GetString("default_sprite", ""));
+            const CXmlNodeList sprites = item.SelectNodes("State/Sprite");
+            for (unsigned s = 0; sprites.IsValid() && s < sprites.GetCount(); ++s)
+                named.insert(sprites.GetNode(s).GetString("alias", ""));
+        }
+    }
+    for (const std::string& alias : named) {
+        ASSERT_TRUE(field_.count(alias)) << "\"" << alias << "\" is not cut from " << field_texture;
+        const Cut& c = field_.at(alias);
+        EXPECT_TRUE(c.x >= 0 && c.y >= 0 && c.w <= picture_.GetWidth() && c.h <= picture_.GetHeight()) << alias;
+        EXPECT_FALSE(Ink(alias, 1).empty()) << alias << " is blank";
+    }
+    // Every picture drawn is one the scripts show.
+    for (const auto& cut : field_)
+        EXPECT_TRUE(named.count(cut.first)) << cut.first << " is drawn but never shown";
+}
+
+// The gems differ in outline, not only in colour: any two differ in at
+// least a tenth of their joined body (shadows left out).
+TEST_F(BoardContentTest, EachGemHasItsOwnOutline)
+{
+    const char* const gems[] = {"chip_ruby", "chip_emerald", "chip_sapphire", "chip_topaz",
+                                "chip_amethyst", "chip_pearl", "chip_amber"};
+    for (std::size_t a = 0; a < 7; ++a) {
+        const auto first = Ink(gems[a], 200);
+        for (std::size_t b = a + 1; b < 7; ++b) {
+            const auto second = Ink(gems[b], 200);
+            std::size_t both = 0;
+            for (const auto& texel : first)
+                both += second.count(texel);
+            const double joined = double(first.size() + second.size() - both);
+            EXPECT_LT(double(both) / joined, 0.9) << gems[a] << " and " << gems[b] << " look alike in outline";
+        }
+    }
+}
+
+// The text with the first `what` replaced; unchanged (and the case then
+// fails on its message) when `what` is not in it.
+std::string ReplaceFirst(std::string text, const std::string& what, const std::string& with)
+{
+    const std::size_t at = text.find(what);
+    if (at != std::string::npos)
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+void write_file(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(BoardGenerators, SameBytesEveryRunAndAsTheBuild)
+{
+    TempFolder first, second;
+    const std::string sheet = VELMO_CONTENT_GEN_DIR "/../screenshots/field_art.png";
+    for (const char* name : {"field", "levels"}) {
+        SCOPED_TRACE(name);
+        const std::string script = std::string("make_") + name + ".py";
+        ASSERT_EQ(run_generator(script, VELMO_CONTENT_DIR, first / name).status, 0);
+        ASSERT_EQ(run_generator(script, VELMO_CONTENT_DIR, second / name,
+                                std::string(name) == "field" ? " --sheet " + quoted(sheet) : "").status, 0);
+        const auto tree = file_tree(first / name);
+        EXPECT_TRUE(tree == file_tree(second / name)) << "two runs made different files";
+        EXPECT_TRUE(tree == file_tree(std::string(VELMO_CONTENT_GEN_DIR "/") + name)) << "the build's files differ";
+    }
+    EXPECT_EQ(file_tree(first / "levels").size(), 121u) << "120 levels and the empty one";
+    EXPECT_TRUE(fs::exists(sheet)) << "the contact sheet for looking at";
+}
+
+// The field generator draws where the graphics script cuts.
+TEST(BoardGenerators, FieldRefusesAScriptThatCutsElsewhere)
+{
+    const std::string script = ReadWholeFile(VELMO_CONTENT_DIR "/Settings/graphics.xml");
+    const std::string ruby = R"(<Sprite alias="chip_ruby" rect="0, 0, 48, 48" hot_spot="24, 24"/>)";
+    const struct {
+        const char* name;
+        std::string replacement;
+        const char* message;
+    } cases[] = {
+        {"moved", R"(<Sprite alias="chip_ruby" rect="1, 0, 48, 48" hot_spot="24, 24"/>)", "chip_ruby"},
+        {"off centre", R"(<Sprite alias="chip_ruby" rect="0, 0, 48, 48" hot_spot="0, 0"/>)", "chip_ruby"},
+        {"missing", "", "chip_ruby"},
+        {"not drawn", ruby + R"(<Sprite alias="chip_coal" rect="0, 0, 48, 48" hot_spot="24, 24"/>)", "chip_coal"},
+    };
+    ASSERT_NE(script.find(ruby), std::string::npos);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder content;
+        std::string changed = script;
+        changed.replace(changed.find(ruby), ruby.size(), c.replacement);
+        write_file(content / "Settings/graphics.xml", changed);
+        const RunResult run = run_generator("make_field.py", content.Path(), content / "out");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+        EXPECT_FALSE(fs::exists(content / "out.stamp"));
+    }
+}
+
+// A level that breaks a rule the board relies on is refused, naming the
+// rule; the generator holds its own levels to the same check.
+TEST(BoardGenerators, LevelsThatBreakTheRulesAreRefused)
+{
+    const std::string head = R"(<Level><Settings play_time="90" allow_ball_types="4"/>
+        <Puzzles><Puzzle tile="10"/></Puzzles><Field width="3" height="3">)";
+    // A 3 x 3 board, generators on top, one puzzle layer in the middle.
+    const auto board = [&](const std::string& change_middle, const std::string& extra = "") {
+        std::string cells;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 3; ++x) {
+                const bool middle = x == 1 && y == 1;
+                cells += "<Cell x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\">" +
+                         (middle ? change_middle : std::string("<Tile type=\"1\"/>")) + "<Ball active=\"1\"" +
+                         (y == 0 ? " generator=\"1\"" : "") + "/></Cell>";
+            }
+        return head + cells + extra + "</Field></Level>";
+    };
+    const std::string good_middle = R"(<Tile type="1" puzzle_count="1"/>)";
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string text;
+        const char* message; // empty: accepted
+    };
+    const Case cases[] = {
+        {"a sound level", "level_1.xml", board(good_middle), ""},
+        {"no puzzle layer", "level_1.xml", board(R"(<Tile type="1"/>)"), "no puzzle layer"},
+        {"the empty level needs none", "level_empty.xml", board(R"(<Tile type="1"/>)"), ""},
+        {"a puzzle layer of the base tile", "level_1.xml", board(R"(<Tile type="10" puzzle_count="1"/>)"),
+         "is its base tile 10"},
+        {"more layers than the list", "level_1.xml", board(R"(<Tile type="1" puzzle_count="2"/>)"),
+         "has 2 puzzle layers, the list 1"},
+        {"a cell named twice", "level_1.xml",
+         board(good_middle, R"(<Cell x="2" y="2"><Ball active="1"/></Cell>)"), "cell (2, 2) is named twice"},
+        {"a column without a generator", "level_1.xml",
+         ReplaceFirst(board(good_middle), R"(<Ball active="1" generator="1"/>)", R"(<Ball active="1"/>)"),
+         "no generator above the cells of column 0"},
+        {"a hole needs a generator below it", "level_1.xml",
+         ReplaceFirst(ReplaceFirst(board(good_middle), "<Cell x=\"1\" y=\"1\">" + good_middle + "<Ball active=\"1\"/>",
+                                   R"(<Cell x="1" y="1"><Tile type="1"/><Ball/>)"),
+                      R"(<Cell x="0" y="2"><Tile type="1"/>)", "<Cell x=\"0\" y=\"2\">" + good_middle),
+         "no generator above the cells of column 1 from row 2"},
+        {"no play time", "level_1.xml", ReplaceFirst(board(good_middle), R"(play_time="90")", R"(play_time="0")"),
+         "no play time"},
+        {"not a level", "level_1.xml", "<Level><Settings/></Level>", "no Level with a Field"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        write_file(folder / c.file, c.text);
+        const RunResult run = run_generator("make_levels.py", VELMO_CONTENT_DIR, folder / "out",
+                                            " --check " + quoted(folder / c.file));
+        if (std::string(c.message).empty()) {
+            EXPECT_EQ(run.status, 0) << run.errors;
+            continue;
+        }
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+    }
+}
+
+TEST(BoardGenerators, ARecipeThatBreaksTheRulesStopsTheRun)
+{
+    const std::string recipe = ReadWholeFile(VELMO_CONTENT_DIR "/Recipes/levels.xml");
+    const std::string settings = ReadWholeFile(VELMO_CONTENT_DIR "/Settings/Scenes/Game/game_settings.xml");
+    struct Case {
+        const char* name;
+        std::string recipe;
+        std::string settings;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a puzzle layer of a base tile", ReplaceFirst(recipe, R"(<Puzzle tile="10"/>)", R"(<Puzzle tile="1"/>)"),
+         settings, "is its base tile 1"},
+        {"a level without a stretch", ReplaceFirst(recipe, R"(first="11")", R"(first="12")"), settings,
+         "no stretch makes level 11"},
+        {"another number of levels", recipe, ReplaceFirst(settings, R"(n_total_levels="120")", R"(n_total_levels="121")"),
+         "names 121 levels, the recipe makes 120"},
+        {"no room for the bronze time", ReplaceFirst(recipe, R"(play_time="150 160")", R"(play_time="100 160")"),
+         settings, "level 1: the play time 100 leaves no room for the bronze time 115"},
+        {"an unknown shape", ReplaceFirst(recipe, R"(shapes="open")", R"(shapes="spiral")"), settings,
+         "no shape \"spiral\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder content;
+        write_file(content / "Recipes/levels.xml", c.recipe);
+        write_file(content / "Settings/Scenes/Game/game_settings.xml", c.settings);
+        const RunResult run = run_generator("make_levels.py", content.Path(), content / "out");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+        EXPECT_FALSE(fs::exists(content / "out.stamp"));
+    }
+}
+
+} // namespace
+} // namespace velmo::test
