@@ -12,6 +12,7 @@
 #include "resources/sprite_cache.h"
 #include "scenes/game/gamefield/chip_effects.h"
 #include "scenes/game/gamefield/field_object.h"
+#include "scenes/game/gamefield/field_view.h"
 #include "scenes/game/gamefield/level_file.h"
 #include "systems/media.h"
 #include "systems/particles.h"
@@ -153,8 +154,11 @@ void CGameField::LoadSettings(const velmo::CXmlNode& common)
 }
 
 CGameField::CGameField(IGameFieldOwner* owner)
-    : velmo::AWidget(velmo::KEYBOARD_NONE, velmo::MOUSE_TAKES, CLOSED), _owner(owner)
+    : velmo::AWidget(velmo::KEYBOARD_NONE, velmo::MOUSE_TAKES, CLOSED), _owner(owner),
+      _view(std::make_unique<CFieldView>(_model, *this))
 {
+    _model.Chips().SetEventListener(_view.get());
+    _model.Tiles().SetEventListener(_view.get());
     const GameFieldSettings& s = GetSettings();
     _mouse_over.under = HighlightSprite(s.mouse_over_sprite, s.cell_width, s.cell_height);
     _bonus_over.under = HighlightSprite(s.bonus_over_sprite, s.cell_width, s.cell_height);
@@ -315,6 +319,7 @@ bool CGameField::LoadLevel(std::int64_t key, const std::string& text, const std:
             fresh = true;
         }
     }
+    _view->Rebuild();
     if (fresh) {
         const ChipsFieldCounts& counts = _model.ChipCounts();
         _stats.n_freezes = counts.n_freezes;
@@ -648,6 +653,7 @@ bool CGameField::DoUpdate(float dt)
         if (sprite)
             sprite->Update(step);
     chips.Update(step);
+    _view->Update(step);
     // 8.
     _explosions.Update(step);
     if (_hint_enabled)
@@ -1022,7 +1028,10 @@ void CGameField::LaunchBonusChip(std::uint64_t cell, int amount, float delay)
     const float across = kx != 0.0f ? (p1.y - p0.y) / kx : 0.0f;
     const velmo::core::point2f mid(p1.x > p0.x ? p0.x - across : p0.x + across,
                                    p0.y + (ky != 0.0f ? (p1.y - p0.y) / ky : 0.0f));
-    auto picture = std::make_shared<CChipFieldObject>(c->chip->GetType(), p0.x, p0.y, 0.0f);
+    // The chip's own picture flies; the grid then lets go of it.
+    std::shared_ptr<AFieldObject> picture = _view->GetChipPicture(cell);
+    if (!picture)
+        picture = std::make_shared<CChipFieldObject>(c->chip->GetType(), p0.x, p0.y, 0.0f);
     picture->SetState(FIELD_OBJECT_STATE_FLIGHT);
     auto path = std::make_shared<velmo::CTransformEffect>();
     path->SetDuration(flight.duration + delay);
@@ -1175,6 +1184,25 @@ void CGameField::StartAppear(bool opening)
                           : 0.0f;
     _appear_opening = opening;
     _appear_elapsed = 0.0f;
+    const CellGrid& grid = _model.GetGrid();
+    const float grow = s.chips.ball_grow_time;
+    std::vector<std::shared_ptr<AFieldObject>> pictures;
+    for (std::int64_t cell = 0; cell < grid.CellCount(); ++cell) {
+        pictures.clear();
+        _view->CollectCellPictures(std::uint64_t(cell), true, pictures);
+        const int row = grid.Row(cell);
+        const int k = opening ? row - _first_row : _last_row - row;
+        const float delay = _row_delay * static_cast<float>(k - 1);
+        for (const auto& picture : pictures) {
+            picture->DetachAllEffects(true);
+            picture->AttachEffect(std::make_shared<CScaleEffect>(delay, grow, opening ? -3.0f : 0.0f,
+                                                                 opening ? 0.0f : -3.0f, true, true));
+            if (opening)
+                picture->SetScale(-100.0f, -100.0f);
+            else
+                picture->AttachEffect(std::make_shared<CScaleEffect>(delay + grow, 0.01f, -3.0f, -100.0f, true, true));
+        }
+    }
     PlaySound(desc.sound);
     _appear_state = 2;
 }
@@ -1185,6 +1213,7 @@ bool CGameField::UpdateAppear(float dt)
         return false;
     if (_appear_state == 2) {
         _appear_elapsed += dt;
+        _view->Update(dt);
         if (_appear_elapsed < AppearDuration())
             return true;
         if (!_appear_opening) {
@@ -1204,6 +1233,7 @@ bool CGameField::UpdateAppear(float dt)
         return true;
     }
     _model.Chips().Update(dt);
+    _view->Update(dt);
     _level_start_emitter->Update(dt);
     if (_level_start_emitter->IsAlive())
         return true;
@@ -1250,9 +1280,12 @@ bool CGameField::DoMove(float& x, float& y)
 
 void CGameField::DoRender()
 {
-    if (_input_enabled)
+    _view->RenderTiles();
+    if (_input_enabled) {
         RenderHighlight(_mouse_over);
-    RenderHighlight(_selection);
+        RenderHighlight(_selection);
+    }
+    _view->RenderChips();
     if (_hint_enabled)
         _hint.Render();
     _explosions.Render();

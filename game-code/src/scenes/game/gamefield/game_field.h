@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+class CFieldView;
+
 namespace velmo {
 class AEmitter;
 class CSprite;
@@ -170,6 +172,7 @@ public:
     const LevelPlayStatistics& GetStatistics() const { return _stats; }
     CAvailMoveHint& GetMoveHint() { return _hint; }
     const CExplosionList& GetExplosions() const { return _explosions; }
+    CFieldView& GetView() { return *_view; }
     std::int64_t GetSelectedCell() const { return _selection.cell; }
     const CellHighlight& GetMouseOver() const { return _mouse_over; }
     const PendingSwap& GetPendingSwap(int n) const { return _swaps[n]; }
@@ -260,6 +263,7 @@ private:
 
     IGameFieldOwner* _owner;
     CBoardModel _model;
+    std::unique_ptr<CFieldView> _view;
     CellHighlight _mouse_over;
     CellHighlight _bonus_over;
     std::vector<std::int64_t> _bonus_targets;
