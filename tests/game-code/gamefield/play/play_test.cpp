@@ -262,5 +262,51 @@ TEST_F(FieldPlayTest, PlainOpeningSpreadsTheRowsOverItsTime)
     EXPECT_EQ(field->GetOpenState(), AWidget::CLOSED);
 }
 
+TEST_F(FieldPlayTest, LockAbsorbsTheHitButTheMatchStillScores)
+{
+    Overlays overlays;
+    overlays.locks = {".....", "2....", ".....", ".....", "....."};
+    Start(LevelOf({"GBRYG", "RRBRY", "BYRGB", "GBYGY", "YGBYG"}, {"....1", ".....", ".....", ".....", "....."}, overlays));
+    ClickSwap(Index(2, 1), Index(2, 2));
+    ASSERT_TRUE(RunUntilIdle());
+    const CChipsField& chips = field->GetModel().Chips();
+    EXPECT_EQ(chips.GetCell(std::uint64_t(Index(0, 1)))->chip->lock_level, 1u);
+    EXPECT_EQ(field->GetStatistics().n_locks_broke, 1);
+    EXPECT_EQ(field->GetStatistics().n_locked_chips_broke, 0);
+    EXPECT_EQ(user_record->GetValue(GV_SCORE), 80) << "four reds of 10 times 2, the locked one too";
+    EXPECT_EQ(field->GetStatistics().resources[GV_RESOURCE_1], 8);
+}
+
+TEST_F(FieldPlayTest, BonusBallsFlyOnlyWhileTheirBonusIsBelowItsMaximum)
+{
+    // Purple is a bonus ball crediting one hammer.
+    const ChipDesc purple{5, CHIP_KIND_BONUS_BALL, 10, {GV_BONUS_HAMMER, 1}};
+    owner.types[3] = purple;
+    owner.rules.catalog.known[4] = purple;
+    user_record->SetValueLimits(GV_BONUS_HAMMER, 0, 5);
+    const LevelDesc level =
+        LevelOf({"GBPRG", "PPBGR", "BRPGB", "GBRBR", "RGBRG"}, {"....1", ".....", ".....", ".....", "....."});
+    struct Case {
+        int hammers;
+        std::size_t flying;
+        int at_least;
+    };
+    for (const Case& c : {Case{5, 0, 5}, Case{1, 3, 4}}) {
+        user_record->AddValue(GV_BONUS_HAMMER, c.hammers - user_record->GetValue(GV_BONUS_HAMMER));
+        const int score = user_record->GetValue(GV_SCORE);
+        field = std::make_shared<CGameField>(&owner);
+        Start(level);
+        ClickSwap(Index(2, 1), Index(2, 2));
+        for (int i = 0; i < 100 && owner.flying->IsEmpty() && field->GetStatistics().n_matches == 0; ++i)
+            Step();
+        EXPECT_EQ(owner.flying->GetChips().size(), c.flying) << c.hammers;
+        EXPECT_EQ(user_record->GetValue(GV_SCORE), score + 30) << "the score comes either way";
+        ASSERT_TRUE(RunUntilIdle());
+        EXPECT_TRUE(owner.flying->IsEmpty()) << "the board is idle only once its chips landed";
+        EXPECT_GE(user_record->GetValue(GV_BONUS_HAMMER), c.at_least);
+        EXPECT_LE(user_record->GetValue(GV_BONUS_HAMMER), 5);
+    }
+}
+
 } // namespace
 } // namespace velmo::test
