@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The front end's sounds, synthesised: the menu music (a 16-second loop of a
 plucked arpeggio over a soft pad and a bass), the loading loop (a 4-second
-shimmering pad) and the chime under the title page.  Written as 16-bit WAV,
+shimmering pad), the chime under the title page, and the board's sounds
+(swaps, falls, the board opening and closing, a level's start).  Written as 16-bit WAV,
 which the audio layer streams (music) or holds in memory (samples).
 
     make_sounds.py --content DIR --out DIR [--stamp FILE] [--depfile FILE]
@@ -93,6 +94,30 @@ def chime():
     return sound
 
 
+def sweep(f0, f1, seconds, decay):
+    """A tone gliding from f0 to f1 (Hz) with a soft attack and a decay."""
+    t = numpy.arange(int(seconds * RATE)) / RATE
+    phase = 2 * numpy.pi * (f0 * t + (f1 - f0) * t * t / (2 * seconds))
+    envelope = numpy.exp(-t / decay) * numpy.clip(t / 0.02, 0.0, 1.0)
+    return (numpy.sin(phase) + 0.25 * numpy.sin(2 * phase)) * envelope
+
+
+def board_sounds():
+    """The board's sounds by file name: the swap and its move back, the
+    falls of successive cascades (each a step higher), the opening and the
+    closing of the board and the start of a level."""
+    sounds = {
+        'swap': sweep(520.0, 880.0, 0.16, 0.08),
+        'swap_back': numpy.concatenate([pluck(note(-5), 0.12, 0.05), pluck(note(-9), 0.2, 0.07)]),
+        'board_open': sweep(220.0, 660.0, 0.7, 0.35),
+        'board_close': sweep(660.0, 220.0, 0.6, 0.3),
+        'level_start': chime(),
+    }
+    for step, semitones in enumerate((0, 3, 7, 12)):
+        sounds['fall_%d' % (step + 1)] = pluck(note(semitones), 0.5, 0.12) + 0.5 * pluck(note(semitones + 7), 0.5, 0.09)
+    return sounds
+
+
 def write_wav(path, samples):
     """Mono 16-bit PCM, scaled so the loudest sample stays below full scale."""
     peak = numpy.max(numpy.abs(samples))
@@ -113,6 +138,8 @@ def main(argv):
     write_wav(outputs.path('Music/menu_theme.wav'), menu_music())
     write_wav(outputs.path('Sounds/Splash/loading_loop.wav'), loading_loop())
     write_wav(outputs.path('Sounds/Splash/title_chime.wav'), chime())
+    for name, sound in board_sounds().items():
+        write_wav(outputs.path('Sounds/Game/%s.wav' % name), sound)
     outputs.finish([])
 
 

@@ -371,9 +371,9 @@ void CGameField::StartPlay(bool fresh)
     if (chips.GetAvailMovesCount() == 0)
         StartNoMovesTimer();
 
+    FindRowSpans();
     _level_start_emitter = nullptr;
     if (fresh && !GetSettings().level_start_emitter.empty() && velmo::engine_particles.is_available()) {
-        FindRowSpans();
         const velmo::core::rect2f rect = GetRect();
         const velmo::core::point2f offset = _model.GetStartEmitterOffset();
         _level_start_emitter = velmo::engine_particles->CreateEmitter(
@@ -1270,6 +1270,12 @@ bool CGameField::DoClosing()
     ResetSelection(false);
     _explosions.Clear();
     return true;
+}
+
+bool CGameField::DoContains(float x, float y)
+{
+    const velmo::core::rect2f rect = GetRect();
+    return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
 }
 
 bool CGameField::DoMove(float& x, float& y)

@@ -218,6 +218,8 @@ public:
 
 protected:
     bool DoMove(float& x, float& y) override;
+    // The mouse is over the board inside its bounding box.
+    bool DoContains(float x, float y) override;
     bool DoOpening() override;
     bool DoClosing() override;
     void DoPressMainButton() override;
