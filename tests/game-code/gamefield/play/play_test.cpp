@@ -249,7 +249,6 @@ TEST_F(FieldPlayTest, PlainOpeningSpreadsTheRowsOverItsTime)
     field->Show();
     const float grow = CGameField::GetSettings().chips.ball_grow_time;
     EXPECT_FLOAT_EQ(field->GetRowDelay(), (CGameField::plain_appear_time - grow) / 4.0f);
-    EXPECT_FALSE(field->Is3d()) << "no render targets without graphics";
     EXPECT_FALSE(field->IsInputEnabled());
     StepFor(field->GetRowDelay() * 3.0f + grow - 0.05f);
     EXPECT_EQ(field->GetOpenState(), AWidget::OPENING);

@@ -170,6 +170,11 @@ public:
         velmo::kernel_graphics->Clear(0xff42301c, velmo::CLEAR_COLOR);
         field->Render();
         owner.flying->Render();
+        if (measure) {
+            velmo::kernel_impl::COglGraphics::Instance()->FlushBatch();
+            measured.push_back(Brightness(measure_at));
+            measure = false;
+        }
         if (!shot_name.empty()) {
             velmo::kernel_impl::COglGraphics::Instance()->FlushBatch();
             velmo::test::SaveWindowPng(fs::path(VELMO_SCREENSHOT_DIR) / shot_name);
@@ -179,6 +184,18 @@ public:
     }
 
     bool Playing() const { return field && !finished; }
+
+    // The summed brightness of a cell-sized box around a point.
+    static long Brightness(const velmo::core::point2f& at)
+    {
+        long sum = 0;
+        for (int y = -28; y < 28; y += 2)
+            for (int x = -28; x < 28; x += 2) {
+                const Rgb p = velmo::test::WindowPixel(int(at.x) + x, int(at.y) + y);
+                sum += p.r + p.g + p.b;
+            }
+        return sum;
+    }
 
     // Cells whose centre differs from the background.
     int LitCells() const
@@ -198,6 +215,9 @@ public:
     };
     std::vector<Shot> shots;
     std::string shot_name;
+    bool measure = false;
+    velmo::core::point2f measure_at;
+    std::vector<long> measured;
     WindowOwner owner;
     std::shared_ptr<CGameField> field;
     bool loaded = false;
@@ -364,17 +384,35 @@ struct Play {
             wait = 20;
             step = 10;
             return;
-        case 10:
+        case 10: {
+            // The hint's glow over its two cells, then the same place without it.
             w.shot_name = "board_hint.png";
-            f.Hide();
-            wait = 75;
+            const velmo::core::point2f ca = Centre(f, f.GetMoveHint().GetCellA());
+            const velmo::core::point2f cb = Centre(f, f.GetMoveHint().GetCellB());
+            w.measure_at = {(ca.x + cb.x) / 2.0f, (ca.y + cb.y) / 2.0f};
+            w.measure = true;
             step = 11;
             return;
+        }
         case 11:
-            w.shot_name = "board_closing.png";
+            f.GetMoveHint().Hide();
+            wait = 2;
             step = 12;
             return;
         case 12:
+            w.measure = true;
+            step = 13;
+            return;
+        case 13:
+            f.Hide();
+            wait = 75;
+            step = 14;
+            return;
+        case 14:
+            w.shot_name = "board_closing.png";
+            step = 15;
+            return;
+        case 15:
             if (f.GetOpenState() == AWidget::CLOSED)
                 w.finished = true;
             return;
@@ -397,7 +435,9 @@ TEST(BoardWindow, PlaysWithTheMouseAndOpensAndCloses)
     ScriptedWatcher::next_script = nullptr;
 
     ASSERT_TRUE(watcher->loaded);
-    EXPECT_EQ(play->step, 12) << "the play reached its end";
+    EXPECT_EQ(play->step, 15) << "the play reached its end";
+    ASSERT_EQ(watcher->measured.size(), 2u);
+    EXPECT_GT(watcher->measured[0], watcher->measured[1] + 2000) << "the hint glows over its cells";
     EXPECT_GE(play->selected_seen, 0) << "the first click selected a chip";
     EXPECT_TRUE(play->swapped_by_click);
     EXPECT_TRUE(play->swapped_by_drag);
@@ -411,7 +451,7 @@ TEST(BoardWindow, PlaysWithTheMouseAndOpensAndCloses)
     };
     EXPECT_EQ(lit("board_opened.png"), side * side) << "every cell shows its tile and chip";
     EXPECT_GT(lit("board_cascade.png"), side * side / 2);
-    EXPECT_GE(lit("board_hint.png"), side * side - 8) << "the board under the hint";
+    EXPECT_EQ(lit("board_hint.png"), side * side) << "the board under the hint";
     EXPECT_LT(lit("board_closing.png"), side * side) << "the lower rows have shrunk away";
 }
 

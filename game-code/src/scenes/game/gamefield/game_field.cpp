@@ -443,7 +443,6 @@ void CGameField::HideChips()
         ResetSelection(false);
     _hide_duration_ms = GetSettings().hide_time_ms;
     _hide_elapsed_ms = 0.0f;
-    _hide_rate = _hide_duration_ms > 0.0f ? 1.0f / _hide_duration_ms : 0.0f;
     _hide_mode = true;
     _hiding = true;
 }
@@ -454,7 +453,6 @@ void CGameField::ShowChips()
         return;
     _hide_duration_ms = GetSettings().show_time_ms;
     _hide_elapsed_ms = 0.0f;
-    _hide_rate = _hide_duration_ms > 0.0f ? 1.0f / _hide_duration_ms : 0.0f;
     _hiding = false;
 }
 
@@ -1221,9 +1219,6 @@ bool CGameField::UpdateAppear(float dt)
             FinishClosing();
             return true;
         }
-        _fade = _3d;
-        _fade_value = 0.0f;
-        _fade_speed = 1.0f;
         if (!_level_start_emitter) {
             EndOpening();
             return false;

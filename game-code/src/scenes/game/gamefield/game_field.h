@@ -182,7 +182,6 @@ public:
     bool IsHintEnabled() const { return _hint_enabled; }
     std::uint64_t GetCascadeCounter() const { return _cascade; }
     float GetWait() const { return _wait; }
-    bool Is3d() const { return _3d; }
     int GetAppearState() const { return _appear_state; }
     float GetRowDelay() const { return _row_delay; }
     void SetHintDialog(bool shown) { _hint_dialog = shown; }
@@ -294,7 +293,6 @@ private:
     float _bonus_flight_delay = 0.0f;
     LevelPlayStatistics _stats;
     MatchResult _match;
-    bool _3d = false;
     int _appear_state = 0;
     float _appear_elapsed = 0.0f;
     float _row_delay = 0.0f;
@@ -302,14 +300,10 @@ private:
     std::vector<RowSpan> _rows;
     int _first_row = 0;
     int _last_row = -1;
-    bool _fade = false;
-    float _fade_value = 1.0f;
-    float _fade_speed = 2.0f;
     bool _full_time_guard = false;
     std::shared_ptr<velmo::AEmitter> _level_start_emitter;
     bool _hide_mode = false;
     bool _hiding = false;
-    float _hide_rate = 0.0f;
     float _hide_elapsed_ms = 0.0f;
     float _hide_duration_ms = 0.0f;
     velmo::core::point2f _cursor{-1.0e9f, -1.0e9f};
