@@ -317,5 +317,45 @@ TEST_F(FieldEffectsTest, FlyingChipsCreditWhenTheyLand)
     EXPECT_EQ(user_record->GetValue(GV_RESOURCE_2), second + 4) << "nothing is added again";
 }
 
+TEST_F(FieldEffectsTest, ScoreLabelsAreDigitEmittersCentredOnTheCell)
+{
+    TimedParticles particles;
+    GameFieldSettings& s = CGameField::GetSettings();
+    s.score_digit_width = 10.0f;
+    s.score_offset = core::point2f(0.0f, -5.0f);
+    for (int d = 0; d < 10; ++d)
+        s.score_digits[std::size_t(d)] = "digit_" + std::to_string(d);
+    Start(PlainLevel());
+    const core::point2f centre = Centre(Index(2, 2));
+    field->ShowScoreLabel(std::uint64_t(Index(2, 2)), 0);
+    EXPECT_TRUE(field->GetExplosions().IsEmpty()) << "no label for 0";
+    field->ShowScoreLabel(std::uint64_t(Index(2, 2)), 105);
+    const auto& emitters = field->GetExplosions().GetEmitters();
+    ASSERT_EQ(emitters.size(), 3u);
+    const char* const names[] = {"digit_1", "digit_0", "digit_5"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(particles.made[emitters[i].get()], names[i]);
+        EXPECT_FLOAT_EQ(emitters[i]->GetPosition().x, centre.x - 10.0f + 10.0f * float(i));
+        EXPECT_FLOAT_EQ(emitters[i]->GetPosition().y, centre.y - 5.0f);
+    }
+    SetMode(GAME_MODE_TOURNEY, 1);
+    field->ShowScoreLabel(std::uint64_t(Index(2, 2)), 105);
+    EXPECT_EQ(field->GetExplosions().GetEmitters().size(), 3u) << "no labels in tourney";
+}
+
+TEST_F(FieldEffectsTest, MovingTheBoardMovesItsCells)
+{
+    Start(PlainLevel());
+    const std::int64_t cell = Index(3, 2);
+    const core::point2f before = Centre(cell);
+    const core::point2f chip = field->GetModel().Chips().GetCell(std::uint64_t(cell))->chip->position;
+    field->Move(field->GetLeft() + 10.0f, field->GetTop());
+    EXPECT_FLOAT_EQ(Centre(cell).x, before.x + 10.0f);
+    EXPECT_FLOAT_EQ(field->GetModel().Chips().GetCell(std::uint64_t(cell))->chip->position.x, chip.x + 10.0f);
+    EXPECT_FLOAT_EQ(field->GetModel().Tiles().GetCell(std::uint64_t(cell))->centre.x, before.x + 10.0f);
+    EXPECT_EQ(field->CellAt(Centre(cell)), cell);
+    EXPECT_FLOAT_EQ(field->GetRect().left, field->GetModel().GetGrid().pos_x);
+}
+
 } // namespace
 } // namespace velmo::test

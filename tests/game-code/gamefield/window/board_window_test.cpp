@@ -16,6 +16,8 @@
 #include "kernel/window.h"
 #include "scenes/game/depots/chips_depot.h"
 #include "scenes/game/depots/field_objects_depot.h"
+#include "scenes/game/gamefield/field_object.h"
+#include "scenes/game/gamefield/field_view.h"
 #include "scenes/game/gamefield/game_field.h"
 #include "scenes/game/gamefield/level_file.h"
 #include "user/user.h"
@@ -178,7 +180,7 @@ public:
         if (!shot_name.empty()) {
             velmo::kernel_impl::COglGraphics::Instance()->FlushBatch();
             velmo::test::SaveWindowPng(fs::path(VELMO_SCREENSHOT_DIR) / shot_name);
-            shots.push_back({shot_name, LitCells()});
+            shots.push_back({shot_name, LitCells(), BottomRowCover()});
             shot_name.clear();
         }
     }
@@ -209,9 +211,24 @@ public:
         return lit;
     }
 
+    // The share of the bottom row's area drawn over the background.
+    static float BottomRowCover()
+    {
+        int drawn = 0;
+        int samples = 0;
+        const int top = int(origin_y + (side - 1) * cell);
+        for (int y = top + 2; y < int(top + cell) - 2; y += 4)
+            for (int x = int(origin_x) + 2; x < int(origin_x + side * cell) - 2; x += 4) {
+                ++samples;
+                drawn += velmo::test::Near(velmo::test::WindowPixel(x, y), Rgb{0x1c, 0x30, 0x42}, 12) ? 0 : 1;
+            }
+        return float(drawn) / float(samples);
+    }
+
     struct Shot {
         std::string name;
         int lit_cells;
+        float bottom_cover;
     };
     std::vector<Shot> shots;
     std::string shot_name;
@@ -405,13 +422,17 @@ struct Play {
             return;
         case 13:
             f.Hide();
-            wait = 75;
             step = 14;
             return;
-        case 14:
+        case 14: {
+            // Once the bottom row has shrunk to a quarter.
+            const auto chip = f.GetView().GetChipPicture(std::uint64_t(f.GetModel().GetGrid().Index(0, side - 1)));
+            if (chip && chip->GetScale().width > -3.0f)
+                return;
             w.shot_name = "board_closing.png";
             step = 15;
             return;
+        }
         case 15:
             if (f.GetOpenState() == AWidget::CLOSED)
                 w.finished = true;
@@ -452,7 +473,15 @@ TEST(BoardWindow, PlaysWithTheMouseAndOpensAndCloses)
     EXPECT_EQ(lit("board_opened.png"), side * side) << "every cell shows its tile and chip";
     EXPECT_GT(lit("board_cascade.png"), side * side / 2);
     EXPECT_EQ(lit("board_hint.png"), side * side) << "the board under the hint";
-    EXPECT_LT(lit("board_closing.png"), side * side) << "the lower rows have shrunk away";
+    const auto cover = [&](const std::string& name) {
+        for (const auto& shot : watcher->shots)
+            if (shot.name == name)
+                return shot.bottom_cover;
+        return -1.0f;
+    };
+    EXPECT_GT(cover("board_opened.png"), 0.8f);
+    EXPECT_LT(cover("board_closing.png"), 0.3f) << "the bottom row shrinks first";
+    EXPECT_GT(lit("board_closing.png"), side * (side - 2)) << "the upper rows are still there";
 }
 
 } // namespace

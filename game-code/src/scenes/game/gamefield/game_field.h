@@ -164,6 +164,9 @@ public:
     bool ProcessMatches(std::int64_t a, std::int64_t b, FieldMoveStats& stats);
     bool HitCell(std::uint64_t cell, std::uint64_t power, const CellMatchRecord* record, bool players_move, bool silent);
     bool KillRandomChips(FieldMoveStats& stats, int count);
+    // The resources (adventure) or score (blitz) a hit gave, as a number
+    // over the cell; nothing for 0 and in tourney.
+    void ShowScoreLabel(std::uint64_t cell, int value);
 
     // ---- state for the scene and the tests ----
     const CBoardModel& GetModel() const { return _model; }
@@ -250,7 +253,6 @@ private:
     void ShowMatchLabels(std::int64_t a, std::int64_t b, const MatchResult& result);
     void ShowNumberLabel(const DigitEmittersDesc& digits, int value, velmo::core::point2f first,
                          velmo::core::point2f step);
-    void ShowScoreLabel(std::uint64_t cell, int value);
     void ShowMatchAndComboLabel(const LabelEmitterDesc& desc, int value, velmo::core::point2f at);
     void FindRowSpans();
     void StartAppear(bool opening);
