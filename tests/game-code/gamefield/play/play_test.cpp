@@ -307,5 +307,30 @@ TEST_F(FieldPlayTest, BonusBallsFlyOnlyWhileTheirBonusIsBelowItsMaximum)
     }
 }
 
+TEST_F(FieldPlayTest, HidingTheChipsFreezesPlayUntilTheyAreShownAgain)
+{
+    CGameField::GetSettings().hide_time_ms = 200.0f;
+    CGameField::GetSettings().show_time_ms = 400.0f;
+    Start(LevelOf({"GBRYG", "RRBRY", "BYRGB", "GBYGY", "YGBYG"}, {"1....", ".....", ".....", ".....", "....."}));
+    field->PressAt(Centre(Index(2, 1)));
+    field->HideChips();
+    EXPECT_EQ(field->GetSelectedCell(), -1) << "hiding drops the selection";
+    EXPECT_FALSE(field->IsInputEnabled());
+    StepFor(0.1f);
+    EXPECT_NEAR(field->GetChipsAlpha(), 0.5f, 0.06f);
+    StepFor(1.0f);
+    EXPECT_FLOAT_EQ(field->GetChipsAlpha(), 0.0f);
+    const float hint_countdown = field->GetMoveHint().GetCountdown();
+    StepFor(0.5f);
+    EXPECT_FLOAT_EQ(field->GetMoveHint().GetCountdown(), hint_countdown) << "play stands still";
+    field->ShowChips();
+    StepFor(0.2f);
+    EXPECT_NEAR(field->GetChipsAlpha(), 0.5f, 0.06f);
+    EXPECT_FALSE(field->IsInputEnabled());
+    StepFor(0.25f);
+    EXPECT_FLOAT_EQ(field->GetChipsAlpha(), 1.0f);
+    EXPECT_TRUE(field->IsInputEnabled()) << "the show's end gives the input back";
+}
+
 } // namespace
 } // namespace velmo::test

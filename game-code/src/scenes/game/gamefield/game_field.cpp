@@ -3,6 +3,7 @@
 #include "core/handles.h"
 
 #include "game_types.h"
+#include "kernel/graphics.h"
 #include "kernel/input.h"
 #include "kernel/log.h"
 #include "objects/emitter.h"
@@ -454,6 +455,16 @@ void CGameField::ShowChips()
     _hide_duration_ms = GetSettings().show_time_ms;
     _hide_elapsed_ms = 0.0f;
     _hiding = false;
+}
+
+float CGameField::GetChipsAlpha() const
+{
+    if (!_hide_mode)
+        return 1.0f;
+    const bool over = _hide_elapsed_ms >= _hide_duration_ms;
+    if (_hiding)
+        return over ? 0.0f : (_hide_duration_ms - _hide_elapsed_ms) / _hide_duration_ms;
+    return over ? 1.0f : _hide_elapsed_ms / _hide_duration_ms;
 }
 
 void CGameField::Show()
@@ -1286,12 +1297,17 @@ void CGameField::DoRender()
         RenderHighlight(_mouse_over);
         RenderHighlight(_selection);
     }
+    const bool fading = _hide_mode && velmo::kernel_graphics.is_available();
+    if (fading)
+        velmo::kernel_graphics->SetAlphaFactor(GetChipsAlpha());
     _view->RenderChips();
     if (_hint_enabled)
         _hint.Render();
     _explosions.Render();
     if (_level_start_emitter)
         _level_start_emitter->Render();
+    if (fading)
+        velmo::kernel_graphics->SetAlphaFactor(1.0f);
 }
 
 // ---- IExplosionContainer ----

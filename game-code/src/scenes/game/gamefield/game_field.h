@@ -153,6 +153,8 @@ public:
     bool IsIdle() const;
     void HideChips();
     void ShowChips();
+    // The alpha the chips are drawn with: 1 unless they are being hidden.
+    float GetChipsAlpha() const;
     // The player's press at a world point (what the mouse hooks do at the
     // cursor), for the scene's keys and the tests.
     void PressAt(velmo::core::point2f point);
