@@ -240,9 +240,8 @@ void CGameField::SetHighlightCell(CellHighlight& highlight, std::int64_t cell)
         return;
     highlight.cell = cell;
     highlight.cells.clear();
-    for (const auto& sprite : {highlight.under, highlight.over})
-        if (sprite && sprite->GetAnimation() != nullptr)
-            sprite->GetAnimation()->Play();
+    if (highlight.under && highlight.under->GetAnimation() != nullptr)
+        highlight.under->GetAnimation()->Play();
 }
 
 void CGameField::RenderHighlight(const CellHighlight& highlight)
@@ -498,7 +497,6 @@ void CGameField::PressAt(velmo::core::point2f point)
         SetHighlightCell(_selection, -1);
         if (IsChipReady(static_cast<std::uint64_t>(c)))
             DestroyChip(static_cast<std::uint64_t>(c), 1);
-        _full_time_guard = false;
         return;
     }
     if (selected >= 0 && AreNeighbours(selected, c) && CanMoveChip(c)) {
@@ -766,9 +764,6 @@ bool CGameField::DoUpdate(float dt)
             _stop_reason = FIELD_PLAYING;
         }
     }
-    // 17.
-    if (move)
-        _full_time_guard = false;
     return true;
 }
 
@@ -1266,7 +1261,6 @@ bool CGameField::DoOpening()
     StartAppear(true);
     ResetSelection(false);
     _level_ended = false;
-    _full_time_guard = true;
     return true;
 }
 

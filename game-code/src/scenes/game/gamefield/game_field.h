@@ -53,9 +53,7 @@ struct PendingSwap {
 // A highlight of a cell (and of further cells): its sprite is drawn at the
 // centre of each; nothing while no cell is highlighted.
 struct CellHighlight {
-    int enabled = 1;
     std::shared_ptr<velmo::CSprite> under;
-    std::shared_ptr<velmo::CSprite> over;
     std::int64_t cell = -1;
     std::vector<std::int64_t> cells;
 };
@@ -304,7 +302,6 @@ private:
     std::vector<RowSpan> _rows;
     int _first_row = 0;
     int _last_row = -1;
-    bool _full_time_guard = false;
     std::shared_ptr<velmo::AEmitter> _level_start_emitter;
     bool _hide_mode = false;
     bool _hiding = false;
