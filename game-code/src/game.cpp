@@ -16,6 +16,7 @@
 #include "resources/texture_cache.h"
 #include "scenes/common/common_dialogs.h"
 #include "scenes/game/depots/depots.h"
+#include "scenes/game/gamefield/game_field.h"
 #include "scenes/splash/splash_scene.h"
 #include "systems/observers.h"
 #include "systems/particles.h"
@@ -52,7 +53,7 @@ void pause_audio(bool pause)
         velmo::kernel_audio->Resume();
 }
 
-// The game settings: the rules' depots (stage 8).
+// The game settings: the rules' depots and the board's settings (stage 8).
 void create_settings_depots()
 {
     const char* const folder = "Settings/Scenes/Game/";
@@ -60,6 +61,7 @@ void create_settings_depots()
     const velmo::CXmlFile settings(path + "game_settings.xml", false);
     const velmo::CXmlNode root = settings.SelectNode("GameSettings");
     CreateCommonDepot(root.SelectNode("Common"));
+    CGameField::LoadSettings(root.SelectNode("Common"));
     CreateAdventureDepot(root.SelectNode("Adventure"));
     CreateBlitzDepot(root.SelectNode("Blitz"));
     CreateTourneyDepot(root.SelectNode("Tourney"));

@@ -5,7 +5,8 @@ shimmering pad), the chime under the title page, the fanfare of a trophy
 earned, a firework rocket's rising whistle and its burst, and the shared
 dialogs' cues: the danger tick of a level running out of time, a life won
 and a life lost, the glare of the trophy-room button and the appearing of a
-new epoch; and the mini-puzzles' short sounds: a turn, a match, a snap into
+new epoch; the board's sounds (swaps, falls, the board opening and closing,
+a level's start); and the mini-puzzles' short sounds: a turn, a match, a snap into
 place, a mistake and the solve.  Written as 16-bit WAV, which the audio layer
 streams (music) or holds in memory (samples).
 
@@ -258,6 +259,30 @@ def puzzle_solved():
     return sound
 
 
+def sweep(f0, f1, seconds, decay):
+    """A tone gliding from f0 to f1 (Hz) with a soft attack and a decay."""
+    t = numpy.arange(int(seconds * RATE)) / RATE
+    phase = 2 * numpy.pi * (f0 * t + (f1 - f0) * t * t / (2 * seconds))
+    envelope = numpy.exp(-t / decay) * numpy.clip(t / 0.02, 0.0, 1.0)
+    return (numpy.sin(phase) + 0.25 * numpy.sin(2 * phase)) * envelope
+
+
+def board_sounds():
+    """The board's sounds by file name: the swap and its move back, the
+    falls of successive cascades (each a step higher), the opening and the
+    closing of the board and the start of a level."""
+    sounds = {
+        'swap': sweep(520.0, 880.0, 0.16, 0.08),
+        'swap_back': numpy.concatenate([pluck(note(-5), 0.12, 0.05), pluck(note(-9), 0.2, 0.07)]),
+        'board_open': sweep(220.0, 660.0, 0.7, 0.35),
+        'board_close': sweep(660.0, 220.0, 0.6, 0.3),
+        'level_start': chime(),
+    }
+    for step, semitones in enumerate((0, 3, 7, 12)):
+        sounds['fall_%d' % (step + 1)] = pluck(note(semitones), 0.5, 0.12) + 0.5 * pluck(note(semitones + 7), 0.5, 0.09)
+    return sounds
+
+
 def write_wav(path, samples):
     """Mono 16-bit PCM, scaled so the loudest sample stays below full scale."""
     peak = numpy.max(numpy.abs(samples))
@@ -289,6 +314,8 @@ def main(argv):
     for name, sound in (('turn', puzzle_turn()), ('match', puzzle_match()), ('snap', puzzle_snap()),
                         ('mistake', puzzle_mistake()), ('solved', puzzle_solved())):
         write_wav(outputs.path('Sounds/Puzzles/%s.wav' % name), sound)
+    for name, sound in board_sounds().items():
+        write_wav(outputs.path('Sounds/Game/%s.wav' % name), sound)
     outputs.finish([])
 
 

@@ -1,0 +1,336 @@
+// The board's play loop driven headless: scripted swaps on seeded levels,
+// the level's end (all puzzle layers broken, time over), blitz time, a
+// board saved mid-cascade and resumed, chips destroyed when no move is
+// left, the mouse rules and the opening.
+#include "play_fixture.h"
+
+#include <algorithm>
+
+namespace velmo::test {
+namespace {
+
+
+std::uint64_t Fnv(const std::string& text)
+{
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+class FieldPlayTest : public PlayFixture {
+protected:
+    // 6 x 6, generators over every column, puzzle layers in the middle.
+    static LevelDesc ScriptLevel()
+    {
+        Overlays overlays;
+        overlays.generators = {"gggggg"};
+        return LevelOf(std::vector<std::string>(6, "......"), {"......", "......", "..12..", "..21..", "..11..", "......"},
+                       overlays);
+    }
+};
+
+TEST_F(FieldPlayTest, ScriptedLevelEndsWithItsGoldens)
+{
+    Start(ScriptLevel());
+    // Swaps by cell index; some of them make no line and are moved back.
+    const std::pair<std::int64_t, std::int64_t> script[] = {{13, 19}, {19, 20}, {20, 21}, {20, 21}, {19, 20}, {14, 15},
+                                                            {18, 19}, {19, 20}, {14, 20}, {8, 14},  {8, 14},  {9, 15}};
+    for (const auto& [a, b] : script) {
+        ClickSwap(a, b);
+        ASSERT_TRUE(RunUntilIdle()) << a << " " << b;
+    }
+    const LevelPlayStatistics& stats = field->GetStatistics();
+    EXPECT_EQ(user_record->GetValue(GV_SCORE), 650);
+    EXPECT_EQ(stats.resources[GV_SCORE], 650);
+    EXPECT_EQ(stats.resources[GV_RESOURCE_1], 9);
+    EXPECT_EQ(stats.resources[GV_RESOURCE_2], 34);
+    EXPECT_EQ(user_record->GetValue(GV_RESOURCE_1), stats.resources[GV_RESOURCE_1]);
+    EXPECT_EQ(user_record->GetValue(GV_RESOURCE_3), stats.resources[GV_RESOURCE_3]);
+    EXPECT_EQ(user_record->GetValue(GV_LIVES), 0);
+    EXPECT_EQ(stats.n_matches, 20);
+    EXPECT_EQ(stats.max_match_length, 4);
+    EXPECT_EQ(stats.n_puzzles, 8);
+    EXPECT_EQ(stats.n_puzzles_broke, 7);
+    EXPECT_EQ(stats.max_fall_len, 3);
+    EXPECT_EQ(field->GetResult(), FIELD_RESULT_NONE);
+    const std::vector<std::string> golden = {"GYGGYG", "RYBBGG", "GRRGRY", "YRBYRG", "BG@GYB", "RGRYRG"};
+    EXPECT_EQ(Board(), golden);
+    EXPECT_EQ(Fnv(field->SaveLevel()), 5400869360983846387ull) << field->SaveLevel();
+    // Each move fired its record.
+    EXPECT_EQ(std::count_if(owner.moves.begin(), owner.moves.end(),
+                            [](const FieldMoveStats& m) { return m.kind == FieldMoveStats::kind_move; }),
+              12);
+}
+
+TEST_F(FieldPlayTest, BreakingTheLastPuzzleLayerCompletesTheLevel)
+{
+    // The swap of (2, 1) and (2, 2) makes the red line over the one puzzle cell.
+    Start(LevelOf({"GBRYG", "RRBRY", "BYRGB", "GBYGY", "YGBYG"}, {".....", "1....", ".....", ".....", "....."}));
+    ASSERT_EQ(field->GetStopReason(), FIELD_PLAYING);
+    ClickSwap(Index(2, 1), Index(2, 2));
+    ASSERT_TRUE(RunUntilIdle());
+    for (int i = 0; i < 10 && field->GetResult() == FIELD_RESULT_NONE; ++i)
+        Step();
+    EXPECT_EQ(field->GetStatistics().n_puzzles_broke, 1);
+    EXPECT_EQ(field->GetResult(), FIELD_RESULT_COMPLETE);
+    EXPECT_TRUE(field->IsLevelEnded());
+    EXPECT_FALSE(field->IsInputEnabled());
+}
+
+TEST_F(FieldPlayTest, LevelWithoutPuzzlesCompletesWhenItHasOpened)
+{
+    Start(LevelOf({"GBRYG", "RRBRY", "BYRGB", "GBYGY", "YGBYG"}));
+    EXPECT_EQ(field->GetStopReason(), FIELD_STOP_PUZZLES_BROKEN);
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(field->GetResult(), FIELD_RESULT_COMPLETE);
+}
+
+TEST_F(FieldPlayTest, TimeOverWithoutInputEndsOnceIdle)
+{
+    Start(LevelOf({"GBRYG", "RRBRY", "BYRGB", "GBYGY", "YGBYG"}, {"1....", ".....", ".....", ".....", "....."}));
+    field->GetStatistics().time_left = 0.5f;
+    time_running = true;
+    StepFor(0.4f);
+    EXPECT_EQ(field->GetResult(), FIELD_RESULT_NONE);
+    StepFor(0.2f);
+    EXPECT_EQ(field->GetResult(), FIELD_RESULT_TIME_OVER);
+    EXPECT_TRUE(field->IsLevelEnded());
+    // An ended level plays no more: a click does nothing.
+    ClickSwap(Index(2, 1), Index(2, 2));
+    EXPECT_TRUE(field->GetPendingSwap(0).IsEmpty());
+}
+
+TEST_F(FieldPlayTest, BlitzAddsTimePerMatchedGroup)
+{
+    SetMode(GAME_MODE_BLITZ, 3);
+    owner.rules.blitz_match_time = 2.0f;
+    // A line of four: line multiplier 4 - 2 = 2.
+    Start(LevelOf({"GBRYG", "RRBRR", "BYRGB", "GBYGY", "YGBYG"}, {"1....", ".....", ".....", ".....", "....."}));
+    ClickSwap(Index(2, 1), Index(2, 2));
+    ASSERT_TRUE(RunUntilIdle());
+    const int groups = static_cast<int>(field->GetStatistics().n_matches);
+    ASSERT_GE(groups, 1);
+    EXPECT_GE(owner.added_time, 4.0f) << "the first line of four gives 2 x 2 seconds";
+    EXPECT_EQ(field->GetStatistics().max_match_length, 5) << "R R R R R after the swap";
+}
+
+TEST_F(FieldPlayTest, BoardSavedMidCascadeResumesWithoutItsDyingChips)
+{
+    Start(ScriptLevel());
+    ClickSwap(13, 19);
+    CChipsField& chips = field->GetModel().Chips();
+    for (int i = 0; i < 500 && !chips.IsAnyChipDying(); ++i)
+        Step();
+    ASSERT_TRUE(chips.IsAnyChipDying());
+    const std::vector<std::string> before = Board();
+    std::vector<bool> dying(chips.GetCellCount());
+    for (std::uint64_t cell = 0; cell < chips.GetCellCount(); ++cell)
+        dying[cell] = chips.GetCell(cell)->chip && chips.GetCell(cell)->chip->state == FIELD_OBJECT_STATE_DEAD;
+    const std::string saved = field->SaveLevel();
+    const int score = user_record->GetValue(GV_SCORE);
+
+    auto resumed = std::make_shared<CGameField>(&owner);
+    ASSERT_TRUE(resumed->LoadLevel(-1, saved, WriteLevelText(ScriptLevel())));
+    const std::vector<std::string> after = Ascii(resumed->GetModel().Chips());
+    MatchResult lines;
+    resumed->GetModel().Chips().FindLines(-1, -1, lines);
+    EXPECT_TRUE(lines.matched_cells.empty()) << "lines on the resumed board are gone";
+    EXPECT_EQ(user_record->GetValue(GV_SCORE), score) << "silently";
+    int kept = 0;
+    const CellGrid& grid = resumed->GetModel().GetGrid();
+    for (std::uint64_t cell = 0; cell < dying.size(); ++cell) {
+        const char was = before[std::size_t(grid.Row(std::int64_t(cell)))][std::size_t(grid.Column(std::int64_t(cell)))];
+        const char now = after[std::size_t(grid.Row(std::int64_t(cell)))][std::size_t(grid.Column(std::int64_t(cell)))];
+        if (!dying[cell] && was == now)
+            ++kept;
+    }
+    // Every chip that was not dying is still there, except those a line on
+    // the resumed board took away (none here: the saved board had no line
+    // left but the dying one).
+    int alive = 0;
+    for (std::uint64_t cell = 0; cell < dying.size(); ++cell)
+        alive += dying[cell] ? 0 : 1;
+    EXPECT_EQ(kept, alive);
+    EXPECT_EQ(resumed->SaveLevel().find("type=\"-1\""), std::string::npos) << "the dying chips' cells were refilled";
+}
+
+TEST_F(FieldPlayTest, NoMoveLeftKillsChipsOnPuzzleCellsFirstAfterTheDelay)
+{
+    CGameField::GetSettings().no_moves_delay_ms = 500;
+    CGameField::GetSettings().kill_chips = 2;
+    // No swap makes a line; one puzzle cell at (3, 2).
+    Start(LevelOf({"RRGG", "BBYY", "GGRR", "YYBB"}, {"....", "....", "...1", "...."}));
+    CChipsField& chips = field->GetModel().Chips();
+    ASSERT_EQ(chips.GetAvailMovesCount(), 0u);
+    StepFor(0.45f);
+    EXPECT_FALSE(chips.IsAnyChipDying()) << "nothing before the delay";
+    EXPECT_EQ(field->GetModel().Tiles().GetPuzzleCount(std::uint64_t(Index(3, 2))), 1u);
+    StepFor(0.1f);
+    int dead = 0;
+    for (std::uint64_t cell = 0; cell < chips.GetCellCount(); ++cell)
+        dead += chips.GetCell(cell)->chip && chips.GetCell(cell)->chip->state == FIELD_OBJECT_STATE_DEAD ? 1 : 0;
+    EXPECT_EQ(dead, 2);
+    EXPECT_EQ(field->GetModel().Tiles().GetPuzzleCount(std::uint64_t(Index(3, 2))), 0u) << "the puzzle cell first";
+    ASSERT_FALSE(owner.moves.empty());
+    EXPECT_EQ(owner.moves.back().kind, FieldMoveStats::kind_no_moves);
+}
+
+TEST_F(FieldPlayTest, RowEndsAreNoNeighbours)
+{
+    // The last cell of row 0 and the first of row 1 are one index apart.
+    Start(LevelOf({"GBRYG", "RRBRY", "BYRGB", "GBYGY", "YGBYG"}, {"1....", ".....", ".....", ".....", "....."}));
+    field->PressAt(Centre(Index(4, 0)));
+    field->ReleaseAt(Centre(Index(4, 0)));
+    field->PressAt(Centre(Index(0, 1)));
+    EXPECT_TRUE(field->GetPendingSwap(0).IsEmpty()) << "no swap across the row's end";
+    EXPECT_EQ(field->GetSelectedCell(), Index(0, 1)) << "the click selects the other chip instead";
+}
+
+TEST_F(FieldPlayTest, SelectionByClickAndDrag)
+{
+    Start(LevelOf({"GBRYG", "RRBRY", "BYRGB", "GBYGY", "YGBYG"}, {"1....", ".....", ".....", ".....", "....."}));
+    // Press and release on the selected cell drops the selection.
+    field->PressAt(Centre(Index(2, 1)));
+    field->ReleaseAt(Centre(Index(2, 1)));
+    EXPECT_EQ(field->GetSelectedCell(), Index(2, 1));
+    field->PressAt(Centre(Index(2, 1)));
+    field->ReleaseAt(Centre(Index(2, 1)));
+    EXPECT_EQ(field->GetSelectedCell(), -1);
+    // Press, then drag onto the neighbour: the swap starts in the update.
+    field->PressAt(Centre(Index(2, 1)));
+    field->SetCursor(Centre(Index(2, 2)));
+    Step();
+    EXPECT_EQ(field->GetPendingSwap(0).a, Index(2, 1));
+    EXPECT_EQ(field->GetPendingSwap(0).b, Index(2, 2));
+    field->ReleaseAt(Centre(Index(2, 2)));
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(field->GetStatistics().n_matches, 1);
+}
+
+TEST_F(FieldPlayTest, SwapWithoutLineMovesBackOnce)
+{
+    Start(LevelOf({"GBRYG", "RRBRY", "BYRGB", "GBYGY", "YGBYG"}, {"1....", ".....", ".....", ".....", "....."}));
+    const std::vector<std::string> before = Board();
+    ClickSwap(Index(0, 0), Index(1, 0));
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(Board(), before);
+    ASSERT_EQ(owner.moves.size(), 1u);
+    EXPECT_EQ(owner.moves[0].kind, FieldMoveStats::kind_swap_back);
+    EXPECT_EQ(field->GetSelectedCell(), -1);
+}
+
+TEST_F(FieldPlayTest, OneRowBoardOpensWithoutRowDelay)
+{
+    // Tiles only in the middle row.
+    LevelDesc level = LevelOf({"GBRYG", "RGBRY", "BYRGB"}, {".....", "1....", "....."});
+    for (CellDesc& cell : level.cells)
+        if (cell.y != 1) {
+            cell.ball.active = false;
+            cell.tile.type = -1;
+        }
+    ASSERT_TRUE(field->LoadLevel(1002, WriteLevelText(level)));
+    field->GetStatistics().time_left = 100.0f;
+    field->Show();
+    EXPECT_EQ(field->GetRowDelay(), 0.0f);
+    Step();
+    EXPECT_EQ(field->GetOpenState(), AWidget::OPENING);
+    StepFor(CGameField::GetSettings().chips.ball_grow_time + 0.02f);
+    EXPECT_EQ(field->GetOpenState(), AWidget::OPENED);
+}
+
+TEST_F(FieldPlayTest, PlainOpeningSpreadsTheRowsOverItsTime)
+{
+    const LevelDesc level = LevelOf({"GBRYG", "RRBRY", "BYRGB", "GBYGY", "YGBYG"}, {"1....", ".....", ".....", ".....", "....."});
+    ASSERT_TRUE(field->LoadLevel(1002, WriteLevelText(level)));
+    field->GetStatistics().time_left = 100.0f;
+    field->Show();
+    const float grow = CGameField::GetSettings().chips.ball_grow_time;
+    EXPECT_FLOAT_EQ(field->GetRowDelay(), (CGameField::plain_appear_time - grow) / 4.0f);
+    EXPECT_FALSE(field->IsInputEnabled());
+    StepFor(field->GetRowDelay() * 3.0f + grow - 0.05f);
+    EXPECT_EQ(field->GetOpenState(), AWidget::OPENING);
+    StepFor(0.1f);
+    EXPECT_EQ(field->GetOpenState(), AWidget::OPENED);
+    EXPECT_TRUE(field->IsInputEnabled());
+    field->Hide();
+    EXPECT_EQ(field->GetOpenState(), AWidget::CLOSING);
+    StepFor(3.0f);
+    EXPECT_EQ(field->GetOpenState(), AWidget::CLOSED);
+}
+
+TEST_F(FieldPlayTest, LockAbsorbsTheHitButTheMatchStillScores)
+{
+    Overlays overlays;
+    overlays.locks = {".....", "2....", ".....", ".....", "....."};
+    Start(LevelOf({"GBRYG", "RRBRY", "BYRGB", "GBYGY", "YGBYG"}, {"....1", ".....", ".....", ".....", "....."}, overlays));
+    ClickSwap(Index(2, 1), Index(2, 2));
+    ASSERT_TRUE(RunUntilIdle());
+    const CChipsField& chips = field->GetModel().Chips();
+    EXPECT_EQ(chips.GetCell(std::uint64_t(Index(0, 1)))->chip->lock_level, 1u);
+    EXPECT_EQ(field->GetStatistics().n_locks_broke, 1);
+    EXPECT_EQ(field->GetStatistics().n_locked_chips_broke, 0);
+    EXPECT_EQ(user_record->GetValue(GV_SCORE), 80) << "four reds of 10 times 2, the locked one too";
+    EXPECT_EQ(field->GetStatistics().resources[GV_RESOURCE_1], 8);
+}
+
+TEST_F(FieldPlayTest, BonusBallsFlyOnlyWhileTheirBonusIsBelowItsMaximum)
+{
+    // Purple is a bonus ball crediting one hammer.
+    const ChipDesc purple{5, CHIP_KIND_BONUS_BALL, 10, {GV_BONUS_HAMMER, 1}};
+    owner.types[3] = purple;
+    owner.rules.catalog.known[4] = purple;
+    user_record->SetValueLimits(GV_BONUS_HAMMER, 0, 5);
+    const LevelDesc level =
+        LevelOf({"GBPRG", "PPBGR", "BRPGB", "GBRBR", "RGBRG"}, {"....1", ".....", ".....", ".....", "....."});
+    struct Case {
+        int hammers;
+        std::size_t flying;
+        int at_least;
+    };
+    for (const Case& c : {Case{5, 0, 5}, Case{1, 3, 4}}) {
+        user_record->AddValue(GV_BONUS_HAMMER, c.hammers - user_record->GetValue(GV_BONUS_HAMMER));
+        const int score = user_record->GetValue(GV_SCORE);
+        field = std::make_shared<CGameField>(&owner);
+        Start(level);
+        ClickSwap(Index(2, 1), Index(2, 2));
+        for (int i = 0; i < 100 && owner.flying->IsEmpty() && field->GetStatistics().n_matches == 0; ++i)
+            Step();
+        EXPECT_EQ(owner.flying->GetChips().size(), c.flying) << c.hammers;
+        EXPECT_EQ(user_record->GetValue(GV_SCORE), score + 30) << "the score comes either way";
+        ASSERT_TRUE(RunUntilIdle());
+        EXPECT_TRUE(owner.flying->IsEmpty()) << "the board is idle only once its chips landed";
+        EXPECT_GE(user_record->GetValue(GV_BONUS_HAMMER), c.at_least);
+        EXPECT_LE(user_record->GetValue(GV_BONUS_HAMMER), 5);
+    }
+}
+
+TEST_F(FieldPlayTest, HidingTheChipsFreezesPlayUntilTheyAreShownAgain)
+{
+    CGameField::GetSettings().hide_time_ms = 200.0f;
+    CGameField::GetSettings().show_time_ms = 400.0f;
+    Start(LevelOf({"GBRYG", "RRBRY", "BYRGB", "GBYGY", "YGBYG"}, {"1....", ".....", ".....", ".....", "....."}));
+    field->PressAt(Centre(Index(2, 1)));
+    field->HideChips();
+    EXPECT_EQ(field->GetSelectedCell(), -1) << "hiding drops the selection";
+    EXPECT_FALSE(field->IsInputEnabled());
+    StepFor(0.1f);
+    EXPECT_NEAR(field->GetChipsAlpha(), 0.5f, 0.06f);
+    StepFor(1.0f);
+    EXPECT_FLOAT_EQ(field->GetChipsAlpha(), 0.0f);
+    const float hint_countdown = field->GetMoveHint().GetCountdown();
+    StepFor(0.5f);
+    EXPECT_FLOAT_EQ(field->GetMoveHint().GetCountdown(), hint_countdown) << "play stands still";
+    field->ShowChips();
+    StepFor(0.2f);
+    EXPECT_NEAR(field->GetChipsAlpha(), 0.5f, 0.06f);
+    EXPECT_FALSE(field->IsInputEnabled());
+    StepFor(0.25f);
+    EXPECT_FLOAT_EQ(field->GetChipsAlpha(), 1.0f);
+    EXPECT_TRUE(field->IsInputEnabled()) << "the show's end gives the input back";
+}
+
+} // namespace
+} // namespace velmo::test
