@@ -74,8 +74,10 @@ std::string find_ignoring_case(const std::string& path)
                 if (folder == nullptr)
                     return {};
                 bool found = false;
+                // The name as given did not resolve (a dangling link, say):
+                // only a name that differs in case may stand for it.
                 while (const dirent* entry = ::readdir(folder)) {
-                    if (::strcasecmp(entry->d_name, part.c_str()) == 0) {
+                    if (part != entry->d_name && ::strcasecmp(entry->d_name, part.c_str()) == 0) {
                         candidate = resolved + entry->d_name;
                         found = true;
                         break;
