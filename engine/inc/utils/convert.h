@@ -23,6 +23,8 @@ bool to_bool(const std::string& text);
 // Hexadecimal digits with an optional sign and 0x prefix; false (and `out`
 // untouched) when there are none.
 bool to_hex(const char* text, unsigned& out);
+// The value of one hexadecimal digit (either case), -1 for any other character.
+int hex_digit(char c);
 
 // "%f" (six decimals) and "%d".
 std::string to_string(float value);

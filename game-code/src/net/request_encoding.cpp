@@ -1,20 +1,8 @@
 #include "net/request_encoding.h"
 
+#include "utils/convert.h"
+
 namespace net {
-namespace {
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
 
 bool EncodeRequest(std::string& document, const std::string& table)
 {
@@ -43,8 +31,8 @@ std::string ParseRequestTable(const std::string& hex)
         return std::string();
     std::string table;
     for (std::size_t i = 0; i < hex.size(); i += 2) {
-        const int high = HexDigit(hex[i]);
-        const int low = HexDigit(hex[i + 1]);
+        const int high = velmo::convert::hex_digit(hex[i]);
+        const int low = velmo::convert::hex_digit(hex[i + 1]);
         if (high < 0 || low < 0)
             return std::string();
         table += static_cast<char>(high * 16 + low);
