@@ -5,6 +5,7 @@
 // screenshot of it in screenshots/, clicks its way out by the control's id
 // with the real mouse, and closes it.
 #include "../../shell/real_game_run.h"
+#include "sdl_input.h"
 #include "forwarding_runnable.h"
 #include "window_pixels.h"
 #include "window_screenshot.h"
@@ -39,6 +40,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using velmo::test::GameWindow;
+using velmo::test::PushButton;
 using velmo::AWidget;
 
 // Where the dialogs live while the watcher shows them.
@@ -50,24 +53,6 @@ protected:
     bool DoUpdate(float) override { return true; }
     void DoRender() override {}
 };
-
-SDL_Window* Window()
-{
-    return static_cast<SDL_Window*>(velmo::kernel_window->GetHandle());
-}
-
-void PushButton(bool down, int x, int y)
-{
-    SDL_Event event{};
-    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.windowID = SDL_GetWindowID(Window());
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.button.clicks = 1;
-    event.button.x = x;
-    event.button.y = y;
-    SDL_PushEvent(&event);
-}
 
 // Runs the game until it has no scene left, then plays its own script of
 // steps on the shared dialogs, one step a frame until the step says done.
@@ -190,7 +175,7 @@ private:
             const velmo::core::rect2f r = control->GetRect();
             *point = {static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2)};
             if (*frames % 10 == 0)
-                SDL_WarpMouseInWindow(Window(), point->first, point->second);
+                SDL_WarpMouseInWindow(GameWindow(), point->first, point->second);
             if (++*frames > 300) {
                 ADD_FAILURE() << "the mouse never reached " << id;
                 return true;

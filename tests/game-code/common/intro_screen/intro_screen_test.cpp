@@ -5,6 +5,7 @@
 // the city); the second skips a scene with a click and closes the intro
 // with Escape.  Both then let the game run on to its own end.
 #include "../../shell/real_game_run.h"
+#include "sdl_input.h"
 #include "forwarding_runnable.h"
 #include "window_pixels.h"
 #include "window_screenshot.h"
@@ -29,39 +30,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using velmo::test::GameWindow;
+using velmo::test::PushButton;
+using velmo::test::PushKey;
 using velmo::AWidget;
 using velmo::test::Rgb;
 
 constexpr float pace = 5.0f;
-
-Uint32 WindowId()
-{
-    return SDL_GetWindowID(static_cast<SDL_Window*>(velmo::kernel_window->GetHandle()));
-}
-
-void PushKey(SDL_Scancode key, bool down)
-{
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.windowID = WindowId();
-    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.scancode = key;
-    event.key.keysym.sym = SDL_GetKeyFromScancode(key);
-    SDL_PushEvent(&event);
-}
-
-void PushButton(bool down, int x, int y)
-{
-    SDL_Event event{};
-    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.windowID = WindowId();
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.button.clicks = 1;
-    event.button.x = x;
-    event.button.y = y;
-    SDL_PushEvent(&event);
-}
 
 // Plays the intro in place of the game's frames until it closes, then hands
 // the frames back to the game.  `script` runs once a frame while the intro
@@ -199,7 +174,7 @@ TEST(IntroScreen, AClickSkipsASceneAndEscapeCloses)
         const int frame = w.frames;
         const float time = w.Intro().GetTimeline()->GetTime();
         if (frame == 5)
-            SDL_WarpMouseInWindow(static_cast<SDL_Window*>(velmo::kernel_window->GetHandle()), 400, 300);
+            SDL_WarpMouseInWindow(GameWindow(), 400, 300);
         if (clicked_at < 0 && time > 2.0f) {
             clicked_at = frame;
             before_click = time;

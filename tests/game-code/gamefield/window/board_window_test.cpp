@@ -6,6 +6,7 @@
 // closes.  Screenshots of the opened board, a cascade in flight, the hint
 // and the closing board are written to screenshots/ and checked.
 #include "../../shell/real_game_run.h"
+#include "sdl_input.h"
 #include "forwarding_runnable.h"
 #include "window_pixels.h"
 #include "window_screenshot.h"
@@ -34,6 +35,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using velmo::test::GameWindow;
+using velmo::test::PushButton;
 using velmo::AWidget;
 using velmo::test::Rgb;
 
@@ -41,24 +44,6 @@ constexpr int side = 8;
 constexpr float cell = 56.0f;
 constexpr float origin_x = (1024.0f - side * cell) / 2.0f;
 constexpr float origin_y = (768.0f - side * cell) / 2.0f;
-
-SDL_Window* Window()
-{
-    return static_cast<SDL_Window*>(velmo::kernel_window->GetHandle());
-}
-
-void PushButton(bool down, int x, int y)
-{
-    SDL_Event event{};
-    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.windowID = SDL_GetWindowID(Window());
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.button.clicks = 1;
-    event.button.x = x;
-    event.button.y = y;
-    SDL_PushEvent(&event);
-}
 
 // The scene's part: a level clock that runs while the board is open, the
 // adventure's rules, the flying chips.
@@ -301,7 +286,7 @@ struct Play {
     bool cascade_shot = false;
     std::size_t moves_before = 0;
 
-    void Warp(const velmo::core::point2f& p) { SDL_WarpMouseInWindow(Window(), int(p.x), int(p.y)); }
+    void Warp(const velmo::core::point2f& p) { SDL_WarpMouseInWindow(GameWindow(), int(p.x), int(p.y)); }
     // A click: the press now, the release a few frames later.
     void Click(const velmo::core::point2f& p)
     {
@@ -392,7 +377,7 @@ struct Play {
                 return;
             swapped_back = w.owner.moves.size() > moves_before &&
                            w.owner.moves[moves_before] == FieldMoveStats::kind_swap_back;
-            SDL_WarpMouseInWindow(Window(), 10, 10);
+            SDL_WarpMouseInWindow(GameWindow(), 10, 10);
             step = 9;
             return;
         case 9:
