@@ -73,6 +73,7 @@ private:
     std::shared_ptr<velmo::CGuiWinder> Winder(const char* id) const;
     std::shared_ptr<velmo::CGuiProgressBar> Bar(const char* id) const;
     std::shared_ptr<velmo::CGuiWinder> AddResourceWinder() const;
+    static void Hurry(velmo::CGuiWinder& winder, float multiplier);
     void PlayWindingSound();
     void OnFinished();
 
@@ -106,6 +107,8 @@ private:
 class CAdventureLivesLeftDialog : public velmo::CGuiDialogEx {
 public:
     enum : int { RESULT_OK = 2 };
+    // The pages of ID_PAGES: lives to spare, and the last one.
+    enum : unsigned long { PAGE_LIVES = 0, PAGE_LAST_LIFE = 1 };
 
     explicit CAdventureLivesLeftDialog(const velmo::CXmlNode& node, velmo::IGuiEventReceiver* receiver = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include "core/handles.h"
 #include "game_types.h"
+#include "gui/gui_dialog.h"
 #include "gui/gui_label.h"
 #include "objects/xml.h"
 #include "resources/locale_cache.h"
@@ -10,6 +11,16 @@
 
 #include <algorithm>
 #include <cmath>
+
+void SetButtonResult(velmo::CGuiDialog& dialog, const velmo::CGuiControl* control,
+                     std::initializer_list<ButtonResult> buttons)
+{
+    if (control == nullptr)
+        return;
+    for (const ButtonResult& button : buttons)
+        if (control->GetId() == button.id)
+            dialog.SetResult(button.result);
+}
 
 ClockParams TruncatedClock(float seconds)
 {

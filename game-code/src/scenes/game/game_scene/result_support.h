@@ -6,16 +6,39 @@
 #pragma once
 
 #include "core/timers.h"
+#include "gui/widget_container.h"
 #include "user/hiscores.h"
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <string>
 
 namespace velmo {
+class CGuiControl;
+class CGuiDialog;
 class CGuiLabel;
 class CXmlNode;
 } // namespace velmo
+
+// An optional control: empty when the container has no control of that id
+// and type.
+template <class Control>
+std::shared_ptr<Control> Optional(velmo::AWidgetContainer& container, const char* id)
+{
+    return std::dynamic_pointer_cast<Control>(container.FindWidget(id));
+}
+
+// A button and the result it gives its dialog.
+struct ButtonResult {
+    const char* id;
+    int result;
+};
+// Sets the result of the button the control is; other controls change
+// nothing.  The dialog stays open: its owner closes it.
+void SetButtonResult(velmo::CGuiDialog& dialog, const velmo::CGuiControl* control,
+                     std::initializer_list<ButtonResult> buttons);
 
 // A time as a label shows it.
 struct ClockParams {
