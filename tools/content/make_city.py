@@ -153,7 +153,7 @@ def view_layout(order, placed):
              '    <Background order="0">',
              '        <Layer><Item type="sprite" alias="city_background"/></Layer>',
              '    </Background>',
-             '    <Constructions order="1" left="0" top="0" width="%d" height="%d">' % WORLD,
+             '    <Constructions order="1">',
              '        <Common>',
              '            <HighlightTime enter="0.2" leave="0.35"/>',
              '            <LayerAppearTransformation>',
