@@ -182,10 +182,10 @@ def view_layout(order, placed):
                   '                <Item type="sprite" alias="city_%s_highlight"/>' % name,
                   '            </Layer>',
                   '            <Layer type="temp" upgrade="0">',
-                  '                <Item type="emitter" alias="smoke_puff" offset="%d, %d"/>' % (w // 2, h - 12),
+                  '                <Item type="emitter" alias="city_build_dust" offset="%d, %d"/>' % (w // 2, h - 12),
                   '            </Layer>',
                   '            <Layer type="acquire">',
-                  '                <Item type="emitter" alias="sparkles" offset="%d, %d"/>' % (w // 2, h // 2),
+                  '                <Item type="emitter" alias="city_acquire" offset="%d, %d"/>' % (w // 2, h // 2),
                   '            </Layer>',
                   '            <Fireworks size="%d, %d" offset="%d, %d" fireworks_count="5" max_delay="0.6"'
                   ' start_delay="0.1"/>' % (max(w, 160), 160, w // 2 - max(w, 160) // 2, -170),
@@ -204,24 +204,24 @@ def info_layout(order):
     lines = ['<?xml version="1.0" encoding="utf-8"?>',
              '<!-- Made by tools/content/make_city.py: what a rest on a construction tells. -->',
              '<Dialogs>', '<ConstructionsInfo>',
-             '    <ConstructionInfoDialog id="city_info" left="676" top="16" width="332" height="150" order="50">',
+             '    <ConstructionInfoDialog id="city_info" left="676" top="16" width="332" height="176" order="50">',
              '        <Transformation center="842, 90">',
              '            <TransformNode alpha_factor="0" frames_to_next="8"/>',
              '            <TransformNode/>',
              '        </Transformation>',
-             '        <Control type="PANEL" id="frame" kind="scroll" left="676" top="16" width="332" height="150"/>',
-             '        <Control type="PAGECONTROL" id="ID_PAGES" left="676" top="16" width="332" height="150">']
+             '        <Control type="PANEL" id="frame" kind="scroll" left="676" top="16" width="332" height="176"/>',
+             '        <Control type="PAGECONTROL" id="ID_PAGES" left="676" top="16" width="332" height="176">']
     for name in order:
         lines += ['            <Page id="%s">' % name,
                   '                <Control type="LABEL" id="title" string="city_%s_title" style="dark_heading"'
-                  ' left="24" top="18"/>' % name,
+                  ' left="36" top="26"/>' % name,
                   '                <Control type="LABEL" id="text" string="city_%s_text" style="dark"'
-                  ' left="24" top="54"/>' % name,
+                  ' left="36" top="62"/>' % name,
                   '            </Page>']
     lines += ['        </Control>',
-              '        <Control type="IMAGE" id="ID_BALL_IMG" left="700" top="118" width="32" height="32"/>',
+              '        <Control type="IMAGE" id="ID_BALL_IMG" left="710" top="118"/>',
               '        <Control type="LABEL" id="ID_BALL_RESOURCE" string="city_brings" style="dark"'
-              ' left="740" top="124"/>',
+              ' left="766" top="132"/>',
               '    </ConstructionInfoDialog>', '</ConstructionsInfo>', '</Dialogs>', '']
     return '\n'.join(lines)
 
