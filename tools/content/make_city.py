@@ -219,7 +219,7 @@ def info_layout(order):
                   ' left="36" top="62"/>' % name,
                   '            </Page>']
     lines += ['        </Control>',
-              '        <Control type="IMAGE" id="ID_BALL_IMG" left="710" top="118"/>',
+              '        <Control type="IMAGE" id="ID_BALL_IMG" left="712" top="120" width="40" height="40"/>',
               '        <Control type="LABEL" id="ID_BALL_RESOURCE" string="city_brings" style="dark"'
               ' left="766" top="132"/>',
               '    </ConstructionInfoDialog>', '</ConstructionsInfo>', '</Dialogs>', '']
