@@ -763,7 +763,7 @@ def coast(w, h, horizon, shore, hills, seed=7):
     # Soft clouds, lit from the left.
     for k in range(7):
         cx, cy = rng.uniform(0, w), rng.uniform(horizon * 0.15, horizon * 0.6)
-        rx, ry = rng.uniform(60, 140), rng.uniform(10, 22)
+        rx, ry = rng.uniform(60, 140) * w / 1024.0, rng.uniform(10, 22) * max(0.5, w / 1024.0)
         d = ((xs - cx) / rx) ** 2 + ((ys - cy) / ry) ** 2
         blend(numpy.clip(1.3 - d, 0, 1) * 0.55, (250, 246, 236))
         blend(numpy.clip(1.0 - (((xs - cx - rx * 0.3) / rx) ** 2 + ((ys - cy - ry * 0.5) / ry) ** 2), 0, 1) * 0.25,
@@ -898,3 +898,19 @@ def draw_construction(name, level, scale=1.0, plinth=True):
     epoch_index, parts = CONSTRUCTIONS[name]
     epoch = EPOCHS[epoch_index]
     return draw_parts(parts, epoch, level, scale, plinth=plinth, bounds=construction_bounds(parts, epoch))
+
+
+def construction_in_landscape(name, size=(400, 300), level=2):
+    """The construction on its stretch of the coast, drawn large (the
+    mini-puzzles' pictures): sky, sea, the headland and the building standing
+    on it, as wide as the picture allows."""
+    w, h = size
+    picture = coast(w, h, int(h * 0.36), lambda x: h * 0.9 + 6.0 * math.sin(x / 40.0),
+                    lambda x: h * 0.44 - 0.04 * x + 5.0 * math.sin(x / 33.0)).convert('RGBA')
+    small, _ = draw_construction(name, level)
+    scale = min(w * 0.8 / small.size[0], h * 0.62 / small.size[1])
+    building, anchor = draw_construction(name, level, scale=scale)
+    x = int(round((w - building.size[0]) / 2.0))
+    y = int(round(h * 0.86 - building.size[1] + (building.size[1] - anchor[1]) * 0.5))
+    picture.alpha_composite(building, (x, max(0, y)))
+    return picture

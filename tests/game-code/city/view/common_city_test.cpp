@@ -6,6 +6,7 @@
 
 #include "capture_log.h"
 #include "controls/info_dialog.h"
+#include "fake_input.h"
 #include "fake_sprites.h"
 #include "gui/picture.h"
 #include "gui/scene.h"
@@ -209,6 +210,40 @@ TEST_F(CommonCityTest, OnlyAnAnimatedFirstBuildMakesItsUserEventsAvailable)
     city_->SetConstructionUpgrade("harbour", 0, CConstruction::UPGRADE_ANIMATED);
     EXPECT_TRUE(user_event_depot->FindEvent("harbour_tour")->available);
     user_event_depot.Destroy();
+}
+
+// The developer digits 1, 2 and 3 (engine keys 2, 3 and 4) build every
+// construction at that level, animated as a first build is, but only while
+// the view is attached to a running scene; other events are not keys.
+TEST_F(CommonCityTest, DeveloperDigitsBuildEveryConstructionInARunningScene)
+{
+    FakeInput input;
+    auto scene = std::make_shared<Scene>();
+    const core::param none(0);
+    input.PressKey(3);
+    city_->OnEvent(1, none, none);
+    EXPECT_EQ(Level("harbour"), CConstruction::not_built) << "no scene";
+
+    city_->SetScene(scene.get());
+    scene->Reset();
+    city_->OnEvent(1, none, none);
+    EXPECT_EQ(Level("harbour"), CConstruction::not_built) << "the scene is loaded, not running";
+
+    scene->PreRun();
+    city_->OnEvent(2, none, none);
+    EXPECT_EQ(Level("harbour"), CConstruction::not_built) << "another event";
+    city_->OnEvent(1, none, none);
+    EXPECT_EQ(Level("harbour"), 1u);
+    EXPECT_EQ(Level("tower"), 1u);
+    EXPECT_EQ(media_.samples, (std::vector<std::string>{"build", "build"})) << "each first build animates";
+
+    input.NextFrame();
+    input.PressKey(2);
+    input.PressKey(4);
+    city_->OnEvent(1, none, none);
+    EXPECT_EQ(Level("harbour"), 0u) << "the first digit pressed wins";
+    EXPECT_EQ(media_.samples.size(), 2u) << "a later level is shown at once";
+    city_->SetScene(nullptr);
 }
 
 } // namespace
