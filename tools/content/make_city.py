@@ -41,7 +41,7 @@ PLACES = {
     'bathhouse': (604, 536), 'theatre': (740, 520), 'lighthouse': (956, 680), 'cathedral': (330, 470),
     'aqueduct': (800, 446), 'grand_market': (470, 462), 'university': (620, 458), 'clock_tower': (196, 462),
     'hanging_gardens': (56, 404), 'observatory': (270, 376), 'palace': (430, 392), 'sky_tower': (680, 366),
-    'marvanta_monument': (860, 392),
+    'marvanta_monument': (924, 322),
 }
 
 
