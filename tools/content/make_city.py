@@ -17,6 +17,7 @@ import math
 import os
 import sys
 
+import numpy
 from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -80,15 +81,15 @@ def icon(picture, state):
     w, h = picture.size
     k = min((ICON - 8) / w, (ICON - 8) / h)
     small = picture.resize((max(1, int(w * k)), max(1, int(h * k))), Image.LANCZOS)
-    a = city_art.numpy.asarray(small, dtype=city_art.numpy.float64)
-    grey = a[..., :3] @ city_art.numpy.array([0.3, 0.59, 0.11])
+    a = numpy.asarray(small, dtype=numpy.float64)
+    grey = a[..., :3] @ numpy.array([0.3, 0.59, 0.11])
     if state == 'no_plan':
         a[..., :3] = (grey[..., None] * 0.45 + 60)
         a[..., 3] *= 0.8
     elif state == 'plan':
         t = (grey / 255.0)[..., None]
-        a[..., :3] = city_art.numpy.asarray((34, 84, 160)) * (1 - t) + city_art.numpy.asarray((214, 234, 255)) * t
-    small = Image.fromarray(city_art.numpy.clip(a, 0, 255).astype(city_art.numpy.uint8), 'RGBA')
+        a[..., :3] = numpy.asarray((34, 84, 160)) * (1 - t) + numpy.asarray((214, 234, 255)) * t
+    small = Image.fromarray(numpy.clip(a, 0, 255).astype(numpy.uint8), 'RGBA')
     out = Image.new('RGBA', (ICON, ICON), (0, 0, 0, 0))
     out.alpha_composite(small, ((ICON - small.size[0]) // 2, (ICON - small.size[1]) // 2))
     return out
@@ -241,7 +242,7 @@ def main(argv):
         sheet = Image.new('RGBA', (power_of_two(2 * w), power_of_two(2 * h)), (0, 0, 0, 0))
         for index, picture in enumerate(pictures):
             sheet.paste(picture, ((index % 2) * w, (index // 2) * h))
-        content_files.save_png(outputs.path('Textures/City/%s.png' % name), city_art.numpy.asarray(sheet))
+        content_files.save_png(outputs.path('Textures/City/%s.png' % name), numpy.asarray(sheet))
         x, y = PLACES[name]
         placed[name] = (int(round(x - anchor[0])), int(round(y - anchor[1])), w, h)
         entries.append((name, (w, h)))
@@ -255,12 +256,12 @@ def main(argv):
         x, y = (index % 10) * ICON, (index // 10) * ICON
         icon_sheet.paste(icon(drawn[name][2], state), (x, y))
         icons.append(('shop_%s_%s' % (name, state), (x, y)))
-    content_files.save_png(outputs.path('Textures/Shop/icons.png'), city_art.numpy.asarray(icon_sheet))
+    content_files.save_png(outputs.path('Textures/Shop/icons.png'), numpy.asarray(icon_sheet))
 
     back = background()
-    content_files.save_png(outputs.path('Textures/City/background.png'), city_art.numpy.asarray(back))
+    content_files.save_png(outputs.path('Textures/City/background.png'), numpy.asarray(back))
     front = foreground()
-    content_files.save_png(outputs.path('Textures/City/foreground.png'), city_art.numpy.asarray(front))
+    content_files.save_png(outputs.path('Textures/City/foreground.png'), numpy.asarray(front))
 
     content_files.write_text(outputs.path('Settings/Scenes/City/city_graphics.xml'), graphics_script(entries, icons))
     content_files.write_text(outputs.path('Settings/Scenes/City/city_view.xml'), view_layout(order, placed))
