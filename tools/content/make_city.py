@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The city of Marvanta: the coast it stands on, every construction of the
 seven epochs (and the monument of the complete city) in its upgrades 0, 1
-and 2 with its highlight, the shop's icons of each, and the two layouts
-that place them: the city view and the construction info window.
+and 2 with its highlight, the shop's icons of each, each construction's
+puzzle picture (faded and in colour, with the jigsaw's pieces cut from it),
+and the two layouts that place them: the city view and the construction
+info window.
 
     make_city.py --content DIR --out DIR [--stamp FILE] [--depfile FILE] [--sheet FILE]
 
@@ -31,6 +33,9 @@ EPOCHS_FILE = 'Settings/Scenes/Shop/epochs.xml'
 ICON = 96
 ICON_STATES = ('no_plan', 'plan', 'built')
 BUILD_SOUND = 'city_build'
+# The puzzles' pictures and the jigsaw's square pieces cut from them.
+PUZZLE = (420, 280)
+JIGSAW_PIECE = 140
 SPARKLE_SOUND = 'city_sparkle'
 
 # Where each construction's ground origin stands in the world.
@@ -56,16 +61,52 @@ def shore(x):
 
 
 def catalogue(content):
-    """The construction ids of the catalogue in order, epochs first; each
-    must be one the city can draw and place."""
+    """The construction ids of the catalogue in order, epochs first, each
+    one the city can draw and place, and the puzzle element of each that has
+    one."""
     root = content.xml(EPOCHS_FILE)
-    ids = [node.get('id', '') for epoch in root.findall('Epoch') for node in epoch.findall('Construction')]
-    ids += [node.get('id', '') for node in root.findall('GameComplete/Construction')]
+    nodes = [node for epoch in root.findall('Epoch') for node in epoch.findall('Construction')]
+    nodes += root.findall('GameComplete/Construction')
+    ids = [node.get('id', '') for node in nodes]
     for name in ids:
         if name not in city_art.CONSTRUCTIONS or name not in PLACES:
             raise content_files.ContentError('%s: construction "%s" has no drawing or place in the city'
                                              % (EPOCHS_FILE, name))
-    return ids
+    puzzles = {node.get('id'): node.find('PlanAccess/Puzzle') for node in nodes
+               if node.find('PlanAccess/Puzzle') is not None}
+    return ids, puzzles
+
+
+def sepia(picture):
+    """The faded picture a puzzle is played on."""
+    a = numpy.asarray(picture, dtype=numpy.float64)
+    grey = a[..., :3] @ numpy.array([0.3, 0.59, 0.11])
+    tone = numpy.array([1.08, 0.94, 0.72])
+    a[..., :3] = numpy.clip((grey[..., None] * 0.8 + 40) * tone, 0, 255)
+    return Image.fromarray(a.astype(numpy.uint8), 'RGBA')
+
+
+def puzzle_pictures(outputs, puzzles):
+    """Each construction's puzzle picture in its landscape, faded above and
+    in colour below, and the sprites the catalogue cuts from them: the
+    picture, the solved picture and the jigsaw pieces at their places."""
+    sprites = []
+    for name, puzzle in puzzles.items():
+        colour = city_art.construction_in_landscape(name, PUZZLE)
+        sheet = Image.new('RGBA', (power_of_two(PUZZLE[0]), power_of_two(2 * PUZZLE[1])), (0, 0, 0, 0))
+        sheet.paste(sepia(colour), (0, 0))
+        sheet.paste(colour, (0, PUZZLE[1]))
+        texture = 'puzzle_city_%s' % name
+        content_files.save_png(outputs.path('Textures/Puzzles/City/%s.png' % name), numpy.asarray(sheet))
+        cuts = [(puzzle.get('sprite'), (0, 0) + PUZZLE), (puzzle.get('solved_sprite'), (0, PUZZLE[1]) + PUZZLE)]
+        for item in puzzle.findall('Items/Item'):
+            x, y = (int(float(v)) for v in item.get('dest_pos', '0, 0').split(','))
+            if x + JIGSAW_PIECE > PUZZLE[0] or y + JIGSAW_PIECE > PUZZLE[1]:
+                raise content_files.ContentError('%s: piece "%s" lies outside the %d x %d picture'
+                                                 % (EPOCHS_FILE, item.get('sprite'), PUZZLE[0], PUZZLE[1]))
+            cuts.append((item.get('sprite'), (x, PUZZLE[1] + y, JIGSAW_PIECE, JIGSAW_PIECE)))
+        sprites.append((texture, 'Textures/Puzzles/City/%s.png' % name, [c for c in cuts if c[0]]))
+    return sprites
 
 
 def cells(name):
@@ -125,7 +166,7 @@ def background():
     return city_art.coast(WORLD[0], WORLD[1], HORIZON, shore, hills).convert('RGBA')
 
 
-def graphics_script(entries, icons):
+def graphics_script(entries, icons, puzzle_sprites):
     lines = ['<?xml version="1.0" encoding="utf-8"?>',
              '<!-- Made by tools/content/make_city.py: the city\'s pictures. -->', '<ResourceScript>',
              '    <Texture alias="city_background" file="Textures/City/background.png">',
@@ -141,7 +182,14 @@ def graphics_script(entries, icons):
     lines.append('    <Texture alias="shop_icons" file="Textures/Shop/icons.png">')
     for alias, (x, y) in icons:
         lines.append('        <Sprite alias="%s" rect="%d, %d, %d, %d"/>' % (alias, x, y, ICON, ICON))
-    lines += ['    </Texture>', '</ResourceScript>', '']
+    lines.append('    </Texture>')
+    lines.append('    <!-- The puzzles\' pictures: faded, in colour, and the jigsaw\'s pieces. -->')
+    for texture, file, cuts in puzzle_sprites:
+        lines.append('    <Texture alias="%s" file="%s">' % (texture, file))
+        for alias, rect in cuts:
+            lines.append('        <Sprite alias="%s" rect="%d, %d, %d, %d"/>' % ((alias,) + tuple(rect)))
+        lines.append('    </Texture>')
+    lines += ['</ResourceScript>', '']
     return '\n'.join(lines)
 
 
@@ -233,7 +281,7 @@ def main(argv):
     args = parser.parse_args(argv)
     content = content_files.ContentFolder(args.content)
     outputs = content_files.Outputs(args.out, args.stamp, args.depfile)
-    ids = catalogue(content)
+    ids, puzzles = catalogue(content)
 
     placed, entries, drawn = {}, [], {}
     for name in ids:
@@ -263,7 +311,9 @@ def main(argv):
     front = foreground()
     content_files.save_png(outputs.path('Textures/City/foreground.png'), numpy.asarray(front))
 
-    content_files.write_text(outputs.path('Settings/Scenes/City/city_graphics.xml'), graphics_script(entries, icons))
+    puzzle_sprites = puzzle_pictures(outputs, puzzles)
+    content_files.write_text(outputs.path('Settings/Scenes/City/city_graphics.xml'),
+                             graphics_script(entries, icons, puzzle_sprites))
     content_files.write_text(outputs.path('Settings/Scenes/City/city_view.xml'), view_layout(order, placed))
     content_files.write_text(outputs.path('Settings/Scenes/City/city_info_dialog.xml'), info_layout(order))
 
