@@ -134,6 +134,9 @@ CTrophyRoomDialog::CTrophyRoomDialog(const velmo::CXmlNode& room, const velmo::C
         login_ = login_with_register_;
     }
     glare_timer_.stop();
+    // Until a profile's record arrives the room shows nothing earned, not
+    // the layout's beams and sun as they stand.
+    RefreshTrophies();
     GetSavedGame().SetTrophyRoom(this);
 }
 
@@ -196,9 +199,15 @@ std::shared_ptr<T> CTrophyRoomDialog::Numbered(const char* format, std::uint64_t
     return std::dynamic_pointer_cast<T>(FindWidget(id));
 }
 
-std::uint64_t CTrophyRoomDialog::StatusPairs() const
+std::uint64_t CTrophyRoomDialog::StatusPairs()
 {
-    return (epochs_depot.exists() ? epochs_depot->GetEpochCount() : 0) + 1;
+    // One pair per epoch and one for the finished city; the layout's own
+    // pairs count too, so none is left standing while the epochs' rules are
+    // not loaded.
+    std::uint64_t pairs = (epochs_depot.exists() ? epochs_depot->GetEpochCount() : 0) + 1;
+    while (Numbered<velmo::AWidget>("STATUS_I_%02d", pairs) || Numbered<velmo::AWidget>("STATUS_L_%02d", pairs))
+        ++pairs;
+    return pairs;
 }
 
 void CTrophyRoomDialog::RefreshTrophies()
@@ -216,7 +225,8 @@ void CTrophyRoomDialog::RefreshTrophies()
             beam->Show(k < earned_count_, false);
     if (const auto sun = std::dynamic_pointer_cast<CGuiBeam>(FindWidget("SUN")))
         sun->Show(trophy_count_ == earned_count_, false);
-    for (std::uint64_t k = 0; k < StatusPairs(); ++k) {
+    const std::uint64_t pairs = StatusPairs();
+    for (std::uint64_t k = 0; k < pairs; ++k) {
         const bool current = static_cast<std::int64_t>(k) == status_;
         if (const auto picture = Numbered<velmo::AWidget>("STATUS_I_%02d", k))
             picture->SetOpened(current);

@@ -127,7 +127,7 @@ private:
     // is a T.
     template <class T>
     std::shared_ptr<T> Numbered(const char* format, std::uint64_t index);
-    std::uint64_t StatusPairs() const;
+    std::uint64_t StatusPairs();
 
     std::string status_change_sound_;
     std::string trophy_acquire_sound_;

@@ -323,8 +323,10 @@ TEST_F(TrophyRoom, NothingNewPlaysOnlyTheRoomSound)
 TEST_F(TrophyRoom, ANewEpochFadesTheOldStatusOutAndTheNewOneIn)
 {
     Build(Layout(HttpPeer::ClosedPort()));
-    room_->RefreshTrophies();
-    EXPECT_TRUE(IsOpen(*room_->GetWidget("STATUS_I_00")));
+    for (const char* id : {"STATUS_I_00", "STATUS_L_00"})
+        EXPECT_TRUE(IsOpen(*room_->GetWidget(id))) << id;
+    for (const char* id : {"STATUS_I_01", "STATUS_L_01", "BEAM_00", "SUN"})
+        EXPECT_FALSE(IsOpen(*room_->GetWidget(id))) << id << ": a new room shows nothing earned, epoch 0";
     user_record->_i_epoch = 1;
     OpenRoom();
     EXPECT_EQ(1, room_->GetStatus());
