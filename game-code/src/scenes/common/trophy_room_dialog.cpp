@@ -13,6 +13,7 @@
 #include "gui/gui_image.h"
 #include "gui/gui_label.h"
 #include "gui/gui_page_control.h"
+#include "kernel/file_system.h"
 #include "kernel/log.h"
 #include "net/request_encoding.h"
 #include "objects/sprite.h"
@@ -148,7 +149,11 @@ CTrophyRoomDialog::~CTrophyRoomDialog()
 
 std::shared_ptr<CTrophyRoomDialog> CTrophyRoomDialog::Load()
 {
-    const velmo::CXmlFile layout(layout_file, false);
+    // Like a shared dialog whose element the holder's layout lacks, a room
+    // without its layout is not built, with a warning.
+    velmo::CXmlFile layout;
+    if (velmo::kernel_file_system.is_available() && velmo::kernel_file_system->IsFileExist(layout_file))
+        layout.Open(layout_file);
     const velmo::CXmlNode dialogs = layout.SelectNode("Dialogs");
     const velmo::CXmlNode room = dialogs.SelectNode("TrophyRoomDialog");
     if (!room.IsValid()) {
@@ -263,12 +268,12 @@ void CTrophyRoomDialog::SaveRoom(SavedTrophyRoomState& state)
 
 void CTrophyRoomDialog::LoadRoom(SavedTrophyRoomState&& state)
 {
-    // A trophy the layout has and the record lacks starts as not shown; one
-    // the record has and the layout lacks is kept for the next save.
-    std::map<std::string, bool> states = std::move(state.trophies_state);
-    for (const auto& entry : trophy_states_)
-        states.emplace(entry.first, false);
-    trophy_states_ = std::move(states);
+    // The room's trophies are the layout's: one the record lacks starts as
+    // not shown, one the layout lacks is dropped (it would count as earned).
+    for (auto& [id, shown] : trophy_states_) {
+        const auto saved = state.trophies_state.find(id);
+        shown = saved != state.trophies_state.end() && saved->second;
+    }
     status_ = static_cast<std::int64_t>(std::min<std::uint64_t>(state.status, INT64_MAX));
     sent_logins_ = std::move(state.sent_logins);
     glare_pending_ = state.glare_submit_button;

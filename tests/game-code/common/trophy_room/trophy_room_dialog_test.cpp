@@ -362,9 +362,9 @@ TEST_F(TrophyRoom, ResetEventAndSavedRecord)
     in.sent_logins = {"ann"};
     in.glare_submit_button = true;
     room_->LoadRoom(std::move(in));
-    EXPECT_EQ((std::map<std::string, bool>{{"A", true}, {"B", false}, {"C", false}, {"OLD", true}}),
-              room_->GetTrophyStates())
-        << "the layout's trophies are all there; one it lacks is kept for the next save";
+    EXPECT_EQ((std::map<std::string, bool>{{"A", true}, {"B", false}, {"C", false}}), room_->GetTrophyStates())
+        << "the layout's trophies, each once; one it lacks does not count";
+    EXPECT_EQ(1u, room_->GetEarnedCount());
     EXPECT_EQ(std::vector<std::string>{"ann"}, room_->GetSentLogins());
     EXPECT_TRUE(room_->IsGlarePending());
     EXPECT_EQ(static_cast<ISavedTrophyRoom*>(room_.get()), GetSavedGame().GetTrophyRoom());
