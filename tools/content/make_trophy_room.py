@@ -210,7 +210,7 @@ def trophies_layout(ids):
     first = 2 * len(ids)
     for j, (shape_name, earned) in enumerate((s, e) for s in SHAPES for e in (True, False)):
         cell = first + j
-        out.append(('trophy_%s%s_glow' % (shape_name, '' if earned else '_off'),
+        out.append(('trophy_room_%s%s_glow' % (shape_name, '' if earned else '_off'),
                     ((cell % COLUMNS) * T, (cell // COLUMNS) * T, T, T),
                     lambda shape_name=shape_name, earned=earned: trophy_glow(shape_name, earned)))
     return out

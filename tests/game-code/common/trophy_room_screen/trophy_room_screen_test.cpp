@@ -32,7 +32,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -47,6 +46,7 @@ namespace fs = std::filesystem;
 using velmo::AWidget;
 using velmo::test::GameWindow;
 using velmo::test::PushButton;
+using velmo::test::PushText;
 
 // The player's trophies: the first two shelves' left halves.
 const char* const owned[] = {"FIRST_MATCH", "FIRST_SPECIAL", "FIRST_BONUS",   "FIRST_COMBO", "CHAIN_REACTION",
@@ -61,15 +61,6 @@ protected:
     bool DoUpdate(float) override { return true; }
     void DoRender() override {}
 };
-
-void PushText(const char* text)
-{
-    SDL_Event event{};
-    event.type = SDL_TEXTINPUT;
-    event.text.windowID = SDL_GetWindowID(GameWindow());
-    std::strncpy(event.text.text, text, sizeof event.text.text - 1);
-    SDL_PushEvent(&event);
-}
 
 class RoomWatcher final : public velmo::test::ForwardingRunnable {
 public:
