@@ -61,6 +61,27 @@ TEST(MenuDialogsGenerator, SameBytesEveryRunAndWhereTheScriptCuts)
     }
 }
 
+// The extras' folders beside the program hold what the generator makes, the
+// same bytes as a run of its own.
+TEST(ExtrasGenerator, TheFoldersBesideTheProgramAreTheGeneratorsOwn)
+{
+    const fs::path program_folder = fs::path(VELMO_RESOURCES_PAK).parent_path();
+    struct Case {
+        const char* folder;
+        const char* file;
+    };
+    for (const Case& c : {Case{"wallpapers", "marvanta_dusk_1920x1080.png"},
+                          Case{"soundtracks", "marvanta_menu_theme.wav"}}) {
+        TempFolder out;
+        const RunResult run =
+            run_generator("make_extras.py", VELMO_CONTENT_DIR, out / c.folder, std::string(" --folder ") + c.folder);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const auto tree = file_tree(out / c.folder);
+        EXPECT_TRUE(tree.count(c.file)) << c.folder;
+        EXPECT_TRUE(tree == file_tree(program_folder / c.folder)) << "the build's " << c.folder << " differ";
+    }
+}
+
 TEST(MenuLayouts, NameOnlyWhatTheScriptsDefine)
 {
     const std::set<std::string> sprites = Values("Settings/graphics.xml", "//Sprite", "alias");
