@@ -151,6 +151,24 @@ TEST_F(SmallDialogs, OptionsShowTheHostAndActOnItAtOnce)
     }
 }
 
+// What the player set in the dialog is what the exit writes: the options
+// live in the host, which the game saves whole into "config.xml".
+TEST_F(SmallDialogs, TheExitWritesWhatTheDialogSet)
+{
+    auto options = Options();
+    options->GetWidget<CGuiTrackBar>("ID_MUSIC")->SetValue(15);
+    options->GetWidget<CGuiTrackBar>("ID_SOUND")->SetValue(95);
+    options->GetWidget<CGuiCheckBox>("ID_CUSTOM_CURSOR")->SetChecked(false);
+    options->GetWidget<CGuiCheckBox>("ID_WINDOWED")->SetChecked(false);
+    options->Close();
+    SaveGameConfig(host_, "config.xml");
+    const GameOptions saved = ReadGameOptions("config.xml", GameOptions{1, 2, true, true});
+    EXPECT_EQ(saved.music_volume, 15);
+    EXPECT_EQ(saved.sound_volume, 95);
+    EXPECT_FALSE(saved.custom_cursor);
+    EXPECT_FALSE(saved.windowed);
+}
+
 TEST_F(SmallDialogs, TheWindowModeChangesOnceOnClosing)
 {
     struct Case {
