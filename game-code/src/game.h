@@ -66,6 +66,8 @@ public:
     const std::shared_ptr<CCommonDialogs>& GetCommonDialogs() const { return common_dialogs_; }
     // The shared city view, from stage 13 on.
     const std::shared_ptr<CCommonCity>& GetCommonCity() const { return common_city_; }
+    // Where the player's options take effect (the options dialog's host).
+    IOptionsHost& GetOptionsHost() { return options_host_; }
 
 private:
     void LoadConfig();
