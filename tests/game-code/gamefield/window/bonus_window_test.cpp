@@ -1,0 +1,194 @@
+// The nine bonuses on the board from the built package, in the real game's
+// window: each is picked up from its button (a column at the right), the
+// aimed ones are clicked onto a cell with SDL mouse events, and a shot of
+// each in mid-effect is written to screenshots/bonus_<name>.png.  Each shot
+// must differ from the quiet board before the bonus where the effect is
+// drawn, and the board must come back to rest after every bonus.  Last, a
+// held hammer is given back and flies to its button (bonus_return.png).
+#include "board_watcher.h"
+
+
+#include <array>
+#include <cstdlib>
+
+namespace {
+
+using namespace board_window;
+using velmo::test::Near;
+using velmo::test::WindowPixel;
+
+// Samples of the whole window, every 16 pixels.
+std::vector<Rgb> WindowSamples()
+{
+    std::vector<Rgb> samples;
+    for (int y = 8; y < 768; y += 16)
+        for (int x = 8; x < 1024; x += 16)
+            samples.push_back(WindowPixel(x, y));
+    return samples;
+}
+
+int Changed(const std::vector<Rgb>& a, const std::vector<Rgb>& b)
+{
+    int changed = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        changed += Near(a[i], b[i], 24) ? 0 : 1;
+    return changed;
+}
+
+struct Use {
+    const char* name;
+    std::uint64_t index;
+    int x, y;      // the cell aimed at; -1 for a bonus used at once
+    std::uint64_t shot_after_ms; // on the level clock, after the bonus starts
+};
+
+const std::array<Use, 9> uses = {{
+    {"hammer", 0, 3, 3, 120},
+    {"bomb", 1, 4, 4, 150},
+    {"fireball", 2, 3, 4, 250},
+    {"time", 3, -1, -1, 450},
+    {"lightning", 4, -1, -1, 700},
+    {"superbomb", 5, 4, 3, 650},
+    {"mixer", 6, -1, -1, 700},
+    {"star", 7, 2, 5, 880},
+    {"lastchance", 8, -1, -1, 500},
+}};
+
+struct BonusPlay {
+    std::size_t current = 0;
+    int step = 0;
+    int wait = 0;
+    std::uint64_t started_ms = 0;
+    std::vector<Rgb> quiet_board;
+    std::shared_ptr<CFlyingChip> returning;
+    std::vector<int> changed;
+    std::vector<int> resting;
+    int release_in = 0;
+    velmo::core::point2f release_at;
+
+    void operator()(BoardWatcher& w)
+    {
+        CGameField& f = *w.field;
+        if (release_in > 0 && --release_in == 0)
+            PushButton(false, int(release_at.x), int(release_at.y));
+        if (wait > 0) {
+            --wait;
+            return;
+        }
+        const bool quiet = f.GetOpenState() == AWidget::OPENED && f.IsIdle() && w.owner.flying->IsEmpty();
+        const Use& use = uses[current];
+        switch (step) {
+        case 0: // at rest: the look of the board before the bonus
+            if (!quiet)
+                return;
+            SDL_WarpMouseInWindow(GameWindow(), 10, 10);
+            w.probe = [this] { quiet_board = WindowSamples(); };
+            wait = 2;
+            step = 1;
+            return;
+        case 1: {
+            const velmo::core::point2f button = w.owner.GetValueTargetPos(int(use.index) + GV_BONUS_HAMMER);
+            if (!f.SelectBonus(use.index, button)) {
+                ADD_FAILURE() << use.name << " was not taken";
+                w.finished = true;
+                return;
+            }
+            started_ms = w.owner.time_ms;
+            if (use.x < 0) {
+                step = 4;
+                return;
+            }
+            SDL_WarpMouseInWindow(GameWindow(), int(Centre(f, f.GetModel().GetGrid().Index(use.x, use.y)).x),
+                                  int(Centre(f, f.GetModel().GetGrid().Index(use.x, use.y)).y));
+            wait = 8;
+            step = 2;
+            return;
+        }
+        case 2: {
+            const velmo::core::point2f at = Centre(f, f.GetModel().GetGrid().Index(use.x, use.y));
+            PushButton(true, int(at.x), int(at.y));
+            release_at = at;
+            release_in = 2;
+            step = 3;
+            return;
+        }
+        case 3:
+            if (f.GetBonusManager().GetHeld())
+                return;
+            started_ms = w.owner.time_ms;
+            step = 4;
+            return;
+        case 4: // mid-effect
+            if (w.owner.time_ms - started_ms < use.shot_after_ms)
+                return;
+            w.shot_name = std::string("bonus_") + use.name + ".png";
+            w.probe = [this] { changed.push_back(Changed(quiet_board, WindowSamples())); };
+            step = 5;
+            return;
+        case 5:
+            if (!quiet)
+                return;
+            resting.push_back(int(current));
+            step = ++current == uses.size() ? 6 : 0;
+            return;
+        case 6: // a held hammer given back flies to its button
+            f.SelectBonus(0, w.owner.GetValueTargetPos(GV_BONUS_HAMMER));
+            SDL_WarpMouseInWindow(GameWindow(), 400, 400);
+            started_ms = w.owner.time_ms;
+            step = 7;
+            return;
+        case 7:
+            if (w.owner.time_ms - started_ms < 300)
+                return;
+            f.UnselectBonus(true);
+            if (!w.owner.flying->IsEmpty())
+                returning = w.owner.flying->GetChips().front();
+            started_ms = w.owner.time_ms;
+            step = 8;
+            return;
+        case 8:
+            if (w.owner.time_ms - started_ms < 200)
+                return;
+            w.shot_name = "bonus_return.png";
+            step = 9;
+            return;
+        case 9:
+            if (!w.owner.flying->IsEmpty())
+                return;
+            w.finished = true;
+            return;
+        }
+    }
+};
+
+TEST(BonusWindow, EveryBonusPlaysOnTheBoardAndIsShot)
+{
+    RealGameRun run;
+    std::shared_ptr<ScriptedWatcher> watcher;
+    auto play = std::make_shared<BonusPlay>();
+    ScriptedWatcher::next_script = [play](BoardWatcher& w) {
+        if (w.frames > 12000)
+            w.finished = true;
+        else
+            (*play)(w);
+    };
+    ASSERT_NO_FATAL_FAILURE(run.Run(watcher));
+    ScriptedWatcher::next_script = nullptr;
+
+    ASSERT_TRUE(watcher->loaded);
+    ASSERT_EQ(play->resting.size(), uses.size()) << "the board came back to rest after every bonus";
+    ASSERT_EQ(play->changed.size(), uses.size());
+    for (std::size_t i = 0; i < uses.size(); ++i)
+        EXPECT_GT(play->changed[i], 4) << uses[i].name << ": the effect shows in its shot";
+    ASSERT_TRUE(play->returning) << "the given-back hammer flies";
+    EXPECT_EQ(play->returning->GetValueIndex(), std::uint64_t(BONUS_HAMMER));
+    ASSERT_TRUE(play->returning->GetSprite());
+    const velmo::core::point2f landed = play->returning->GetSprite()->GetPosition();
+    EXPECT_NEAR(landed.x, 960.0f, 2.0f) << "it lands on its button";
+    EXPECT_NEAR(landed.y, 60.0f, 2.0f);
+    EXPECT_EQ(watcher->shots.size(), uses.size() + 1);
+    for (const auto& shot : watcher->shots)
+        EXPECT_GT(shot.lit_cells, side * side / 2) << shot.name << ": the board stays drawn";
+}
+
+} // namespace
