@@ -27,6 +27,7 @@
 #include "scenes/game/gamefield/level_file.h"
 #include "systems/loop.h"
 #include "user/user.h"
+#include "user_event_depot.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -105,9 +106,10 @@ std::string BusyLevelText()
     return WriteLevelText(level);
 }
 
-// Runs the game until its settings and particles are loaded, then hands the
-// frames over to `work`, which may draw frames of its own; the run ends
-// when it returns.
+// Runs the game until its settings and particles are loaded (the splash's
+// loading stages), then hands the
+// frames over to `work`, which draws frames of its own; the run ends when
+// it returns.
 class BenchRun final : public velmo::test::ForwardingRunnable {
 public:
     BenchRun(std::shared_ptr<CGame> game, std::function<void()> work)
@@ -118,7 +120,8 @@ public:
     {
         if (done_)
             return false;
-        if (field_balls_depot.exists() && ++frames_ > 240) {
+        // The last settings are read a few stages before the splash ends.
+        if (user_event_depot.exists() && ++frames_ > 4) {
             work_();
             done_ = true;
             return false;
@@ -178,8 +181,11 @@ void BM_BusiestBoardFrame(benchmark::State& state)
 {
     WithGame(state, [&state] {
         BenchOwner owner;
-        if (user_record.exists())
+        if (user_record.exists()) {
             user_record->SetGameMode(GAME_MODE_ADVENTURE, 0);
+            // Room for every bonus ball, so that all of them fly.
+            user_record->SetValueLimits(GV_BONUS_HAMMER, 0, 1 << 24);
+        }
         CGameField field(&owner);
         const std::string text = BusyLevelText();
         std::size_t explosions = 0;
