@@ -5,7 +5,14 @@
 // must differ from the quiet board before the bonus where the effect is
 // drawn, and the board must come back to rest after every bonus.  Last, a
 // held hammer is given back and flies to its button (bonus_return.png).
+// Before that, every effect, sound, cursor and picture the bonuses' and the
+// chips' settings name must be known to the running engine.
 #include "board_watcher.h"
+
+#include "resources/cursor_cache.h"
+#include "resources/sound_cache.h"
+#include "resources/sprite_cache.h"
+#include "systems/particles.h"
 
 
 #include <array>
@@ -25,6 +32,68 @@ std::vector<Rgb> WindowSamples()
         for (int x = 8; x < 1024; x += 16)
             samples.push_back(WindowPixel(x, y));
     return samples;
+}
+
+// Every value of an attribute anywhere in a packed settings file.
+std::vector<std::string> Named(const char* file, const std::string& attribute)
+{
+    std::vector<std::string> names;
+    velmo::CXmlFile xml;
+    if (!xml.Open(file))
+        return {std::string("(") + file + " not read)"};
+    const velmo::CXmlNodeList nodes = xml.SelectNodes("//*[@" + attribute + "]");
+    for (unsigned i = 0; nodes.IsValid() && i < nodes.GetCount(); ++i)
+        names.push_back(nodes.GetNode(i).GetString(attribute, ""));
+    return names;
+}
+
+// The names the bonuses' and the chips' settings give that the running
+// engine does not know: explosions (sprites or emitters), emitters,
+// sounds, cursors (with their pictures) and sprites.
+std::vector<std::string> UnknownNames()
+{
+    const char* const bonuses = "Settings/Scenes/Game/bonuses.xml";
+    std::vector<std::string> unknown;
+    const auto check = [&unknown](const std::vector<std::string>& names, const char* kind, auto known) {
+        for (const std::string& name : names)
+            if (!name.empty() && !known(name))
+                unknown.push_back(std::string(kind) + " " + name);
+    };
+    const auto emitter = [](const std::string& name) {
+        return velmo::engine_particles->CreateEmitter(name, 0.0f, 0.0f, false) != nullptr;
+    };
+    const auto sprite = [](const std::string& name) { return velmo::rm_sprite_cache->Has(name); };
+    const auto explosion = [&](const std::string& name) { return sprite(name) || emitter(name); };
+    const auto sound = [](const std::string& name) { return bool(velmo::rm_sound_cache->GetSound(name.c_str(), nullptr)); };
+    const auto cursor = [&](const std::string& name) {
+        const velmo::CursorDesc& desc = velmo::rm_cursor_cache->GetDesc(name.c_str());
+        return !desc.sprite.empty() && sprite(desc.sprite);
+    };
+    for (const char* attribute : {"expl_alias", "secondary_expl_alias"})
+        check(Named(bonuses, attribute), "explosion", explosion);
+    for (const char* attribute : {"emitter", "finish_emitter", "finish"})
+        check(Named(bonuses, attribute), "emitter", emitter);
+    for (const char* side : {"left", "right", "up", "down"})
+        for (const char* part : {"_tail", "_ball"})
+            check(Named(bonuses, std::string(side) + part), "emitter", emitter);
+    for (const char* attribute : {"sound", "move_sound", "pour_sound", "stage_sound", "bonus_unselect_sound"})
+        check(Named(bonuses, attribute), "sound", sound);
+    check(Named(bonuses, "cursor"), "cursor", cursor);
+    check(Named(bonuses, "sprite"), "sprite", sprite);
+    for (const char* file : {"Settings/Scenes/Game/field_balls.xml", "Settings/Scenes/Game/field_locks.xml",
+                             "Settings/Scenes/Game/field_freezes.xml", "Settings/Scenes/Game/field_tiles.xml"}) {
+        check(Named(file, "expl_alias"), "explosion", explosion);
+        check(Named(file, "emitter"), "emitter", emitter);
+        std::vector<std::string> sounds;
+        velmo::CXmlFile xml;
+        if (xml.Open(file)) {
+            const velmo::CXmlNodeList nodes = xml.SelectNodes("//Sound");
+            for (unsigned i = 0; nodes.IsValid() && i < nodes.GetCount(); ++i)
+                sounds.push_back(nodes.GetNode(i).GetString("alias", ""));
+        }
+        check(sounds, "sound", sound);
+    }
+    return unknown;
 }
 
 int Changed(const std::vector<Rgb>& a, const std::vector<Rgb>& b)
@@ -61,6 +130,8 @@ struct BonusPlay {
     std::uint64_t started_ms = 0;
     std::vector<Rgb> quiet_board;
     std::shared_ptr<CFlyingChip> returning;
+    std::vector<std::string> unknown_names;
+    bool names_checked = false;
     std::vector<int> changed;
     std::vector<int> resting;
     int release_in = 0;
@@ -81,6 +152,10 @@ struct BonusPlay {
         case 0: // at rest: the look of the board before the bonus
             if (!quiet)
                 return;
+            if (!names_checked) {
+                names_checked = true;
+                unknown_names = UnknownNames();
+            }
             SDL_WarpMouseInWindow(GameWindow(), 10, 10);
             w.probe = [this] { quiet_board = WindowSamples(); };
             wait = 2;
@@ -176,6 +251,9 @@ TEST(BonusWindow, EveryBonusPlaysOnTheBoardAndIsShot)
     ScriptedWatcher::next_script = nullptr;
 
     ASSERT_TRUE(watcher->loaded);
+    EXPECT_TRUE(play->names_checked);
+    for (const std::string& name : play->unknown_names)
+        ADD_FAILURE() << "the settings name an unknown " << name;
     ASSERT_EQ(play->resting.size(), uses.size()) << "the board came back to rest after every bonus";
     ASSERT_EQ(play->changed.size(), uses.size());
     for (std::size_t i = 0; i < uses.size(); ++i)
