@@ -154,6 +154,7 @@ public:
         if (!Playing())
             return ForwardingRunnable::Update(dt);
         ++frames;
+        seconds += dt;
         if (field->GetOpenState() == AWidget::OPENED)
             owner.time_ms += static_cast<std::uint64_t>(dt * 1000.0f + 0.5f);
         if (script)
@@ -244,6 +245,8 @@ public:
     bool loaded = false;
     bool finished = false;
     int frames = 0;
+    // The time the board has been played, in seconds.
+    float seconds = 0.0f;
     std::function<void(BoardWatcher&)> script;
     // Run once after the next frame is drawn (and its shot written).
     std::function<void()> probe;

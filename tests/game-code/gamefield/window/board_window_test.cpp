@@ -4,7 +4,9 @@
 // (a selection, a swap by two clicks, a swap by dragging, a swap that moves
 // back, the cascades that follow), the move hint shows, and the board
 // closes.  Screenshots of the opened board, a cascade in flight, the hint
-// and the closing board are written to screenshots/ and checked.
+// and the closing board are written to screenshots/ and checked, and one of
+// the opening halfway (board_open_plain.png: without the render targets of
+// the 3D scroll, the tiles and chips grow row by row).
 #include "board_watcher.h"
 
 #include <tuple>
@@ -55,6 +57,8 @@ struct Play {
     bool swapped_by_drag = false;
     bool swapped_back = false;
     bool cascade_shot = false;
+    bool opening_shot = false;
+    float hidden_at = 0.0f;
     std::size_t moves_before = 0;
 
     void Warp(const velmo::core::point2f& p) { SDL_WarpMouseInWindow(GameWindow(), int(p.x), int(p.y)); }
@@ -79,6 +83,15 @@ struct Play {
         }
         const bool quiet = f.GetOpenState() == AWidget::OPENED && f.IsIdle() && f.GetPendingSwap(0).IsEmpty();
         CChipsField& chips = f.GetModel().Chips();
+        // The opening halfway: the middle row's chips have started to grow.
+        if (!opening_shot && f.GetOpenState() == AWidget::OPENING) {
+            const auto chip =
+                f.GetView().GetChipPicture(std::uint64_t(f.GetModel().GetGrid().Index(0, side / 2)));
+            if (chip && chip->GetScale().width > -3.0f) {
+                opening_shot = true;
+                w.shot_name = "board_open_plain.png";
+            }
+        }
         if (!cascade_shot && step >= 3 && chips.IsAnyChipDying()) {
             cascade_shot = true;
             w.shot_name = "board_cascade.png";
@@ -178,15 +191,14 @@ struct Play {
             return;
         case 13:
             f.Hide();
+            hidden_at = w.seconds;
             step = 14;
             return;
         case 14: {
-            // Once every chip of the bottom row has shrunk to a quarter.
-            for (int x = 0; x < side; ++x) {
-                const auto chip = f.GetView().GetChipPicture(std::uint64_t(f.GetModel().GetGrid().Index(x, side - 1)));
-                if (chip && chip->GetScale().width > -3.0f)
-                    return;
-            }
+            // Once the bottom row has shrunk to a quarter: it starts at once
+            // and shrinks over the grow time.
+            if (w.seconds - hidden_at < CGameField::GetSettings().chips.ball_grow_time + 0.05f)
+                return;
             w.shot_name = "board_closing.png";
             step = 15;
             return;
@@ -221,7 +233,7 @@ TEST(BoardWindow, PlaysWithTheMouseAndOpensAndCloses)
     EXPECT_TRUE(play->swapped_by_click);
     EXPECT_TRUE(play->swapped_by_drag);
     EXPECT_TRUE(play->swapped_back);
-    ASSERT_EQ(watcher->shots.size(), 4u);
+    ASSERT_EQ(watcher->shots.size(), 5u);
     const auto lit = [&](const std::string& name) {
         for (const auto& shot : watcher->shots)
             if (shot.name == name)
@@ -238,6 +250,8 @@ TEST(BoardWindow, PlaysWithTheMouseAndOpensAndCloses)
         return -1.0f;
     };
     EXPECT_GT(cover("board_opened.png"), 0.8f);
+    EXPECT_LT(cover("board_open_plain.png"), 0.3f) << "the bottom row grows last";
+    EXPECT_GT(lit("board_open_plain.png"), side) << "the top rows have grown";
     EXPECT_LT(cover("board_closing.png"), 0.3f) << "the bottom row shrinks first";
     EXPECT_GT(lit("board_closing.png"), side * (side - 2)) << "the upper rows are still there";
 }
