@@ -22,15 +22,20 @@ namespace {
 
 using namespace board_window;
 using velmo::test::Near;
-using velmo::test::WindowPixel;
 
-// Samples of the whole window, every 16 pixels.
+// Samples of the whole window, every 4 pixels, read back at once.
 std::vector<Rgb> WindowSamples()
 {
+    constexpr int width = 1024;
+    constexpr int height = 768;
+    std::vector<unsigned char> rgba(std::size_t(width) * height * 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     std::vector<Rgb> samples;
-    for (int y = 8; y < 768; y += 16)
-        for (int x = 8; x < 1024; x += 16)
-            samples.push_back(WindowPixel(x, y));
+    for (int y = 2; y < height; y += 4)
+        for (int x = 2; x < width; x += 4) {
+            const unsigned char* p = &rgba[(std::size_t(y) * width + x) * 4];
+            samples.push_back({p[0], p[1], p[2]});
+        }
     return samples;
 }
 
@@ -257,7 +262,7 @@ TEST(BonusWindow, EveryBonusPlaysOnTheBoardAndIsShot)
     ASSERT_EQ(play->resting.size(), uses.size()) << "the board came back to rest after every bonus";
     ASSERT_EQ(play->changed.size(), uses.size());
     for (std::size_t i = 0; i < uses.size(); ++i)
-        EXPECT_GT(play->changed[i], 4) << uses[i].name << ": the effect shows in its shot";
+        EXPECT_GT(play->changed[i], 40) << uses[i].name << ": the effect shows in its shot";
     ASSERT_TRUE(play->returning) << "the given-back hammer flies";
     EXPECT_EQ(play->returning->GetValueIndex(), std::uint64_t(BONUS_HAMMER));
     ASSERT_TRUE(play->returning->GetSprite());
