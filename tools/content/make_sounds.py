@@ -6,9 +6,12 @@ earned, a firework rocket's rising whistle and its burst, and the shared
 dialogs' cues: the danger tick of a level running out of time, a life won
 and a life lost, the glare of the trophy-room button and the appearing of a
 new epoch; the board's sounds (swaps, falls, the board opening and closing,
-a level's start); the result dialogs' cues (the tick of a count, the
-time bar draining into the bonus, the count done, a medal dropping to a
-lesser one, a medal and a cup appearing); and the mini-puzzles' short sounds: a turn, a match, a snap into
+a level's start, chips, locks, freezes and puzzle plates breaking); the
+bonuses' sounds (one for each bonus, the fireball's roll, the time's pour,
+the mixer's stages and a held bonus going back); the result dialogs' cues
+(the tick of a count, the time bar draining into the bonus, the count done,
+a medal dropping to a lesser one, a medal and a cup appearing); and the
+mini-puzzles' short sounds: a turn, a match, a snap into
 place, a mistake and the solve.  Written as 16-bit WAV, which the audio layer
 streams (music) or holds in memory (samples).
 
@@ -337,7 +340,48 @@ def board_sounds():
     }
     for step, semitones in enumerate((0, 3, 7, 12)):
         sounds['fall_%d' % (step + 1)] = pluck(note(semitones), 0.5, 0.12) + 0.5 * pluck(note(semitones + 7), 0.5, 0.09)
+    sounds['chip_match'] = pluck(note(19), 0.3, 0.08) + 0.4 * noise_burst(0.3, 0.04, 0.3)
+    sounds['chip_burst'] = noise_burst(0.35, 0.08, 0.5) + 0.5 * pluck(note(14), 0.35, 0.1)
+    sounds['lock_break'] = noise_burst(0.3, 0.05, 0.2) + 0.7 * pluck(note(2), 0.3, 0.05) + 0.5 * pluck(note(9), 0.3, 0.04)
+    sounds['freeze_break'] = noise_burst(0.45, 0.12, 0.1) + 0.4 * pluck(note(26), 0.45, 0.15)
+    sounds['cell_open'] = noise_burst(0.5, 0.15, 0.9) + 0.6 * pluck(note(-19), 0.5, 0.12)
+    sounds['tile_break'] = noise_burst(0.4, 0.06, 0.6) + 0.6 * pluck(note(7), 0.4, 0.12)
     return sounds
+
+
+def bonus_sounds():
+    """The bonuses' sounds by file name: each bonus used, the fireball's
+    roll, the hourglass pouring, a mixer stage, a held bonus going back."""
+    def chord(pitches, spacing, seconds, decay):
+        tones = [pluck(note(p), seconds, decay) for p in pitches]
+        sound = numpy.zeros(int(spacing * len(tones) * RATE) + len(tones[0]))
+        for index, tone in enumerate(tones):
+            at = int(index * spacing * RATE)
+            sound[at:at + len(tone)] += tone / len(tones)
+        return sound
+
+    def mix(*sounds):
+        out = numpy.zeros(max(len(sound) for sound in sounds))
+        for sound in sounds:
+            out[:len(sound)] += sound
+        return out
+
+    thunder = lowpass(noise(1.2, 7), 0.9) * numpy.exp(-numpy.arange(int(1.2 * RATE)) / RATE / 0.4)
+    return {
+        'bonus_hammer': noise_burst(0.25, 0.03, 0.8) + 0.8 * pluck(note(-10), 0.25, 0.04),
+        'bonus_bomb': noise_burst(0.8, 0.25, 0.93) + 0.5 * sweep(180.0, 60.0, 0.8, 0.3),
+        'bonus_fireball': sweep(200.0, 900.0, 0.5, 0.3) + 0.6 * noise_burst(0.5, 0.2, 0.7),
+        'bonus_fireball_roll': noise_burst(0.6, 0.4, 0.85),
+        'bonus_time': chord((12, 16, 19, 24), 0.07, 0.8, 0.3),
+        'bonus_time_pour': mix(noise_burst(1.0, 0.6, 0.4) * 0.5, 0.3 * chord((24, 28), 0.2, 0.6, 0.2)),
+        'bonus_lightning': mix(noise_burst(0.2, 0.04, 0.05), thunder),
+        'bonus_superbomb': noise_burst(1.2, 0.4, 0.95) + 0.6 * sweep(140.0, 40.0, 1.2, 0.5),
+        'bonus_mixer': sweep(300.0, 700.0, 0.6, 0.4) + sweep(700.0, 300.0, 0.6, 0.4),
+        'bonus_mixer_stage': pluck(note(12), 0.25, 0.06) + 0.4 * noise_burst(0.25, 0.05, 0.5),
+        'bonus_star': chord((12, 19, 24, 31), 0.05, 0.9, 0.35),
+        'bonus_last_chance': chord((0, 4, 7, 12, 16), 0.09, 1.2, 0.45),
+        'bonus_unselect': sweep(700.0, 350.0, 0.3, 0.15),
+    }
 
 
 def result_sounds():
@@ -408,6 +452,8 @@ def main(argv):
         write_wav(outputs.path('Sounds/Puzzles/%s.wav' % name), sound)
     for name, sound in board_sounds().items():
         write_wav(outputs.path('Sounds/Game/%s.wav' % name), sound)
+    for name, sound in bonus_sounds().items():
+        write_wav(outputs.path('Sounds/Bonuses/%s.wav' % name), sound)
     for name, sound in result_sounds().items():
         write_wav(outputs.path('Sounds/Game/Results/%s.wav' % name), sound)
     outputs.finish([])

@@ -3,45 +3,91 @@
 #include <algorithm>
 #include <cmath>
 
-COffsetEffect::COffsetEffect(const velmo::core::vector2f& from, const velmo::core::vector2f& to, bool detach_at_end,
-                             bool play_on_attach, float speed)
-    : from_(from), to_(to), detach_at_end_(detach_at_end), play_on_attach_(play_on_attach)
+using Mask = velmo::EffectChangeMask;
+
+ALineEffect::ALineEffect(const velmo::core::point2f& from_, const velmo::core::point2f& to_, bool detach_at_end_,
+                         bool play_on_attach_, float speed)
+    : from(from_), play_on_attach(play_on_attach_), detach_at_end(detach_at_end_)
 {
-    const float distance = std::max(std::fabs(std::trunc(to.x - from.x)), std::fabs(std::trunc(to.y - from.y)));
-    duration_ = speed > 0.0f ? distance / speed : 0.0f;
+    if (speed == 0.0f)
+        return;
+    const float dx = to_.x - from_.x;
+    const float dy = to_.y - from_.y;
+    duration = std::max(std::fabs(std::trunc(dx)), std::fabs(std::trunc(dy))) / speed;
+    if (duration > 0.0f) {
+        step_x = dx / duration;
+        step_y = dy / duration;
+    }
+}
+
+void ALineEffect::DoAttach()
+{
+    if (play_on_attach)
+        Play();
+}
+
+void ALineEffect::DoReset(bool to_end)
+{
+    elapsed = to_end ? duration : 0.0f;
+}
+
+void ALineEffect::DoUpdate(int, velmo::EffectValues* values, float dt)
+{
+    elapsed += dt;
+    if (elapsed >= duration || (step_x == 0.0f && step_y == 0.0f))
+        elapsed = duration;
+    Apply(values, velmo::core::point2f(from.x + elapsed * step_x, from.y + elapsed * step_y));
+    if (elapsed != duration)
+        return;
+    elapsed = 0.0f;
+    Stop();
+    if (detach_at_end)
+        Detach();
+}
+
+COffsetEffect::COffsetEffect(const velmo::core::point2f& from_, const velmo::core::point2f& to_, bool detach_at_end_,
+                             bool play_on_attach_, float speed)
+    : ALineEffect(from_, to_, detach_at_end_, play_on_attach_, speed), to(to_)
+{
 }
 
 std::shared_ptr<velmo::AEffect> COffsetEffect::Clone()
 {
-    // The base's copy is detached and not playing.
     auto copy = std::make_shared<COffsetEffect>(*this);
-    copy->elapsed_ = 0.0f;
+    copy->elapsed = 0.0f;
+    copy->from = copy->to = velmo::core::point2f();
     return copy;
 }
 
-void COffsetEffect::DoAttach()
+void COffsetEffect::Apply(velmo::EffectValues* values, const velmo::core::point2f& point)
 {
-    if (play_on_attach_)
-        Play();
+    values->add_x += point.x;
+    values->add_y += point.y;
+    values->mask |= Mask::MOVE | Mask::OFFSET;
 }
 
-void COffsetEffect::DoReset(bool to_end)
+CMoveEffect::CMoveEffect(const velmo::core::point2f& from_, const velmo::core::point2f& to_, bool relative_,
+                         bool detach_at_end_, bool play_on_attach_, float speed)
+    : ALineEffect(from_, to_, detach_at_end_, play_on_attach_, speed), relative(relative_)
 {
-    elapsed_ = to_end ? duration_ : 0.0f;
 }
 
-void COffsetEffect::DoUpdate(int, velmo::EffectValues* values, float dt)
+std::shared_ptr<velmo::AEffect> CMoveEffect::Clone()
 {
-    elapsed_ += dt;
-    const bool ended = elapsed_ >= duration_;
-    const float part = duration_ > 0.0f ? std::min(1.0f, elapsed_ / duration_) : 0.0f;
-    values->add_x += from_.x + (to_.x - from_.x) * part;
-    values->add_y += from_.y + (to_.y - from_.y) * part;
-    values->mask |= velmo::EffectChangeMask::MOVE;
-    if (!ended)
-        return;
-    elapsed_ = 0.0f;
-    Stop();
-    if (detach_at_end_)
-        Detach();
+    auto copy = std::make_shared<CMoveEffect>(*this);
+    copy->elapsed = 0.0f;
+    copy->from = velmo::core::point2f();
+    return copy;
+}
+
+void CMoveEffect::Apply(velmo::EffectValues* values, const velmo::core::point2f& point)
+{
+    if (relative) {
+        values->add_x += point.x;
+        values->add_y += point.y;
+    } else {
+        values->base_x = point.x;
+        values->base_y = point.y;
+    }
+    values->mask |= Mask::MOVE;
 }

@@ -1,8 +1,10 @@
-// Adds an offset to the position of the drawable it is attached to, running
-// from one offset to another at a speed in pixels per second; it can start
-// itself when attached and detach itself at its end.  The duration is the
-// larger whole-pixel axis distance over the speed; a speed of 0 ends the
-// effect after one update, at the start offset.
+// Two small effects that slide an object in a straight line at a constant
+// speed: COffsetEffect moves its position offset (a held bonus's cursor
+// picture sliding onto the mouse, a jigsaw piece sliding into its place),
+// CMoveEffect its position (a fireball's tail), either added to the base
+// position (relative) or replacing it.  The duration is the larger
+// whole-pixel axis distance over the speed; a speed of 0 ends the effect
+// after one update, at its start.
 #pragma once
 
 #include "core/geometry.h"
@@ -10,25 +12,49 @@
 
 #include <memory>
 
-class COffsetEffect : public velmo::AEffect {
+// What the two effects share: the straight line from `from` to `to` walked
+// at `speed` pixels per second.
+class ALineEffect : public velmo::AEffect {
 public:
-    COffsetEffect(const velmo::core::vector2f& from, const velmo::core::vector2f& to, bool detach_at_end,
-                  bool play_on_attach, float speed);
-    COffsetEffect(const COffsetEffect&) = default;
-
-    std::shared_ptr<velmo::AEffect> Clone() override;
-    float GetDuration() const { return duration_; }
+    float elapsed = 0.0f;
+    float step_x = 0.0f;
+    float step_y = 0.0f;
+    float duration = 0.0f;
+    velmo::core::point2f from;
+    bool play_on_attach = false;
+    bool detach_at_end = false;
 
 protected:
+    ALineEffect(const velmo::core::point2f& from_, const velmo::core::point2f& to_, bool detach_at_end_,
+                bool play_on_attach_, float speed);
+
     void DoAttach() override;
     void DoReset(bool to_end) override;
     void DoUpdate(int mask, velmo::EffectValues* values, float dt) override;
+    // Writes the point reached into the values.
+    virtual void Apply(velmo::EffectValues* values, const velmo::core::point2f& point) = 0;
+};
 
-private:
-    velmo::core::vector2f from_;
-    velmo::core::vector2f to_;
-    bool detach_at_end_;
-    bool play_on_attach_;
-    float duration_ = 0.0f;
-    float elapsed_ = 0.0f;
+class COffsetEffect : public ALineEffect {
+public:
+    COffsetEffect(const velmo::core::point2f& from_, const velmo::core::point2f& to_, bool detach_at_end_,
+                  bool play_on_attach_, float speed);
+    std::shared_ptr<velmo::AEffect> Clone() override;
+
+    velmo::core::point2f to;
+
+protected:
+    void Apply(velmo::EffectValues* values, const velmo::core::point2f& point) override;
+};
+
+class CMoveEffect : public ALineEffect {
+public:
+    CMoveEffect(const velmo::core::point2f& from_, const velmo::core::point2f& to_, bool relative_,
+                bool detach_at_end_, bool play_on_attach_, float speed);
+    std::shared_ptr<velmo::AEffect> Clone() override;
+
+    bool relative = false;
+
+protected:
+    void Apply(velmo::EffectValues* values, const velmo::core::point2f& point) override;
 };

@@ -67,12 +67,23 @@ TEST(CursorGenerator, SameBytesEveryRunAndTheScriptsFitThePicture)
     }
     EXPECT_EQ(kinds, (std::set<std::string>{"cursor_arrow", "cursor_hand"}));
 
+    // A held bonus's cursor shows the bonus's own picture, cut from the
+    // bonuses' texture.
+    std::set<std::string> named_kinds = kinds;
+    const std::regex bonus_block("<Texture alias=\"bonuses\" file=\"Textures/Game/bonuses.png\">([\\s\\S]*?)</Texture>");
+    std::smatch bonus_found;
+    ASSERT_TRUE(std::regex_search(graphics, bonus_found, bonus_block));
+    const std::string bonus_sprites = bonus_found[1];
+    for (auto it = std::sregex_iterator(bonus_sprites.begin(), bonus_sprites.end(), sprite); it != std::sregex_iterator();
+         ++it)
+        named_kinds.insert((*it)[1]);
+
     const std::string cursors = ReadWholeFile(VELMO_CONTENT_DIR "/Settings/cursors.xml");
     const std::regex named(R"re(sprite="([^"]+)")re");
     int named_count = 0;
     for (auto it = std::sregex_iterator(cursors.begin(), cursors.end(), named); it != std::sregex_iterator(); ++it) {
         ++named_count;
-        EXPECT_TRUE(kinds.count((*it)[1])) << (*it)[1] << " is not a sprite kind";
+        EXPECT_TRUE(named_kinds.count((*it)[1])) << (*it)[1] << " is not a sprite kind";
     }
     EXPECT_GT(named_count, 0);
 }

@@ -104,7 +104,7 @@ void CJigsawPuzzleWidget::PlaceIfClose(std::size_t item)
     if (!Snap(item, true, match_offset_))
         return;
     piece.sprite->AttachEffect(std::make_shared<COffsetEffect>(
-        velmo::core::vector2f(at.x - piece.destination.x, at.y - piece.destination.y), velmo::core::vector2f(0.0f, 0.0f),
+        velmo::core::point2f(at.x - piece.destination.x, at.y - piece.destination.y), velmo::core::point2f(0.0f, 0.0f),
         true, true, move_to_place_speed_));
     MoveAmongPlaced(item);
     PlayItemSolvedSound();
@@ -286,8 +286,8 @@ void CJigsawPuzzleWidget::DoSolve()
             continue;
         }
         piece.sprite->AttachEffect(std::make_shared<COffsetEffect>(
-            velmo::core::vector2f(at.x - piece.destination.x, at.y - piece.destination.y),
-            velmo::core::vector2f(0.0f, 0.0f), true, true, own / seconds));
+            velmo::core::point2f(at.x - piece.destination.x, at.y - piece.destination.y),
+            velmo::core::point2f(0.0f, 0.0f), true, true, own / seconds));
         const float rotation = piece.sprite->GetRotation();
         if (rotation != 0.0f)
             piece.sprite->AttachEffect(CRotateEffect::OneShot(0.9f * seconds, rotation, 360.0f));

@@ -6,7 +6,7 @@
 #include "resources/sprite_cache.h"
 #include "scenes/game/depots/bonus_depot.h"
 #include "scenes/game/gamefield/bonuses/bonus_manager.h"
-#include "scenes/game/gamefield/bonuses/position_effects.h"
+#include "controls/offset_effect.h"
 
 namespace velmo::test {
 namespace {

@@ -11,6 +11,8 @@
 #include "objects/transform_effect.h"
 #include "objects/xml.h"
 #include "resources/sprite_cache.h"
+#include "scenes/game/depots/game_blitz_depot.h"
+#include "scenes/game/depots/level_depot.h"
 #include "scenes/game/gamefield/chip_effects.h"
 #include "scenes/game/gamefield/field_object.h"
 #include "scenes/game/gamefield/field_view.h"
@@ -166,6 +168,7 @@ CGameField::CGameField(IGameFieldOwner* owner)
     _selection.under = HighlightSprite(s.selected_cell_sprite, s.cell_width, s.cell_height);
     _model.Tiles().SetStatistic(&_stats);
     _model.Chips().SetEffectFinishListener(this);
+    _bonuses.SetDataSource(this);
     _hint.SetGrid(&_model.GetGrid());
     _hint.SetShownListener([this] {
         if (_owner != nullptr)
@@ -173,7 +176,11 @@ CGameField::CGameField(IGameFieldOwner* owner)
     });
 }
 
-CGameField::~CGameField() = default;
+CGameField::~CGameField()
+{
+    if (level_depot.exists() && level_depot->GetExplosionTarget() == this)
+        level_depot->SetExplosionTarget(nullptr);
+}
 
 // ---- helpers ----
 
@@ -216,7 +223,8 @@ bool CGameField::HasChip(std::uint64_t cell)
 bool CGameField::CanMoveChip(std::int64_t cell) const
 {
     return cell >= 0 && _model.Chips().IsChipSwappable(static_cast<std::uint64_t>(cell)) &&
-           std::find(_bonus_targets.begin(), _bonus_targets.end(), cell) == _bonus_targets.end();
+           !(_bonuses.IsAnyRunning() &&
+             std::find(_bonus_targets.begin(), _bonus_targets.end(), cell) != _bonus_targets.end());
 }
 
 // Cells side by side in a row or a column: the last cell of a row and the
@@ -320,6 +328,10 @@ bool CGameField::LoadLevel(std::int64_t key, const std::string& text, const std:
         }
     }
     _view->Rebuild();
+    // The grid's state explosions and the bonuses reach the board through
+    // the level's settings.
+    if (level_depot.exists())
+        level_depot->SetExplosionTarget(this);
     if (fresh) {
         const ChipsFieldCounts& counts = _model.ChipCounts();
         _stats.n_freezes = counts.n_freezes;
@@ -398,6 +410,7 @@ void CGameField::StartPlay(bool fresh)
 void CGameField::StopPlay(FieldStopReason reason)
 {
     ResetSelection(false);
+    _bonuses.UnselectBonus(false);
     _stop_reason = reason;
 }
 
@@ -433,7 +446,7 @@ bool CGameField::IsIdle() const
     const CChipsField& chips = _model.Chips();
     CFlyingChipsWidget* flying = _owner != nullptr ? _owner->GetFlyingChips() : nullptr;
     return _wait <= 0.0f && !_settle_needed && !_falls_ended && _explosions.IsEmpty() && _swaps[0].IsEmpty() &&
-           !chips.IsAnyGeneratorChipAppearing() && !chips.IsAnyChipDying() && !chips.IsAnyFreezeWaiting() &&
+           _bonuses.GetActive().empty() && !chips.IsAnyGeneratorChipAppearing() && !chips.IsAnyChipDying() && !chips.IsAnyFreezeWaiting() &&
            !chips.IsAnyChipStopping() && (flying == nullptr || flying->IsEmpty());
 }
 
@@ -482,6 +495,115 @@ void CGameField::Hide()
     Close();
 }
 
+// ---- bonuses ----
+
+void CGameField::BookBonusUse(std::uint64_t index)
+{
+    _stats.AddBonusUse(BonusStatData{static_cast<int>(index) + BONUS_HAMMER, _stats.time});
+}
+
+bool CGameField::SelectBonus(std::uint64_t index, const velmo::core::point2f& start)
+{
+    if (!_bonuses.GetActive().empty())
+        return false;
+    _bonus_targets.clear();
+    if (!_bonuses.SelectBonus(index, start))
+        return false;
+    if (!_bonuses.GetHeld())
+        BookBonusUse(index);
+    _hint.Hide();
+    SetHighlightCell(_selection, -1);
+    return true;
+}
+
+bool CGameField::UnselectBonus(bool fly_back)
+{
+    _bonuses.UnselectBonus(fly_back);
+    SetHighlightCell(_bonus_over, -1);
+    return true;
+}
+
+void CGameField::UseLastChanceBonus()
+{
+    constexpr std::uint64_t last_chance = BONUS_LASTCHANCE - BONUS_HAMMER;
+    if (_bonuses.SelectBonus(last_chance, velmo::core::point2f()) && !_bonuses.GetHeld())
+        BookBonusUse(last_chance);
+}
+
+void CGameField::RenderBonuses()
+{
+    if (GetOpenState() == OPENED)
+        _bonuses.Render();
+}
+
+void CGameField::ShowFullTimeBonus()
+{
+    if (_full_time_guard || !blitz_depot.exists())
+        return;
+    const FullTimeAchieveDesc& award = blitz_depot->GetFullTimeAchieve();
+    const std::string digits = std::to_string(award.score < 0 ? -award.score : award.score);
+    const velmo::core::point2f water = GetTimeWaterPos();
+    velmo::core::point2f p(water.x + award.offset.x, water.y + award.offset.y);
+    p.x -= award.first_digit_offset.x / 2.0f + award.next_digit_offset.x * static_cast<float>(digits.size()) / 2.0f;
+    // A scale of 0 (unset) keeps the emitters' own size.
+    float scale = 0.0f;
+    if (award.scale > 0.0f)
+        scale = award.scale < 1.0f ? 1.0f - 1.0f / award.scale : award.scale - 1.0f;
+    AddExplosion(award.base_emitter, p.x, p.y, scale);
+    p.x += award.first_digit_offset.x;
+    p.y += award.first_digit_offset.y;
+    for (const char digit : digits) {
+        AddExplosion(award.digit_emitters[digit - '0'], p.x, p.y, scale);
+        p.x += award.next_digit_offset.x;
+        p.y += award.next_digit_offset.y;
+    }
+    PlaySound(award.sound);
+    _full_time_guard = true;
+    if (user_record.exists())
+        user_record->AddValue(GV_SCORE, award.score);
+}
+
+// ---- anchors of the tutorial's hints ----
+
+velmo::core::rect2f CGameField::CellRect(std::int64_t cell) const
+{
+    const CellGrid& grid = _model.GetGrid();
+    if (!grid.Contains(cell))
+        return {};
+    const velmo::core::point2f centre = grid.Center(cell);
+    return {centre.x - grid.cell_width / 2.0f, centre.y - grid.cell_height / 2.0f, centre.x + grid.cell_width / 2.0f,
+            centre.y + grid.cell_height / 2.0f};
+}
+
+velmo::core::rect2f CGameField::GetFrozenCellRect() const
+{
+    return CellRect(_model.Chips().FindFrozenCell());
+}
+
+velmo::core::rect2f CGameField::GetLockedCellRect(std::uint64_t level) const
+{
+    return CellRect(_model.Chips().FindLockedCell(level));
+}
+
+velmo::core::rect2f CGameField::GetChipCellRect(std::int64_t chip_type) const
+{
+    velmo::core::point2f centre;
+    if (velmo::kernel_graphics.is_available())
+        centre = velmo::core::point2f(static_cast<float>(velmo::kernel_graphics->GetWorldWidth()) / 2.0f,
+                                      static_cast<float>(velmo::kernel_graphics->GetWorldHeight()) / 2.0f);
+    return CellRect(_model.Chips().FindNearestChip(chip_type, centre));
+}
+
+velmo::core::rect2f CGameField::GetPuzzleCellRect(std::uint64_t count) const
+{
+    return CellRect(_model.Tiles().FindPuzzleCell(count));
+}
+
+velmo::core::rect2f CGameField::GetMoveHintRect() const
+{
+    return _hint.GetRect();
+}
+
 // ---- the mouse ----
 
 void CGameField::PressAt(velmo::core::point2f point)
@@ -491,12 +613,19 @@ void CGameField::PressAt(velmo::core::point2f point)
     _button_held = true;
     _pressed_on_selected = false;
     const std::int64_t c = CellAt(point);
+    if (_bonuses.GetHeld()) {
+        const std::uint64_t index = _bonuses.GetHeldIndex();
+        if (_bonuses.CanApplyAt(c) && _bonuses.ApplyAt(c))
+            BookBonusUse(index);
+        return;
+    }
     const std::int64_t selected = _selection.cell;
     if (selected >= 0 && c == selected && IsBombChip(static_cast<std::uint64_t>(c))) {
         SetChipPicture(c, FIELD_OBJECT_STATE_DEFAULT, false);
         SetHighlightCell(_selection, -1);
         if (IsChipReady(static_cast<std::uint64_t>(c)))
             DestroyChip(static_cast<std::uint64_t>(c), 1);
+        _full_time_guard = false;
         return;
     }
     if (selected >= 0 && AreNeighbours(selected, c) && CanMoveChip(c)) {
@@ -605,19 +734,38 @@ void CGameField::Hover()
     if (!_swaps[0].IsEmpty()) {
         _hint.Hide();
     } else if (_input_enabled && _hint_enabled && !_level_ended && _stop_reason == FIELD_PLAYING && _wait <= 0.0f &&
-               !_hint.IsShowing()) {
+               !_bonuses.GetHeld() && !_bonuses.IsAnyRunning() && !_hint.IsShowing()) {
         const std::shared_ptr<AvailMoveSet>& moves = _hint.GetMoves();
         if (c != _hint_cell || chips.IsFieldChanged() || !moves || moves->empty()) {
             _hint.SetMoves(chips.GetAvailMoves(c));
             _hint_cell = c;
         }
     }
-    if (c >= 0 && IsChipReady(static_cast<std::uint64_t>(c)) && CanMoveChip(c)) {
-        SetHighlightCell(_mouse_over, c);
+    if (c >= 0 && IsChipReady(static_cast<std::uint64_t>(c))) {
+        if (_bonuses.GetHeld()) {
+            SetHighlightCell(_mouse_over, -1);
+            UpdateBonusTargets(c);
+        } else {
+            SetHighlightCell(_bonus_over, -1);
+            SetHighlightCell(_mouse_over, CanMoveChip(c) ? c : -1);
+        }
     } else {
         SetHighlightCell(_mouse_over, -1);
         SetHighlightCell(_bonus_over, -1);
     }
+}
+
+void CGameField::UpdateBonusTargets(std::int64_t cell)
+{
+    _bonus_targets.clear();
+    _bonuses.GetTargetCells(cell, _bonus_targets);
+    _bonus_targets.push_back(cell);
+    // A new cell shows alone first; its targets join from the next update.
+    if (_bonus_over.cell != cell) {
+        SetHighlightCell(_bonus_over, cell);
+        return;
+    }
+    _bonus_over.cells.assign(_bonus_targets.begin(), _bonus_targets.end() - 1);
 }
 
 // ---- the frame ----
@@ -661,9 +809,14 @@ bool CGameField::DoUpdate(float dt)
             sprite->Update(step);
     chips.Update(step);
     _view->Update(step);
+    // 7.
+    const bool was_running = _bonuses.IsAnyRunning();
+    _bonuses.Update(step);
+    if (was_running && !_bonuses.IsAnyRunning())
+        _settle_needed = true;
     // 8.
     _explosions.Update(step);
-    if (_hint_enabled)
+    if (_hint_enabled && !_bonuses.GetHeld() && !_bonuses.IsAnyRunning())
         _hint.Update(step);
     // 9.
     std::int64_t ma = -1;
@@ -706,12 +859,16 @@ bool CGameField::DoUpdate(float dt)
             chips.SettleArrivedChips();
             _settle_needed = true;
             _stats.n_freezes_broke += static_cast<std::int64_t>(chips.BreakFreezesByFalls());
+            const std::int64_t c = CellAt(Cursor());
+            if (_bonuses.GetHeld() && c >= 0)
+                UpdateBonusTargets(c);
         }
     }
     // 11.
     if (_settle_needed && _wait <= 0.0f) {
         chips.PlaceBombChips(_bomb_cells);
-        chips.FeedGenerators();
+        if (!_bonuses.IsAnyRunning())
+            chips.FeedGenerators();
         if (chips.RunColumnPasses())
             _wait = timings.ball_fall_time_per_cell;
         else
@@ -764,6 +921,9 @@ bool CGameField::DoUpdate(float dt)
             _stop_reason = FIELD_PLAYING;
         }
     }
+    // 17.
+    if (move)
+        _full_time_guard = false;
     return true;
 }
 
@@ -1250,8 +1410,10 @@ void CGameField::EndOpening()
     FinishOpening();
     if (_stats.n_puzzles_broke == _stats.n_puzzles) {
         StopPlay(FIELD_STOP_PUZZLES_BROKEN);
+        _bonuses.Reset();
         _settle_needed = true;
     } else {
+        _bonuses.ResumeAll();
         EnableInput();
     }
 }
@@ -1261,6 +1423,7 @@ bool CGameField::DoOpening()
     StartAppear(true);
     ResetSelection(false);
     _level_ended = false;
+    _full_time_guard = true;
     return true;
 }
 
@@ -1268,6 +1431,7 @@ bool CGameField::DoClosing()
 {
     StartAppear(false);
     ResetSelection(false);
+    _bonuses.PauseAll();
     _explosions.Clear();
     return true;
 }
@@ -1280,7 +1444,11 @@ bool CGameField::DoContains(float x, float y)
 
 bool CGameField::DoMove(float& x, float& y)
 {
-    _model.MoveBy(x - GetLeft(), y - GetTop());
+    const float dx = x - GetLeft();
+    const float dy = y - GetTop();
+    _model.MoveBy(dx, dy);
+    if (level_depot.exists())
+        level_depot->MoveField(dx, dy);
     return true;
 }
 
@@ -1288,7 +1456,7 @@ void CGameField::DoRender()
 {
     _view->RenderTiles();
     if (_input_enabled) {
-        RenderHighlight(_mouse_over);
+        RenderHighlight(_bonuses.GetHeld() ? _bonus_over : _mouse_over);
         RenderHighlight(_selection);
     }
     const bool fading = _hide_mode && velmo::kernel_graphics.is_available();
@@ -1297,6 +1465,7 @@ void CGameField::DoRender()
     _view->RenderChips();
     if (_hint_enabled)
         _hint.Render();
+    RenderBonuses();
     _explosions.Render();
     if (_level_start_emitter)
         _level_start_emitter->Render();

@@ -12,6 +12,7 @@
 #include "scenes/game/gamefield/avail_move_hint.h"
 #include "scenes/game/gamefield/board_interfaces.h"
 #include "scenes/game/gamefield/board_model.h"
+#include "scenes/game/gamefield/bonuses/bonus_manager.h"
 #include "scenes/game/gamefield/explosion_list.h"
 #include "scenes/game/gamefield/game_field_owner.h"
 
@@ -149,6 +150,29 @@ public:
     void EnableInput();
     void ResetSelection(bool keep_hint);
     bool IsIdle() const;
+    // ---- bonuses ----
+    // Picks up bonus `index` (0..8) from its button at `start`; false while a
+    // bonus runs.  One that needs no cell is used at once.
+    bool SelectBonus(std::uint64_t index, const velmo::core::point2f& start);
+    // Gives the held bonus back, flying to its button with fly_back; true.
+    bool UnselectBonus(bool fly_back);
+    // The blitz rescue when the time runs out.
+    void UseLastChanceBonus();
+    // The running bonuses, while the board is open and not fading.
+    void RenderBonuses();
+    // The blitz award for a full time bar; once per opening or move.
+    void ShowFullTimeBonus();
+    CBonusManager& GetBonusManager() { return _bonuses; }
+    const std::vector<std::int64_t>& GetBonusTargets() const { return _bonus_targets; }
+    const CellHighlight& GetBonusOver() const { return _bonus_over; }
+    bool IsFullTimeBonusGuarded() const { return _full_time_guard; }
+    // ---- anchors of the tutorial's hints (screen rectangles, empty when
+    // nothing fits) ----
+    velmo::core::rect2f GetFrozenCellRect() const;
+    velmo::core::rect2f GetLockedCellRect(std::uint64_t level) const;
+    velmo::core::rect2f GetChipCellRect(std::int64_t chip_type) const;
+    velmo::core::rect2f GetPuzzleCellRect(std::uint64_t count) const;
+    velmo::core::rect2f GetMoveHintRect() const;
     void HideChips();
     void ShowChips();
     // The alpha the chips are drawn with: 1 unless they are being hidden.
@@ -262,6 +286,11 @@ private:
     void StartNoMovesTimer();
     bool NoMovesTimerDue() const;
     void SetHighlightCell(CellHighlight& highlight, std::int64_t cell);
+    // The held bonus's target cells at a cell, shown by the bonus-over
+    // highlight (the targets join it from the second update over a cell).
+    void UpdateBonusTargets(std::int64_t cell);
+    velmo::core::rect2f CellRect(std::int64_t cell) const;
+    void BookBonusUse(std::uint64_t index);
     void RenderHighlight(const CellHighlight& highlight);
 
     IGameFieldOwner* _owner;
@@ -294,6 +323,8 @@ private:
     int _stop_reason = FIELD_PLAYING;
     float _bonus_flight_delay = 0.0f;
     LevelPlayStatistics _stats;
+    CBonusManager _bonuses;
+    bool _full_time_guard = false;
     MatchResult _match;
     int _appear_state = 0;
     float _appear_elapsed = 0.0f;

@@ -3,7 +3,9 @@
 #include "core/handles.h"
 #include "objects/gfx_object.h"
 #include "objects/xml.h"
+#include "scenes/game/depots/bonus_depot.h"
 #include "scenes/game/depots/level_depot.h"
+#include "scenes/game/gamefield/flying_chips.h"
 #include "systems/cursor.h"
 #include "systems/media.h"
 
@@ -163,4 +165,16 @@ std::vector<CellOffset> ReadShape(const velmo::CXmlNode& node, const char* child
     std::vector<CellOffset> shape;
     ReadCellOffsets(XmlChild(node, child), shape);
     return shape;
+}
+
+FlightTailDesc FlightTail(const FlightDesc& flight)
+{
+    FlightTailDesc tail;
+    tail.transparency_start = flight.tail_transparency_start;
+    tail.transparency_end = flight.tail_transparency_end;
+    tail.scale_start = flight.tail_scale_start;
+    tail.scale_end = flight.tail_scale_end;
+    tail.duration = flight.tail_duration;
+    tail.step_length = flight.tail_step_length;
+    return tail;
 }

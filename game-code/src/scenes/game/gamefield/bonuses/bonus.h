@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+struct FlightDesc;
+struct FlightTailDesc;
+
 namespace velmo {
 class AGfxObject;
 class CXmlNode;
@@ -132,6 +135,9 @@ velmo::CXmlNode XmlOrEmpty(const velmo::CXmlNode& selected);
 velmo::CXmlNode XmlChild(const velmo::CXmlNode& element, const char* name);
 // An invalid element, as the selection of an absent child gives.
 velmo::CXmlNode XmlNone();
+
+// The trail settings of a flight, as a flying chip takes them.
+FlightTailDesc FlightTail(const FlightDesc& flight);
 
 // The "Cell" children of a child list element ("Shape"); empty when absent.
 std::vector<CellOffset> ReadShape(const velmo::CXmlNode& node, const char* child);

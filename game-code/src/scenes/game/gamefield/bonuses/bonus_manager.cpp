@@ -4,8 +4,10 @@
 #include "kernel/input.h"
 #include "objects/emitter.h"
 #include "objects/sprite.h"
+#include "objects/transform_effect.h"
 #include "scenes/game/depots/bonus_depot.h"
-#include "scenes/game/gamefield/bonuses/position_effects.h"
+#include "controls/offset_effect.h"
+#include "scenes/game/gamefield/flying_chips.h"
 #include "systems/cursor.h"
 
 #include <algorithm>
@@ -43,20 +45,48 @@ bool CBonusManager::SelectBonus(std::uint64_t index, const velmo::core::point2f&
     return true;
 }
 
-bool CBonusManager::UnselectBonus(bool play_sound)
+bool CBonusManager::UnselectBonus(bool fly_back)
 {
     if (!held_)
         return false;
-    FlyBack();
+    if (fly_back)
+        FlyBack();
     bonus_services::ResetCursor();
-    if (play_sound && bonus_depot.exists())
+    if (fly_back && bonus_depot.exists())
         bonus_services::RegisterSample(bonus_depot->unselect_sound);
     held_.reset();
     held_index_ = no_index;
     return true;
 }
 
-void CBonusManager::FlyBack() {}
+void CBonusManager::FlyBack()
+{
+    if (!velmo::engine_cursor.is_available() || !bonus_depot.exists() || source_ == nullptr)
+        return;
+    const std::shared_ptr<velmo::CSprite> sprite = velmo::engine_cursor->GetSprite();
+    if (!sprite)
+        return;
+    const velmo::core::point2f p = sprite->GetPosition();
+    const velmo::core::point2f h = sprite->GetHotSpot();
+    const velmo::core::size2f size = sprite->GetSize();
+    sprite->DetachAllEffects(true);
+    const velmo::core::point2f s(p.x - h.x + size.width / 2.0f, p.y - h.y + size.height / 2.0f);
+    sprite->SetHotSpot(velmo::core::point2f(size.width / 2.0f, size.height / 2.0f));
+    const velmo::core::point2f button = source_->GetValueTargetPos(held_->GetType());
+    const velmo::core::vector2f& offset = held_->GetDestOffset();
+    const velmo::core::point2f e(button.x + offset.x, button.y + offset.y);
+    const FlightDesc& flight = bonus_depot->unselect_flight;
+    auto path = std::make_shared<velmo::CTransformEffect>();
+    if (flight.movement.IsValid())
+        path->Load(flight.movement);
+    path->SetPath(velmo::CTransformEffect::mode_absolute, std::vector<velmo::core::point2f>{s, flight.Middle(s, e), e},
+                  false);
+    path->SetDuration(flight.Duration(s, e));
+    sprite->AttachEffect(path);
+    auto chip = std::make_shared<CFlyingChip>();
+    chip->Init(sprite, 0, static_cast<std::uint64_t>(held_->GetType()), FlightTail(flight));
+    source_->AddFlyingChip(chip);
+}
 
 bool CBonusManager::CanApplyAt(std::int64_t cell)
 {

@@ -24,9 +24,10 @@ public:
     // needs no cell is applied at once.  False past the last bonus or while
     // one is held.
     bool SelectBonus(std::uint64_t index, const velmo::core::point2f& start);
-    // Sends the held bonus back to its button; false, changing nothing,
-    // while nothing is held.
-    bool UnselectBonus(bool play_sound);
+    // Gives the held bonus back: with fly_back its cursor picture flies to
+    // the bonus's button (as a flying chip of the board) with the return
+    // sound.  False, changing nothing, while nothing is held.
+    bool UnselectBonus(bool fly_back);
     bool CanApplyAt(std::int64_t cell);
     bool ApplyAt(std::int64_t cell);
     void GetTargetCells(std::int64_t cell, std::vector<std::int64_t>& cells);
@@ -43,7 +44,8 @@ public:
     const std::vector<std::shared_ptr<IBonus>>& GetActive() const { return active_; }
 
 private:
-    // The cursor picture's flight back to the held bonus's button.
+    // The cursor picture's flight back to the held bonus's button; nothing
+    // while the cursor has no picture.
     void FlyBack();
 
     IBonusDataSource* source_ = nullptr;

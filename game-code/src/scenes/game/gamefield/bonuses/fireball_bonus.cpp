@@ -4,7 +4,7 @@
 #include "kernel/audio.h"
 #include "objects/emitter.h"
 #include "objects/xml.h"
-#include "scenes/game/gamefield/bonuses/position_effects.h"
+#include "controls/offset_effect.h"
 #include "systems/media.h"
 #include "systems/particles.h"
 

@@ -8,6 +8,7 @@
 #include "resources/sprite_cache.h"
 #include "scenes/game/depots/field_objects_depot.h"
 #include "scenes/game/depots/game_common_depot.h"
+#include "scenes/game/gamefield/flying_chips.h"
 #include "systems/particles.h"
 
 #include <algorithm>
@@ -101,8 +102,8 @@ void CSuperBombBonus::StartFlight(std::int64_t cell)
     auto effect = std::static_pointer_cast<velmo::CTransformEffect>(flight_effect_->Clone());
     effect->SetPath(velmo::CTransformEffect::mode_absolute, {s, flight_.Middle(s, e), e}, false);
     sprite->AttachEffect(effect);
-    sprite->ForEachEffect(velmo::AGfxObject::all_slots, &velmo::AEffect::Play);
-    record.ball = sprite;
+    record.ball = std::make_shared<CFlyingChip>();
+    record.ball->Init(sprite, 0, 0, FlightTail(flight_));
     record.flight_emitter = MakeEmitter(flight_.emitter, s.x, s.y);
     flights_.push_back(std::move(record));
 }
@@ -146,12 +147,12 @@ void CSuperBombBonus::Update(float dt)
     for (SuperBombFlight& record : flights_) {
         if (record.flying) {
             record.ball->Update(dt);
-            const velmo::core::point2f at = record.ball->GetPosition();
+            const velmo::core::point2f at = record.ball->GetSprite()->GetPosition();
             if (record.flight_emitter) {
                 record.flight_emitter->Move(at.x + flight_.emitter_offset.x, at.y + flight_.emitter_offset.y);
                 record.flight_emitter->Update(dt);
             }
-            if (bonus_services::HasPlayingEffect(*record.ball))
+            if (!record.ball->HasLanded())
                 continue;
             record.flying = false;
             if (!CanTargetCell(record.target)) {

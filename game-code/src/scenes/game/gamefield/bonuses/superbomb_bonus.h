@@ -13,15 +13,18 @@
 #include <string>
 #include <vector>
 
+class CFlyingChip;
+
 namespace velmo {
 class AEmitter;
-class CSprite;
 class CTransformEffect;
 } // namespace velmo
 
+// One thrown ball: it flies with a fading trail (a flying chip that carries
+// nothing).
 struct SuperBombFlight {
     std::int64_t target = -1;
-    std::shared_ptr<velmo::CSprite> ball;
+    std::shared_ptr<CFlyingChip> ball;
     std::shared_ptr<velmo::AEmitter> flight_emitter;
     std::shared_ptr<velmo::AEmitter> finish_emitter;
     bool flying = false;

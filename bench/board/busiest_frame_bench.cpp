@@ -1,0 +1,235 @@
+// The processor time of the board's busiest frame: a full 12 x 12 board
+// whose every chip is in a line, so that one pass kills all 144 at once,
+// with their bursts, the score numbers drawn one emitter per digit, and the
+// bonus balls flying to their buttons with their trails.  The frame that is
+// measured comes a few frames into that pass (every burst alive), and is a
+// whole frame as the run loop makes it: the board's update, its drawing, the
+// flying chips, the swap, and the wait for the driver to finish drawing.
+// Beside it, in the same run and window, the empty frame: clear and swap.
+// Goal: under 16.7 ms (a 60 Hz frame) on 2 cores; the ratio of the two is
+// reported.  Process time is measured, so the software driver's own threads
+// count.
+// Needs a display and the built package: run under
+// xvfb-run -a -s '-screen 0 1024x768x24' build/bench/bench_board
+#include "game.h"
+#include "game_entry.h"
+#include "support/forwarding_runnable.h"
+
+#include "core/handles.h"
+#include "core/random.h"
+#include "engine/engine.h"
+#include "engine/ini.h"
+#include "kernel/graphics.h"
+#include "scenes/game/depots/chips_depot.h"
+#include "scenes/game/depots/depots.h"
+#include "scenes/game/depots/field_objects_depot.h"
+#include "scenes/game/gamefield/game_field.h"
+#include "scenes/game/gamefield/level_file.h"
+#include "systems/loop.h"
+#include "user/user.h"
+#include "user_event_depot.h"
+
+#include <GL/gl.h>
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int side = 12;
+constexpr float cell = 56.0f;
+constexpr float frame_time = 1.0f / 60.0f;
+constexpr int iterations = 30;
+
+class BenchOwner final : public IGameFieldOwner {
+public:
+    BenchOwner() : flying(std::make_shared<CFlyingChipsWidget>(0))
+    {
+        for (std::int64_t type = 1; type <= 5; ++type)
+            rules.catalog.known.push_back({type, CHIP_KIND_BALL, 10, {GV_RESOURCE_1, 1}});
+        rules.catalog.known.push_back({20, CHIP_KIND_BONUS_BALL, 15, {GV_BONUS_HAMMER, 1}});
+        rules.match.min_line_for_match = 3;
+        rules.match.line_multiplier = [](std::uint64_t) { return 1; };
+        rules.match.combo_multiplier = [](std::uint64_t lines) { return int(lines); };
+        rules.chip_flight.duration = 1.0f;
+        rules.chip_flight.mid_point_k = {3.0f, 5.0f};
+        rules.chip_flight.tail = {0.4f, 1.0f, 0.0f, -1.0f, 0.35f, 14.0f};
+        rules.chip_flight.cell_delay = 0.02f;
+    }
+    std::uint64_t GetLevelTimeMs() override { return time_ms; }
+    const FieldModeRules& GetFieldRules() override { return rules; }
+    std::vector<ChipDesc> ChooseChipTypes(const LevelDesc&) override { return rules.catalog.known; }
+    void AddLevelTime(float) override {}
+    CFlyingChipsWidget* GetFlyingChips() override { return flying.get(); }
+    velmo::core::point2f GetValueTargetPos(int) override { return {980.0f, 40.0f}; }
+    velmo::core::point2f GetBonusTarget(int) override { return {980.0f, 40.0f}; }
+    velmo::core::point2f GetTimeWaterPos() override { return {}; }
+    void StartTimeWater() override {}
+    void StopTimeWater() override {}
+    bool IsTimeWaterPlaying() override { return false; }
+    void OnBonusUsed(int) override {}
+    void FireFieldEvents(int, const FieldMoveStats*, const LevelPlayStatistics*) override {}
+
+    FieldModeRules rules;
+    std::shared_ptr<CFlyingChipsWidget> flying;
+    std::uint64_t time_ms = 0;
+};
+
+// Every row is made of lines of three; every third line is of bonus balls.
+std::string BusyLevelText()
+{
+    LevelDesc level;
+    level.width = side;
+    level.height = side;
+    level.pos_x = (1024.0f - side * cell) / 2.0f;
+    level.pos_y = (768.0f - side * cell) / 2.0f;
+    level.settings.play_time = 300.0f;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            CellDesc c;
+            c.x = x;
+            c.y = y;
+            c.tile.type = 1;
+            c.ball.active = true;
+            c.ball.generator = y == 0;
+            const int line = x / 3 + y;
+            c.ball.type = line % 3 == 2 ? 20 : 1 + (line + y % 2) % 5;
+            level.cells.push_back(c);
+        }
+    return WriteLevelText(level);
+}
+
+// Runs the game until its settings and particles are loaded (the splash's
+// loading stages), then hands the
+// frames over to `work`, which draws frames of its own; the run ends when
+// it returns.
+class BenchRun final : public velmo::test::ForwardingRunnable {
+public:
+    BenchRun(std::shared_ptr<CGame> game, std::function<void()> work)
+        : ForwardingRunnable(std::move(game)), work_(std::move(work))
+    {
+    }
+    bool Update(float dt) override
+    {
+        if (done_)
+            return false;
+        // The last settings are read a few stages before the splash ends.
+        if (user_event_depot.exists() && ++frames_ > 4) {
+            work_();
+            done_ = true;
+            return false;
+        }
+        return ForwardingRunnable::Update(dt);
+    }
+
+private:
+    std::function<void()> work_;
+    bool done_ = false;
+    int frames_ = 0;
+};
+
+// Starts the game on the built package (a fresh save folder, no sound) and
+// runs `work` once it is ready.
+void WithGame(benchmark::State& state, const std::function<void()>& work)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError("no display; run under xvfb-run -a -s '-screen 0 1024x768x24'");
+        return;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    const fs::path home = fs::temp_directory_path() / ("bench_board_" + std::to_string(::getpid()));
+    fs::create_directories(home);
+    ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    fs::copy_file(VELMO_RESOURCES_PAK, fs::read_symlink("/proc/self/exe").parent_path() / "resources.pak",
+                  fs::copy_options::overwrite_existing);
+    {
+        CInstanceLock lock;
+        velmo::engine::ini description;
+        std::shared_ptr<CGame> game = StartMarvanta(description, lock);
+        if (!game) {
+            state.SkipWithError("the game did not start");
+        } else {
+            velmo::engine_loop->Run(std::make_shared<BenchRun>(game, work));
+            game.reset();
+        }
+        velmo::DestroyEngine();
+    }
+    fs::remove_all(home);
+}
+
+void Present()
+{
+    velmo::kernel_graphics->EndScene();
+    glFinish();
+}
+
+void BeginFrame()
+{
+    velmo::kernel_graphics->BeginScene();
+    velmo::kernel_graphics->Clear(0xff42301c, velmo::CLEAR_COLOR);
+}
+
+void BM_BusiestBoardFrame(benchmark::State& state)
+{
+    WithGame(state, [&state] {
+        BenchOwner owner;
+        if (user_record.exists()) {
+            user_record->SetGameMode(GAME_MODE_ADVENTURE, 0);
+            // Room for every bonus ball, so that all of them fly.
+            user_record->SetValueLimits(GV_BONUS_HAMMER, 0, 1 << 24);
+        }
+        CGameField field(&owner);
+        const std::string text = BusyLevelText();
+        std::size_t explosions = 0;
+        std::size_t flying = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            velmo::core::seed_random(5);
+            owner.flying->LandAll();
+            field.LoadLevel(1001, text);
+            field.GetStatistics().time_left = 300.0f;
+            field.Show();
+            for (int i = 0; i < 100 && field.GetOpenState() != velmo::AWidget::OPENED; ++i)
+                field.Update(0.25f);
+            // The pass that kills the whole board, then a few frames until
+            // every burst is alive.
+            for (int i = 0; i < 8; ++i) {
+                owner.flying->Update(frame_time);
+                field.Update(frame_time);
+            }
+            explosions = field.GetExplosions().GetSprites().size() + field.GetExplosions().GetEmitters().size();
+            flying = owner.flying->GetChips().size();
+            state.ResumeTiming();
+            BeginFrame();
+            owner.flying->Update(frame_time);
+            field.Update(frame_time);
+            field.Render();
+            owner.flying->Render();
+            Present();
+        }
+        state.counters["explosions"] = double(explosions);
+        state.counters["flying_chips"] = double(flying);
+    });
+}
+BENCHMARK(BM_BusiestBoardFrame)->Iterations(iterations)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+void BM_EmptyFrame(benchmark::State& state)
+{
+    WithGame(state, [&state] {
+        for (auto _ : state) {
+            BeginFrame();
+            Present();
+        }
+    });
+}
+BENCHMARK(BM_EmptyFrame)->Iterations(iterations)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+
+} // namespace

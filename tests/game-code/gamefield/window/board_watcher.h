@@ -1,0 +1,269 @@
+// The board in the real game's window under Xvfb: once the game has
+// started (its settings read, its particles loaded), a watcher plays a board
+// in place of the game's frames, with a small owner playing the game
+// scene's part.  A script runs every frame; shots are written to
+// screenshots/ and measured where they are taken.
+#pragma once
+
+#include "../../shell/real_game_run.h"
+#include "sdl_input.h"
+#include "forwarding_runnable.h"
+#include "window_pixels.h"
+#include "window_screenshot.h"
+
+#include "core/handles.h"
+#include "core/random.h"
+#include "kernel/graphics/impl/ogl_graphics.h"
+#include "kernel/window.h"
+#include "objects/xml.h"
+#include "scenes/game/depots/bonus_depot.h"
+#include "scenes/game/depots/chips_depot.h"
+#include "scenes/game/depots/depots.h"
+#include "scenes/game/depots/field_objects_depot.h"
+#include "scenes/game/gamefield/field_object.h"
+#include "scenes/game/gamefield/field_view.h"
+#include "scenes/game/gamefield/game_field.h"
+#include "scenes/game/gamefield/level_file.h"
+#include "user/user.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace board_window {
+
+namespace fs = std::filesystem;
+using velmo::test::GameWindow;
+using velmo::test::PushButton;
+using velmo::AWidget;
+using velmo::test::Rgb;
+
+constexpr int side = 8;
+constexpr float cell = 56.0f;
+constexpr float origin_x = (1024.0f - side * cell) / 2.0f;
+constexpr float origin_y = (768.0f - side * cell) / 2.0f;
+
+// The scene's part: a level clock that runs while the board is open, the
+// adventure's rules, the flying chips.
+class WindowOwner final : public IGameFieldOwner {
+public:
+    WindowOwner() : flying(std::make_shared<CFlyingChipsWidget>(0))
+    {
+        for (std::int64_t type = 1; type <= 5; ++type)
+            rules.catalog.known.push_back({type, CHIP_KIND_BALL, 10, {GV_RESOURCE_1, 1}});
+        if (chips_depot.exists()) {
+            rules.catalog.bomb_ball = chips_depot->GetBombBall();
+            rules.catalog.multi_ball = chips_depot->GetMultiBall();
+            rules.catalog.puzzle_ball = chips_depot->GetPuzzleBall();
+        }
+        rules.match.min_line_for_match = 3;
+        rules.match.line_multiplier = [](std::uint64_t size) { return size >= 4 ? 2 : 1; };
+        rules.match.combo_multiplier = [](std::uint64_t lines) { return int(lines); };
+    }
+    std::uint64_t GetLevelTimeMs() override { return time_ms; }
+    const FieldModeRules& GetFieldRules() override { return rules; }
+    std::vector<ChipDesc> ChooseChipTypes(const LevelDesc&) override { return rules.catalog.known; }
+    void AddLevelTime(float) override {}
+    CFlyingChipsWidget* GetFlyingChips() override { return flying.get(); }
+    // The bonus buttons stand in a column at the right.
+    velmo::core::point2f GetValueTargetPos(int variable) override
+    {
+        return {960.0f, 60.0f + 52.0f * float(variable - GV_BONUS_HAMMER)};
+    }
+    velmo::core::point2f GetBonusTarget(int) override { return {900.0f, 40.0f}; }
+    velmo::core::point2f GetTimeWaterPos() override { return {960.0f, 600.0f}; }
+    void StartTimeWater() override {}
+    void StopTimeWater() override {}
+    bool IsTimeWaterPlaying() override { return false; }
+    void OnBonusUsed(int) override {}
+    void FireFieldEvents(int kind, const FieldMoveStats* move, const LevelPlayStatistics*) override
+    {
+        if (kind == 3 && move != nullptr)
+            moves.push_back(move->kind);
+    }
+
+    FieldModeRules rules;
+    std::shared_ptr<CFlyingChipsWidget> flying;
+    std::uint64_t time_ms = 0;
+    std::vector<int> moves;
+};
+
+inline LevelDesc WindowLevel()
+{
+    LevelDesc level;
+    level.width = side;
+    level.height = side;
+    level.pos_x = origin_x;
+    level.pos_y = origin_y;
+    level.settings.play_time = 300.0f;
+    level.puzzles = {{2, 0.0f}};
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            CellDesc c;
+            c.x = x;
+            c.y = y;
+            c.tile.type = 1;
+            c.tile.puzzle_count = (x + y) % 3 == 0 ? 1 : 0;
+            c.ball.active = true;
+            c.ball.generator = y == 0;
+            level.cells.push_back(c);
+        }
+    return level;
+}
+
+class BoardWatcher : public velmo::test::ForwardingRunnable {
+public:
+    explicit BoardWatcher(std::shared_ptr<CGame> game) : ForwardingRunnable(std::move(game)) {}
+
+    void ProcessInput(float dt) override
+    {
+        if (Playing())
+            field->ProcessInput(dt);
+        else
+            ForwardingRunnable::ProcessInput(dt);
+    }
+    bool Update(float dt) override
+    {
+        // The board starts once the game has read its settings and loaded
+        // its particles (the splash's loading stages).
+        ++game_frames_;
+        if (!started_ && field_balls_depot.exists() && bonus_depot.exists() && game_frames_ > 240) {
+            started_ = true;
+            velmo::core::seed_random(77);
+            if (user_record.exists()) {
+                user_record->SetGameMode(GAME_MODE_ADVENTURE, 0);
+                user_record->SetLevel(1, GAME_MODE_ADVENTURE, 0);
+            }
+            // The level's settings, as the game scene sets them up for the
+            // board (the bonuses find their cells through them).
+            LevelDesc settings = WindowLevel();
+            for (const ChipDesc& type : owner.rules.catalog.known)
+                settings.settings.use_ball_types.push_back(type.type);
+            const velmo::CXmlFile level(WriteLevelText(settings), true);
+            CreateLevelDepot(level.SelectNode("/*"));
+            field = std::make_shared<CGameField>(&owner);
+            loaded = field->LoadLevel(1001, WriteLevelText(WindowLevel()));
+            field->GetStatistics().time_left = 300.0f;
+            field->Show();
+        }
+        if (!Playing())
+            return ForwardingRunnable::Update(dt);
+        ++frames;
+        seconds += dt;
+        if (field->GetOpenState() == AWidget::OPENED)
+            owner.time_ms += static_cast<std::uint64_t>(dt * 1000.0f + 0.5f);
+        if (script)
+            script(*this);
+        owner.flying->Update(dt);
+        field->Update(dt);
+        return true;
+    }
+    void Render() override
+    {
+        if (!Playing()) {
+            ForwardingRunnable::Render();
+            return;
+        }
+        velmo::kernel_graphics->Clear(0xff42301c, velmo::CLEAR_COLOR);
+        field->Render();
+        owner.flying->Render();
+        if (measure) {
+            velmo::kernel_impl::COglGraphics::Instance()->FlushBatch();
+            measured.push_back(Brightness(measure_at));
+            measure = false;
+        }
+        if (!shot_name.empty()) {
+            velmo::kernel_impl::COglGraphics::Instance()->FlushBatch();
+            velmo::test::SaveWindowPng(fs::path(VELMO_SCREENSHOT_DIR) / shot_name);
+            shots.push_back({shot_name, LitCells(), BottomRowCover()});
+            shot_name.clear();
+        }
+        if (probe) {
+            velmo::kernel_impl::COglGraphics::Instance()->FlushBatch();
+            probe();
+            probe = nullptr;
+        }
+    }
+
+    bool Playing() const { return field && !finished; }
+
+    // The summed brightness of a cell-sized box around a point.
+    static long Brightness(const velmo::core::point2f& at)
+    {
+        long sum = 0;
+        for (int y = -28; y < 28; y += 2)
+            for (int x = -28; x < 28; x += 2) {
+                const Rgb p = velmo::test::WindowPixel(int(at.x) + x, int(at.y) + y);
+                sum += p.r + p.g + p.b;
+            }
+        return sum;
+    }
+
+    // Cells whose centre differs from the background.
+    int LitCells() const
+    {
+        int lit = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const Rgb p = velmo::test::WindowPixel(int(origin_x + (x + 0.5f) * cell), int(origin_y + (y + 0.5f) * cell));
+                lit += velmo::test::Near(p, Rgb{0x1c, 0x30, 0x42}, 12) ? 0 : 1;
+            }
+        return lit;
+    }
+
+    // The share of the bottom row's area drawn over the background.
+    static float BottomRowCover()
+    {
+        int drawn = 0;
+        int samples = 0;
+        const int top = int(origin_y + (side - 1) * cell);
+        for (int y = top + 2; y < int(top + cell) - 2; y += 4)
+            for (int x = int(origin_x) + 2; x < int(origin_x + side * cell) - 2; x += 4) {
+                ++samples;
+                drawn += velmo::test::Near(velmo::test::WindowPixel(x, y), Rgb{0x1c, 0x30, 0x42}, 12) ? 0 : 1;
+            }
+        return float(drawn) / float(samples);
+    }
+
+    struct Shot {
+        std::string name;
+        int lit_cells;
+        float bottom_cover;
+    };
+    std::vector<Shot> shots;
+    std::string shot_name;
+    bool measure = false;
+    velmo::core::point2f measure_at;
+    std::vector<long> measured;
+    WindowOwner owner;
+    std::shared_ptr<CGameField> field;
+    bool loaded = false;
+    bool finished = false;
+    int frames = 0;
+    // The time the board has been played, in seconds.
+    float seconds = 0.0f;
+    std::function<void(BoardWatcher&)> script;
+    // Run once after the next frame is drawn (and its shot written).
+    std::function<void()> probe;
+
+private:
+    bool started_ = false;
+    int game_frames_ = 0;
+};
+
+struct ScriptedWatcher : BoardWatcher {
+    explicit ScriptedWatcher(std::shared_ptr<CGame> game) : BoardWatcher(std::move(game)) { script = next_script; }
+    static inline std::function<void(BoardWatcher&)> next_script;
+};
+
+inline velmo::core::point2f Centre(const CGameField& field, std::int64_t c)
+{
+    return field.GetModel().GetGrid().Center(c);
+}
+
+} // namespace board_window
