@@ -50,6 +50,8 @@ STONE = (214, 200, 172)
 EPOCHS = 'Settings/Scenes/Shop/epochs.xml'
 SCRIPT = 'Settings/Scenes/Shop/puzzle_graphics.xml'
 CARD_FACES = 6
+# How much larger than the city's scale a construction is drawn at most.
+BUILDING_SCALE = 1.45
 SEARCH_ITEMS = 8
 
 
@@ -363,13 +365,21 @@ BUILDINGS = {
 
 
 def picture(name):
+    """The landscape with the construction drawn over it, the building grown
+    about the middle of its foot as far as the picture allows."""
     draw_building, roof = BUILDINGS.get(name, (_house, RED))
     w, h = PICTURE[0] * SS, PICTURE[1] * SS
-    image = Image.new('RGB', (w, h))
-    draw = ImageDraw.Draw(image)
-    landscape(draw, w, h)
-    draw_building(draw, w, h, roof)
-    small = image.resize(PICTURE, Image.LANCZOS)
+    image = Image.new('RGBA', (w, h))
+    landscape(ImageDraw.Draw(image), w, h)
+    layer = Image.new('RGBA', (w, h), (0, 0, 0, 0))
+    draw_building(ImageDraw.Draw(layer), w, h, roof)
+    left, top, right, bottom = layer.getbbox()
+    ax, ay = (left + right) / 2, bottom
+    scale = min(BUILDING_SCALE, (ay - h * 0.03) / max(1, ay - top), (w * 0.48) / max(1, (right - left) / 2))
+    scale = max(1.0, scale)
+    grown = layer.resize((int(w * scale), int(h * scale)), Image.LANCZOS)
+    image.alpha_composite(grown, (0, 0), (int(ax * scale - ax), int(ay * scale - ay)))
+    small = image.convert('RGB').resize(PICTURE, Image.LANCZOS)
     rgb = numpy.asarray(small, dtype=float)
     return numpy.concatenate([rgb, numpy.full(rgb.shape[:2] + (1,), 255.0)], axis=2)
 
@@ -540,17 +550,18 @@ def frame_picture(size, colour, width, fill=None):
 
 
 def grating():
-    """Wrought iron bars over a cell, lit from the top left."""
+    """Wrought iron bars along a cell's edges with a rivet at each corner,
+    lit from the top left: the piece's picture shows through the middle."""
     image = big(100)
     draw = ImageDraw.Draw(image)
     s = 100 * SS
-    for k in range(1, 4):
-        p = s * k / 4
-        draw.line([(p, 0), (p, s)], fill=IRON, width=SS * 3)
-        draw.line([(p - SS, 0), (p - SS, s)], fill=(120, 126, 138), width=SS)
-        draw.line([(0, p), (s, p)], fill=IRON, width=SS * 3)
-        draw.line([(0, p - SS), (s, p - SS)], fill=(120, 126, 138), width=SS)
-    draw.rectangle([0, 0, s - 1, s - 1], outline=IRON, width=SS * 4)
+    bar = 5 * SS
+    draw.rectangle([0, 0, s - 1, s - 1], outline=IRON, width=bar)
+    draw.line([(bar, bar), (s - bar, bar)], fill=(120, 126, 138), width=SS)
+    draw.line([(bar, bar), (bar, s - bar)], fill=(120, 126, 138), width=SS)
+    for x, y in ((0, 0), (s, 0), (0, s), (s, s)):
+        draw.ellipse([x - bar * 1.6, y - bar * 1.6, x + bar * 1.6, y + bar * 1.6], fill=IRON)
+        draw.ellipse([x - bar * 0.9, y - bar * 1.2, x + bar * 0.3, y - bar * 0.1], fill=(120, 126, 138))
     return image.resize((100, 100), Image.LANCZOS)
 
 

@@ -4,7 +4,6 @@ looks (make_controls.py draws those; this script uses its brushes):
 
 - the city's crest: a gold-rimmed teal shield with a ruby tower, shown by the
   epoch complete, shop complete and game complete dialogs;
-- the hourglass beside the plan dialog's waiting bar;
 - the two heralds of the fanfares: a gold trumpet with a ruby banner that
   waves in four frames, blown from the left and from the right.
 
@@ -19,14 +18,13 @@ import math
 import numpy
 
 import content_files
-from make_controls import (BODIES, GOLD, GOLD_LIGHT, PARCH, RUBY, RUBY_DARK, RUBY_LIGHT, TEAL_DARK, Canvas,
+from make_controls import (BODIES, GOLD, GOLD_LIGHT, RUBY, RUBY_DARK, RUBY_LIGHT, TEAL_DARK, Canvas,
                            capsule, check_script, circle, cover, draw_layout, drop_shadow, gold, layout_sprites, lit,
                            polygon, rrect, smooth_union, vertical)
 
 SHOP_FILE = 'Textures/Gui/shop.png'
 SHOP_SIZE = (1024, 512)
 CREST = 120
-HOURGLASS = (32, 40)
 HERALD = 160
 HERALD_FRAMES = 4
 
@@ -48,19 +46,6 @@ def crest():
                               tower, 3.0))
     door = rrect(c, s * 0.47, s * 0.6, s * 0.53, s * 0.72, 2.5)
     c.paint(cover(door), TEAL_DARK)
-    return c
-
-
-def hourglass():
-    w, h = HOURGLASS
-    c = Canvas(w, h)
-    frame = numpy.minimum(rrect(c, 3, 2, w - 3, 6, 1.5), rrect(c, 3, h - 6, w - 3, h - 2, 1.5))
-    glass = smooth_union(polygon(c, [(7, 6), (w - 7, 6), (w / 2 + 1.5, h / 2), (w / 2 - 1.5, h / 2)]),
-                         polygon(c, [(w / 2 - 1.5, h / 2), (w / 2 + 1.5, h / 2), (w - 7, h - 6), (7, h - 6)]), 1.0)
-    c.paint(cover(glass) * 0.55, (210, 230, 240))
-    sand = numpy.maximum(glass, (h - 13) - c.y)
-    c.paint(cover(sand), PARCH)
-    gold(c, frame, 2, h - 2, bevel=1.0)
     return c
 
 
@@ -94,8 +79,7 @@ def herald(frame, facing_right):
 
 
 def layout():
-    cells = [('shop_crest', (0, 0, CREST, CREST), crest),
-             ('shop_hourglass', (CREST, 0, HOURGLASS[0], HOURGLASS[1]), hourglass)]
+    cells = [('shop_crest', (0, 0, CREST, CREST), crest)]
     for row, (alias, right) in enumerate((('shop_fanfare_left', True), ('shop_fanfare_right', False))):
         y0 = HERALD * (row + 1)
         x0 = 0

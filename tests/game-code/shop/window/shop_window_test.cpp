@@ -448,9 +448,10 @@ private:
         Wait(30);
         Shoot("shop_dialog_game_complete_cross.png");
         WaitFor([dialog] { return !(*dialog)->IsCrossing(); }, "the cross ends");
-        Wait(150);
+        WaitFor([dialog] { return std::fabs((*dialog)->GetScroller().GetDistance()) > 220.0f; }, "the credits scroll",
+                6000);
         into_->push_back([=] {
-            credits_scrolled = std::fabs((*dialog)->GetScroller().GetDistance()) > 50.0f;
+            credits_scrolled = true;
             return true;
         });
         Shoot("shop_dialog_credits.png");
@@ -547,7 +548,7 @@ TEST(ShopWindow, EachPuzzleIsPlayedByMouseInThePlanDialogAndEachShopDialogShows)
         EXPECT_EQ(watcher->results[click], result) << click;
     for (const std::string& shot : watcher->shots)
         EXPECT_TRUE(fs::exists(fs::path(VELMO_SCREENSHOT_DIR) / shot)) << shot;
-    EXPECT_EQ(watcher->shots.size(), 5u * 3u + 8u);
+    EXPECT_EQ(watcher->shots.size(), 5u * 3u + 9u);
 }
 
 } // namespace
