@@ -10,7 +10,6 @@
 #include "gui/gui_page_control.h"
 #include "gui/gui_progress_bar.h"
 #include "kernel/input.h"
-#include "kernel/log.h"
 #include "systems/media.h"
 #include "utils/parsers.h"
 
@@ -62,13 +61,11 @@ void CPlanBuildDialog::SetConstruction(std::size_t index)
     if (puzzle_)
         puzzle_->DetachFromContainer();
     const PuzzleDesc& desc = epochs_depot->GetCurrentConstruction(index).puzzle;
+    // The catalogue refuses a type the factory does not know when it is
+    // read, so every construction has a puzzle.
     puzzle_ = APuzzleWidget::Create(desc.type, node_, this);
-    if (!puzzle_) {
-        if (velmo::kernel_log.is_available())
-            velmo::kernel_log->Error("Plan build dialog: the puzzle of '%s' cannot be made (type '%s').",
-                                     construction_id_.c_str(), desc.type.c_str());
+    if (!puzzle_)
         return;
-    }
     puzzle_->AttachToContainer(this);
     puzzle_->Open();
     puzzle_->Init(desc);

@@ -51,8 +51,6 @@ public:
     ~CPlanBuildDialog() override;
 
     // Puts the puzzle of the index-th current construction in the dialog.
-    // A construction whose puzzle the factory cannot make logs one line and
-    // leaves the dialog without a puzzle, to be left by its back button.
     void SetConstruction(std::size_t index);
     const std::string& GetConstructionId() const { return construction_id_; }
     const std::shared_ptr<APuzzleWidget>& GetPuzzle() const { return puzzle_; }
