@@ -38,4 +38,13 @@ inline void PushKey(SDL_Scancode key, bool down)
     SDL_PushEvent(&event);
 }
 
+inline void PushText(const char* utf8)
+{
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    event.text.windowID = SDL_GetWindowID(GameWindow());
+    SDL_strlcpy(event.text.text, utf8, sizeof event.text.text);
+    SDL_PushEvent(&event);
+}
+
 } // namespace velmo::test
