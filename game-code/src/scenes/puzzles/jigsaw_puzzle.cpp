@@ -1,8 +1,8 @@
 #include "scenes/puzzles/jigsaw_puzzle.h"
 
+#include "controls/offset_effect.h"
 #include "scenes/puzzles/rotate_effect.h"
 
-#include "controls/offset_effect.h"
 #include "core/handles.h"
 #include "core/random.h"
 #include "kernel/graphics.h"
@@ -110,6 +110,20 @@ void CJigsawPuzzleWidget::PlaceIfClose(std::size_t item)
     PlayItemSolvedSound();
     if (std::all_of(pieces_.begin(), pieces_.end(), [](const Piece& p) { return p.placed; }))
         OnSolved();
+}
+
+bool CJigsawPuzzleWidget::DoContains(float x, float y)
+{
+    if (APuzzleWidget::DoContains(x, y))
+        return true;
+    if (x >= drag_area_.left && x <= drag_area_.right && y >= drag_area_.top && y <= drag_area_.bottom)
+        return true;
+    for (const Piece& piece : pieces_) {
+        const velmo::core::rect2f& r = piece.sprite->UpdateBoundRect();
+        if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom)
+            return true;
+    }
+    return false;
 }
 
 void CJigsawPuzzleWidget::DoPressMainButton()
