@@ -11,7 +11,7 @@
 #include "objects/sprite.h"
 #include "os/services.h"
 #include "resources/sprite_cache.h"
-#include "scenes/game/gamefield/bonuses/position_effects.h"
+#include "controls/offset_effect.h"
 #include "systems/media.h"
 #include "systems/particles.h"
 #include "systems/values.h"
