@@ -102,9 +102,11 @@ protected:
     void ExpectWholeBoard()
     {
         CChipsField& chips = field->GetModel().Chips();
-        for (std::uint64_t cell = 0; cell < chips.GetCellCount(); ++cell)
-            if (chips.IsCellActive(cell))
+        for (std::uint64_t cell = 0; cell < chips.GetCellCount(); ++cell) {
+            if (chips.IsCellActive(cell)) {
                 EXPECT_TRUE(chips.IsChipReady(cell)) << "cell " << cell << " holds no settled chip";
+            }
+        }
         EXPECT_FALSE(chips.IsAnyChipDying());
         MatchResult lines;
         chips.FindLines(-1, -1, lines);
