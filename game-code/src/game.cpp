@@ -17,6 +17,7 @@
 #include "scenes/common/common_dialogs.h"
 #include "scenes/game/depots/depots.h"
 #include "scenes/game/gamefield/game_field.h"
+#include "scenes/menu/menu_scene.h"
 #include "scenes/splash/splash_scene.h"
 #include "systems/observers.h"
 #include "systems/particles.h"
@@ -146,8 +147,15 @@ bool CGame::Update(float dt)
     return false;
 }
 
+// The splash music plays on into the menu, which lets it go once silent;
+// the splash scene itself is not needed again.
 void CGame::HandOverSplash()
 {
+    const auto* splash = dynamic_cast<const CSplashScene*>(splash_scene_.get());
+    const auto found = scenes_.find(SCENE_MENU);
+    auto* menu = found != scenes_.end() ? dynamic_cast<CMenuScene*>(found->second.get()) : nullptr;
+    if (splash != nullptr && menu != nullptr)
+        menu->TakeMusicChannel(splash->GetMusicChannel());
     const velmo::core::point2i& start = GetGameIni().start_cursor_pos;
     const bool active = velmo::kernel_window.is_available() && velmo::kernel_window->IsActive();
     if (active && (start.x != 0 || start.y != 0) && velmo::kernel_mouse.is_available())
@@ -291,6 +299,9 @@ void CGame::InitStage(int stage)
         if (common_dialogs_)
             common_dialogs_->Load(CCommonDialogs::PASS_SECOND);
         break;
+    case 14:
+        CreateMenuScene();
+        break;
     case 18:
         user_event_depot.Create();
         break;
@@ -316,6 +327,24 @@ void CGame::InitStage(int stage)
     default:
         break;
     }
+}
+
+// The menu's ways out that lead to a scene this game does not have stay
+// shut.
+void CGame::CreateMenuScene()
+{
+    if (!menu_factory_)
+        return;
+    auto menu = menu_factory_(*this);
+    if (auto* scene = dynamic_cast<CMenuScene*>(menu.get()))
+        scene->SetLeaveCheck([this](int result) { return HasSceneAfter(SCENE_MENU, result); });
+    AddScene(SCENE_MENU, menu);
+}
+
+bool CGame::HasSceneAfter(SceneId scene, int result) const
+{
+    const SceneRoute route = FindSceneRoute(scene, result, SCENE_NONE);
+    return route.next != SCENE_NONE && scenes_.count(route.next) != 0;
 }
 
 // The particle files in eighths: stage k loads them up to N * (k + 1) / 8.
