@@ -66,6 +66,8 @@ public:
 
     const std::vector<Item>& GetItems() const { return items_; }
     std::uint64_t GetSelectedIndex() const { return selected_; }
+    // The layout's "max_items"; without one, the largest count.
+    std::uint64_t GetMaxItems() const { return max_items_; }
 
     // The item controls' reports.
     void OnButtonLock(AGuiBaseButton* control) override;

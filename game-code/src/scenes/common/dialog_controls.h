@@ -1,4 +1,4 @@
-// What the shared dialogs do to their own controls: show or hide one at
+// What the game's dialogs do to their own controls: show or hide one at
 // once, without its transformation.
 #pragma once
 
@@ -6,14 +6,21 @@
 
 #include <string>
 
-// A missing control is the container's crash report.
+// Opens the widget at once (open state without the opening transformation,
+// then its DoOpen) or closes it at once; a widget already there stays as it
+// is.  A null widget is skipped.
+inline void ShowWidgetNow(velmo::AWidget* widget, bool open)
+{
+    if (widget == nullptr)
+        return;
+    if (open)
+        widget->OpenImmediately();
+    else
+        widget->CloseImmediately();
+}
+
+// The control of that id; a missing one is the container's crash report.
 inline void ShowAtOnce(velmo::AWidgetContainer& dialog, const std::string& id, bool shown)
 {
-    const auto control = dialog.GetWidget(id);
-    if (!control)
-        return;
-    if (shown)
-        control->OpenImmediately();
-    else
-        control->CloseImmediately();
+    ShowWidgetNow(dialog.GetWidget(id).get(), shown);
 }

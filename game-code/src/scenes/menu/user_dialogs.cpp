@@ -1,0 +1,328 @@
+#include "scenes/menu/user_dialogs.h"
+
+#include "core/handles.h"
+#include "core/ustring.h"
+#include "gui/gui_button_group.h"
+#include "gui/gui_label.h"
+#include "gui/gui_page_control.h"
+#include "gui/gui_text_edit.h"
+#include "kernel/input.h"
+#include "resources/locale_cache.h"
+#include "systems/media.h"
+#include "user/user_profiles.h"
+
+#include <algorithm>
+#include <typeinfo>
+#include <vector>
+
+namespace {
+
+const char* const name_id = "ID_USER_NAME";
+const char* const warning_id = "ID_PRESS_INVALID_SYMBOL";
+const char* const name_exists_id = "ID_NAME_ALREADY_EXIST";
+
+const velmo::CDialogResults select_results{{"ID_OK", CUserSelectDialog::RESULT_OK},
+                                           {"ID_CANCEL", CUserSelectDialog::RESULT_CANCEL},
+                                           {"ID_DELETE", CUserSelectDialog::RESULT_DELETE},
+                                           {"ID_NEW", CUserSelectDialog::RESULT_NEW}};
+const velmo::CDialogResults add_results{{"ID_CANCEL", CAddUserDialog::RESULT_CANCEL}};
+const velmo::CDialogResults exists_results{{"ID_OK", CUserExistsDialog::RESULT_OK}};
+const velmo::CDialogResults delete_results{{"ID_OK", CDeleteUserDialog::RESULT_OK},
+                                           {"ID_CANCEL", CDeleteUserDialog::RESULT_CANCEL}};
+
+bool EndsWithSpace(const std::string& text)
+{
+    return !text.empty() && text.back() == ' ';
+}
+
+bool IsStoredName(const std::string& name)
+{
+    if (!user_profiles.exists())
+        return false;
+    std::vector<std::string> names;
+    user_profiles->GetUsers(names);
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+} // namespace
+
+UserNameEdit ApplyUserNameRules(const std::string& text, const std::string& default_name, bool default_shown)
+{
+    velmo::core::ustring kept(text);
+    if (default_shown) {
+        // Fewer characters than the default name: Backspace went through it.
+        const std::size_t length = kept.length();
+        if (length < velmo::core::ustring(default_name).length() || length == 0)
+            kept.clear();
+        else
+            kept.assign_char(kept.char_at(length - 1));
+    }
+    const std::size_t length = kept.length();
+    if (length == 1 && kept == " ")
+        kept.clear();
+    else if (length > 1 && kept.size() >= 2 && kept.compare(kept.size() - 2, 2, "  ") == 0)
+        kept.pop_back();
+    UserNameEdit result{kept, kept};
+    if (EndsWithSpace(result.name))
+        result.name.pop_back();
+    return result;
+}
+
+velmo::AWidgetContainer& ProfileDialogContent(velmo::CGuiDialog& dialog, bool require_pages)
+{
+    const auto box = dialog.FindWidget("ID_BOX");
+    if (!box)
+        return dialog;
+    const auto pages = std::dynamic_pointer_cast<velmo::CGuiPageControl>(box);
+    if (!pages) {
+        if (require_pages)
+            velmo::ReportWidgetCast(dialog, "ID_BOX", typeid(velmo::CGuiPageControl).name());
+        return dialog;
+    }
+    const auto& page = pages->GetActivePage();
+    return page ? static_cast<velmo::AWidgetContainer&>(*page) : dialog;
+}
+
+// ---- the list ----------------------------------------------------------------
+
+CUserSelectDialog::CUserSelectDialog(const velmo::CXmlNode& node)
+    : CGuiDialogEx(node, nullptr, CLOSED)
+    , content_(ProfileDialogContent(*this, false))
+{
+}
+
+velmo::CGuiButtonGroup& CUserSelectDialog::List()
+{
+    return *content_.GetWidget<velmo::CGuiButtonGroup>("ID_USERS");
+}
+
+void CUserSelectDialog::AddUser(const std::string& name)
+{
+    List().AddItem(name);
+    UpdateButtons();
+}
+
+void CUserSelectDialog::SelectUser(const std::string& name)
+{
+    List().SelectItem(name);
+    UpdateButtons();
+}
+
+bool CUserSelectDialog::HasUser(const std::string& name)
+{
+    return List().HasItem(name);
+}
+
+std::string CUserSelectDialog::GetSelectedUser()
+{
+    return List().GetSelectedCaption();
+}
+
+void CUserSelectDialog::RemoveSelectedUser()
+{
+    velmo::CGuiButtonGroup& list = List();
+    list.RemoveItem(list.GetSelectedKey());
+    UpdateButtons();
+}
+
+void CUserSelectDialog::RemoveUser(const std::string& name)
+{
+    List().RemoveItem(name);
+    UpdateButtons();
+}
+
+void CUserSelectDialog::ClearUsers()
+{
+    List().RemoveAllItems();
+    UpdateButtons();
+}
+
+void CUserSelectDialog::SetCancelAllowed(bool allowed)
+{
+    cancel_allowed_ = allowed;
+    UpdateButtons();
+}
+
+void CUserSelectDialog::UpdateButtons()
+{
+    velmo::CGuiButtonGroup& list = List();
+    const bool selected = list.GetSelectedKey() != velmo::CGuiButtonGroup::no_key;
+    content_.GetWidget("ID_OK")->SetEnabled(selected);
+    content_.GetWidget("ID_DELETE")->SetEnabled(selected);
+    content_.GetWidget("ID_NEW")->SetEnabled(list.GetItems().size() < list.GetMaxItems());
+    if (const auto cancel = content_.FindWidget("ID_CANCEL"))
+        cancel->SetEnabled(cancel_allowed_);
+}
+
+void CUserSelectDialog::DoOpen()
+{
+    UpdateButtons();
+}
+
+void CUserSelectDialog::OnButtonGroupSelectItem(velmo::CGuiButtonGroup*, unsigned long, const std::string&)
+{
+    UpdateButtons();
+}
+
+void CUserSelectDialog::OnControlClick(velmo::CGuiControl* control)
+{
+    const std::string& id = control->GetId();
+    // OK and DELETE act on a selected name; without a current profile the
+    // list cannot be left without a choice.
+    if ((id == "ID_OK" || id == "ID_DELETE") && GetSelectedUser().empty())
+        return;
+    if (id == "ID_CANCEL" && !cancel_allowed_)
+        return;
+    SetResultFor(*this, select_results, id);
+}
+
+// ---- a new player's name -----------------------------------------------------
+
+CAddUserDialog::CAddUserDialog(const velmo::CXmlNode& node)
+    : CGuiDialogEx(node, nullptr, CLOSED)
+    , invalid_symbol_sound_(node.GetString("press_invalid_symbol_sound", ""))
+    , content_(ProfileDialogContent(*this, true))
+{
+    warning_timer_.delay_ms = DelayMs(node.GetFloat("press_invalid_symbol_warning_duration", 0.5f), false);
+    const std::string default_id = node.GetString("default_player_name_id", "");
+    if (!default_id.empty() && velmo::rm_locale_cache.is_available())
+        default_name_ = velmo::rm_locale_cache->GetStringDesc(default_id).text;
+    Edit().GainFocus();
+}
+
+velmo::CGuiTextEdit& CAddUserDialog::Edit()
+{
+    return *content_.GetWidget<velmo::CGuiTextEdit>(name_id);
+}
+
+std::string CAddUserDialog::GetUserName()
+{
+    return Edit().GetText();
+}
+
+void CAddUserDialog::ShowNameExists(bool shown)
+{
+    if (const auto message = content_.FindWidget(name_exists_id))
+        message->SetOpened(shown);
+}
+
+void CAddUserDialog::DoOpen()
+{
+    velmo::CGuiTextEdit& edit = Edit();
+    edit.SetInitialText(std::string());
+    edit.SetText(default_name_);
+    edit.GainFocus();
+    default_name_shown_ = !default_name_.empty();
+    content_.GetWidget(warning_id)->Close();
+    warning_timer_.timer.stop();
+    ShowNameExists(false);
+    name_exists_ = false;
+    content_.GetWidget("ID_OK")->SetEnabled(!default_name_.empty());
+}
+
+void CAddUserDialog::OnTextEditChange(velmo::CGuiTextEdit* edit)
+{
+    if (edit == nullptr || edit->GetId() != name_id)
+        return;
+    const UserNameEdit result = ApplyUserNameRules(edit->GetText(), default_name_, default_name_shown_);
+    default_name_shown_ = false;
+    if (result.text != edit->GetText())
+        edit->SetText(result.text);
+    name_exists_ = IsStoredName(result.name);
+    if (!IsWarningShown())
+        ShowNameExists(name_exists_);
+    content_.GetWidget("ID_OK")->SetEnabled(!name_exists_ && !result.text.empty());
+}
+
+void CAddUserDialog::OnTextEditInvalidSymbol(velmo::CGuiTextEdit*)
+{
+    if (!invalid_symbol_sound_.empty() && velmo::engine_media.is_available())
+        velmo::engine_media->RegisterSample(invalid_symbol_sound_);
+    if (!IsWarningShown()) {
+        content_.GetWidget(warning_id)->Open();
+        ShowNameExists(false);
+    }
+    warning_timer_.timer.restart();
+}
+
+void CAddUserDialog::Confirm()
+{
+    if (!content_.GetWidget("ID_OK")->IsEnabled())
+        return;
+    velmo::CGuiTextEdit& edit = Edit();
+    std::string name = edit.GetText();
+    if (EndsWithSpace(name)) {
+        name.pop_back();
+        edit.SetText(name);
+    }
+    if (!name.empty())
+        SetResult(RESULT_OK);
+}
+
+void CAddUserDialog::OnTextEditComplete(velmo::CGuiTextEdit* edit)
+{
+    if (edit != nullptr && edit->GetId() == name_id)
+        Confirm();
+}
+
+void CAddUserDialog::OnControlClick(velmo::CGuiControl* control)
+{
+    const std::string& id = control->GetId();
+    if (id == "ID_OK") {
+        Confirm();
+    } else if (id == name_id) {
+        if (default_name_shown_) {
+            Edit().SetText(std::string());
+            OnTextEditChange(&Edit());
+        }
+    } else {
+        SetResultFor(*this, add_results, id);
+    }
+}
+
+bool CAddUserDialog::DoUpdateAfterWidgets(float)
+{
+    // The name keeps the keyboard: a button that took the focus gives it back.
+    const velmo::AWidget* focused = GetFocusedWidget();
+    if (focused != nullptr && focused != &content_ && focused->GetId() != name_id)
+        Edit().GainFocus();
+    if (GetOpenState() == OPENED && velmo::kernel_keyboard.is_available() &&
+        velmo::kernel_keyboard->IsPressed(velmo::KEY_ESCAPE) && content_.FindWidget("ID_CANCEL"))
+        SetResult(RESULT_CANCEL);
+    if (warning_timer_.Expired()) {
+        content_.GetWidget(warning_id)->Close();
+        ShowNameExists(name_exists_);
+        warning_timer_.timer.stop();
+    }
+    return true;
+}
+
+// ---- messages ----------------------------------------------------------------
+
+CUserExistsDialog::CUserExistsDialog(const velmo::CXmlNode& node)
+    : CGuiDialogEx(node, nullptr, CLOSED)
+{
+    // Only to hold the layout to the profile dialogs' form.
+    ProfileDialogContent(*this, true);
+}
+
+void CUserExistsDialog::OnControlClick(velmo::CGuiControl* control)
+{
+    SetResultFor(*this, exists_results, control->GetId());
+}
+
+CDeleteUserDialog::CDeleteUserDialog(const velmo::CXmlNode& node)
+    : CGuiDialogEx(node, nullptr, CLOSED)
+    , content_(ProfileDialogContent(*this, true))
+{
+}
+
+void CDeleteUserDialog::SetUserName(const std::string& name)
+{
+    content_.GetWidget<velmo::CGuiLabel>("ID_DELETE_USER_TEXT")->GetLabel().SetParam(name);
+}
+
+void CDeleteUserDialog::OnControlClick(velmo::CGuiControl* control)
+{
+    SetResultFor(*this, delete_results, control->GetId());
+}

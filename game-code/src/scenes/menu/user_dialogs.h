@@ -1,0 +1,148 @@
+// The dialogs that manage the player profiles from the main menu: the list
+// (pick, delete, new), the name of a new player (a default name that the
+// first key replaces, a warning after a refused character, a live check
+// against the stored names), the name-taken message and the delete
+// confirmation.  They present and collect; the menu scene changes the
+// profiles.  Each looks its controls up in itself, or in the first page of
+// its page control ID_BOX when it has one.
+//
+// A name is confirmed the same way by Enter and by ID_OK: one trailing
+// space is dropped, and an empty name is never confirmed.  The list lets OK
+// and DELETE act only on a selected name, and the scene may refuse cancel
+// (while no profile is current the list must end with a choice).
+//
+//     <AddUserDialog press_invalid_symbol_sound="..." press_invalid_symbol_warning_duration="s"
+//                    default_player_name_id="STR_...">
+//         ...ID_USER_NAME, ID_OK, ID_CANCEL, ID_PRESS_INVALID_SYMBOL, ID_NAME_ALREADY_EXIST...
+//     </AddUserDialog>
+#pragma once
+
+#include "gui/gui_dialog_ex.h"
+#include "scenes/menu/menu_dialog.h"
+
+#include <string>
+
+namespace velmo {
+class CGuiButtonGroup;
+class CGuiTextEdit;
+} // namespace velmo
+
+// What the new-player dialog makes of its edit's text after a change: the
+// text the edit keeps, and the name compared with the stored ones.  While
+// the untouched default name shows, the first key replaces it (Backspace
+// empties it); a name never begins with a space, no two spaces follow each
+// other, and one trailing space is not part of the name.
+struct UserNameEdit {
+    std::string text;
+    std::string name;
+};
+UserNameEdit ApplyUserNameRules(const std::string& text, const std::string& default_name, bool default_shown);
+
+// The container a profile dialog's controls live in: the dialog, or the
+// first page of its page control ID_BOX.  With `require_pages` a child
+// ID_BOX of another type is the crash report; without, it is ignored.
+velmo::AWidgetContainer& ProfileDialogContent(velmo::CGuiDialog& dialog, bool require_pages);
+
+class CUserSelectDialog : public velmo::CGuiDialogEx {
+public:
+    enum : int { RESULT_OK = 2, RESULT_CANCEL = 3, RESULT_DELETE = 4, RESULT_NEW = 5 };
+
+    // Built closed.
+    explicit CUserSelectDialog(const velmo::CXmlNode& node);
+
+    void AddUser(const std::string& name);
+    // A name the list lacks is logged by the list and changes nothing.
+    void SelectUser(const std::string& name);
+    bool HasUser(const std::string& name);
+    // Empty when nothing is selected.
+    std::string GetSelectedUser();
+    void RemoveSelectedUser();
+    void RemoveUser(const std::string& name);
+    void ClearUsers();
+    // OK and DELETE need a selected name, NEW room below the list's limit,
+    // CANCEL the scene's leave.
+    void UpdateButtons();
+    // Whether ID_CANCEL may close the list (on by default).
+    void SetCancelAllowed(bool allowed);
+    bool IsCancelAllowed() const { return cancel_allowed_; }
+
+    velmo::AWidgetContainer& GetContent() const { return content_; }
+
+    void OnControlClick(velmo::CGuiControl* control) override;
+    void OnButtonGroupSelectItem(velmo::CGuiButtonGroup* group, unsigned long key, const std::string& caption) override;
+
+protected:
+    void DoOpen() override;
+
+private:
+    velmo::CGuiButtonGroup& List();
+
+    velmo::AWidgetContainer& content_;
+    bool cancel_allowed_ = true;
+};
+
+class CAddUserDialog : public velmo::CGuiDialogEx {
+public:
+    enum : int { RESULT_OK = 2, RESULT_CANCEL = 3 };
+    static constexpr int escape_key = 1;
+
+    // Built closed.
+    explicit CAddUserDialog(const velmo::CXmlNode& node);
+
+    // The name typed; once confirmed, without its trailing space.
+    std::string GetUserName();
+    const std::string& GetDefaultName() const { return default_name_; }
+    bool IsWarningShown() const { return warning_timer_.timer.is_running(); }
+    bool DoesNameExist() const { return name_exists_; }
+
+    velmo::AWidgetContainer& GetContent() const { return content_; }
+
+    void OnControlClick(velmo::CGuiControl* control) override;
+    void OnTextEditInvalidSymbol(velmo::CGuiTextEdit* edit) override;
+    void OnTextEditChange(velmo::CGuiTextEdit* edit) override;
+    void OnTextEditComplete(velmo::CGuiTextEdit* edit) override;
+
+protected:
+    void DoOpen() override;
+    bool DoUpdateAfterWidgets(float dt) override;
+
+private:
+    velmo::CGuiTextEdit& Edit();
+    // ID_NAME_ALREADY_EXIST by the last check, when the layout has it.
+    void ShowNameExists(bool shown);
+    // Drops one trailing space and sets result 2, for a name ID_OK accepts.
+    void Confirm();
+
+    std::string invalid_symbol_sound_;
+    velmo::AWidgetContainer& content_;
+    bool name_exists_ = false;
+    DelayTimer warning_timer_;
+    std::string default_name_;
+    bool default_name_shown_ = false;
+};
+
+class CUserExistsDialog : public velmo::CGuiDialogEx {
+public:
+    enum : int { RESULT_OK = 2 };
+
+    // Built closed.
+    explicit CUserExistsDialog(const velmo::CXmlNode& node);
+
+    void OnControlClick(velmo::CGuiControl* control) override;
+};
+
+class CDeleteUserDialog : public velmo::CGuiDialogEx {
+public:
+    enum : int { RESULT_OK = 2, RESULT_CANCEL = 3 };
+
+    // Built closed.
+    explicit CDeleteUserDialog(const velmo::CXmlNode& node);
+
+    // The name as the first parameter of ID_DELETE_USER_TEXT's text.
+    void SetUserName(const std::string& name);
+
+    void OnControlClick(velmo::CGuiControl* control) override;
+
+private:
+    velmo::AWidgetContainer& content_;
+};
