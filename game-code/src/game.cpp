@@ -18,6 +18,7 @@
 #include "scenes/game/depots/depots.h"
 #include "scenes/game/gamefield/game_field.h"
 #include "scenes/menu/menu_scene.h"
+#include "scenes/shop/epochs_depot.h"
 #include "scenes/splash/splash_scene.h"
 #include "systems/observers.h"
 #include "systems/particles.h"
@@ -459,5 +460,6 @@ void CGame::DestroyGameObjects()
     GetSavedGame().SetLoadStep({});
     user_profiles.Destroy();
     user_record.Destroy();
+    DestroyEpochsDepot();
     DestroyGameSettingsDepots();
 }

@@ -19,6 +19,7 @@
 #include "scenes/menu/menu_panels.h"
 #include "scenes/menu/options_dialogs.h"
 #include "scenes/menu/user_dialogs.h"
+#include "scenes/shop/epochs_depot.h"
 #include "systems/cursor.h"
 #include "systems/media.h"
 #include "systems/values.h"
@@ -38,6 +39,8 @@ constexpr int key_f3 = 61;
 constexpr int key_f4 = 62;
 constexpr int key_f9 = 67;
 constexpr int key_9 = 10;
+
+const char* const epochs_file = "Settings/Scenes/Shop/epochs.xml";
 
 constexpr int dim_alpha = 135;
 constexpr int black = 255;
@@ -84,7 +87,7 @@ void SetGameMode(int mode)
         user->SetGameMode(mode, 0);
 }
 
-int GameMode()
+int CurrentGameMode()
 {
     const CUser* user = Player();
     return user != nullptr ? user->_game_mode : GAME_MODE_NONE;
@@ -139,6 +142,11 @@ bool CMenuScene::DoLoad()
     const velmo::CXmlFile file(layout_file, false);
     const velmo::CXmlNode root = file.SelectNode(GetId());
     sound_theme_.Load(root.SelectNode("SoundTheme"));
+
+    // The adventure's way in needs the epochs catalogue, which the shop
+    // makes when the menu has not.
+    if (!epochs_depot.exists())
+        CreateEpochsDepot(epochs_file);
 
     // Without the city view the menu keeps the city's skyline of its own.
     backdrop_.reset();
@@ -202,9 +210,9 @@ void CMenuScene::DoPreRun()
     UpdateLeaveButtons();
 
     int entry = GetEntryCode();
-    if (entry == ENTRY_FROM_GAME && GameMode() == GAME_MODE_NONE)
+    if (entry == ENTRY_FROM_GAME && CurrentGameMode() == GAME_MODE_NONE)
         entry = ENTRY_START;
-    if (GameMode() == GAME_MODE_EXTRAS)
+    if (CurrentGameMode() == GAME_MODE_EXTRAS)
         entry = ENTRY_FROM_GAME;
     SetEntryCode(entry);
 
@@ -217,12 +225,11 @@ void CMenuScene::DoPreRun()
         break;
     case ENTRY_FROM_GAME:
         ShowCityNow();
-        if (GameMode() == GAME_MODE_EXTRAS) {
+        if (CurrentGameMode() == GAME_MODE_EXTRAS) {
             // A game started from the extras menu comes back to it; the
             // dialogs are made again when this run has none yet.
             LoadExtrasDialogs();
             extras_->OpenImmediately();
-            HideCityNow();
             flow_.StartFlow(&CMenuScene::ReturnToExtrasFlow, STATE_EXTRAS);
         } else {
             // Adventure, and the tourney and blitz menus this menu does not
@@ -342,7 +349,8 @@ void CMenuScene::Dispatch()
     case STATE_EPOCHS: {
         const auto& selector = common_dialogs_->GetEpochSelector();
         const int result = TakeResult(selector.get());
-        if (result == CEpochSelectorDialog::RESULT_PLAY)
+        // Play leads nowhere while the game lacks the scene it leads to.
+        if (result == CEpochSelectorDialog::RESULT_PLAY && CanLeave(AdventureResult()))
             Start(&CMenuScene::EpochPlayFlow);
         else if (result == CEpochSelectorDialog::RESULT_BACK)
             Start(&CMenuScene::EpochBackFlow);
@@ -1069,9 +1077,13 @@ void CMenuScene::AdventureFlow()
         if (intro != nullptr && (intro->GetOpenState() == AWidget::OPENED || Opening(intro)))
             return;
         if (user->AreEpochsComplete()) {
-            SetGameMode(GAME_MODE_ADVENTURE);
+            // Straight on to the level or the shop; back to the menu while
+            // the game lacks the scene.
+            const bool can_play = CanLeave(AdventureResult());
+            if (can_play)
+                SetGameMode(GAME_MODE_ADVENTURE);
             flow_.EndFlow();
-            Start(&CMenuScene::EpochPlayFlow);
+            Start(can_play ? &CMenuScene::EpochPlayFlow : &CMenuScene::EpochBackFlow);
             return;
         }
         const auto& selector = common_dialogs_->GetEpochSelector();
@@ -1099,9 +1111,13 @@ void CMenuScene::AdventureFlow()
             return;
         const int result = TakeResult(dialog.get());
         if (result == CAdventureRestartDialog::RESULT_NEWGAME) {
+            // A new adventure forgets that the intro was seen; the player
+            // who saw it is not shown it again.
+            const bool intro_seen = user->_was_intro_shown;
             user->StartAdventure();
+            user->_was_intro_shown = intro_seen;
             apply_city_ = true;
-            show_intro_ = !user->_was_intro_shown;
+            show_intro_ = !intro_seen;
             if (show_intro_)
                 HideCursor();
         } else if (result == CAdventureRestartDialog::RESULT_RESTART && flow_.stage == 5) {
@@ -1137,8 +1153,19 @@ void CMenuScene::EpochPlayFlow()
     if (!Idle(*trans_))
         return;
     common_dialogs_->GetEpochSelector()->CloseImmediately();
+    Finish(AdventureResult());
+}
+
+int CMenuScene::AdventureResult()
+{
     const CUser* user = Player();
-    Finish(user != nullptr && user->_adv_cur_scene == 1 ? RESULT_SHOP : RESULT_GAME);
+    return user != nullptr && user->_adv_cur_scene == 1 ? RESULT_SHOP : RESULT_GAME;
+}
+
+int CMenuScene::ExtrasResult()
+{
+    const CUser* user = Player();
+    return user != nullptr && user->_ext_cur_scene == 1 ? RESULT_SHOP : RESULT_GAME;
 }
 
 void CMenuScene::EpochBackFlow()
@@ -1184,11 +1211,9 @@ void CMenuScene::LoadExtrasDialogs()
 
 void CMenuScene::ReleaseExtrasDialogs()
 {
-    for (const std::shared_ptr<AWidget> dialog : {std::static_pointer_cast<AWidget>(extras_),
-                                                  std::static_pointer_cast<AWidget>(extras_denied_),
-                                                  std::static_pointer_cast<AWidget>(tips_),
-                                                  std::static_pointer_cast<AWidget>(dev_diary_)})
-        if (dialog)
+    for (AWidget* dialog : {static_cast<AWidget*>(extras_.get()), static_cast<AWidget*>(extras_denied_.get()),
+                            static_cast<AWidget*>(tips_.get()), static_cast<AWidget*>(dev_diary_.get())})
+        if (dialog != nullptr)
             dialog->DetachFromContainer();
     extras_.reset();
     extras_denied_.reset();
@@ -1311,6 +1336,10 @@ void CMenuScene::ExtrasPlayFlow()
     case 0: {
         CUser* user = Player();
         if (user != nullptr && user->_adv_was_completed) {
+            if (!CanLeave(ExtrasResult())) {
+                EndTo(STATE_EXTRAS);
+                return;
+            }
             SetGameMode(GAME_MODE_EXTRAS);
             if (user->_ext_is_started && user->_ext_cur_scene == 1 && !user->IsCityComplete() &&
                 !user->IsBestCityComplete())
@@ -1330,8 +1359,7 @@ void CMenuScene::ExtrasPlayFlow()
         if (!Idle(*trans_))
             return;
         extras_->CloseImmediately();
-        const CUser* user = Player();
-        Finish(user != nullptr && user->_ext_cur_scene == 1 ? RESULT_SHOP : RESULT_GAME);
+        Finish(ExtrasResult());
         break;
     }
     case 2:

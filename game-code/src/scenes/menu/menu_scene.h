@@ -177,6 +177,9 @@ private:
     void EndTo(int state) { flow_.EndFlowTo(state); }
     void Finish(int result);
     void LeaveForAdventure();
+    // Where the adventure, or the extras, go on: the game or the shop.
+    static int AdventureResult();
+    static int ExtrasResult();
     void OpenPanels();
     void ClosePanels();
     void ClosePanelsNow();
