@@ -76,7 +76,9 @@ public:
     // Opens a web address with the user's browser.  Only http and https
     // addresses are accepted; nothing ever goes through a shell.
     virtual bool OpenUrl(const std::string& url) = 0;
-    // Shows the folder holding `path` in the file manager.
+    // Shows the folder `path` (or the folder holding the file `path`) in the
+    // desktop's file manager.  False, and nothing started, without a path or
+    // a desktop, or when the opener could not be started.
     virtual bool ShowInFileViewer(const char* path) = 0;
 };
 

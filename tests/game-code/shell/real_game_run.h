@@ -71,4 +71,6 @@ private:
     velmo::test::TempFolder home_;
     velmo::test::ScopedEnv data_home_{"XDG_DATA_HOME", home_.Path().c_str()};
     velmo::test::ScopedEnv audio_{"SDL_AUDIODRIVER", "dummy"};
+    // Nothing the game asks the desktop to show is started.
+    velmo::test::ScopedEnv no_desktop_{"VELMO_NO_DESKTOP", "1"};
 };

@@ -4,6 +4,7 @@
 #include "gui/gui_button.h"
 #include "gui/gui_page_control.h"
 #include "kernel/audio.h"
+#include "kernel/log.h"
 #include "os/services.h"
 #include "scenes/menu/menu_dialog.h"
 
@@ -52,8 +53,11 @@ void CExtrasDialog::OnControlClick(velmo::CGuiControl* control)
     if (SetResultFor(*this, extras_results, id))
         return;
     const std::string* folder = id == "ID_WALLPAPERS" ? &wallpapers_ : id == "ID_SOUNDTRACKS" ? &soundtracks_ : nullptr;
-    if (folder != nullptr && velmo::os_run.is_available())
-        velmo::os_run->ShowInFileViewer(FolderPath(*folder).c_str());
+    if (folder == nullptr || !velmo::os_run.is_available())
+        return;
+    const std::string path = FolderPath(*folder);
+    if (!velmo::os_run->ShowInFileViewer(path.c_str()) && velmo::kernel_log.is_available())
+        velmo::kernel_log->Info("Extras: no desktop to show %s in; nothing opened.", path.c_str());
 }
 
 CExtrasPagesDialog::CExtrasPagesDialog(const velmo::CXmlNode& node)

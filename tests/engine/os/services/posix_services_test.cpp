@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -329,6 +331,58 @@ TEST(OpenUrl, AcceptsOnlyWebAddresses)
             EXPECT_FALSE(services.OpenUrl(c.url)) << "address \"" << c.url << "\"";
         }
     }
+}
+
+TEST_F(PosixServices, TheFileViewerGetsTheFolderAsOneArgument)
+{
+    const fs::path odd = fs::path(temp_.Path()) / "wall papers; rm -rf ~ $(id) 'x'";
+    fs::create_directories(odd);
+    std::ofstream(odd / "sea.png") << "png";
+    const std::string folder = odd.string();
+    struct Case {
+        std::string path;
+        std::vector<std::string> command;
+    };
+    const Case cases[] = {
+        {folder, {"xdg-open", folder}},
+        {folder + "/", {"xdg-open", folder + "/"}},
+        {folder + "/sea.png", {"xdg-open", folder + "/"}},      // a file: the folder holding it
+        {folder + "/missing", {"xdg-open", folder + "/"}},      // shown all the same, as its folder
+        {"-rf", {"xdg-open", "."}},                            // no folder in it: the current one
+        {"--help/x", {"xdg-open", "./--help/"}},                // never an option of the opener
+        {"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(velmo::os_impl::FileViewerCommand(c.path), c.command) << "path \"" << c.path << "\"";
+}
+
+TEST_F(PosixServices, WithoutADesktopTheFileViewerStartsNothing)
+{
+    struct Case {
+        const char* display;
+        const char* wayland;
+        const char* no_desktop;
+        bool desktop;
+    };
+    const Case cases[] = {
+        {":0", nullptr, nullptr, true}, {nullptr, "wayland-0", nullptr, true}, {nullptr, nullptr, nullptr, false},
+        {"", "", nullptr, false},       {":0", nullptr, "1", false},          {":0", "wayland-0", "yes", false},
+        {":0", nullptr, "", true},
+    };
+    for (const Case& c : cases) {
+        velmo::test::ScopedEnv display("DISPLAY", c.display);
+        velmo::test::ScopedEnv wayland("WAYLAND_DISPLAY", c.wayland);
+        velmo::test::ScopedEnv no_desktop(velmo::os_impl::no_desktop_switch, c.no_desktop);
+        EXPECT_EQ(velmo::os_impl::HasDesktop(), c.desktop)
+            << "DISPLAY " << (c.display ? c.display : "(unset)") << ", switch " << (c.no_desktop ? c.no_desktop : "(unset)");
+        if (!c.desktop) {
+            EXPECT_FALSE(velmo::os_run->ShowInFileViewer(temp_.Path().c_str())) << "nothing started";
+        }
+    }
+    velmo::test::ScopedEnv display("DISPLAY", ":0");
+    velmo::test::ScopedEnv no_desktop(velmo::os_impl::no_desktop_switch, nullptr);
+    EXPECT_FALSE(velmo::os_run->ShowInFileViewer("")) << "no path, nothing to show";
+    EXPECT_FALSE(velmo::os_run->ShowInFileViewer(nullptr));
 }
 
 TEST_F(PosixServices, AlertsGoToTheHook)

@@ -1,5 +1,7 @@
-// OS services over POSIX and SDL.  No shell and no external command is ever
-// run: addresses go to SDL_OpenURL, and only web addresses at that.
+// OS services over POSIX and SDL.  No shell is ever run: addresses go to
+// SDL_OpenURL, and only web addresses at that; folders go to the desktop's
+// opener, started directly with the folder as its one argument, and only
+// when there is a desktop.
 #include "os/services/impl/posix_services.h"
 
 #include "core/assert.h"
@@ -15,9 +17,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <thread>
 #include <fcntl.h>
 #include <pwd.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace velmo::os_impl {
@@ -265,27 +270,45 @@ bool CPosixServices::OpenUrl(const std::string& url)
     return IsOpenableUrl(url) && SDL_OpenURL(url.c_str()) == 0;
 }
 
-bool CPosixServices::ShowInFileViewer(const char* path)
+bool HasDesktop()
 {
-    if (is_empty(path))
-        return true;
-    // The file manager opens the folder that holds the path.
+    const auto set = [](const char* name) { return !is_empty(std::getenv(name)); };
+    return !set(no_desktop_switch) && (set("DISPLAY") || set("WAYLAND_DISPLAY"));
+}
+
+std::vector<std::string> FileViewerCommand(const std::string& path)
+{
+    if (path.empty())
+        return {};
     std::string folder = path;
     struct stat info;
-    if (::stat(path, &info) != 0 || !S_ISDIR(info.st_mode))
-        folder = folder.substr(0, folder.rfind('/') + 1);
-    std::string url = "file://";
-    for (const char c : folder) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (std::isalnum(byte) || std::strchr("/-._~", c) != nullptr) {
-            url += c;
-        } else {
-            char escaped[4];
-            std::snprintf(escaped, sizeof escaped, "%%%02X", byte);
-            url += escaped;
-        }
+    if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        const std::size_t slash = folder.rfind('/');
+        folder = slash == std::string::npos ? "." : folder.substr(0, slash + 1);
     }
-    SDL_OpenURL(url.c_str());
+    if (folder[0] == '-')
+        folder = "./" + folder;
+    return {"xdg-open", folder};
+}
+
+bool CPosixServices::ShowInFileViewer(const char* path)
+{
+    if (is_empty(path) || !HasDesktop())
+        return false;
+    const std::vector<std::string> command = FileViewerCommand(path);
+    std::vector<char*> argv;
+    for (const std::string& argument : command)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (::posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+    // The opener hands the folder on and ends; someone has to collect it.
+    std::thread([child] {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "os/services/os_services.h"
 
 #include <string>
+#include <vector>
 
 namespace velmo::os_impl {
 
@@ -74,6 +75,20 @@ private:
 // Whether `url` is an address OpenUrl hands on: http or https (any case), a
 // host, and only printable ASCII without blanks.
 bool IsOpenableUrl(const std::string& url);
+
+// The switch that keeps the desktop's programs from being started (tests
+// set it): any value but empty.
+inline constexpr const char* no_desktop_switch = "VELMO_NO_DESKTOP";
+
+// Whether there is a desktop to start programs on: an X or Wayland display,
+// and the switch above unset.  Read from the environment.
+bool HasDesktop();
+
+// The command line that shows `path` in the file manager: the desktop's
+// opener and the folder (the path itself, or the folder holding a file) as
+// one argument, never quoted or split; a relative path that starts with "-"
+// gets "./" so it is not taken for an option.  Empty for an empty path.
+std::vector<std::string> FileViewerCommand(const std::string& path);
 
 // The language code of a locale value such as "de_DE.UTF-8" ("de"); empty for
 // an empty value, "en" for the C and POSIX locales.

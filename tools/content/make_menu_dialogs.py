@@ -1,0 +1,138 @@
+#!/usr/bin/env python3
+"""The pictures of the main menu's panels and dialogs, in the family of the
+engine's control looks (the brushes of make_controls.py, the padlock of
+make_common_dialogs.py):
+
+- the lock laid over a mode button (tourney, blitz) until the mode is
+  earned: a dark slate plate of the large button's size with a gold
+  padlock, which fades away when the mode opens;
+- the plinth behind the trophy-room button: a night-blue disc in a gold
+  ring, a little larger than the button;
+- the extras menu's icons on teal discs: a gem (the bonus levels), a lamp
+  (tips and tricks), an open book (the developer diary), a framed picture
+  (the wallpapers) and a note (the soundtracks).
+
+    make_menu_dialogs.py --content DIR --out DIR [--stamp FILE] [--depfile FILE]
+
+Settings/graphics.xml cuts the sprites and is checked against where they
+are drawn.  Same bytes on every run.
+"""
+
+import numpy
+
+import content_files
+from make_common_dialogs import gem, padlock
+from make_controls import (BODIES, GOLD_DARK, GOLD_LIGHT, NIGHT, PARCH, PARCH_DARK, PARCH_LIGHT, SLATE, SLATE_DARK,
+                           SLATE_LIGHT, Canvas, capsule, check_script, circle, cover, draw_layout,
+                           drop_shadow, gold, layout_sprites, lit, polygon, ring, rrect, vertical)
+
+MENU_FILE = 'Textures/Gui/menu_dialogs.png'
+MENU_SIZE = (512, 128)
+LOCK_W, LOCK_H = 208, 56
+BACK = 64
+ICON = 48
+
+
+def mode_lock():
+    """The large button's outline in translucent slate, the padlock on it."""
+    c = Canvas(LOCK_W, LOCK_H)
+    plate = rrect(c, 1, 1, LOCK_W - 1, LOCK_H - 1, 13.0)
+    c.paint(cover(plate) * 0.78, lit(c, vertical(c, 0, LOCK_H, [(0, SLATE), (1, SLATE_DARK)]), plate, 4.0, gloss=0.2))
+    c.paint(cover(ring(plate, plate + 2.0)) * 0.9, SLATE_LIGHT)
+    padlock(c, LOCK_W / 2, LOCK_H / 2 + 2, 17)
+    return c
+
+
+def trophy_back():
+    c = Canvas(BACK, BACK)
+    disc = circle(c, BACK / 2, BACK / 2, BACK * 0.47)
+    drop_shadow(c, disc, 1.5, 2.5, 2.5, 0.6)
+    c.paint(cover(disc), lit(c, vertical(c, 0, BACK, BODIES['navy']), disc, 5.0, gloss=0.25))
+    gold(c, ring(disc, disc + 2.5), 0, BACK, bevel=1.2)
+    return c
+
+
+def icon_disc(draw):
+    """A teal disc in a gold ring with the symbol `draw` lays on it."""
+    def paint():
+        c = Canvas(ICON, ICON)
+        disc = circle(c, ICON / 2, ICON / 2, ICON * 0.45)
+        drop_shadow(c, disc, 1.2, 2.0, 1.8, 0.55)
+        c.paint(cover(disc), lit(c, vertical(c, 0, ICON, BODIES['teal']), disc, 4.0, gloss=0.35))
+        gold(c, ring(disc, disc + 1.8), 0, ICON, bevel=1.0)
+        draw(c, ICON / 2, ICON / 2)
+        return c
+    return paint
+
+
+def symbol_gem(c, cx, cy):
+    gem(c, 'sapphire', cx, cy, 13)
+
+
+def symbol_lamp(c, cx, cy):
+    bulb = circle(c, cx, cy - 3, 10)
+    c.paint(cover(circle(c, cx, cy - 3, 15)) * 0.35, GOLD_LIGHT)
+    c.paint(cover(bulb), lit(c, vertical(c, cy - 13, cy + 7, [(0, (255, 250, 220)), (1, (240, 200, 90))]), bulb,
+                             3.0, gloss=0.8))
+    base = rrect(c, cx - 5, cy + 6, cx + 5, cy + 13, 1.5)
+    c.paint(cover(base), lit(c, vertical(c, cy + 6, cy + 13, [(0, SLATE_LIGHT), (1, SLATE_DARK)]), base, 1.5))
+
+
+def symbol_book(c, cx, cy):
+    for side in (-1, 1):
+        page = polygon(c, [(cx, cy - 8), (cx + side * 14, cy - 11), (cx + side * 14, cy + 9), (cx, cy + 12)])
+        drop_shadow(c, page, 0.6, 1.0, 0.8, 0.4)
+        c.paint(cover(page), lit(c, vertical(c, cy - 11, cy + 12, [(0, PARCH_LIGHT), (1, PARCH)]), page, 1.5,
+                                 gloss=0.2))
+        for k in range(3):
+            y = cy - 4 + k * 5
+            line = capsule(c, cx + side * 3, y, cx + side * 11, y - 1.5, 0.7)
+            c.paint(cover(line), PARCH_DARK)
+    spine = capsule(c, cx, cy - 8, cx, cy + 12, 0.9)
+    c.paint(cover(spine), GOLD_DARK)
+
+
+def symbol_picture(c, cx, cy):
+    frame = rrect(c, cx - 14, cy - 11, cx + 14, cy + 11, 2.0)
+    drop_shadow(c, frame, 0.8, 1.2, 1.0, 0.5)
+    gold(c, frame, cy - 11, cy + 11, bevel=1.2)
+    view = rrect(c, cx - 11, cy - 8, cx + 11, cy + 8, 1.0)
+    c.paint(cover(view), vertical(c, cy - 8, cy + 8, [(0, (250, 170, 110)), (0.6, (120, 90, 150)), (1, NIGHT)]))
+    # The skyline at dusk in the little picture.
+    for x0, h in ((-10, 6), (-6, 10), (-1, 5), (3, 12), (8, 7)):
+        tower = rrect(c, cx + x0, cy + 8 - h, cx + x0 + 3.5, cy + 8, 0.3)
+        c.paint(cover(tower) * cover(view), (26, 30, 52))
+
+
+def symbol_note(c, cx, cy):
+    heads = [circle(c, cx - 7, cy + 8, 4.5), circle(c, cx + 7, cy + 5, 4.5)]
+    stems = [capsule(c, cx - 3, cy + 8, cx - 3, cy - 10, 1.4), capsule(c, cx + 11, cy + 5, cx + 11, cy - 13, 1.4)]
+    beam = polygon(c, [(cx - 4.5, cy - 10), (cx + 12.5, cy - 13), (cx + 12.5, cy - 8), (cx - 4.5, cy - 5)])
+    shape = beam
+    for part in heads + stems:
+        shape = numpy.minimum(shape, part)
+    drop_shadow(c, shape, 0.8, 1.2, 1.0, 0.5)
+    gold(c, shape, cy - 13, cy + 13, bevel=1.2)
+
+
+def menu_layout():
+    icons = [('play', symbol_gem), ('tips', symbol_lamp), ('diary', symbol_book), ('wallpapers', symbol_picture),
+             ('soundtracks', symbol_note)]
+    out = [('menu_mode_lock', (0, 0, LOCK_W, LOCK_H), mode_lock),
+           ('menu_trophy_back', (216, 0, BACK, BACK), trophy_back)]
+    out += [('menu_icon_%s' % name, (i * ICON, 72, ICON, ICON), icon_disc(draw)) for i, (name, draw) in enumerate(icons)]
+    return out
+
+
+def main(argv):
+    args = content_files.arguments(__doc__).parse_args(argv)
+    content = content_files.ContentFolder(args.content)
+    outputs = content_files.Outputs(args.out, args.stamp, args.depfile)
+    layout = menu_layout()
+    check_script(content, layout_sprites(layout, MENU_SIZE, MENU_FILE), MENU_FILE)
+    content_files.save_png(outputs.path(MENU_FILE), draw_layout(layout, MENU_SIZE))
+    outputs.finish(content.read)
+
+
+if __name__ == '__main__':
+    content_files.run(main)
