@@ -1,12 +1,13 @@
 // The menu's flows in the real game on the built package, every frame with
 // the same fixed step: the game runs from an empty save folder to its menu,
-// then each case sets up the player, enters the menu as the game does and
-// presses the dialogs' buttons by their results: the first start's name,
-// PLAY through the intro and the epoch selector, the profile list's ways
-// (with a list that never leaves the menu without a current player), the
-// restart dialogs, the scene's result of every way out, the ways that lead
-// to scenes this game does not have, the hint queue and the splash music.
-#include "../menu_driver.h"
+// which the test then holds: each case sets up the player, enters the menu
+// as the game does and presses the dialogs' buttons by their results: the
+// first start's name, PLAY through the intro and the epoch selector, the
+// profile list's ways (with a list that never leaves the menu without a
+// current player), the restart dialogs, the scene's result of every way
+// out, the ways that lead to scenes this game does not have, the hint queue
+// and the splash music.
+#include "../menu_watcher.h"
 
 #include "controls/screen_fader.h"
 #include "core/handles.h"
@@ -14,6 +15,7 @@
 #include "game_types.h"
 #include "scenes/city/common_city.h"
 #include "gui/gui_text_edit.h"
+#include "media_fakes.h"
 #include "scenes/common/common_dialogs.h"
 #include "scenes/common/epoch_selector_dialog.h"
 #include "scenes/common/intro_dialog.h"
@@ -34,6 +36,8 @@ namespace {
 
 using velmo::AWidget;
 using State = CMenuScene::MenuState;
+
+constexpr MenuWatcher::Options held{1.0f / 60.0f, true};
 
 std::vector<std::string> Profiles()
 {
@@ -66,153 +70,201 @@ bool CursorBalanced()
     return hidden && velmo::engine_cursor->IsShown();
 }
 
-// The intro, once open, closed as a player skipping it would.
-void CloseIntro(MenuDriver& d)
+bool IsOpen(const std::shared_ptr<AWidget>& widget)
 {
-    const auto& dialogs = *d.Game().GetCommonDialogs();
-    ASSERT_TRUE(d.RunUntil([&] { return dialogs.GetIntroDialog() &&
-                                        dialogs.GetIntroDialog()->GetOpenState() == AWidget::OPENED; }));
-    dialogs.GetIntroDialog()->Close();
+    return widget && widget->GetOpenState() == AWidget::OPENED;
+}
+
+// A fresh player of that name in the main menu.
+void StartAs(MenuWatcher& w, const std::string& name, std::function<void(CUser&)> arrange = nullptr)
+{
+    w.Do("player " + name, [name, arrange] {
+        OnlyProfile(name);
+        if (arrange)
+            arrange(*user_record);
+    });
+    w.Enter(CMenuScene::ENTRY_START);
+    w.WaitForState(State::STATE_MAIN);
 }
 
 TEST(MenuFlows, FirstStartNamesAPlayerThenPlayLeadsThroughTheIntroAndTheEpochsToTheGame)
 {
     RealGameRun run;
-    ASSERT_NO_FATAL_FAILURE(RunMenuScript(run, [](MenuDriver& d) {
-        CMenuScene& menu = d.Menu();
-        menu.SetLeaveCheck(nullptr);
-        // The splash music plays on into the menu until it is silent.
-        EXPECT_TRUE(menu.GetMusicChannel()) << "the splash music came over";
-        ASSERT_TRUE(d.RunUntil([&] { return !menu.GetMusicChannel(); }, 1000)) << "released once silent";
+    std::shared_ptr<MenuWatcher> watcher;
+    ASSERT_NO_FATAL_FAILURE(RunMenuSteps(run, watcher, [](MenuWatcher& w) {
+        // The splash music plays on into the menu until it reads silent.
+        auto music = std::make_shared<velmo::core::dynamic_interface<velmo::test::FakeChannel>>(
+            new velmo::test::FakeChannel(40));
+        w.Do("every way open", [&w, music] {
+            w.Menu().SetLeaveCheck(nullptr);
+            w.Menu().TakeMusicChannel(*music);
+        });
+        w.Wait(10);
+        w.Do("music", [&w, music] {
+            EXPECT_TRUE(w.Menu().GetMusicChannel()) << "kept while it sounds";
+            (*music)->SetVolume(0);
+        });
+        w.Wait(1);
+        w.Do("music released", [&w] { EXPECT_FALSE(w.Menu().GetMusicChannel()) << "dropped once silent"; });
 
         // The first start: no profile yet, the first-player dialog over a dim menu.
-        ASSERT_TRUE(d.RunToState(State::STATE_FIRST_USER));
-        EXPECT_EQ(menu.GetNewUserDialog()->GetOpenState(), AWidget::OPENED);
-        EXPECT_EQ(menu.GetTopPanel()->GetOpenState(), AWidget::OPENED);
-        EXPECT_TRUE(d.RunUntil([&] { return menu.GetDimFader()->GetAlpha() == 135; }));
-        // A name of nothing is no name: the dialog stays.
-        TypeName(*menu.GetNewUserDialog(), "");
-        d.Frames(30);
-        EXPECT_EQ(menu.GetState(), State::STATE_FIRST_USER);
-        TypeName(*menu.GetNewUserDialog(), "Ann");
-        ASSERT_TRUE(d.RunToState(State::STATE_MAIN));
-        EXPECT_EQ(Profiles(), std::vector<std::string>{"Ann"});
-        EXPECT_EQ(user_profiles->GetCurUser(), "Ann");
-        EXPECT_EQ(menu.GetNewUserDialog()->GetOpenState(), AWidget::CLOSED);
-        EXPECT_EQ(menu.GetDimFader()->GetAlpha(), 0);
-
-        // PLAY: a new adventure, the cursor hidden until the intro opens.
-        EXPECT_FALSE(user_record->_adv_is_started);
-        menu.GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_PLAY);
-        d.Frames(1);
-        EXPECT_TRUE(user_record->_adv_is_started);
-        EXPECT_FALSE(velmo::engine_cursor->IsShown());
-        ASSERT_NO_FATAL_FAILURE(CloseIntro(d));
-        EXPECT_TRUE(velmo::engine_cursor->IsShown());
+        w.WaitForState(State::STATE_FIRST_USER);
+        w.Then("dimmed", [&w] { return w.Menu().GetDimFader()->GetAlpha() == 135; });
+        w.Do("no name", [&w] {
+            EXPECT_TRUE(IsOpen(w.Menu().GetNewUserDialog()));
+            EXPECT_TRUE(IsOpen(w.Menu().GetTopPanel()));
+            TypeName(*w.Menu().GetNewUserDialog(), "");
+        });
+        w.Wait(30);
+        w.Do("a name", [&w] {
+            EXPECT_EQ(w.Menu().GetState(), State::STATE_FIRST_USER) << "a name of nothing is no name";
+            TypeName(*w.Menu().GetNewUserDialog(), "Ann");
+        });
+        w.WaitForState(State::STATE_MAIN);
+        w.Do("play", [&w] {
+            EXPECT_EQ(Profiles(), std::vector<std::string>{"Ann"});
+            EXPECT_EQ(user_profiles->GetCurUser(), "Ann");
+            EXPECT_EQ(w.Menu().GetNewUserDialog()->GetOpenState(), AWidget::CLOSED);
+            EXPECT_EQ(w.Menu().GetDimFader()->GetAlpha(), 0);
+            EXPECT_FALSE(user_record->_adv_is_started);
+            w.Menu().GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_PLAY);
+        });
+        // A new adventure, the cursor hidden until the intro opens.
+        w.Wait(1);
+        w.Do("new adventure", [] {
+            EXPECT_TRUE(user_record->_adv_is_started);
+            EXPECT_FALSE(velmo::engine_cursor->IsShown());
+        });
+        w.Then("intro open", [&w] { return IsOpen(w.Game().GetCommonDialogs()->GetIntroDialog()); });
+        w.Do("skip the intro", [&w] {
+            EXPECT_TRUE(velmo::engine_cursor->IsShown());
+            EXPECT_TRUE(user_record->_was_intro_shown);
+            w.Game().GetCommonDialogs()->GetIntroDialog()->Close();
+        });
         // The epoch selector, in its first-show mode, once the intro has gone.
-        ASSERT_TRUE(d.RunToState(State::STATE_EPOCHS));
-        const auto& dialogs = *d.Game().GetCommonDialogs();
-        EXPECT_FALSE(dialogs.GetIntroDialog()) << "released once the selector is open";
-        EXPECT_EQ(dialogs.GetEpochSelector()->GetOpenState(), AWidget::OPENED);
-        EXPECT_TRUE(user_record->_was_adv_first_epoch_opened);
-        EXPECT_EQ(user_record->_game_mode, GAME_MODE_ADVENTURE);
-        EXPECT_TRUE(CursorBalanced());
-        // Its PLAY leaves for the game scene.
-        dialogs.GetEpochSelector()->SetResult(CEpochSelectorDialog::RESULT_PLAY);
-        EXPECT_EQ(d.RunToResult(), CMenuScene::RESULT_GAME);
-        EXPECT_EQ(user_record->_game_mode, GAME_MODE_ADVENTURE);
+        w.WaitForState(State::STATE_EPOCHS);
+        w.Do("epochs", [&w] {
+            const auto& dialogs = *w.Game().GetCommonDialogs();
+            EXPECT_FALSE(dialogs.GetIntroDialog()) << "released once the selector is open";
+            EXPECT_TRUE(IsOpen(dialogs.GetEpochSelector()));
+            EXPECT_TRUE(user_record->_was_adv_first_epoch_opened);
+            EXPECT_EQ(user_record->_game_mode, GAME_MODE_ADVENTURE);
+            EXPECT_TRUE(CursorBalanced());
+            dialogs.GetEpochSelector()->SetResult(CEpochSelectorDialog::RESULT_PLAY);
+        });
+        w.WaitForResult([](int result) {
+            EXPECT_EQ(result, CMenuScene::RESULT_GAME);
+            EXPECT_EQ(user_record->_game_mode, GAME_MODE_ADVENTURE);
+        });
 
         // Back from the game: the main menu; PLAY now opens the selector
         // without the intro, and its BACK returns to the main menu.
-        d.Enter(CMenuScene::ENTRY_FROM_GAME);
-        ASSERT_TRUE(d.RunToState(State::STATE_MAIN));
-        EXPECT_EQ(user_record->_game_mode, GAME_MODE_NONE);
-        menu.GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_PLAY);
-        ASSERT_TRUE(d.RunToState(State::STATE_EPOCHS));
-        EXPECT_FALSE(dialogs.GetIntroDialog());
-        dialogs.GetEpochSelector()->SetResult(CEpochSelectorDialog::RESULT_BACK);
-        ASSERT_TRUE(d.RunToState(State::STATE_MAIN));
-        EXPECT_EQ(dialogs.GetEpochSelector()->GetOpenState(), AWidget::CLOSED);
-        EXPECT_EQ(user_record->_game_mode, GAME_MODE_NONE);
-        EXPECT_EQ(menu.GetBottomPanel()->GetOpenState(), AWidget::OPENED);
-    }));
+        w.Enter(CMenuScene::ENTRY_FROM_GAME);
+        w.WaitForState(State::STATE_MAIN);
+        w.Do("play again", [&w] {
+            EXPECT_EQ(user_record->_game_mode, GAME_MODE_NONE);
+            w.Menu().GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_PLAY);
+        });
+        w.WaitForState(State::STATE_EPOCHS);
+        w.Do("back", [&w] {
+            EXPECT_FALSE(w.Game().GetCommonDialogs()->GetIntroDialog());
+            w.Game().GetCommonDialogs()->GetEpochSelector()->SetResult(CEpochSelectorDialog::RESULT_BACK);
+        });
+        w.WaitForState(State::STATE_MAIN);
+        w.Do("main menu", [&w] {
+            EXPECT_EQ(w.Game().GetCommonDialogs()->GetEpochSelector()->GetOpenState(), AWidget::CLOSED);
+            EXPECT_EQ(user_record->_game_mode, GAME_MODE_NONE);
+            EXPECT_TRUE(IsOpen(w.Menu().GetBottomPanel()));
+        });
+    }, held));
 }
 
 TEST(MenuFlows, TheProfileListNeverLeavesTheMenuWithoutACurrentPlayer)
 {
     RealGameRun run;
-    ASSERT_NO_FATAL_FAILURE(RunMenuScript(run, [](MenuDriver& d) {
-        CMenuScene& menu = d.Menu();
-        OnlyProfile("Ann");
-        d.Enter(CMenuScene::ENTRY_START);
-        ASSERT_TRUE(d.RunToState(State::STATE_MAIN));
-        CUserSelectDialog& list = *menu.GetUserSelectDialog();
-        auto open_list = [&] {
-            menu.GetTopPanel()->SetResult(CTopMenuPanel::RESULT_CHANGE_USER);
-            ASSERT_TRUE(d.RunToState(State::STATE_USER_SELECT));
-            EXPECT_EQ(list.GetOpenState(), AWidget::OPENED);
+    std::shared_ptr<MenuWatcher> watcher;
+    ASSERT_NO_FATAL_FAILURE(RunMenuSteps(run, watcher, [](MenuWatcher& w) {
+        auto list = [&w]() -> CUserSelectDialog& { return *w.Menu().GetUserSelectDialog(); };
+        auto open_list = [&w] {
+            w.Do("change player", [&w] { w.Menu().GetTopPanel()->SetResult(CTopMenuPanel::RESULT_CHANGE_USER); });
+            w.WaitForState(State::STATE_USER_SELECT);
         };
+        StartAs(w, "Ann");
 
         // NEW with a name that exists: the message, then back to the name.
-        ASSERT_NO_FATAL_FAILURE(open_list());
-        EXPECT_EQ(list.GetSelectedUser(), "Ann");
-        list.SetResult(CUserSelectDialog::RESULT_NEW);
-        ASSERT_TRUE(d.RunToState(State::STATE_ADD_USER));
-        TypeName(*menu.GetAddUserDialog(), "Ann");
-        ASSERT_TRUE(d.RunToState(State::STATE_USER_EXISTS));
-        menu.GetUserExistsDialog()->SetResult(CUserExistsDialog::RESULT_OK);
-        ASSERT_TRUE(d.RunToState(State::STATE_ADD_USER));
+        open_list();
+        w.Do("new", [list] {
+            EXPECT_EQ(list().GetSelectedUser(), "Ann");
+            list().SetResult(CUserSelectDialog::RESULT_NEW);
+        });
+        w.WaitForState(State::STATE_ADD_USER);
+        w.Do("Ann again", [&w] { TypeName(*w.Menu().GetAddUserDialog(), "Ann"); });
+        w.WaitForState(State::STATE_USER_EXISTS);
+        w.Do("ok", [&w] { w.Menu().GetUserExistsDialog()->SetResult(CUserExistsDialog::RESULT_OK); });
+        w.WaitForState(State::STATE_ADD_USER);
         // Names differ by case: "ann" is another player.
-        TypeName(*menu.GetAddUserDialog(), "ann");
-        ASSERT_TRUE(d.RunToState(State::STATE_MAIN));
-        EXPECT_EQ(Profiles(), (std::vector<std::string>{"Ann", "ann"}));
-        EXPECT_EQ(user_profiles->GetCurUser(), "ann");
+        w.Do("ann", [&w] { TypeName(*w.Menu().GetAddUserDialog(), "ann"); });
+        w.WaitForState(State::STATE_MAIN);
+        w.Do("added", [] {
+            EXPECT_EQ(Profiles(), (std::vector<std::string>{"Ann", "ann"}));
+            EXPECT_EQ(user_profiles->GetCurUser(), "ann");
+        });
 
         // Choosing another player makes them current.
-        ASSERT_NO_FATAL_FAILURE(open_list());
-        list.SelectUser("Ann");
-        list.SetResult(CUserSelectDialog::RESULT_OK);
-        ASSERT_TRUE(d.RunToState(State::STATE_MAIN));
-        EXPECT_EQ(user_profiles->GetCurUser(), "Ann");
+        open_list();
+        w.Do("choose Ann", [list] {
+            list().SelectUser("Ann");
+            list().SetResult(CUserSelectDialog::RESULT_OK);
+        });
+        w.WaitForState(State::STATE_MAIN);
+        w.Do("chosen", [] { EXPECT_EQ(user_profiles->GetCurUser(), "Ann"); });
 
-        // CANCEL closes the list while somebody is current; the add dialog's
-        // CANCEL goes back to the list.
-        ASSERT_NO_FATAL_FAILURE(open_list());
-        list.SetResult(CUserSelectDialog::RESULT_NEW);
-        ASSERT_TRUE(d.RunToState(State::STATE_ADD_USER));
-        menu.GetAddUserDialog()->SetResult(CAddUserDialog::RESULT_CANCEL);
-        ASSERT_TRUE(d.RunToState(State::STATE_USER_SELECT));
-        list.SetResult(CUserSelectDialog::RESULT_CANCEL);
-        ASSERT_TRUE(d.RunToState(State::STATE_MAIN));
-        EXPECT_EQ(list.GetOpenState(), AWidget::CLOSED);
+        // The add dialog's CANCEL goes back to the list; the list's CANCEL
+        // closes it while somebody is current.
+        open_list();
+        w.Do("new", [list] { list().SetResult(CUserSelectDialog::RESULT_NEW); });
+        w.WaitForState(State::STATE_ADD_USER);
+        w.Do("cancel", [&w] { w.Menu().GetAddUserDialog()->SetResult(CAddUserDialog::RESULT_CANCEL); });
+        w.WaitForState(State::STATE_USER_SELECT);
+        w.Do("cancel the list", [list] { list().SetResult(CUserSelectDialog::RESULT_CANCEL); });
+        w.WaitForState(State::STATE_MAIN);
+        w.Do("closed", [list] { EXPECT_EQ(list().GetOpenState(), AWidget::CLOSED); });
 
         // Deleting: CANCEL keeps the player, OK deletes the current one.
-        ASSERT_NO_FATAL_FAILURE(open_list());
-        list.SetResult(CUserSelectDialog::RESULT_DELETE);
-        ASSERT_TRUE(d.RunToState(State::STATE_DELETE_USER));
-        menu.GetDeleteUserDialog()->SetResult(CDeleteUserDialog::RESULT_CANCEL);
-        ASSERT_TRUE(d.RunToState(State::STATE_USER_SELECT));
-        EXPECT_EQ(Profiles().size(), 2u);
-        list.SetResult(CUserSelectDialog::RESULT_DELETE);
-        ASSERT_TRUE(d.RunToState(State::STATE_DELETE_USER));
-        menu.GetDeleteUserDialog()->SetResult(CDeleteUserDialog::RESULT_OK);
-        ASSERT_TRUE(d.RunToState(State::STATE_USER_SELECT));
-        EXPECT_EQ(Profiles(), std::vector<std::string>{"ann"});
-        EXPECT_EQ(user_profiles->GetCurUser(), "");
-        EXPECT_EQ(list.GetSelectedUser(), "");
+        open_list();
+        w.Do("delete", [list] { list().SetResult(CUserSelectDialog::RESULT_DELETE); });
+        w.WaitForState(State::STATE_DELETE_USER);
+        w.Do("cancel", [&w] { w.Menu().GetDeleteUserDialog()->SetResult(CDeleteUserDialog::RESULT_CANCEL); });
+        w.WaitForState(State::STATE_USER_SELECT);
+        w.Do("delete", [list] {
+            EXPECT_EQ(Profiles().size(), 2u);
+            list().SetResult(CUserSelectDialog::RESULT_DELETE);
+        });
+        w.WaitForState(State::STATE_DELETE_USER);
+        w.Do("ok", [&w] { w.Menu().GetDeleteUserDialog()->SetResult(CDeleteUserDialog::RESULT_OK); });
+        w.WaitForState(State::STATE_USER_SELECT);
+        w.Do("deleted", [list] {
+            EXPECT_EQ(Profiles(), std::vector<std::string>{"ann"});
+            EXPECT_EQ(user_profiles->GetCurUser(), "");
+            EXPECT_EQ(list().GetSelectedUser(), "");
+        });
         // Nobody is current now: neither CANCEL nor OK without a choice
         // leaves the list.
         for (int result : {int(CUserSelectDialog::RESULT_CANCEL), int(CUserSelectDialog::RESULT_OK)}) {
-            list.SetResult(result);
-            d.Frames(30);
-            EXPECT_EQ(menu.GetState(), State::STATE_USER_SELECT) << "result " << result;
-            EXPECT_FALSE(menu.IsFlowRunning());
+            w.Do("press " + std::to_string(result), [list, result] { list().SetResult(result); });
+            w.Wait(30);
+            w.Do("still the list", [&w, result] {
+                EXPECT_EQ(w.Menu().GetState(), State::STATE_USER_SELECT) << "result " << result;
+                EXPECT_FALSE(w.Menu().IsFlowRunning());
+            });
         }
-        list.SelectUser("ann");
-        list.SetResult(CUserSelectDialog::RESULT_OK);
-        ASSERT_TRUE(d.RunToState(State::STATE_MAIN));
-        EXPECT_EQ(user_profiles->GetCurUser(), "ann");
-    }));
+        w.Do("choose ann", [list] {
+            list().SelectUser("ann");
+            list().SetResult(CUserSelectDialog::RESULT_OK);
+        });
+        w.WaitForState(State::STATE_MAIN);
+        w.Do("chosen", [] { EXPECT_EQ(user_profiles->GetCurUser(), "ann"); });
+    }, held));
 }
 
 // Every way out of the menu, from a player set up for it, and the scene's
@@ -222,25 +274,48 @@ TEST(MenuFlows, EveryWayOutLeavesWithItsResult)
     struct Case {
         const char* name;
         std::function<void(CUser&)> arrange;
-        std::function<void(MenuDriver&)> press;
+        std::function<void(MenuWatcher&)> press;
         int result; // -1: the menu stays
         int mode;
     };
-    auto exit_ok = [](MenuDriver& d) {
-        d.Menu().GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_EXIT);
-        ASSERT_TRUE(d.RunUntil([&] { return d.Menu().GetExitDialog()->GetOpenState() == AWidget::OPENED; }));
-        d.Menu().GetExitDialog()->SetResult(CExitDialog::RESULT_OK);
+    auto exit_ok = [](MenuWatcher& w) {
+        w.Do("exit", [&w] { w.Menu().GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_EXIT); });
+        w.Then("exit dialog", [&w] { return IsOpen(w.Menu().GetExitDialog()); });
+        w.Do("ok", [&w] { w.Menu().GetExitDialog()->SetResult(CExitDialog::RESULT_OK); });
     };
-    auto play_epoch = [](MenuDriver& d) {
-        d.Menu().GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_PLAY);
-        ASSERT_TRUE(d.RunToState(State::STATE_EPOCHS));
-        d.Game().GetCommonDialogs()->GetEpochSelector()->SetResult(CEpochSelectorDialog::RESULT_PLAY);
+    auto play_epoch = [](MenuWatcher& w) {
+        w.Do("play", [&w] { w.Menu().GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_PLAY); });
+        w.WaitForState(State::STATE_EPOCHS);
+        w.Do("play the epoch", [&w] {
+            w.Game().GetCommonDialogs()->GetEpochSelector()->SetResult(CEpochSelectorDialog::RESULT_PLAY);
+        });
     };
     auto started = [](int scene) {
         return [scene](CUser& user) {
             user._adv_is_started = true;
             user._was_adv_first_epoch_opened = true;
             user._adv_cur_scene = scene;
+        };
+    };
+    auto restart = [](bool completed, int first, int second) {
+        return [completed, first, second](MenuWatcher& w) {
+            auto dialog = [&w, completed] {
+                return completed ? w.Menu().GetRestartCompleteDialog() : w.Menu().GetRestartFailDialog();
+            };
+            w.Do("play", [&w] { w.Menu().GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_PLAY); });
+            w.Then("restart dialog", [dialog] { return IsOpen(dialog()); });
+            // The first press is not one of this dialog's ways out.
+            w.Do("first", [dialog, first] { dialog()->SetResult(first); });
+            w.Wait(30);
+            w.Do("second", [dialog, second] {
+                EXPECT_TRUE(IsOpen(dialog()));
+                dialog()->SetResult(second);
+            });
+            w.WaitForState(State::STATE_EPOCHS);
+            w.Do("play the epoch", [&w] {
+                EXPECT_FALSE(w.Game().GetCommonDialogs()->GetIntroDialog()) << "the intro was seen before";
+                w.Game().GetCommonDialogs()->GetEpochSelector()->SetResult(CEpochSelectorDialog::RESULT_PLAY);
+            });
         };
     };
     const std::vector<Case> cases = {
@@ -252,7 +327,9 @@ TEST(MenuFlows, EveryWayOutLeavesWithItsResult)
              user._adv_is_started = true;
              user._i_epoch = 1000;
          },
-         [](MenuDriver& d) { d.Menu().GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_PLAY); },
+         [](MenuWatcher& w) {
+             w.Do("play", [&w] { w.Menu().GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_PLAY); });
+         },
          CMenuScene::RESULT_GAME, GAME_MODE_ADVENTURE},
         {"new game after the adventure was completed",
          [](CUser& user) {
@@ -260,130 +337,118 @@ TEST(MenuFlows, EveryWayOutLeavesWithItsResult)
              user._adv_is_completed = true;
              user._was_intro_shown = true;
          },
-         [](MenuDriver& d) {
-             d.Menu().GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_PLAY);
-             ASSERT_TRUE(d.RunUntil([&] {
-                 return d.Menu().GetRestartCompleteDialog()->GetOpenState() == AWidget::OPENED;
-             }));
-             d.Menu().GetRestartCompleteDialog()->SetResult(CAdventureRestartDialog::RESULT_NEWGAME);
-             ASSERT_TRUE(d.RunToState(State::STATE_EPOCHS));
-             EXPECT_FALSE(d.Game().GetCommonDialogs()->GetIntroDialog()) << "the intro was seen before";
-             d.Game().GetCommonDialogs()->GetEpochSelector()->SetResult(CEpochSelectorDialog::RESULT_PLAY);
-         },
+         restart(true, CAdventureRestartDialog::RESULT_RESTART, CAdventureRestartDialog::RESULT_NEWGAME),
          CMenuScene::RESULT_GAME, GAME_MODE_ADVENTURE},
-        {"restart of the epoch after a failed adventure",
-         [](CUser& user) { user._adv_is_finished = true; },
-         [](MenuDriver& d) {
-             d.Menu().GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_PLAY);
-             ASSERT_TRUE(d.RunUntil([&] {
-                 return d.Menu().GetRestartFailDialog()->GetOpenState() == AWidget::OPENED;
-             }));
-             // BACK is not one of this dialog's ways.
-             d.Menu().GetRestartFailDialog()->SetResult(CAdventureRestartDialog::RESULT_BACK);
-             d.Frames(30);
-             EXPECT_EQ(d.Menu().GetRestartFailDialog()->GetOpenState(), AWidget::OPENED);
-             d.Menu().GetRestartFailDialog()->SetResult(CAdventureRestartDialog::RESULT_RESTART);
-             ASSERT_TRUE(d.RunToState(State::STATE_EPOCHS));
-             d.Game().GetCommonDialogs()->GetEpochSelector()->SetResult(CEpochSelectorDialog::RESULT_PLAY);
-         },
+        {"restart of the epoch after a failed adventure", [](CUser& user) { user._adv_is_finished = true; },
+         restart(false, CAdventureRestartDialog::RESULT_BACK, CAdventureRestartDialog::RESULT_RESTART),
          CMenuScene::RESULT_GAME, GAME_MODE_ADVENTURE},
         {"a press on the city", nullptr,
-         [](MenuDriver& d) { d.Menu().OnEvent(CCommonCity::event_construction_press, 0, 0); },
+         [](MenuWatcher& w) {
+             w.Do("press", [&w] { w.Menu().OnEvent(CCommonCity::event_construction_press, 0, 0); });
+         },
          CMenuScene::RESULT_CITY, GAME_MODE_NONE},
         {"the best city", nullptr,
-         [](MenuDriver& d) { d.Menu().GetTopPanel()->SetResult(CTopMenuPanel::RESULT_BEST_CITY); },
+         [](MenuWatcher& w) {
+             w.Do("best city", [&w] { w.Menu().GetTopPanel()->SetResult(CTopMenuPanel::RESULT_BEST_CITY); });
+         },
          CMenuScene::RESULT_BEST_CITY, GAME_MODE_NONE},
         {"tourney and blitz, whose menus are not here", nullptr,
-         [](MenuDriver& d) {
-             EXPECT_FALSE(d.Menu().GetBottomPanel()->GetWidget("ID_TOURNEY")->IsEnabled());
-             EXPECT_FALSE(d.Menu().GetBottomPanel()->GetWidget("ID_BLITZ")->IsEnabled());
-             d.Menu().GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_TOURNEY);
-             d.Frames(1);
-             d.Menu().GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_BLITZ);
+         [](MenuWatcher& w) {
+             w.Do("tourney", [&w] {
+                 EXPECT_FALSE(w.Menu().GetBottomPanel()->GetWidget("ID_TOURNEY")->IsEnabled());
+                 EXPECT_FALSE(w.Menu().GetBottomPanel()->GetWidget("ID_BLITZ")->IsEnabled());
+                 w.Menu().GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_TOURNEY);
+             });
+             w.Do("blitz", [&w] { w.Menu().GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_BLITZ); });
          },
          -1, GAME_MODE_NONE},
     };
     RealGameRun run;
-    ASSERT_NO_FATAL_FAILURE(RunMenuScript(run, [&](MenuDriver& d) {
-        d.Menu().SetLeaveCheck(nullptr);
+    std::shared_ptr<MenuWatcher> watcher;
+    ASSERT_NO_FATAL_FAILURE(RunMenuSteps(run, watcher, [&](MenuWatcher& w) {
+        w.Do("every way open", [&w] { w.Menu().SetLeaveCheck(nullptr); });
         for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            OnlyProfile("Ann");
-            if (c.arrange)
-                c.arrange(*user_record);
-            d.Enter(CMenuScene::ENTRY_START);
-            ASSERT_TRUE(d.RunToState(State::STATE_MAIN));
-            c.press(d);
+            const std::string name = c.name;
+            StartAs(w, "Ann", c.arrange);
+            c.press(w);
             if (c.result < 0) {
-                d.Frames(120);
-                EXPECT_EQ(d.Menu().GetRunState(), velmo::AScene::RUNNING);
-                EXPECT_EQ(d.Menu().GetState(), State::STATE_MAIN);
+                w.Wait(120);
+                w.Do("stayed", [&w, name] {
+                    EXPECT_EQ(w.Menu().GetRunState(), velmo::AScene::RUNNING) << name;
+                    EXPECT_EQ(w.Menu().GetState(), State::STATE_MAIN) << name;
+                });
             } else {
-                EXPECT_EQ(d.RunToResult(), c.result);
+                w.WaitForResult([result = c.result, name](int left) { EXPECT_EQ(left, result) << name; });
             }
-            EXPECT_EQ(user_record->_game_mode, c.mode);
+            w.Do("mode", [mode = c.mode, name] { EXPECT_EQ(user_record->_game_mode, mode) << name; });
         }
-    }));
+    }, held));
 }
 
 // This game has no city, shop or game scene yet: the ways there stay shut.
 TEST(MenuFlows, WaysToScenesTheGameLacksStayShut)
 {
     RealGameRun run;
-    ASSERT_NO_FATAL_FAILURE(RunMenuScript(run, [](MenuDriver& d) {
-        CMenuScene& menu = d.Menu();
-        OnlyProfile("Ann");
-        user_record->_adv_is_started = true;
-        d.Enter(CMenuScene::ENTRY_START);
-        ASSERT_TRUE(d.RunToState(State::STATE_MAIN));
-        EXPECT_FALSE(menu.GetTopPanel()->GetWidget("ID_BEST_CITY")->IsEnabled());
-        menu.GetTopPanel()->SetResult(CTopMenuPanel::RESULT_BEST_CITY);
-        menu.OnEvent(CCommonCity::event_construction_press, 0, 0);
-        d.Frames(60);
-        EXPECT_EQ(menu.GetState(), State::STATE_MAIN);
-        EXPECT_FALSE(menu.IsFlowRunning());
+    std::shared_ptr<MenuWatcher> watcher;
+    ASSERT_NO_FATAL_FAILURE(RunMenuSteps(run, watcher, [](MenuWatcher& w) {
+        StartAs(w, "Ann", [](CUser& user) { user._adv_is_started = true; });
+        w.Do("city", [&w] {
+            EXPECT_FALSE(w.Menu().GetTopPanel()->GetWidget("ID_BEST_CITY")->IsEnabled());
+            w.Menu().GetTopPanel()->SetResult(CTopMenuPanel::RESULT_BEST_CITY);
+            w.Menu().OnEvent(CCommonCity::event_construction_press, 0, 0);
+        });
+        w.Wait(60);
         // The epochs show; their PLAY leads nowhere yet, BACK still does.
-        menu.GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_PLAY);
-        ASSERT_TRUE(d.RunToState(State::STATE_EPOCHS));
-        const auto& selector = d.Game().GetCommonDialogs()->GetEpochSelector();
-        selector->SetResult(CEpochSelectorDialog::RESULT_PLAY);
-        d.Frames(60);
-        EXPECT_EQ(menu.GetState(), State::STATE_EPOCHS);
-        EXPECT_EQ(menu.GetRunState(), velmo::AScene::RUNNING);
-        selector->SetResult(CEpochSelectorDialog::RESULT_BACK);
-        ASSERT_TRUE(d.RunToState(State::STATE_MAIN));
-    }));
+        w.Do("play", [&w] {
+            EXPECT_EQ(w.Menu().GetState(), State::STATE_MAIN);
+            EXPECT_FALSE(w.Menu().IsFlowRunning());
+            w.Menu().GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_PLAY);
+        });
+        w.WaitForState(State::STATE_EPOCHS);
+        w.Do("play the epoch", [&w] {
+            w.Game().GetCommonDialogs()->GetEpochSelector()->SetResult(CEpochSelectorDialog::RESULT_PLAY);
+        });
+        w.Wait(60);
+        w.Do("back", [&w] {
+            EXPECT_EQ(w.Menu().GetState(), State::STATE_EPOCHS);
+            EXPECT_EQ(w.Menu().GetRunState(), velmo::AScene::RUNNING);
+            w.Game().GetCommonDialogs()->GetEpochSelector()->SetResult(CEpochSelectorDialog::RESULT_BACK);
+        });
+        w.WaitForState(State::STATE_MAIN);
+    }, held));
 }
 
 TEST(MenuFlows, OptionsAndHintsComeAndGoFromTheMainMenu)
 {
     RealGameRun run;
-    ASSERT_NO_FATAL_FAILURE(RunMenuScript(run, [](MenuDriver& d) {
-        CMenuScene& menu = d.Menu();
-        OnlyProfile("Ann");
-        d.Enter(CMenuScene::ENTRY_START);
-        ASSERT_TRUE(d.RunToState(State::STATE_MAIN));
-
-        menu.GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_OPTIONS);
-        ASSERT_TRUE(d.RunToState(State::STATE_OPTIONS));
-        EXPECT_EQ(menu.GetOptionsDialog()->GetOpenState(), AWidget::OPENED);
-        EXPECT_EQ(menu.GetDimFader()->GetAlpha(), 135);
-        menu.GetOptionsDialog()->SetResult(COptionsDialog::RESULT_BACK);
-        ASSERT_TRUE(d.RunToState(State::STATE_MAIN));
-        EXPECT_EQ(menu.GetOptionsDialog()->GetOpenState(), AWidget::CLOSED);
-        EXPECT_EQ(menu.GetDimFader()->GetAlpha(), 0);
-
+    std::shared_ptr<MenuWatcher> watcher;
+    ASSERT_NO_FATAL_FAILURE(RunMenuSteps(run, watcher, [](MenuWatcher& w) {
+        StartAs(w, "Ann");
+        w.Do("options", [&w] { w.Menu().GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_OPTIONS); });
+        w.WaitForState(State::STATE_OPTIONS);
+        w.Then("dimmed", [&w] { return w.Menu().GetDimFader()->GetAlpha() == 135; });
+        w.Do("back", [&w] {
+            EXPECT_TRUE(IsOpen(w.Menu().GetOptionsDialog()));
+            w.Menu().GetOptionsDialog()->SetResult(COptionsDialog::RESULT_BACK);
+        });
+        w.WaitForState(State::STATE_MAIN);
         // A hint for another scene is not the menu's; one for any scene is,
         // and one whose slot holds nothing leaves the queue without a dialog.
-        menu.OnEvent(100, 0, std::string("Game"));
-        EXPECT_TRUE(menu.GetHintQueue().empty());
-        menu.OnEvent(100, 3, std::string());
-        EXPECT_EQ(menu.GetHintQueue(), std::vector<int>{3});
-        ASSERT_TRUE(d.RunToState(State::STATE_MAIN));
-        d.Frames(2);
-        EXPECT_TRUE(menu.GetHintQueue().empty());
-        EXPECT_FALSE(menu.GetHintDialog());
-    }));
+        w.Do("hints", [&w] {
+            EXPECT_EQ(w.Menu().GetOptionsDialog()->GetOpenState(), AWidget::CLOSED);
+            EXPECT_EQ(w.Menu().GetDimFader()->GetAlpha(), 0);
+            w.Menu().OnEvent(100, 0, std::string("Game"));
+            EXPECT_TRUE(w.Menu().GetHintQueue().empty());
+            w.Menu().OnEvent(100, 3, std::string());
+            EXPECT_EQ(w.Menu().GetHintQueue(), std::vector<int>{3});
+        });
+        w.Wait(3);
+        w.WaitForState(State::STATE_MAIN);
+        w.Do("gone", [&w] {
+            EXPECT_TRUE(w.Menu().GetHintQueue().empty());
+            EXPECT_FALSE(w.Menu().GetHintDialog());
+        });
+    }, held));
 }
 
 } // namespace
