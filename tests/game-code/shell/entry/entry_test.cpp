@@ -178,8 +178,9 @@ fs::path SaveFolder(const fs::path& home)
 
 // Runs `program` with its data and save folders under `home`, its alerts
 // recorded in `home`/alerts.txt; stderr goes to `home`/<name>.err.  A game
-// that reaches its menu is closed there as a player closes the window (the
-// terminate signal SDL turns into a quit request).  Returns the exit status.
+// that reaches its menu (its log says so once more) is closed there as a
+// player closes the window (the terminate signal SDL turns into a quit
+// request).  Returns the exit status.
 int RunProgram(const fs::path& program, const fs::path& home, const std::string& name)
 {
     const std::string log = (SaveFolder(home) / "log.html").string();
@@ -188,8 +189,9 @@ int RunProgram(const fs::path& program, const fs::path& home, const std::string&
                                 "' ASAN_OPTIONS=verify_asan_link_order=0 VELMO_ALERT_RECORD='" +
                                 (home / "alerts.txt").string() + "' '" + program.string() + "' 2>'" +
                                 (home / (name + ".err")).string() + "' >/dev/null & pid=$!; i=0; " +
-                                "while kill -0 $pid 2>/dev/null && ! grep -qs 'Switch to scene Menu' '" + log +
-                                "' && [ $i -lt 1200 ]; do sleep 0.1; i=$((i+1)); done; " +
+                                "menus() { cat '" + log + "' 2>/dev/null | grep -c 'Switch to scene Menu'; }; before=$(menus); " +
+                                "while kill -0 $pid 2>/dev/null && [ \"$(menus)\" = \"$before\" ] && " +
+                                "[ $i -lt 1200 ]; do sleep 0.1; i=$((i+1)); done; " +
                                 "kill -TERM $pid 2>/dev/null; wait $pid";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
