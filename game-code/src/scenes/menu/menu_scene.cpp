@@ -13,6 +13,7 @@
 #include "scenes/city/common_city.h"
 #include "scenes/common/common_dialogs.h"
 #include "scenes/common/epoch_selector_dialog.h"
+#include "scenes/common/help_dialog.h"
 #include "scenes/common/intro_dialog.h"
 #include "scenes/common/more_games_dialog.h"
 #include "scenes/menu/extras_dialogs.h"
@@ -367,6 +368,10 @@ void CMenuScene::Dispatch()
         if (TakeResult(common_dialogs_->GetMoreGamesDialog().get()) == more_games_back)
             Start(&CMenuScene::CloseMoreGamesFlow);
         break;
+    case STATE_HELP:
+        if (TakeResult(common_dialogs_->GetHelpDialog().get()) == CHelpDialog::RESULT_BACK)
+            Start(&CMenuScene::CloseHelpFlow);
+        break;
     case STATE_FIRST_USER:
         // A name of blanks is not a name: the dialog stays.
         if (TakeResult(new_user_.get()) == CAddUserDialog::RESULT_OK && IsUsableName(new_user_->GetUserName()))
@@ -408,6 +413,10 @@ void CMenuScene::DispatchMain()
     case CBottomMenuPanel::RESULT_OPTIONS:
         Start(&CMenuScene::OpenOptionsFlow);
         break;
+    case CBottomMenuPanel::RESULT_HELP:
+        if (common_dialogs_ && common_dialogs_->GetHelpDialog())
+            Start(&CMenuScene::OpenHelpFlow);
+        break;
     case CBottomMenuPanel::RESULT_MORE_GAMES:
         Start(&CMenuScene::OpenMoreGamesFlow);
         break;
@@ -415,7 +424,7 @@ void CMenuScene::DispatchMain()
         Start(&CMenuScene::ExitFlow);
         break;
     default:
-        // The tourney and blitz menus are not in this menu; help has no flow.
+        // The tourney and blitz menus are not in this menu.
         break;
     }
     // The top panel's request is dropped when the bottom panel started a flow.
@@ -928,6 +937,33 @@ void CMenuScene::CloseMoreGamesFlow()
             EndTo(STATE_MAIN);
         break;
     }
+}
+
+// The game's help over the dimmed menu.
+void CMenuScene::OpenHelpFlow()
+{
+    const auto& help = common_dialogs_->GetHelpDialog();
+    if (flow_.stage == 0) {
+        help->Open();
+        dim_->FadeTo(dim_alpha);
+        flow_.stage = 1;
+        return;
+    }
+    if (!Opening(help.get()))
+        EndTo(STATE_HELP);
+}
+
+void CMenuScene::CloseHelpFlow()
+{
+    const auto& help = common_dialogs_->GetHelpDialog();
+    if (flow_.stage == 0) {
+        help->Close();
+        dim_->FadeTo(0);
+        flow_.stage = 1;
+        return;
+    }
+    if (Idle(*dim_) && !Closing(help.get()))
+        EndTo(STATE_MAIN);
 }
 
 void CMenuScene::ExitFlow()

@@ -59,6 +59,7 @@ public:
         STATE_EXTRAS = 10,
         STATE_TROPHY_ROOM = 11,
         STATE_MORE_GAMES = 12,
+        STATE_HELP = 13,
         STATE_FIRST_USER = 14,
         STATE_USER_SELECT = 15,
         STATE_DELETE_USER = 16,
@@ -158,6 +159,8 @@ private:
     void CloseTrophyRoomFlow();
     void OpenMoreGamesFlow();
     void CloseMoreGamesFlow();
+    void OpenHelpFlow();
+    void CloseHelpFlow();
     void ExitFlow();
     void ShowHintFlow();
     void CloseHintFlow();

@@ -4,9 +4,9 @@
 // as the game does and presses the dialogs' buttons by their results: the
 // first start's name, PLAY through the intro and the epoch selector, the
 // profile list's ways (with a list that never leaves the menu without a
-// current player), the restart dialogs, the scene's result of every way
-// out, the ways that lead to scenes this game does not have, the hint queue
-// and the splash music.
+// current player), the restart dialogs, the extras menu, the scene's result
+// of every way out, the ways that lead to scenes this game does not have,
+// the hint queue and the splash music.
 #include "../menu_watcher.h"
 
 #include "controls/screen_fader.h"
@@ -18,7 +18,9 @@
 #include "media_fakes.h"
 #include "scenes/common/common_dialogs.h"
 #include "scenes/common/epoch_selector_dialog.h"
+#include "scenes/common/help_dialog.h"
 #include "scenes/common/intro_dialog.h"
+#include "scenes/menu/extras_dialogs.h"
 #include "scenes/menu/menu_panels.h"
 #include "scenes/menu/options_dialogs.h"
 #include "scenes/menu/user_dialogs.h"
@@ -46,13 +48,15 @@ std::vector<std::string> Profiles()
     return names;
 }
 
-// Only `name`, current, with a new player's state.
+// Only `name`, current, with a new player's state, in no game mode (as the
+// main menu keeps the player).
 void OnlyProfile(const std::string& name)
 {
     for (const std::string& other : Profiles())
         user_profiles->DeleteUser(other, false);
     user_profiles->AddUser(name, false);
     user_profiles->SetCurUser(name);
+    user_record->SetGameMode(GAME_MODE_NONE, 0);
 }
 
 void TypeName(CAddUserDialog& dialog, const std::string& name)
@@ -342,6 +346,33 @@ TEST(MenuFlows, EveryWayOutLeavesWithItsResult)
         {"restart of the epoch after a failed adventure", [](CUser& user) { user._adv_is_finished = true; },
          restart(false, CAdventureRestartDialog::RESULT_BACK, CAdventureRestartDialog::RESULT_RESTART),
          CMenuScene::RESULT_GAME, GAME_MODE_ADVENTURE},
+        {"new game, the intro never seen",
+         [](CUser& user) {
+             user._adv_is_finished = true;
+             user._adv_is_completed = true;
+         },
+         [](MenuWatcher& w) {
+             w.Do("play", [&w] { w.Menu().GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_PLAY); });
+             w.Then("restart dialog", [&w] { return IsOpen(w.Menu().GetRestartCompleteDialog()); });
+             w.Do("new game", [&w] {
+                 w.Menu().GetRestartCompleteDialog()->SetResult(CAdventureRestartDialog::RESULT_NEWGAME);
+             });
+             w.Then("intro open", [&w] { return IsOpen(w.Game().GetCommonDialogs()->GetIntroDialog()); });
+             w.Do("skip the intro", [&w] { w.Game().GetCommonDialogs()->GetIntroDialog()->Close(); });
+             w.WaitForState(State::STATE_EPOCHS);
+             w.Do("play the epoch", [&w] {
+                 EXPECT_TRUE(CursorBalanced()) << "the cursor shown for the intro was hidden for it";
+                 w.Game().GetCommonDialogs()->GetEpochSelector()->SetResult(CEpochSelectorDialog::RESULT_PLAY);
+             });
+         },
+         CMenuScene::RESULT_GAME, GAME_MODE_ADVENTURE},
+        {"extras after the adventure was completed", [](CUser& user) { user._adv_was_completed = true; },
+         [](MenuWatcher& w) {
+             w.Do("extras", [&w] { w.Menu().GetTopPanel()->SetResult(CTopMenuPanel::RESULT_EXTRAS); });
+             w.WaitForState(State::STATE_EXTRAS);
+             w.Do("play", [&w] { w.Menu().GetExtrasDialog()->SetResult(CExtrasDialog::RESULT_PLAY); });
+         },
+         CMenuScene::RESULT_GAME, GAME_MODE_EXTRAS},
         {"a press on the city", nullptr,
          [](MenuWatcher& w) {
              w.Do("press", [&w] { w.Menu().OnEvent(CCommonCity::event_construction_press, 0, 0); });
@@ -418,7 +449,58 @@ TEST(MenuFlows, WaysToScenesTheGameLacksStayShut)
     }, held));
 }
 
-TEST(MenuFlows, OptionsAndHintsComeAndGoFromTheMainMenu)
+// The extras menu: its pages come and go, PLAY is refused before the
+// adventure was completed, BACK returns to the main menu and drops the
+// extras dialogs; a player still in extras mode comes back to the extras
+// menu, which is made again when it was dropped.
+TEST(MenuFlows, TheExtrasMenuComesBackWhileThePlayerIsInExtras)
+{
+    RealGameRun run;
+    std::shared_ptr<MenuWatcher> watcher;
+    ASSERT_NO_FATAL_FAILURE(RunMenuSteps(run, watcher, [](MenuWatcher& w) {
+        StartAs(w, "Ann");
+        w.Do("extras", [&w] {
+            EXPECT_FALSE(w.Menu().GetExtrasDialog()) << "made when the extras menu opens";
+            w.Menu().GetTopPanel()->SetResult(CTopMenuPanel::RESULT_EXTRAS);
+        });
+        w.WaitForState(State::STATE_EXTRAS);
+        for (int pages : {int(CExtrasDialog::RESULT_DEV_DIARY), int(CExtrasDialog::RESULT_TIPS_AND_TRICKS)}) {
+            w.Do("pages", [&w, pages] {
+                EXPECT_TRUE(IsOpen(w.Menu().GetExtrasDialog()));
+                w.Menu().GetExtrasDialog()->SetResult(pages);
+            });
+            auto dialog = [&w, pages] {
+                return pages == CExtrasDialog::RESULT_DEV_DIARY ? w.Menu().GetDevDiaryDialog()
+                                                                : w.Menu().GetTipsDialog();
+            };
+            w.Then("pages open", [dialog] { return IsOpen(dialog()); });
+            w.Wait(10);
+            w.Do("back", [dialog] { dialog()->SetResult(CExtrasPagesDialog::RESULT_BACK); });
+            w.WaitForState(State::STATE_EXTRAS);
+            w.Do("pages closed", [dialog] { EXPECT_EQ(dialog()->GetOpenState(), AWidget::CLOSED); });
+        }
+        w.Do("play", [&w] { w.Menu().GetExtrasDialog()->SetResult(CExtrasDialog::RESULT_PLAY); });
+        w.Then("refused", [&w] { return IsOpen(w.Menu().GetExtrasPlayDeniedDialog()); });
+        w.Do("back", [&w] { w.Menu().GetExtrasPlayDeniedDialog()->SetResult(CExtrasPlayDeniedDialog::RESULT_BACK); });
+        w.WaitForState(State::STATE_EXTRAS);
+        w.Do("leave", [&w] {
+            EXPECT_EQ(w.Menu().GetExtrasPlayDeniedDialog()->GetOpenState(), AWidget::CLOSED);
+            w.Menu().GetExtrasDialog()->SetResult(CExtrasDialog::RESULT_BACK);
+        });
+        w.WaitForState(State::STATE_MAIN);
+        w.Do("in extras", [&w] {
+            EXPECT_FALSE(w.Menu().GetExtrasDialog()) << "dropped with the extras menu";
+            EXPECT_EQ(user_record->_game_mode, GAME_MODE_NONE);
+            user_record->SetGameMode(GAME_MODE_EXTRAS, 0);
+        });
+        // Whatever the entry, a player in extras mode comes back to them.
+        w.Enter(CMenuScene::ENTRY_START);
+        w.WaitForState(State::STATE_EXTRAS);
+        w.Do("extras again", [&w] { EXPECT_TRUE(IsOpen(w.Menu().GetExtrasDialog())); });
+    }, held));
+}
+
+TEST(MenuFlows, OptionsHelpAndHintsComeAndGoFromTheMainMenu)
 {
     RealGameRun run;
     std::shared_ptr<MenuWatcher> watcher;
@@ -432,9 +514,18 @@ TEST(MenuFlows, OptionsAndHintsComeAndGoFromTheMainMenu)
             w.Menu().GetOptionsDialog()->SetResult(COptionsDialog::RESULT_BACK);
         });
         w.WaitForState(State::STATE_MAIN);
+        // HELP shows the game's help over the dimmed menu.
+        w.Do("help", [&w] { w.Menu().GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_HELP); });
+        w.WaitForState(State::STATE_HELP);
+        w.Do("help back", [&w] {
+            EXPECT_TRUE(IsOpen(w.Game().GetCommonDialogs()->GetHelpDialog()));
+            w.Game().GetCommonDialogs()->GetHelpDialog()->SetResult(CHelpDialog::RESULT_BACK);
+        });
+        w.WaitForState(State::STATE_MAIN);
         // A hint for another scene is not the menu's; one for any scene is,
         // and one whose slot holds nothing leaves the queue without a dialog.
         w.Do("hints", [&w] {
+            EXPECT_EQ(w.Game().GetCommonDialogs()->GetHelpDialog()->GetOpenState(), AWidget::CLOSED);
             EXPECT_EQ(w.Menu().GetOptionsDialog()->GetOpenState(), AWidget::CLOSED);
             EXPECT_EQ(w.Menu().GetDimFader()->GetAlpha(), 0);
             w.Menu().OnEvent(100, 0, std::string("Game"));
