@@ -34,12 +34,13 @@ ICON = 48
 
 
 def mode_lock():
-    """The large button's outline in translucent slate, the padlock on it."""
+    """The large button's outline in translucent slate, which dims the
+    button and its name, and the padlock at its right end."""
     c = Canvas(LOCK_W, LOCK_H)
     plate = rrect(c, 1, 1, LOCK_W - 1, LOCK_H - 1, 13.0)
-    c.paint(cover(plate) * 0.78, lit(c, vertical(c, 0, LOCK_H, [(0, SLATE), (1, SLATE_DARK)]), plate, 4.0, gloss=0.2))
+    c.paint(cover(plate) * 0.55, lit(c, vertical(c, 0, LOCK_H, [(0, SLATE), (1, SLATE_DARK)]), plate, 4.0, gloss=0.2))
     c.paint(cover(ring(plate, plate + 2.0)) * 0.9, SLATE_LIGHT)
-    padlock(c, LOCK_W / 2, LOCK_H / 2 + 2, 17)
+    padlock(c, LOCK_W - 28, LOCK_H / 2 + 2, 15)
     return c
 
 

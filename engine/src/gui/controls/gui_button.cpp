@@ -348,8 +348,15 @@ std::shared_ptr<CLabel> CGuiButton::MakeCaption(const GuiButtonDesc::Caption& ca
     static const LabelStyle default_style;
     const LabelStyle& style =
         rm_locale_cache.is_available() ? rm_locale_cache->GetStyle(caption.label.style) : default_style;
-    auto label = std::make_shared<CLabel>(caption.label.text, style, GetLeft() + caption.offset.x,
-                                            GetTop() + caption.offset.y, 0.0f, 0.0f, caption.label.angle);
+    const float x = GetLeft() + caption.offset.x;
+    const float y = GetTop() + caption.offset.y;
+    // A kind's caption names no string when its buttons bring their own
+    // text (a button group's items): nothing to look up.
+    LabelDesc blank;
+    blank.style = style;
+    auto label = caption.label.text.empty()
+                     ? std::make_shared<CLabel>(blank, x, y, 0.0f, 0.0f, caption.label.angle)
+                     : std::make_shared<CLabel>(caption.label.text, style, x, y, 0.0f, 0.0f, caption.label.angle);
     const std::uint32_t normal = label->GetDesc().style.color;
     colors[NORMAL] = normal;
     colors[HOVER] = caption.hover_color != 0 ? caption.hover_color : normal;

@@ -117,6 +117,7 @@ void CTopMenuPanel::StartTrophyButtonAppear()
         // The speed that makes the flight last the move time.
         const float speed = move_time_ > 0.0f ? std::max(std::fabs(dx), std::fabs(dy)) / move_time_ : 0.0f;
         sprite_->AttachEffect(std::make_shared<CMoveEffect>(start_offset_, end_offset_, false, true, true, speed));
+        flying_ = true;
     }
     if (!appear_sound_.empty() && velmo::engine_media.is_available())
         velmo::engine_media->PlaySound(appear_sound_);
@@ -127,6 +128,7 @@ bool CTopMenuPanel::DoUpdate(float dt)
     if (button_timer_.Expired()) {
         ShowTrophyButton(true);
         sprite_.reset();
+        flying_ = false;
         button_timer_.timer.stop();
     }
     if (second_timer_.Expired()) {
@@ -134,9 +136,10 @@ bool CTopMenuPanel::DoUpdate(float dt)
         second_emitter_ = StartEmitter(second_.alias, second_.position);
     }
     if (sprite_) {
-        const bool was_moving = sprite_->GetEffectCount() > 0;
         sprite_->Update(dt);
-        if (was_moving && sprite_->GetEffectCount() == 0) {
+        // The move effect leaves the sprite when it ends.
+        if (flying_ && sprite_->GetEffectCount() == 0) {
+            flying_ = false;
             if (auto* animation = sprite_->GetAnimation())
                 animation->Play();
             first_emitter_ = StartEmitter(first_.alias, first_.position);

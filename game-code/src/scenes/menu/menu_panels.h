@@ -81,6 +81,8 @@ private:
     std::string appear_sound_;
     float button_delay_ = 0.0f;
     std::shared_ptr<velmo::CSprite> sprite_;
+    // The sprite is on its way: its landing has not been seen yet.
+    bool flying_ = false;
     std::shared_ptr<velmo::AEmitter> first_emitter_;
     std::shared_ptr<velmo::AEmitter> second_emitter_;
     DelayTimer second_timer_;

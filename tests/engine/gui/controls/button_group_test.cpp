@@ -2,6 +2,7 @@
 // re-layout after insertions and removals, select_always, the selection
 // reports, max_items, and clicking RADIO items through the dialog.
 #include "controls_fakes.h"
+#include "objects/label.h"
 #include "resources/gui_parsers.h"
 
 namespace velmo::test {
@@ -155,6 +156,57 @@ TEST_F(ButtonGroups, MissingItemsAndKindsAreLogged)
     EXPECT_TRUE(log_.Contains("ButtonGroup 'none': button kind is not set. Control ignored."));
     Get<CGuiButtonGroup>("none")->AddItem("a");
     EXPECT_TRUE(log_.Contains("Button '': kind not set. Control ignored."));
+}
+
+// The fake locale, noting every string looked up in it.
+class LookupJournal final : public ILocaleCache {
+public:
+    explicit LookupJournal(ILocaleCache& strings) : strings_(strings), previous_(rm_locale_cache)
+    {
+        rm_locale_cache = core::static_interface<ILocaleCache>(this);
+    }
+    ~LookupJournal() override { rm_locale_cache = previous_; }
+    LookupJournal(const LookupJournal&) = delete;
+    LookupJournal& operator=(const LookupJournal&) = delete;
+
+    unsigned long LoadScript(const char* path) override { return strings_.LoadScript(path); }
+    void Clear() override { strings_.Clear(); }
+    bool Precache(const char* path) override { return strings_.Precache(path); }
+    bool PurgeUnused() override { return strings_.PurgeUnused(); }
+    const std::string& GetLanguage() override { return strings_.GetLanguage(); }
+    const CBitmapFont& GetFont(unsigned long index) override { return strings_.GetFont(index); }
+    const LabelStyle& GetStyle(const std::string& alias) override { return strings_.GetStyle(alias); }
+    const StringDesc& GetStringDesc(const std::string& alias) override
+    {
+        looked_up.push_back(alias);
+        return strings_.GetStringDesc(alias);
+    }
+    const StringLayout& GetStringOffset(const std::string& alias) override { return strings_.GetStringOffset(alias); }
+    const LabelStyle& GetDefaultStyle() override { return strings_.GetDefaultStyle(); }
+
+    std::vector<std::string> looked_up;
+
+private:
+    ILocaleCache& strings_;
+    core::static_interface<ILocaleCache> previous_;
+};
+
+// Items of a button kind whose caption names no string (the items bring
+// their own text) look nothing up, so the real locale has nothing to
+// report missing.
+TEST_F(ButtonGroups, ItemCaptionsOfAKindWithoutAStringLookNothingUp)
+{
+    LookupJournal journal(locale_);
+    kinds_.buttons["named_by_items"] = Parse<GuiButtonDesc>(
+        "<Button width='80' height='30'><Glyph><Sprite normal='face'/></Glyph><Caption offset='40, 15'/></Button>",
+        ParseGuiButtonDesc);
+    Build("<Control type='BUTTONGROUP' id='g' button_kind='named_by_items' step='0, 40'/>");
+    auto group = Get<CGuiButtonGroup>("g");
+    group->AddItem("Ann");
+    const auto button = std::dynamic_pointer_cast<CGuiButton>(group->GetItems().front().control);
+    ASSERT_TRUE(button && button->GetCaption());
+    EXPECT_EQ(button->GetCaption()->GetText(), "Ann");
+    EXPECT_EQ(journal.looked_up, std::vector<std::string>{}) << "no lookup of an empty alias";
 }
 
 } // namespace

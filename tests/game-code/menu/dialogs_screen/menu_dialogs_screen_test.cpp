@@ -1,0 +1,502 @@
+// The menu's panels and dialogs from the built package, in the real game's
+// window under Xvfb: the game runs until its splash is over; then a watcher
+// builds the panels and dialogs from their layouts on a stage of its own,
+// opens each one, leaves a screenshot of it in screenshots/ (the panels
+// also while the trophy flies and a lock fades), types a name with the
+// real keyboard, clicks its way out by the control's id with the real
+// mouse, and closes it.
+#include "../../shell/real_game_run.h"
+#include "sdl_input.h"
+#include "forwarding_runnable.h"
+#include "window_pixels.h"
+#include "window_screenshot.h"
+
+#include "core/handles.h"
+#include "game.h"
+#include "gui/gui_dialog_ex.h"
+#include "gui/widget_container.h"
+#include "kernel/graphics/impl/ogl_graphics.h"
+#include "kernel/input.h"
+#include "kernel/log.h"
+#include "objects/xml.h"
+#include "scene_table.h"
+#include "scenes/menu/extras_dialogs.h"
+#include "scenes/menu/menu_panels.h"
+#include "scenes/menu/options_dialogs.h"
+#include "scenes/menu/user_dialogs.h"
+#include "user/user.h"
+#include "user/user_profiles.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using velmo::AWidget;
+using velmo::test::GameWindow;
+using velmo::test::PushButton;
+
+// Where the panels and dialogs live while the watcher shows them.
+class Stage final : public velmo::AWidgetContainer {
+public:
+    Stage() : AWidgetContainer(velmo::KEYBOARD_KEYS, velmo::MOUSE_TAKES, OPENED) { SetSize(1024.0f, 768.0f); }
+
+protected:
+    bool DoUpdate(float) override { return true; }
+    void DoRender() override {}
+};
+
+void PushText(const std::string& text)
+{
+    for (const char c : text) {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        event.text.windowID = SDL_GetWindowID(GameWindow());
+        event.text.text[0] = c;
+        SDL_PushEvent(&event);
+    }
+}
+
+using DialogPtr = std::shared_ptr<velmo::CGuiDialog>;
+
+// Runs the game until its splash is over, then plays its own script of
+// steps, one step a frame until the step says done.
+class MenuDialogsWatcher final : public velmo::test::ForwardingRunnable {
+public:
+    using Step = std::function<bool()>;
+
+    explicit MenuDialogsWatcher(std::shared_ptr<CGame> game) : ForwardingRunnable(game), game_(std::move(game))
+    {
+        Script();
+    }
+
+    void ProcessInput(float dt) override
+    {
+        if (showing_)
+            stage_->ProcessInput(dt);
+        else
+            ForwardingRunnable::ProcessInput(dt);
+    }
+    bool Update(float dt) override
+    {
+        if (!showing_) {
+            const bool running = ForwardingRunnable::Update(dt);
+            const int scene = game_->GetCurrentSceneId();
+            if (running && (scene == SCENE_SPLASH || scene == SCENE_NONE))
+                return true;
+            // The splash is over: the menu's panels and dialogs take the screen.
+            reached_end = true;
+            if (!Build())
+                return false;
+            showing_ = true;
+        }
+        stage_->Update(dt);
+        if (steps_.empty())
+            return false;
+        if (steps_.front()())
+            steps_.pop_front();
+        return true;
+    }
+    void Render() override
+    {
+        if (!showing_) {
+            ForwardingRunnable::Render();
+            return;
+        }
+        stage_->Render();
+        if (!shot_.empty()) {
+            velmo::kernel_impl::COglGraphics::Instance()->FlushBatch();
+            velmo::test::SaveWindowPng(fs::path(VELMO_SCREENSHOT_DIR) / shot_);
+            for (const auto& [name, point] : probes_)
+                pixels[shot_ + " " + name] = velmo::test::WindowPixel(point.first, point.second);
+            probes_.clear();
+            shots.push_back(shot_);
+            shot_.clear();
+        }
+    }
+
+    bool reached_end = false;
+    std::map<std::string, int> results;
+    std::map<std::string, velmo::test::Rgb> pixels;
+    std::vector<std::string> shots;
+    std::string typed_name;
+    std::string unlocked_look;
+    std::uint64_t errors_before = 0;
+    std::uint64_t errors_after = 0;
+
+private:
+    template <class T, class... Args>
+    std::shared_ptr<T> Add(const velmo::CXmlNode& root, const char* element, Args&&... args)
+    {
+        const velmo::CXmlNode node = root.SelectNode(element);
+        if (!node.IsValid()) {
+            ADD_FAILURE() << "no element " << element;
+            return {};
+        }
+        auto widget = std::make_shared<T>(node, std::forward<Args>(args)...);
+        widget->AttachToContainer(stage_.get());
+        return widget;
+    }
+
+    // The panels and dialogs from the package, on the stage.
+    bool Build()
+    {
+        errors_before = velmo::kernel_log->GetCount(velmo::ILog::kind_error);
+        stage_ = std::make_shared<Stage>();
+        velmo::CXmlFile menu;
+        velmo::CXmlFile extras;
+        if (!menu.TryOpen("Settings/Scenes/Menu/menu.xml") ||
+            !extras.TryOpen("Settings/Scenes/Menu/menu_extras_gui.xml")) {
+            ADD_FAILURE() << "the layouts are not in the package";
+            return false;
+        }
+        const velmo::CXmlNode dialogs = menu.SelectNode("/Menu/Dialogs");
+        link_ = Add<CPRManMenuPanel>(dialogs, "PRManMenuPanel");
+        top_ = Add<CTopMenuPanel>(dialogs, "TopMenuPanel");
+        bottom_ = Add<CBottomMenuPanel>(dialogs, "BottomMenuPanel");
+        dialogs_["options"] = Add<COptionsDialog>(dialogs, "OptionsDialog", game_->GetOptionsHost());
+        dialogs_["restart_fail"] = Add<CAdventureRestartDialog>(dialogs, "AdventureRestartFailDialog");
+        dialogs_["restart_complete"] = Add<CAdventureRestartDialog>(dialogs, "AdventureRestartCompleteDialog");
+        dialogs_["exit"] = Add<CExitDialog>(dialogs, "ExitDialog");
+        dialogs_["players"] = Add<CUserSelectDialog>(dialogs, "UserSelectDialog");
+        dialogs_["add_player"] = Add<CAddUserDialog>(dialogs, "AddUserDialog");
+        dialogs_["first_player"] = Add<CAddUserDialog>(dialogs, "NewUserDialog");
+        dialogs_["name_taken"] = Add<CUserExistsDialog>(dialogs, "UserExistsDialog");
+        dialogs_["delete_player"] = Add<CDeleteUserDialog>(dialogs, "DeleteUserDialog");
+        const velmo::CXmlNode more = extras.SelectNode("/ExtrasDialogs");
+        dialogs_["extras"] = Add<CExtrasDialog>(more, "ExtrasDialog");
+        dialogs_["extras_denied"] = Add<CExtrasPlayDeniedDialog>(more, "ExtrasPlayDeniedDialog");
+        dialogs_["extras_tips"] = Add<CExtrasPagesDialog>(more, "ExtrasTipsTricksDialog");
+        dialogs_["extras_diary"] = Add<CExtrasPagesDialog>(more, "ExtrasDevDiaryDialog");
+        return top_ && bottom_ && link_;
+    }
+
+    template <class T>
+    std::shared_ptr<T> Dialog(const std::string& name) const
+    {
+        const auto found = dialogs_.find(name);
+        return found != dialogs_.end() ? std::dynamic_pointer_cast<T>(found->second) : nullptr;
+    }
+
+    void Shoot(const std::string& name, std::map<std::string, std::pair<int, int>> probes = {})
+    {
+        steps_.push_back([=] {
+            shot_ = "menu_dialog_" + name + ".png";
+            probes_ = probes;
+            return true;
+        });
+        Wait(2);
+    }
+
+    // Opens the dialog, waits for it to stand open, shoots it, runs
+    // `inside`, clicks the control `exit_id` and records the result under
+    // `name`, then closes it.
+    void Show(const std::string& name, const std::string& exit_id, std::function<void(velmo::CGuiDialog&)> before = {},
+              std::function<void()> inside = {}, std::map<std::string, std::pair<int, int>> probes = {})
+    {
+        steps_.push_back([=] {
+            const DialogPtr dialog = Dialog<velmo::CGuiDialog>(name);
+            if (!dialog) {
+                ADD_FAILURE() << name << " was not built";
+                return true;
+            }
+            if (before)
+                before(*dialog);
+            dialog->ClearResult();
+            dialog->Open();
+            return true;
+        });
+        WaitFor([=] { return Opened(name); }, name + " opens");
+        Wait(3);
+        Shoot(name, probes);
+        if (inside)
+            inside();
+        Click([=] { return Dialog<velmo::CGuiDialog>(name); }, exit_id);
+        steps_.push_back([=] {
+            if (const DialogPtr dialog = Dialog<velmo::CGuiDialog>(name)) {
+                results[name] = dialog->GetResult();
+                dialog->ClearResult();
+                dialog->Close();
+            }
+            return true;
+        });
+        WaitFor([=] { return !Opened(name) && Closed(name); }, name + " closes");
+    }
+    bool Opened(const std::string& name) const
+    {
+        const DialogPtr dialog = Dialog<velmo::CGuiDialog>(name);
+        return dialog && dialog->GetOpenState() == AWidget::OPENED;
+    }
+    bool Closed(const std::string& name) const
+    {
+        const DialogPtr dialog = Dialog<velmo::CGuiDialog>(name);
+        return !dialog || dialog->GetOpenState() == AWidget::CLOSED;
+    }
+
+    // The real mouse moved over the control and clicked.
+    void Click(std::function<DialogPtr()> dialog, const std::string& id)
+    {
+        auto point = std::make_shared<std::pair<int, int>>();
+        auto frames = std::make_shared<int>(0);
+        steps_.push_back([=] {
+            const DialogPtr owner = dialog();
+            if (!owner)
+                return true;
+            const auto control = FindDeep(*owner, id);
+            if (!control) {
+                ADD_FAILURE() << "no control " << id;
+                return true;
+            }
+            const velmo::core::rect2f r = control->GetRect();
+            *point = {static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2)};
+            if (*frames % 10 == 0)
+                SDL_WarpMouseInWindow(GameWindow(), point->first, point->second);
+            if (++*frames > 300) {
+                ADD_FAILURE() << "the mouse never reached " << id;
+                return true;
+            }
+            return velmo::kernel_mouse->GetPosX() == point->first && velmo::kernel_mouse->GetPosY() == point->second &&
+                   *frames > 2;
+        });
+        for (bool down : {true, false})
+            steps_.push_back([=] {
+                PushButton(down, point->first, point->second);
+                return true;
+            });
+        Wait(3);
+    }
+
+    // The dialog's own controls and those of its pages.
+    static std::shared_ptr<AWidget> FindDeep(velmo::CGuiDialog& dialog, const std::string& id)
+    {
+        if (auto found = dialog.FindWidget(id))
+            return found;
+        std::shared_ptr<AWidget> inside;
+        dialog.ForEachWidget([&](const velmo::WidgetPtr& child) {
+            if (auto page = std::dynamic_pointer_cast<velmo::CGuiDialog>(child); page && !inside)
+                inside = page->FindWidget(id);
+        });
+        return inside;
+    }
+
+    void Wait(int frames)
+    {
+        for (int i = 0; i < frames; ++i)
+            steps_.push_back([] { return true; });
+    }
+    void WaitFor(std::function<bool()> done, std::string what)
+    {
+        auto frames = std::make_shared<int>(0);
+        steps_.push_back([=] {
+            if (done())
+                return true;
+            if (++*frames < 600)
+                return false;
+            ADD_FAILURE() << "waited in vain: " << what;
+            return true;
+        });
+    }
+    // Waits about `ms` milliseconds of loop time.
+    void WaitMs(std::uint64_t ms)
+    {
+        auto until = std::make_shared<std::uint64_t>(0);
+        steps_.push_back([=] {
+            if (*until == 0)
+                *until = velmo::core::loop_time::now() + ms;
+            return velmo::core::loop_time::now() >= *until;
+        });
+    }
+    void Type(const std::string& text)
+    {
+        steps_.push_back([=] {
+            PushText(text);
+            return true;
+        });
+        Wait(3);
+    }
+    void PressEnter()
+    {
+        for (bool down : {true, false})
+            steps_.push_back([=] {
+                velmo::test::PushKey(SDL_SCANCODE_RETURN, down);
+                return true;
+            });
+        Wait(3);
+    }
+
+    void ScriptPanels()
+    {
+        steps_.push_back([this] {
+            CUserProfiles& profiles = *user_profiles;
+            for (const char* name : {"Ann", "Bob", "Mara"})
+                profiles.AddUser(name, false);
+            profiles.SetCurUser("Mara");
+            CUser& user = *user_record;
+            user._was_menu_trophy_button_shown = false;
+            user._was_menu_tourney_button_shown = false;
+            user._was_menu_blitz_button_shown = false;
+            user._best_city.constructions["harbour"] = {};
+            top_->Refresh();
+            bottom_->Refresh();
+            return true;
+        });
+        Wait(5);
+        Shoot("panels", {{"top", {200, 8}}, {"bottom", {500, 760}}, {"lock", {230, 700}}});
+        steps_.push_back([this] {
+            top_->StartTrophyButtonAppear();
+            bottom_->StartTourneyButtonAppear();
+            return true;
+        });
+        WaitMs(1100);
+        Shoot("panels_unlocking");
+        WaitFor([this] { return !bottom_->IsTourneyLockFading() && !top_->GetFlyingSprite(); }, "the unlock ends");
+        // The bursts die down.
+        WaitFor([this] { return !top_->GetFirstEmitter() && !top_->GetSecondEmitter(); }, "the bursts end");
+        steps_.push_back([this] {
+            user_record->_was_menu_trophy_button_shown = true;
+            user_record->_was_menu_tourney_button_shown = true;
+            const auto button = bottom_->GetWidget("ID_TOURNEY");
+            unlocked_look = std::string(button->IsEnabled() ? "enabled" : "disabled") +
+                            (bottom_->GetWidget("ID_TOURNEY_LOCK_IMG")->GetOpenState() == AWidget::CLOSED ? " unlocked"
+                                                                                                          : " locked") +
+                            (top_->GetWidget("ID_TROPHY_ROOM")->GetOpenState() == AWidget::OPENED ? " trophy" : "");
+            return true;
+        });
+        Shoot("panels_unlocked");
+        Click([this] { return std::static_pointer_cast<velmo::CGuiDialog>(bottom_); }, "ID_PLAY");
+        steps_.push_back([this] {
+            results["bottom_panel"] = bottom_->GetResult();
+            bottom_->ClearResult();
+            return true;
+        });
+        Click([this] { return std::static_pointer_cast<velmo::CGuiDialog>(top_); }, "ID_CHANGE_USER");
+        steps_.push_back([this] {
+            results["top_panel"] = top_->GetResult();
+            top_->ClearResult();
+            return true;
+        });
+    }
+
+    void Script()
+    {
+        ScriptPanels();
+        Show("players", "ID_OK", [](velmo::CGuiDialog& d) {
+            auto& list = static_cast<CUserSelectDialog&>(d);
+            list.ClearUsers();
+            for (const char* name : {"Ann", "Bob", "Mara"})
+                list.AddUser(name);
+            list.SelectUser("Bob");
+            list.SetCancelAllowed(true);
+        });
+        // The first player types "Li", a refused "|", then "na " and Enter.
+        Show("first_player", "ID_OK", {}, [this] {
+            Type("Li|");
+            Shoot("first_player_warning");
+            Type("na ");
+            PressEnter();
+            steps_.push_back([this] {
+                const auto dialog = Dialog<CAddUserDialog>("first_player");
+                results["first_player_enter"] = dialog->GetResult();
+                typed_name = dialog->GetUserName();
+                return true;
+            });
+        });
+        Show("add_player", "ID_CANCEL");
+        Show("name_taken", "ID_OK");
+        Show("delete_player", "ID_CANCEL",
+             [](velmo::CGuiDialog& d) { static_cast<CDeleteUserDialog&>(d).SetUserName("Bob"); });
+        Show("options", "ID_BACK");
+        Show("exit", "ID_BACK");
+        Show("restart_fail", "ID_NEWGAME");
+        Show("restart_complete", "ID_RESTART");
+        Show("extras", "ID_BACK", {}, [this] {
+            Click([this] { return Dialog<velmo::CGuiDialog>("extras"); }, "ID_WALLPAPERS");
+            steps_.push_back([this] {
+                results["extras_wallpapers"] = Dialog<velmo::CGuiDialog>("extras")->GetResult();
+                return true;
+            });
+        });
+        Show("extras_denied", "ID_BACK");
+        Show("extras_tips", "ID_BACK", {}, [this] {
+            Click([this] { return Dialog<velmo::CGuiDialog>("extras_tips"); }, "ID_NEXT");
+            Shoot("extras_tips_page_2");
+        });
+        Show("extras_diary", "ID_BACK");
+        steps_.push_back([this] {
+            errors_after = velmo::kernel_log->GetCount(velmo::ILog::kind_error);
+            return true;
+        });
+    }
+
+    std::shared_ptr<CGame> game_;
+    std::shared_ptr<Stage> stage_;
+    std::shared_ptr<CTopMenuPanel> top_;
+    std::shared_ptr<CBottomMenuPanel> bottom_;
+    std::shared_ptr<CPRManMenuPanel> link_;
+    std::map<std::string, DialogPtr> dialogs_;
+    bool showing_ = false;
+    std::deque<Step> steps_;
+    std::string shot_;
+    std::map<std::string, std::pair<int, int>> probes_;
+};
+
+int Brightness(const velmo::test::Rgb& p)
+{
+    return p.r + p.g + p.b;
+}
+
+TEST(MenuDialogsScreen, EachPanelAndDialogOpensShowsAndAnswersItsButtons)
+{
+    RealGameRun run;
+    std::shared_ptr<MenuDialogsWatcher> watcher;
+    ASSERT_NO_FATAL_FAILURE(run.Run(watcher, true));
+
+    ASSERT_TRUE(watcher->reached_end) << "the game ran its splash to its end";
+    struct Case {
+        const char* dialog;
+        int result;
+    };
+    const Case cases[] = {
+        {"bottom_panel", CBottomMenuPanel::RESULT_PLAY},
+        {"top_panel", CTopMenuPanel::RESULT_CHANGE_USER},
+        {"players", CUserSelectDialog::RESULT_OK},
+        {"first_player_enter", CAddUserDialog::RESULT_OK},
+        {"add_player", CAddUserDialog::RESULT_CANCEL},
+        {"name_taken", CUserExistsDialog::RESULT_OK},
+        {"delete_player", CDeleteUserDialog::RESULT_CANCEL},
+        {"options", COptionsDialog::RESULT_BACK},
+        {"exit", CExitDialog::RESULT_BACK},
+        {"restart_fail", CAdventureRestartDialog::RESULT_NEWGAME},
+        {"restart_complete", CAdventureRestartDialog::RESULT_RESTART},
+        {"extras_wallpapers", 0}, // shows the folder, stays
+        {"extras", CExtrasDialog::RESULT_BACK},
+        {"extras_denied", CExtrasPlayDeniedDialog::RESULT_BACK},
+        {"extras_tips", CExtrasPagesDialog::RESULT_BACK},
+        {"extras_diary", CExtrasPagesDialog::RESULT_BACK},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(watcher->results.count(c.dialog)) << c.dialog << " was never answered";
+        EXPECT_EQ(watcher->results[c.dialog], c.result) << "Verify the result of " << c.dialog;
+    }
+    EXPECT_EQ(watcher->typed_name, "Lina") << "typed \"Li|na \" and Enter: the refused sign and the space are out";
+    EXPECT_EQ(watcher->unlocked_look, "enabled unlocked trophy");
+    EXPECT_EQ(watcher->errors_after, watcher->errors_before) << "the layouts name only what the package has";
+    for (const auto& [probe, pixel] : watcher->pixels)
+        EXPECT_GT(Brightness(pixel), 60) << probe << " is drawn: " << velmo::test::Text(pixel);
+    for (const std::string& shot : watcher->shots)
+        EXPECT_TRUE(fs::exists(fs::path(VELMO_SCREENSHOT_DIR) / shot)) << shot;
+    EXPECT_EQ(watcher->shots.size(), 18u);
+
+}
+
+} // namespace
