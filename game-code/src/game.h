@@ -21,6 +21,7 @@ namespace velmo {
 class AScene;
 }
 
+class CCommonCity;
 class CCommonDialogs;
 
 class CGame : public velmo::IRunnable, public IGameInit {
@@ -68,6 +69,8 @@ public:
     const std::shared_ptr<CCommonDialogs>& GetCommonDialogs() const { return common_dialogs_; }
     // Where the player's options take effect (the options dialog's host).
     IOptionsHost& GetOptionsHost() { return options_host_; }
+    // The shared city view, from stage 13 on.
+    const std::shared_ptr<CCommonCity>& GetCommonCity() const { return common_city_; }
 
 private:
     void LoadConfig();
@@ -89,6 +92,7 @@ private:
     std::shared_ptr<velmo::AScene> splash_scene_;
     std::map<int, std::shared_ptr<velmo::AScene>> scenes_;
     std::shared_ptr<CCommonDialogs> common_dialogs_;
+    std::shared_ptr<CCommonCity> common_city_;
     std::shared_ptr<velmo::AScene> current_scene_;
     int current_id_ = SCENE_NONE;
     int previous_id_ = SCENE_NONE;

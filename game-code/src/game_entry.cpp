@@ -218,9 +218,8 @@ std::shared_ptr<CGame> StartMarvanta(velmo::engine::ini& description, CInstanceL
     RegisterGameControls(*velmo::engine_controls);
     auto game = std::make_shared<CGame>(description.window_title, description.use_custom);
     game->SetSplashFactory([](IGameInit& init) { return std::make_shared<CSplashScene>(&init); });
-    // The menu draws its own skyline until the game has the shared city view.
     game->SetMenuFactory([](CGame& owner) {
-        return std::make_shared<CMenuScene>(owner.GetCommonDialogs(), nullptr, owner.GetOptionsHost());
+        return std::make_shared<CMenuScene>(owner.GetCommonDialogs(), owner.GetCommonCity(), owner.GetOptionsHost());
     });
     return game;
 }

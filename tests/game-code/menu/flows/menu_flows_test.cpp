@@ -416,23 +416,16 @@ TEST(MenuFlows, EveryWayOutLeavesWithItsResult)
     }, held));
 }
 
-// This game has no city, shop or game scene yet: the ways there stay shut.
+// This game has no shop or game scene yet: the ways there stay shut.
 TEST(MenuFlows, WaysToScenesTheGameLacksStayShut)
 {
     RealGameRun run;
     std::shared_ptr<MenuWatcher> watcher;
     ASSERT_NO_FATAL_FAILURE(RunMenuSteps(run, watcher, [](MenuWatcher& w) {
         StartAs(w, "Ann", [](CUser& user) { user._adv_is_started = true; });
-        w.Do("city", [&w] {
-            EXPECT_FALSE(w.Menu().GetTopPanel()->GetWidget("ID_BEST_CITY")->IsEnabled());
-            w.Menu().GetTopPanel()->SetResult(CTopMenuPanel::RESULT_BEST_CITY);
-            w.Menu().OnEvent(CCommonCity::event_construction_press, 0, 0);
-        });
-        w.Wait(60);
         // The epochs show; their PLAY leads nowhere yet, BACK still does.
         w.Do("play", [&w] {
-            EXPECT_EQ(w.Menu().GetState(), State::STATE_MAIN);
-            EXPECT_FALSE(w.Menu().IsFlowRunning());
+            EXPECT_TRUE(w.Menu().GetTopPanel()->GetWidget("ID_BEST_CITY")->IsEnabled()) << "the city is there";
             w.Menu().GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_PLAY);
         });
         w.WaitForState(State::STATE_EPOCHS);
