@@ -1,6 +1,18 @@
 # Helpers shared by the engine, the tests, the fuzz targets and the benchmarks.
 include(GoogleTest)
 
+# The tests' own code is compiled for a quick build: light optimisation and
+# no debug information (the engine and the game they link keep the build
+# type's flags).  VELMO_TEST_DEBUG=ON compiles it for the debugger instead.
+option(VELMO_TEST_DEBUG "Compile the tests' own code with debug information, unoptimised" OFF)
+function(velmo_test_compile_options target)
+    if(VELMO_TEST_DEBUG)
+        target_compile_options(${target} PRIVATE -O0 -g)
+    elseif(NOT VELMO_SANITIZE AND NOT VELMO_FUZZ)
+        target_compile_options(${target} PRIVATE -O1 -g0)
+    endif()
+endfunction()
+
 # velmo_test_program(<name> <label> <sources> [<library>...]): a GoogleTest
 # program whose tests are labelled <label>, linked with velmo and the libraries
 # given after the sources.
@@ -9,6 +21,7 @@ function(velmo_test_program name label sources)
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE velmo ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_SOURCE_DIR}/engine/src)
+    velmo_test_compile_options(${target})
     target_compile_definitions(${target} PRIVATE
         VELMO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
         VELMO_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content"

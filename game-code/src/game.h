@@ -67,10 +67,10 @@ public:
     const std::shared_ptr<velmo::AScene>& GetCurrentScene() const { return current_scene_; }
     // The shared dialogs, from stage 11 on.
     const std::shared_ptr<CCommonDialogs>& GetCommonDialogs() const { return common_dialogs_; }
-    // Where the player's options take effect (the options dialog's host).
-    IOptionsHost& GetOptionsHost() { return options_host_; }
     // The shared city view, from stage 13 on.
     const std::shared_ptr<CCommonCity>& GetCommonCity() const { return common_city_; }
+    // Where the player's options take effect (the options dialog's host).
+    IOptionsHost& GetOptionsHost() { return options_host_; }
 
 private:
     void LoadConfig();

@@ -38,13 +38,12 @@ inline void PushKey(SDL_Scancode key, bool down)
     SDL_PushEvent(&event);
 }
 
-// The characters a key press types, as the window's text input reports them.
-inline void PushText(const char* text)
+inline void PushText(const char* utf8)
 {
     SDL_Event event{};
     event.type = SDL_TEXTINPUT;
     event.text.windowID = SDL_GetWindowID(GameWindow());
-    SDL_strlcpy(event.text.text, text, sizeof(event.text.text));
+    SDL_strlcpy(event.text.text, utf8, sizeof event.text.text);
     SDL_PushEvent(&event);
 }
 

@@ -2,7 +2,8 @@
 """The city of Marvanta: the coast it stands on, every construction of the
 seven epochs (and the monument of the complete city) in its upgrades 0, 1
 and 2 with its highlight, the shop's icons of each, each construction's
-puzzle picture (faded and in colour, with the jigsaw's pieces cut from it),
+puzzle picture (faded and in colour, with the jigsaw's pieces and the
+circles' rings cut from it),
 and the two layouts that place them: the city view and the construction
 info window.
 
@@ -86,16 +87,47 @@ def sepia(picture):
     return Image.fromarray(a.astype(numpy.uint8), 'RGBA')
 
 
+def rings(picture, count):
+    """The faded picture's concentric rings around its centre, largest
+    first, each in a square as wide as the picture is high, with a thin dark
+    edge so the rings read apart while they turn."""
+    if count == 0:
+        return []
+    size = PUZZLE[1]
+    left = (PUZZLE[0] - size) // 2
+    square = numpy.asarray(picture, dtype=numpy.float64)[:, left:left + size].copy()
+    yy, xx = numpy.mgrid[0:size, 0:size] + 0.5
+    distance = numpy.hypot(xx - size / 2.0, yy - size / 2.0)
+    step = size / 2.0 / count
+    out = []
+    for index in range(count):
+        outer, inner = size / 2.0 - index * step, size / 2.0 - (index + 1) * step
+        ring = square.copy()
+        ring[..., 3] = 255.0 * numpy.clip(outer - distance, 0, 1) * numpy.clip(distance - inner + 1, 0, 1)
+        edge = (numpy.abs(distance - outer) < 1.5) | ((numpy.abs(distance - inner) < 1.5) & (inner > 1))
+        ring[..., :3][edge] *= 0.55
+        out.append(Image.fromarray(ring.astype(numpy.uint8), 'RGBA'))
+    return out
+
+
 def puzzle_pictures(outputs, puzzles):
     """Each construction's puzzle picture in its landscape, faded above and
-    in colour below, and the sprites the catalogue cuts from them: the
-    picture, the solved picture and the jigsaw pieces at their places."""
+    in colour below, the circles' rings beside them, and the sprites the
+    catalogue cuts from them: the picture, the solved picture, the jigsaw
+    pieces at their places and the rings."""
     sprites = []
     for name, puzzle in puzzles.items():
         colour = city_art.construction_in_landscape(name, PUZZLE)
-        sheet = Image.new('RGBA', (power_of_two(PUZZLE[0]), power_of_two(2 * PUZZLE[1])), (0, 0, 0, 0))
-        sheet.paste(sepia(colour), (0, 0))
+        faded = sepia(colour)
+        sheet = Image.new('RGBA', (1024, power_of_two(2 * PUZZLE[1])), (0, 0, 0, 0))
+        sheet.paste(faded, (0, 0))
         sheet.paste(colour, (0, PUZZLE[1]))
+        circles = puzzle.findall('Circles/Item')
+        ring_cells = []
+        for index, ring in enumerate(rings(faded, len(circles))):
+            at = (PUZZLE[0] + (index % 2) * PUZZLE[1], (index // 2) * PUZZLE[1])
+            sheet.paste(ring, at)
+            ring_cells.append((circles[index].get('sprite'), at + (PUZZLE[1], PUZZLE[1])))
         texture = 'puzzle_city_%s' % name
         content_files.save_png(outputs.path('Textures/Puzzles/City/%s.png' % name), numpy.asarray(sheet))
         cuts = [(puzzle.get('sprite'), (0, 0) + PUZZLE), (puzzle.get('solved_sprite'), (0, PUZZLE[1]) + PUZZLE)]
@@ -105,6 +137,9 @@ def puzzle_pictures(outputs, puzzles):
                 raise content_files.ContentError('%s: piece "%s" lies outside the %d x %d picture'
                                                  % (EPOCHS_FILE, item.get('sprite'), PUZZLE[0], PUZZLE[1]))
             cuts.append((item.get('sprite'), (x, PUZZLE[1] + y, JIGSAW_PIECE, JIGSAW_PIECE)))
+        if len(ring_cells) > 4:
+            raise content_files.ContentError('%s: "%s" has more than four rings' % (EPOCHS_FILE, name))
+        cuts += ring_cells
         sprites.append((texture, 'Textures/Puzzles/City/%s.png' % name, [c for c in cuts if c[0]]))
     return sprites
 

@@ -121,7 +121,8 @@ def menu_layout():
              ('soundtracks', symbol_note)]
     out = [('menu_mode_lock', (0, 0, LOCK_W, LOCK_H), mode_lock),
            ('menu_trophy_back', (216, 0, BACK, BACK), trophy_back)]
-    out += [('menu_icon_%s' % name, (i * ICON, 72, ICON, ICON), icon_disc(draw)) for i, (name, draw) in enumerate(icons)]
+    out += [('menu_icon_%s' % name, (i * ICON, 72, ICON, ICON), icon_disc(draw))
+            for i, (name, draw) in enumerate(icons)]
     return out
 
 

@@ -165,7 +165,7 @@ TrophySender::TrophySender()
 }
 
 TrophySender::TrophySender(WorkerStarter start_worker)
-    : start_worker_(std::move(start_worker))
+    : start_worker_(start_worker ? std::move(start_worker) : WorkerStarter(StartThread))
 {
 }
 

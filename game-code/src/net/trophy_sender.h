@@ -62,6 +62,7 @@ struct TrophyServer {
 class TrophySender {
 public:
     // Starts `body` on a thread of its own; throws when no thread can start.
+    // An empty starter gives a detached std::thread.
     using WorkerStarter = std::function<void(std::function<void()> body)>;
 
     TrophySender();

@@ -86,9 +86,11 @@ TEST(MenuLayouts, NameOnlyWhatTheScriptsDefine)
 {
     const std::set<std::string> sprites = Values("Settings/graphics.xml", "//Sprite", "alias");
     const std::set<std::string> strings =
-        Union({Values("Locale/en/strings.xml", "//String", "alias"), Values("Locale/en/menu_dialogs.xml", "//String", "alias")});
+        Union({Values("Locale/en/strings.xml", "//String", "alias"),
+               Values("Locale/en/menu_dialogs.xml", "//String", "alias")});
     const std::set<std::string> styles =
-        Union({Values("Settings/locale.xml", "//Style", "alias"), Values("Locale/en/menu_dialogs.xml", "//Style", "alias")});
+        Union({Values("Settings/locale.xml", "//Style", "alias"),
+               Values("Locale/en/menu_dialogs.xml", "//Style", "alias")});
     // A control without a kind, or of kind "0", takes the kind without a name.
     const auto kinds = [](const char* list) {
         std::set<std::string> out = Values("Settings/controls.xml", std::string("//") + list + "[@kind]", "kind");

@@ -13,6 +13,7 @@
 #include "scenes/common/intro_dialog.h"
 #include "scenes/common/more_games_dialog.h"
 #include "scenes/common/pause_dialog.h"
+#include "scenes/common/trophy_room_dialog.h"
 #include "user/user.h"
 
 #include <initializer_list>
@@ -79,6 +80,7 @@ void CCommonDialogs::Load(int pass)
         city_hint_ = Build<CInfoHintDialog>(dialogs, "CityHintDialog");
         game_mode_hint_ = Build<CInfoHintDialog>(dialogs, "GameModeHintDialog");
         arrow_hint_ = Build<CArrowHintDialog>(dialogs, "ArrowHintDialog");
+        trophy_room_ = CTrophyRoomDialog::Load();
     }
     if (top_panel_)
         top_panel_->SetTrophyRoomAvailable(static_cast<bool>(trophy_room_));

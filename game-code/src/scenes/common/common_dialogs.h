@@ -40,7 +40,8 @@ public:
     CCommonDialogs& operator=(const CCommonDialogs&) = delete;
 
     // Pass 1 builds the top panel, pause, help and the epoch selector; pass 2
-    // the hint dialogs (and the trophy room, once the game has one); -1 both.
+    // the hint dialogs and the trophy room (from its own layout,
+    // CTrophyRoomDialog::layout_file); -1 both.
     // Any other pass builds nothing; a dialog whose element the layout lacks
     // is not built (logged as a warning).
     void Load(int pass);
@@ -64,7 +65,7 @@ public:
 
     const std::shared_ptr<CAdventureTopPanel>& GetTopPanel() const { return top_panel_; }
     const std::shared_ptr<CPauseDialog>& GetPauseDialog() const { return pause_; }
-    // Empty until the game has a trophy room.
+    // A CTrophyRoomDialog; empty when its layout has no room.
     const std::shared_ptr<velmo::CGuiDialogEx>& GetTrophyRoom() const { return trophy_room_; }
     const std::shared_ptr<CHelpDialog>& GetHelpDialog() const { return help_; }
     const std::shared_ptr<CIntroDialog>& GetIntroDialog() const { return intro_; }

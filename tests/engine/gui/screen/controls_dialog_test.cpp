@@ -6,13 +6,13 @@
 // controls' state, in what the receiver heard and in the pixels; the frames
 // before and after are written to screenshots/ in the build tree.  Runs
 // under Xvfb.
-#include "../../kernel/window/window_test_env.h"
 #include "controls_screen_fixture.h"
 
 #include "core/handles.h"
 #include "engine/engine.h"
 #include "engine/engine_start.h"
 #include "frame_capture.h"
+#include "scripted_dialog.h"
 #include "gui/gui_button.h"
 #include "gui/gui_button_group.h"
 #include "gui/gui_check_box.h"
@@ -25,13 +25,11 @@
 #include "kernel/input.h"
 #include "kernel/window.h"
 #include "objects/xml.h"
-#include "plain_runnable.h"
 #include "resources/locale_cache.h"
 #include "systems/loop.h"
 #include "systems/values.h"
 
 #include <algorithm>
-#include <deque>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -49,13 +47,7 @@ std::string ReadText(const std::string& path)
     return text.str();
 }
 
-Box BoxOf(const core::rect2f& rect)
-{
-    return {static_cast<int>(rect.left), static_cast<int>(rect.top), static_cast<int>(rect.right),
-            static_cast<int>(rect.bottom)};
-}
 
-core::point2f Centre(const core::rect2f& rect) { return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
 
 // What the dialog's controls report, in order, as the game would handle
 // it: the page arrows turn the pages, the music volume shows in the
@@ -101,119 +93,6 @@ public:
     std::shared_ptr<CGuiWinder> score;
     std::vector<std::shared_ptr<CGuiProgressBar>> sound;
     std::vector<std::string> events;
-};
-
-// Runs the dialog under the real loop and plays a script of steps, one
-// step a frame until it says it is done; a step may ask for the frame to
-// be read back once it is drawn.
-class PlayedDialog final : public PlainRunnable {
-public:
-    using Step = std::function<bool()>;
-
-    explicit PlayedDialog(CGuiDialog& dialog) : dialog_(dialog) {}
-
-    // The pointer warped to (x, y) behind the engine's back, as a player
-    // moves it; done once the input service reads it there.
-    void MoveTo(core::point2f p)
-    {
-        const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
-        auto frames = std::make_shared<int>(0);
-        script_.push_back([=] {
-            if (*frames > 0 && kernel_mouse->GetPosX() == x && kernel_mouse->GetPosY() == y)
-                return true;
-            if (*frames % 20 == 0)
-                SDL_WarpMouseInWindow(static_cast<SDL_Window*>(kernel_window->GetHandle()), x, y);
-            if (++*frames < 200)
-                return false;
-            ADD_FAILURE() << "the mouse never reached " << x << ", " << y;
-            return true;
-        });
-        Wait(1);
-    }
-    void Push(SDL_Event event)
-    {
-        script_.push_back([event]() mutable {
-            SDL_PushEvent(&event);
-            return true;
-        });
-        Wait(1);
-    }
-    void Press(bool down) { Push(WindowEnv::Button(down, SDL_BUTTON_LEFT, 1)); }
-    void Click(core::point2f p)
-    {
-        MoveTo(p);
-        Press(true);
-        Press(false);
-    }
-    void Key(SDL_Scancode key)
-    {
-        Push(WindowEnv::Key(true, key));
-        Push(WindowEnv::Key(false, key));
-    }
-    void Type(const char* text) { Push(WindowEnv::Text(text)); }
-    // Done once `done` holds, at most some hundreds of frames later.
-    void Until(std::function<bool()> done)
-    {
-        auto frames = std::make_shared<int>(0);
-        script_.push_back([=] {
-            if (done())
-                return true;
-            if (++*frames < 600)
-                return false;
-            ADD_FAILURE() << "waited in vain";
-            return true;
-        });
-    }
-    void Wait(int frames)
-    {
-        for (int i = 0; i < frames; ++i)
-            script_.push_back([] { return true; });
-    }
-    void Do(std::function<void()> action)
-    {
-        script_.push_back([action = std::move(action)] {
-            action();
-            return true;
-        });
-    }
-    void Capture(Frame& frame)
-    {
-        CaptureWhen(frame, [] { return true; });
-    }
-    // The frame read back once `shown` holds, in the frame it holds.
-    void CaptureWhen(Frame& frame, std::function<bool()> shown)
-    {
-        Until(shown);
-        script_.back() = [this, &frame, wait = std::move(script_.back())] {
-            if (!wait())
-                return false;
-            capture_ = &frame;
-            return true;
-        };
-    }
-
-    void ProcessInput(float dt) override { dialog_.ProcessInput(dt); }
-    bool Update(float dt) override
-    {
-        dialog_.Update(dt);
-        if (script_.empty())
-            return false;
-        if (script_.front()())
-            script_.pop_front();
-        return true;
-    }
-    void Render() override
-    {
-        dialog_.Render();
-        if (capture_ != nullptr)
-            *capture_ = ReadFrame();
-        capture_ = nullptr;
-    }
-
-private:
-    CGuiDialog& dialog_;
-    std::deque<Step> script_;
-    Frame* capture_ = nullptr;
 };
 
 // The near-white pixels of the box: sparkles on the page's parchment.
@@ -277,7 +156,7 @@ TEST_F(ControlsDialog, APlayerChangesEveryControlWithMouseAndKeys)
                                   Centre(thumb_before).y};
 
         Frame before, hint, typing, page_two, after;
-        PlayedDialog scene(dialog);
+        ScriptedDialog scene(dialog);
         // The indicators count up to their values first.
         scene.MoveTo({20, 20});
         scene.Wait(150);

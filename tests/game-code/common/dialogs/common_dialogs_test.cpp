@@ -11,6 +11,7 @@
 #include "scenes/common/help_dialog.h"
 #include "scenes/common/hint_dialogs.h"
 #include "scenes/common/pause_dialog.h"
+#include "scenes/common/trophy_room_dialog.h"
 #include "scenes/game/level_clock.h"
 
 #include "../../../engine/kernel/file_system/file_system_fixture.h"
@@ -680,6 +681,16 @@ std::string SharedLayout()
            Rename(info_hint_layout, "InfoHintDialog", "GameModeHintDialog") + arrow_hint_layout + "</Dialogs>";
 }
 
+// The least trophy room: no trophies, submission off.
+const char* const trophy_room_layout = R"(
+<Dialogs>
+    <TrophyRoomDialog id="room">
+        <Control type="EMITTER" id="STATUS_EMITTER" emitter="glare"/>
+        <Control type="PAGECONTROL" id="ID_BUTTONS"><Page id="NOT_SEND_TROPHIES"/><Page id="SEND_TROPHIES"/></Control>
+    </TrophyRoomDialog>
+    <TrophyHintDialog><Control type="PAGECONTROL" id="ID_PAGES"><Page id="none"/></Control></TrophyHintDialog>
+</Dialogs>)";
+
 class Scene final : public velmo::AWidgetContainer {
 public:
     Scene() : AWidgetContainer(velmo::KEYBOARD_KEYS, velmo::MOUSE_TAKES, OPENED) {}
@@ -692,15 +703,22 @@ protected:
 TEST_F(SharedDialogs, TheHolderBuildsByPassAndMovesTheDialogsBetweenScenes)
 {
     velmo::test::write_bytes(CCommonDialogs::layout_file, velmo::test::to_bytes(SharedLayout()));
+    velmo::test::write_bytes(CTrophyRoomDialog::layout_file, velmo::test::to_bytes(trophy_room_layout));
     CCommonDialogs holder;
     holder.Load(CCommonDialogs::PASS_FIRST);
     EXPECT_TRUE(holder.GetTopPanel() && holder.GetPauseDialog() && holder.GetHelpDialog() &&
                 holder.GetEpochSelector());
-    EXPECT_FALSE(holder.GetInfoHint() || holder.GetArrowHint()) << "pass 2 builds the hints";
+    EXPECT_FALSE(holder.GetInfoHint() || holder.GetArrowHint() || holder.GetTrophyRoom())
+        << "pass 2 builds the hints and the trophy room";
+    EXPECT_FALSE(holder.GetTopPanel()->GetWidget("ID_TROPHY_ROOM")->IsEnabled());
     holder.Load(CCommonDialogs::PASS_SECOND);
     EXPECT_TRUE(holder.GetInfoHint() && holder.GetCityHint() && holder.GetGameModeHint() && holder.GetArrowHint());
-    EXPECT_FALSE(holder.GetTrophyRoom()) << "no trophy room yet";
-    EXPECT_FALSE(holder.GetTopPanel()->GetWidget("ID_TROPHY_ROOM")->IsEnabled());
+    EXPECT_TRUE(std::dynamic_pointer_cast<CTrophyRoomDialog>(holder.GetTrophyRoom())) << "from its own layout";
+    EXPECT_FALSE(holder.GetTopPanel()->GetWidget("ID_TROPHY_ROOM")->IsEnabled()) << "the player owns no trophy";
+    user_record->AddTrophy("FIRST", TrophyData{5, 0});
+    holder.Load(CCommonDialogs::PASS_SECOND);
+    EXPECT_TRUE(holder.GetTopPanel()->GetWidget("ID_TROPHY_ROOM")->IsEnabled())
+        << "a room to go to and a trophy to see";
 
     Scene menu, game;
     holder.SetScene(&menu);
@@ -709,11 +727,12 @@ TEST_F(SharedDialogs, TheHolderBuildsByPassAndMovesTheDialogsBetweenScenes)
         order.push_back(child->GetId());
     // The pages of the help and of the hints stand beside their dialogs'
     // page controls inside the dialogs, not in the scene.
-    EXPECT_EQ(order, (std::vector<std::string>{"top", "pause", "help", "epochs", "info", "info", "info", "arrow"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"top", "room", "pause", "help", "epochs", "info", "info", "info", "arrow"}));
     holder.GetPauseDialog()->OpenImmediately();
     holder.SetScene(&game);
     EXPECT_TRUE(menu.GetWidgets().empty());
-    EXPECT_EQ(game.GetWidgets().size(), 8u);
+    EXPECT_EQ(game.GetWidgets().size(), 9u);
     EXPECT_EQ(holder.GetPauseDialog()->GetOpenState(), AWidget::OPENED) << "moving keeps the open state";
     holder.SetScene(nullptr);
     EXPECT_TRUE(game.GetWidgets().empty());

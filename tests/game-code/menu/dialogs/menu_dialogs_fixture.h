@@ -67,8 +67,8 @@ protected:
         sprites_.kinds["box"] = PlainKind(20.0f, 20.0f);
         sprites_.kinds["tick"] = PlainKind(20.0f, 20.0f);
         sprites_.kinds["back"] = PlainKind(100.0f, 10.0f);
-        kinds_.check_boxes["0"] =
-            Parse<GuiCheckBoxDesc>("<CheckBox><Box sprite='box'/><Check sprite='tick'/></CheckBox>", ParseGuiCheckBoxDesc);
+        kinds_.check_boxes["0"] = Parse<GuiCheckBoxDesc>(
+            "<CheckBox><Box sprite='box'/><Check sprite='tick'/></CheckBox>", ParseGuiCheckBoxDesc);
         GuiTrackBarDesc slider;
         slider.has_back = true;
         slider.back_sprite = "back";

@@ -7,7 +7,6 @@
 // update and drawing; the frames are checked and written to screenshots/.
 // Runs under Xvfb.
 #include "../../../engine/kernel/start/package_screen_fixture.h"
-#include "../../../engine/kernel/window/window_test_env.h"
 
 #include "controls/fireworks.h"
 #include "controls/gui_area.h"
@@ -19,6 +18,7 @@
 #include "core/handles.h"
 #include "engine/engine.h"
 #include "frame_capture.h"
+#include "scripted_dialog.h"
 #include "gui/gui_dialog.h"
 #include "gui/gui_label.h"
 #include "gui/gui_page_control.h"
@@ -27,13 +27,11 @@
 #include "kernel/window.h"
 #include "objects/xml.h"
 #include "os/services.h"
-#include "plain_runnable.h"
 #include "resources/locale_cache.h"
 #include "scenes/common/more_games_dialog.h"
 #include "systems/controls.h"
 #include "systems/loop.h"
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -95,12 +93,7 @@ const char* const salute = R"(
               explosion_sound="rocket_burst" flight_time="1.2"/>
 </Fireworks>)";
 
-Box BoxOf(const core::rect2f& r)
-{
-    return {static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right), static_cast<int>(r.bottom)};
-}
 
-core::point2f Centre(const core::rect2f& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
 // Gold pixels: what an earned cup and a gold rocket show.
 int GoldIn(const Frame& frame, const Box& box)
@@ -126,98 +119,6 @@ public:
     void OnControlMouseLeave(CGuiControl* c) override { heard.push_back("leave " + c->GetId()); }
     void OnControlClick(CGuiControl* c) override { heard.push_back("click " + c->GetId()); }
     std::vector<std::string> heard;
-};
-
-// The dialog under the real loop, playing a script of steps, one a frame
-// until it says it is done; a step may ask for the frame once drawn.
-class Played final : public PlainRunnable {
-public:
-    explicit Played(CGuiDialog& dialog) : dialog_(dialog) {}
-
-    void MoveTo(core::point2f p)
-    {
-        const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
-        auto frames = std::make_shared<int>(0);
-        script_.push_back([=] {
-            if (*frames > 0 && kernel_mouse->GetPosX() == x && kernel_mouse->GetPosY() == y)
-                return true;
-            if (*frames % 20 == 0)
-                SDL_WarpMouseInWindow(static_cast<SDL_Window*>(kernel_window->GetHandle()), x, y);
-            if (++*frames < 200)
-                return false;
-            ADD_FAILURE() << "the mouse never reached " << x << ", " << y;
-            return true;
-        });
-    }
-    void Click(core::point2f p)
-    {
-        MoveTo(p);
-        for (bool down : {true, false})
-            script_.push_back([down] {
-                SDL_Event event = WindowEnv::Button(down, SDL_BUTTON_LEFT, 1);
-                SDL_PushEvent(&event);
-                return true;
-            });
-        Wait(2);
-    }
-    void Wait(int frames)
-    {
-        for (int i = 0; i < frames; ++i)
-            script_.push_back([] { return true; });
-    }
-    void Until(std::function<bool()> done)
-    {
-        auto frames = std::make_shared<int>(0);
-        script_.push_back([=] {
-            if (done())
-                return true;
-            if (++*frames < 900)
-                return false;
-            ADD_FAILURE() << "waited in vain";
-            return true;
-        });
-    }
-    void Do(std::function<void()> action)
-    {
-        script_.push_back([action = std::move(action)] {
-            action();
-            return true;
-        });
-    }
-    // The frame read back once drawn, after `action` when one is given, in
-    // the same frame.
-    void Capture(Frame& frame, std::function<void()> action = {})
-    {
-        script_.push_back([this, &frame, action = std::move(action)] {
-            if (action)
-                action();
-            capture_ = &frame;
-            return true;
-        });
-    }
-
-    void ProcessInput(float dt) override { dialog_.ProcessInput(dt); }
-    bool Update(float dt) override
-    {
-        dialog_.Update(dt);
-        if (script_.empty())
-            return false;
-        if (script_.front()())
-            script_.pop_front();
-        return true;
-    }
-    void Render() override
-    {
-        dialog_.Render();
-        if (capture_ != nullptr)
-            *capture_ = ReadFrame();
-        capture_ = nullptr;
-    }
-
-private:
-    CGuiDialog& dialog_;
-    std::deque<std::function<bool()>> script_;
-    Frame* capture_ = nullptr;
 };
 
 // Takes the addresses the game hands to the system, opening none.
@@ -282,7 +183,7 @@ TEST_F(GameControlsScreen, ACupIsEarnedTheMouseLightsOneAndRocketsBurstOverThem)
         bar->SetValue(0.0f, false);
 
         Frame before, lit, appearing, earned, rockets, after;
-        Played scene(*dialog);
+        ScriptedDialog scene(*dialog);
         scene.MoveTo({60, 700});
         scene.Wait(30);
         scene.Capture(before);
@@ -389,7 +290,7 @@ TEST_F(GameControlsScreen, TheMoreGamesPagesComeOutOfBlackAndTurn)
         const auto back = dialog->GetWidget("ID_BACK");
 
         Frame dark, first, turning, second, closing;
-        Played scene(*dialog);
+        ScriptedDialog scene(*dialog);
         scene.MoveTo({60, 40});
         scene.Capture(dark, [&] { dialog->Open(); });
         scene.Until([&] { return dialog->GetOpenState() == AWidget::OPENED; });
