@@ -99,7 +99,10 @@ class DialogsWatcher final : public velmo::test::ForwardingRunnable {
 public:
     using Step = std::function<bool()>;
 
-    explicit DialogsWatcher(std::shared_ptr<CGame> game) : ForwardingRunnable(std::move(game)) { Script(); }
+    explicit DialogsWatcher(std::shared_ptr<CGame> game) : ForwardingRunnable(game), game_(std::move(game))
+    {
+        Script();
+    }
 
     void ProcessInput(float dt) override
     {
@@ -149,6 +152,7 @@ public:
     std::vector<std::string> shown;
 
 private:
+    std::shared_ptr<CGame> game_;
     // The player, the level and the values the panels read, as the game
     // scene keeps them.
     void Prepare()
