@@ -19,6 +19,7 @@
 #include "scenes/common/common_dialogs.h"
 #include "scenes/game/depots/depots.h"
 #include "scenes/game/gamefield/game_field.h"
+#include "scenes/menu/menu_scene.h"
 #include "scenes/shop/epochs_depot.h"
 #include "scenes/splash/splash_scene.h"
 #include "systems/observers.h"
@@ -149,8 +150,15 @@ bool CGame::Update(float dt)
     return false;
 }
 
+// The splash music plays on into the menu, which lets it go once silent;
+// the splash scene itself is not needed again.
 void CGame::HandOverSplash()
 {
+    const auto* splash = dynamic_cast<const CSplashScene*>(splash_scene_.get());
+    const auto found = scenes_.find(SCENE_MENU);
+    auto* menu = found != scenes_.end() ? dynamic_cast<CMenuScene*>(found->second.get()) : nullptr;
+    if (splash != nullptr && menu != nullptr)
+        menu->TakeMusicChannel(splash->GetMusicChannel());
     const velmo::core::point2i& start = GetGameIni().start_cursor_pos;
     const bool active = velmo::kernel_window.is_available() && velmo::kernel_window->IsActive();
     if (active && (start.x != 0 || start.y != 0) && velmo::kernel_mouse.is_available())
@@ -298,6 +306,9 @@ void CGame::InitStage(int stage)
         common_city_ = std::make_shared<CCommonCity>();
         common_city_->Init();
         break;
+    case 14:
+        CreateMenuScene();
+        break;
     case 15:
         AddScene(SCENE_CITY, std::make_shared<CCityScene>(common_city_));
         break;
@@ -326,6 +337,24 @@ void CGame::InitStage(int stage)
     default:
         break;
     }
+}
+
+// The menu's ways out that lead to a scene this game does not have stay
+// shut.
+void CGame::CreateMenuScene()
+{
+    if (!menu_factory_)
+        return;
+    auto menu = menu_factory_(*this);
+    if (auto* scene = dynamic_cast<CMenuScene*>(menu.get()))
+        scene->SetLeaveCheck([this](int result) { return HasSceneAfter(SCENE_MENU, result); });
+    AddScene(SCENE_MENU, menu);
+}
+
+bool CGame::HasSceneAfter(SceneId scene, int result) const
+{
+    const SceneRoute route = FindSceneRoute(scene, result, SCENE_NONE);
+    return route.next != SCENE_NONE && scenes_.count(route.next) != 0;
 }
 
 // The particle files in eighths: stage k loads them up to N * (k + 1) / 8.

@@ -27,6 +27,7 @@ class CCommonDialogs;
 class CGame : public velmo::IRunnable, public IGameInit {
 public:
     using SceneFactory = std::function<std::shared_ptr<velmo::AScene>(IGameInit&)>;
+    using MenuFactory = std::function<std::shared_ptr<velmo::AScene>(CGame&)>;
 
     static constexpr int stages_count = 21;
     static constexpr std::uint64_t play_time_period_ms = 10000;
@@ -58,6 +59,8 @@ public:
 
     // What makes the splash scene; without one the run has no first scene.
     void SetSplashFactory(SceneFactory factory) { splash_factory_ = std::move(factory); }
+    // What makes the menu (stage 14); without one the loading ends the run.
+    void SetMenuFactory(MenuFactory factory) { menu_factory_ = std::move(factory); }
 
     int GetCurrentSceneId() const { return current_id_; }
     int GetPreviousSceneId() const { return previous_id_; }
@@ -74,6 +77,9 @@ private:
     void SaveOnExit();
     void DestroyGameObjects();
     void HandOverSplash();
+    void CreateMenuScene();
+    // Whether a scene follows `scene` when it stops with `result`.
+    bool HasSceneAfter(SceneId scene, int result) const;
     void LoadEmitters(int stage);
     void CreateProfiles();
     void InstallProfileState();
@@ -93,6 +99,7 @@ private:
     velmo::core::loop_timer play_time_timer_;
     std::uint64_t play_time_period_ = 0;
     SceneFactory splash_factory_;
+    MenuFactory menu_factory_;
     // The particle files the script lists, known from stage 0 on.
     unsigned particle_files_ = 0;
     // The scrambling of the profiles and high-score files (stage 9 on).

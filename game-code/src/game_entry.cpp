@@ -13,6 +13,7 @@
 #include "kernel/log.h"
 #include "kernel/store.h"
 #include "os/services.h"
+#include "scenes/menu/menu_scene.h"
 #include "scenes/splash/splash_scene.h"
 #include "systems/controls.h"
 #include "systems/loop.h"
@@ -217,6 +218,9 @@ std::shared_ptr<CGame> StartMarvanta(velmo::engine::ini& description, CInstanceL
     RegisterGameControls(*velmo::engine_controls);
     auto game = std::make_shared<CGame>(description.window_title, description.use_custom);
     game->SetSplashFactory([](IGameInit& init) { return std::make_shared<CSplashScene>(&init); });
+    game->SetMenuFactory([](CGame& owner) {
+        return std::make_shared<CMenuScene>(owner.GetCommonDialogs(), owner.GetCommonCity(), owner.GetOptionsHost());
+    });
     return game;
 }
 

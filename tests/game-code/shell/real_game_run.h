@@ -1,9 +1,11 @@
 // Runs the real game on the built package: a fresh save folder, the dummy
 // audio driver, the package copied beside the test program (the game opens
 // it there), and a runnable of the test's own that wraps the game and sees
-// every frame until the game ends.
+// every frame until the game ends.  Runs that look at what comes before the
+// menu end as the menu shows, unless the test plays the menu itself.
 #pragma once
 
+#include "forwarding_runnable.h"
 #include "temp_folder.h"
 
 #include "core/handles.h"
@@ -31,21 +33,41 @@ public:
     const std::string& Home() const { return home_.Path(); }
 
     // Starts the game, runs it through `Watcher` (made from the game) and
-    // shuts the engine down.  Wrap the call in ASSERT_NO_FATAL_FAILURE.
+    // shuts the engine down; unless `through_menu`, the run ends on the
+    // menu's first frame.  Wrap the call in ASSERT_NO_FATAL_FAILURE.
     template <class Watcher>
-    void Run(std::shared_ptr<Watcher>& watcher)
+    void Run(std::shared_ptr<Watcher>& watcher, bool through_menu = false)
     {
         CInstanceLock lock;
         velmo::engine::ini description;
         auto game = StartMarvanta(description, lock);
         ASSERT_TRUE(game);
         watcher = std::make_shared<Watcher>(game);
-        velmo::engine_loop->Run(std::static_pointer_cast<velmo::IRunnable>(watcher));
+        std::shared_ptr<velmo::IRunnable> runnable = watcher;
+        if (!through_menu)
+            runnable = std::make_shared<EndInMenu>(runnable, *game);
+        velmo::engine_loop->Run(runnable);
         game.reset();
         velmo::DestroyEngine();
     }
 
 private:
+    // Ends the run once the menu has had its first frame.
+    class EndInMenu final : public velmo::test::ForwardingRunnable {
+    public:
+        EndInMenu(std::shared_ptr<velmo::IRunnable> watcher, const CGame& game)
+            : ForwardingRunnable(std::move(watcher)), game_(game)
+        {
+        }
+        bool Update(float dt) override
+        {
+            return ForwardingRunnable::Update(dt) && game_.GetCurrentSceneId() != SCENE_MENU;
+        }
+
+    private:
+        const CGame& game_;
+    };
+
     velmo::test::TempFolder home_;
     velmo::test::ScopedEnv data_home_{"XDG_DATA_HOME", home_.Path().c_str()};
     velmo::test::ScopedEnv audio_{"SDL_AUDIODRIVER", "dummy"};

@@ -121,7 +121,7 @@ TEST(MenuLayouts, NameOnlyWhatTheScriptsDefine)
         {"track bar kind", "//Control[@type='TRACKBAR']", "kind", &track_bars},
         {"check box kind", "//Control[@type='CHECKBOX']", "kind", &check_boxes},
     };
-    for (const char* layout : {"Settings/Scenes/Menu/menu_dialogs.xml", "Settings/Scenes/Menu/menu_extras_gui.xml"}) {
+    for (const char* layout : {"Settings/Scenes/Menu/menu.xml", "Settings/Scenes/Menu/menu_extras_gui.xml"}) {
         for (const Reference& r : references) {
             for (const std::string& name : Values(layout, r.xpath, r.attribute))
                 EXPECT_TRUE(r.defined->count(name)) << layout << " names the " << r.what << " \"" << name

@@ -242,7 +242,7 @@ TEST(CityWindow, TheCityGrowsOnItsCoast)
         };
     };
     std::shared_ptr<ScriptedWatcher> script;
-    ASSERT_NO_FATAL_FAILURE(run.Run(script));
+    ASSERT_NO_FATAL_FAILURE(run.Run(script, true));
     ScriptedWatcher::setup = nullptr;
     const CityWatcher& w = *script;
 

@@ -1,6 +1,6 @@
 // The shared dialogs from the built package, in the real game's window under
 // Xvfb: the game runs its stages to their end (building the dialogs at
-// stages 11 and 12); when it has no further scene to run, a watcher moves
+// stages 11 and 12); once the menu shows, a watcher moves
 // the dialogs into a stage of its own and opens each one, leaves a
 // screenshot of it in screenshots/, clicks its way out by the control's id
 // with the real mouse, and closes it.
@@ -75,9 +75,9 @@ public:
     bool Update(float dt) override
     {
         if (!showing_) {
-            if (ForwardingRunnable::Update(dt))
+            if (ForwardingRunnable::Update(dt) && game_->GetCurrentSceneId() != SCENE_MENU)
                 return true;
-            // The stages are over and there is no menu yet: the dialogs' turn.
+            // The stages are over and the menu shows: the dialogs' turn.
             reached_end = true;
             dialogs_ = game_->GetCommonDialogs();
             if (!dialogs_)
@@ -274,7 +274,7 @@ TEST(CommonDialogsScreen, EachDialogOpensShowsAndClosesByItsIds)
 {
     RealGameRun run;
     std::shared_ptr<DialogsWatcher> watcher;
-    ASSERT_NO_FATAL_FAILURE(run.Run(watcher));
+    ASSERT_NO_FATAL_FAILURE(run.Run(watcher, true));
 
     ASSERT_TRUE(watcher->reached_end) << "the game ran its stages to their end";
     const std::vector<std::string> all = {"top_panel", "pause", "help", "help_back", "epochs", "info_hint",

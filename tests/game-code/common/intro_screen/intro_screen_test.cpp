@@ -3,7 +3,7 @@
 // game's frames, at three times the clock's pace.  The first run watches it
 // to its end and leaves three screenshots (the village at dawn, the storm,
 // the city); the second skips a scene with a click and closes the intro
-// with Escape.  Both then let the game run on to its own end.
+// with Escape.  Both then let the game run on to the menu.
 #include "../../shell/real_game_run.h"
 #include "sdl_input.h"
 #include "forwarding_runnable.h"

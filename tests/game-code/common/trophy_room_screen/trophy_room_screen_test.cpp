@@ -78,7 +78,7 @@ public:
     bool Update(float dt) override
     {
         if (!showing_) {
-            if (ForwardingRunnable::Update(dt))
+            if (ForwardingRunnable::Update(dt) && game_->GetCurrentSceneId() != SCENE_MENU)
                 return true;
             reached_end = true;
             dialogs_ = game_->GetCommonDialogs();
@@ -312,7 +312,7 @@ TEST(TrophyRoomScreen, EarnedAndUnearnedTrophiesTheHintTheLoginAndAnError)
 {
     RealGameRun run;
     std::shared_ptr<RoomWatcher> watcher;
-    ASSERT_NO_FATAL_FAILURE(run.Run(watcher));
+    ASSERT_NO_FATAL_FAILURE(run.Run(watcher, true));
 
     ASSERT_TRUE(watcher->reached_end) << "the game ran its stages to their end";
     for (const char* what : {"earned", "not earned", "beam lit", "beam dark", "status", "no submit", "hint page",

@@ -1,6 +1,6 @@
 // The game scene's mode panels and result dialogs from the built package, in
 // the real game's window under Xvfb: the game runs its stages to their end;
-// when it has no further scene to run, a watcher builds every panel and
+// once the menu shows, a watcher builds every panel and
 // dialog from "Settings/Scenes/Game/game_dialogs.xml" on a stage of its own,
 // gives each the player data it shows, opens it, waits for what it plays
 // (the level complete count, the cup and the medal), leaves a screenshot of
@@ -99,7 +99,10 @@ class DialogsWatcher final : public velmo::test::ForwardingRunnable {
 public:
     using Step = std::function<bool()>;
 
-    explicit DialogsWatcher(std::shared_ptr<CGame> game) : ForwardingRunnable(std::move(game)) { Script(); }
+    explicit DialogsWatcher(std::shared_ptr<CGame> game) : ForwardingRunnable(game), game_(std::move(game))
+    {
+        Script();
+    }
 
     void ProcessInput(float dt) override
     {
@@ -111,9 +114,9 @@ public:
     bool Update(float dt) override
     {
         if (!showing_) {
-            if (ForwardingRunnable::Update(dt))
+            if (ForwardingRunnable::Update(dt) && game_->GetCurrentSceneId() != SCENE_MENU)
                 return true;
-            // The stages are over and there is no further scene: the dialogs' turn.
+            // The stages are over and the menu shows: the dialogs' turn.
             reached_end = true;
             stage_ = std::make_shared<Stage>();
             showing_ = true;
@@ -149,6 +152,7 @@ public:
     std::vector<std::string> shown;
 
 private:
+    std::shared_ptr<CGame> game_;
     // The player, the level and the values the panels read, as the game
     // scene keeps them.
     void Prepare()
@@ -432,7 +436,7 @@ TEST(GameDialogsScreen, EachPanelAndDialogOpensShowsAndLeavesByItsControls)
 {
     RealGameRun run;
     std::shared_ptr<DialogsWatcher> watcher;
-    ASSERT_NO_FATAL_FAILURE(run.Run(watcher));
+    ASSERT_NO_FATAL_FAILURE(run.Run(watcher, true));
 
     ASSERT_TRUE(watcher->reached_end) << "the game ran its stages to their end";
     struct Case {

@@ -155,7 +155,7 @@ private:
         stage_ = std::make_shared<Stage>();
         velmo::CXmlFile menu;
         velmo::CXmlFile extras;
-        if (!menu.TryOpen("Settings/Scenes/Menu/menu_dialogs.xml") ||
+        if (!menu.TryOpen("Settings/Scenes/Menu/menu.xml") ||
             !extras.TryOpen("Settings/Scenes/Menu/menu_extras_gui.xml")) {
             ADD_FAILURE() << "the layouts are not in the package";
             return false;
@@ -459,7 +459,7 @@ TEST(MenuDialogsScreen, EachPanelAndDialogOpensShowsAndAnswersItsButtons)
 {
     RealGameRun run;
     std::shared_ptr<MenuDialogsWatcher> watcher;
-    ASSERT_NO_FATAL_FAILURE(run.Run(watcher));
+    ASSERT_NO_FATAL_FAILURE(run.Run(watcher, true));
 
     ASSERT_TRUE(watcher->reached_end) << "the game ran its splash to its end";
     struct Case {

@@ -170,16 +170,29 @@ TEST(CrashReports, LongMessagesAreCut)
 }
 
 #ifdef MARVANTA_PROGRAM
+// The save folder the game picks under a home.
+fs::path SaveFolder(const fs::path& home)
+{
+    return home / "Tarv" / "Marvanta2";
+}
+
 // Runs `program` with its data and save folders under `home`, its alerts
-// recorded in `home`/alerts.txt; stderr goes to `home`/<name>.err.  Returns
-// the exit status.
+// recorded in `home`/alerts.txt; stderr goes to `home`/<name>.err.  A game
+// that reaches its menu (its log says so once more) is closed there as a
+// player closes the window (the terminate signal SDL turns into a quit
+// request).  Returns the exit status.
 int RunProgram(const fs::path& program, const fs::path& home, const std::string& name)
 {
+    const std::string log = (SaveFolder(home) / "log.html").string();
     const std::string command = "XDG_DATA_HOME='" + home.string() + "' HOME='" + home.string() +
                                 "' SDL_AUDIODRIVER=dummy LD_PRELOAD='" VELMO_ALERT_RECORDER
                                 "' ASAN_OPTIONS=verify_asan_link_order=0 VELMO_ALERT_RECORD='" +
                                 (home / "alerts.txt").string() + "' '" + program.string() + "' 2>'" +
-                                (home / (name + ".err")).string() + "' >/dev/null";
+                                (home / (name + ".err")).string() + "' >/dev/null & pid=$!; i=0; " +
+                                "menus() { cat '" + log + "' 2>/dev/null | grep -c 'Switch to scene Menu'; }; before=$(menus); " +
+                                "while kill -0 $pid 2>/dev/null && [ \"$(menus)\" = \"$before\" ] && " +
+                                "[ $i -lt 1200 ]; do sleep 0.1; i=$((i+1)); done; " +
+                                "kill -TERM $pid 2>/dev/null; wait $pid";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -195,12 +208,6 @@ std::size_t CountOf(const std::string& text, const std::string& part)
     for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
         ++count;
     return count;
-}
-
-// The save folder the game picks under a home.
-fs::path SaveFolder(const fs::path& home)
-{
-    return home / "Tarv" / "Marvanta2";
 }
 
 using Program = TempFolder;

@@ -2,9 +2,9 @@
 // a window under Xvfb with SDL's dummy audio driver: the splash pages show
 // (each written to screenshots/ when it is fully open, and probed), the
 // loading bar fills across the 21 stages, each logging its lines in order,
-// and the run ends after the splash with config.xml and the default high
-// scores written, no profile written (a first start has none), and the log's
-// last line "All seems ok. Bye.".
+// and the splash gives way to the menu; the run ends there with config.xml
+// and the default high scores written, no profile written (a first start
+// has none), and the log's last line "All seems ok. Bye.".
 #include "../real_game_run.h"
 #include "forwarding_runnable.h"
 #include "temp_folder.h"
@@ -166,7 +166,7 @@ TEST(SplashScreen, PagesShowTheBarFillsAndTheRunEndsCleanly)
         }
     }
     EXPECT_LT(text.find("Saving user data..."), text.find("Destroying game objects..."));
-    EXPECT_NE(text.find("Scene 2 is not available"), std::string::npos);
+    EXPECT_NE(text.find("Switch to scene Menu", at), std::string::npos) << "the loading ends in the menu";
     const auto bye = text.rfind("All seems ok. Bye.");
     ASSERT_NE(bye, std::string::npos);
     EXPECT_EQ(text.find("InitStage", bye), std::string::npos);

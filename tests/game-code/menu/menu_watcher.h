@@ -1,0 +1,223 @@
+// The real game on its built package, in its window under Xvfb, watched
+// once its menu shows: the watcher plays a list of steps there, one step
+// tried once a frame until it says it is done.  It may step the game with a
+// fixed frame time, and may hold the menu itself (the scene's own update,
+// so a result it leaves with is read by the steps instead of switching the
+// scene).  The run ends when the steps are done, or when the game ends.
+#pragma once
+
+#include "../shell/real_game_run.h"
+#include "forwarding_runnable.h"
+#include "sdl_input.h"
+#include "window_screenshot.h"
+
+#include "core/handles.h"
+#include "game.h"
+#include "kernel/graphics/impl/ogl_graphics.h"
+#include "kernel/input.h"
+#include "scenes/menu/menu_scene.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+struct MenuWatchOptions {
+    float fixed_step = 0.0f; // 0: the loop's own frame time
+    bool hold_menu = false;  // the menu's result stays with the steps
+};
+
+class MenuWatcher : public velmo::test::ForwardingRunnable {
+public:
+    using Step = std::function<bool()>;
+    static constexpr int step_limit = 3000;
+
+    using Options = MenuWatchOptions;
+
+    explicit MenuWatcher(std::shared_ptr<CGame> game) : ForwardingRunnable(game), game_(std::move(game))
+    {
+        options_ = next_options;
+        if (next_script)
+            next_script(*this);
+    }
+
+    // What the next watcher does (set before RealGameRun::Run).
+    static inline std::function<void(MenuWatcher&)> next_script;
+    static inline Options next_options;
+
+    bool Update(float dt) override
+    {
+        if (options_.fixed_step > 0.0f)
+            dt = options_.fixed_step;
+        if (game_->GetCurrentSceneId() != SCENE_MENU)
+            return ForwardingRunnable::Update(dt);
+        reached_menu = true;
+        const bool running = options_.hold_menu ? (Menu().Update(dt), true) : ForwardingRunnable::Update(dt);
+        if (!running || steps_.empty())
+            return running && !steps_.empty();
+        if (++frames_in_step_ > step_limit) {
+            ADD_FAILURE() << "this step never ended: " << names_.front();
+            return false;
+        }
+        if (steps_.front()()) {
+            steps_.pop_front();
+            names_.pop_front();
+            frames_in_step_ = 0;
+        }
+        return true;
+    }
+
+    void Render() override
+    {
+        ForwardingRunnable::Render();
+        if (pending_shot_.empty())
+            return;
+        velmo::kernel_impl::COglGraphics::Instance()->FlushBatch();
+        velmo::test::SaveWindowPng(std::filesystem::path(VELMO_SCREENSHOT_DIR) / pending_shot_);
+        if (on_shot_)
+            on_shot_(pending_shot_);
+        pending_shot_.clear();
+    }
+
+    CMenuScene& Menu() { return *dynamic_cast<CMenuScene*>(game_->GetCurrentScene().get()); }
+    CGame& Game() { return *game_; }
+
+    void Then(const std::string& name, Step step)
+    {
+        names_.push_back(name);
+        steps_.push_back(std::move(step));
+    }
+    // A step that acts once.
+    void Do(const std::string& name, std::function<void()> action)
+    {
+        Then(name, [action = std::move(action)] {
+            action();
+            return true;
+        });
+    }
+    void WaitForState(int state)
+    {
+        Then("state " + std::to_string(state),
+             [this, state] { return !Menu().IsFlowRunning() && Menu().GetState() == state; });
+    }
+    void Wait(int frames)
+    {
+        auto left = std::make_shared<int>(frames);
+        Then("wait " + std::to_string(frames), [left] { return --*left <= 0; });
+    }
+    // Until the held menu stops; then `check` gets its result.
+    void WaitForResult(std::function<void(int)> check)
+    {
+        Then("result", [this, check = std::move(check)] {
+            if (Menu().GetRunState() != velmo::AScene::STOPPING)
+                return false;
+            check(Menu().GetResult());
+            return true;
+        });
+    }
+    // Leaves the held menu and enters it again, as the game switches scenes.
+    void Enter(int entry)
+    {
+        Do("enter " + std::to_string(entry), [this, entry] {
+            CMenuScene& menu = Menu();
+            menu.PostRun();
+            menu.SetEntryCode(entry);
+            menu.PreRun();
+            menu.Update(0.0f);
+        });
+    }
+    // The window's picture at the end of the next frame, handed to `look`.
+    void Shoot(const std::string& name, std::function<void(const std::string&)> look = nullptr)
+    {
+        Do("shot " + name, [this, name, look] {
+            pending_shot_ = name;
+            on_shot_ = look;
+        });
+        Wait(2);
+    }
+    void Key(SDL_Scancode key)
+    {
+        for (bool down : {true, false})
+            Do("key", [key, down] { velmo::test::PushKey(key, down); });
+        Wait(2);
+    }
+    void Type(const std::string& text)
+    {
+        for (char c : text) {
+            const std::string letter(1, c);
+            Do("type " + letter, [letter] {
+                const SDL_Scancode key = SDL_GetScancodeFromKey(static_cast<SDL_Keycode>(letter[0] | 0x20));
+                velmo::test::PushKey(key, true);
+                velmo::test::PushText(letter.c_str());
+                velmo::test::PushKey(key, false);
+            });
+            Wait(2);
+        }
+    }
+    // The real mouse moved onto the control of the widget `owner` gives
+    // (searched in its open children too), then a click.
+    void Click(std::function<velmo::AWidget*()> owner, const std::string& id)
+    {
+        auto point = std::make_shared<std::pair<int, int>>();
+        auto frames = std::make_shared<int>(0);
+        Then("click " + id, [=] {
+            const auto control = FindDeep(*owner(), id);
+            if (!control) {
+                ADD_FAILURE() << "no control " << id;
+                return true;
+            }
+            const velmo::core::rect2f r = control->GetRect();
+            *point = {static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2)};
+            if ((*frames)++ % 10 == 0)
+                SDL_WarpMouseInWindow(velmo::test::GameWindow(), point->first, point->second);
+            return velmo::kernel_mouse->GetPosX() == point->first &&
+                   velmo::kernel_mouse->GetPosY() == point->second && *frames > 2;
+        });
+        for (bool down : {true, false})
+            Do("button", [=] { velmo::test::PushButton(down, point->first, point->second); });
+        Wait(3);
+    }
+
+    bool reached_menu = false;
+
+private:
+    static std::shared_ptr<velmo::AWidget> FindDeep(velmo::AWidget& widget, const std::string& id)
+    {
+        auto* container = dynamic_cast<velmo::AWidgetContainer*>(&widget);
+        if (container == nullptr)
+            return nullptr;
+        if (auto found = container->FindWidget(id))
+            return found;
+        std::shared_ptr<velmo::AWidget> inside;
+        container->ForEachWidget([&](const velmo::WidgetPtr& child) {
+            if (!inside && child->GetOpenState() == velmo::AWidget::OPENED)
+                inside = FindDeep(*child, id);
+        });
+        return inside;
+    }
+
+    std::shared_ptr<CGame> game_;
+    Options options_;
+    std::deque<Step> steps_;
+    std::deque<std::string> names_;
+    int frames_in_step_ = 0;
+    std::string pending_shot_;
+    std::function<void(const std::string&)> on_shot_;
+};
+
+// Runs the game through its menu with `script`'s steps; wrap the call in
+// ASSERT_NO_FATAL_FAILURE.
+inline void RunMenuSteps(RealGameRun& run, std::shared_ptr<MenuWatcher>& watcher,
+                         std::function<void(MenuWatcher&)> script, MenuWatcher::Options options = {})
+{
+    MenuWatcher::next_script = std::move(script);
+    MenuWatcher::next_options = options;
+    run.Run(watcher, true);
+    MenuWatcher::next_script = nullptr;
+    MenuWatcher::next_options = {};
+    ASSERT_TRUE(watcher && watcher->reached_menu) << "the menu never showed";
+}
