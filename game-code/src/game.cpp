@@ -14,9 +14,12 @@
 #include "resources/sound_cache.h"
 #include "resources/sprite_cache.h"
 #include "resources/texture_cache.h"
+#include "scenes/city/city_scene.h"
+#include "scenes/city/common_city.h"
 #include "scenes/common/common_dialogs.h"
 #include "scenes/game/depots/depots.h"
 #include "scenes/game/gamefield/game_field.h"
+#include "scenes/shop/epochs_depot.h"
 #include "scenes/splash/splash_scene.h"
 #include "systems/observers.h"
 #include "systems/particles.h"
@@ -291,6 +294,13 @@ void CGame::InitStage(int stage)
         if (common_dialogs_)
             common_dialogs_->Load(CCommonDialogs::PASS_SECOND);
         break;
+    case 13:
+        common_city_ = std::make_shared<CCommonCity>();
+        common_city_->Init();
+        break;
+    case 15:
+        AddScene(SCENE_CITY, std::make_shared<CCityScene>(common_city_));
+        break;
     case 18:
         user_event_depot.Create();
         break;
@@ -360,7 +370,12 @@ void CGame::InstallProfileState()
 {
     if (!user_profiles.exists())
         return;
-    GetSavedGame().SetLoadStep([this] { previous_id_ = SCENE_NONE; });
+    // A loaded profile starts from no scene before, in its own city.
+    GetSavedGame().SetLoadStep([this] {
+        previous_id_ = SCENE_NONE;
+        if (common_city_)
+            common_city_->ApplyUserCity(false);
+    });
     InstallSavedGame(*user_profiles);
     user_profiles->LoadCurProfile();
     hiscores_depot.Create(save_hook_, load_hook_, LocaleNames());
@@ -426,6 +441,8 @@ void CGame::DestroyGameObjects()
     splash_scene_.reset();
     scenes_.clear();
     common_dialogs_.reset();
+    common_city_.reset();
+    DestroyEpochsDepot();
     hiscores_depot.Destroy();
     GetSavedGame().SetLoadStep({});
     user_profiles.Destroy();

@@ -21,6 +21,7 @@ namespace velmo {
 class AScene;
 }
 
+class CCommonCity;
 class CCommonDialogs;
 
 class CGame : public velmo::IRunnable, public IGameInit {
@@ -63,6 +64,8 @@ public:
     const std::shared_ptr<velmo::AScene>& GetCurrentScene() const { return current_scene_; }
     // The shared dialogs, from stage 11 on.
     const std::shared_ptr<CCommonDialogs>& GetCommonDialogs() const { return common_dialogs_; }
+    // The shared city view, from stage 13 on.
+    const std::shared_ptr<CCommonCity>& GetCommonCity() const { return common_city_; }
 
 private:
     void LoadConfig();
@@ -81,6 +84,7 @@ private:
     std::shared_ptr<velmo::AScene> splash_scene_;
     std::map<int, std::shared_ptr<velmo::AScene>> scenes_;
     std::shared_ptr<CCommonDialogs> common_dialogs_;
+    std::shared_ptr<CCommonCity> common_city_;
     std::shared_ptr<velmo::AScene> current_scene_;
     int current_id_ = SCENE_NONE;
     int previous_id_ = SCENE_NONE;

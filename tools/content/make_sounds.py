@@ -83,6 +83,61 @@ def menu_music():
     return track
 
 
+# The epochs' themes: each its own mode and pace over the same plucked
+# voice, so the city's music grows with it.  (root semitones, scale, beat)
+EPOCH_THEMES = [
+    (-12, (0, 3, 5, 7, 10), 0.30),
+    (-10, (0, 2, 4, 7, 9), 0.28),
+    (-14, (0, 2, 3, 5, 7, 8, 10), 0.26),
+    (-9, (0, 2, 4, 5, 7, 9, 11), 0.25),
+    (-7, (0, 2, 4, 7, 9), 0.24),
+    (-12, (0, 2, 4, 5, 7, 9, 11), 0.22),
+    (-8, (0, 2, 4, 6, 7, 9, 11), 0.22),
+]
+
+
+def epoch_music(index):
+    """An eight-second loop: a bass on the root and the fifth, a melody
+    stepping through the epoch's scale, a pad under both."""
+    root, scale, beat = EPOCH_THEMES[index]
+    seconds = 8.0
+    track = numpy.zeros(int(seconds * RATE))
+    steps = int(seconds / beat)
+    walk = [0, 2, 4, 3, 1, 2, 4, 5, 4, 2, 3, 1, 0, 1, 2, 0]
+    for step in range(steps):
+        degree = walk[(step + index) % len(walk)] + (index % 3)
+        pitch = root + 12 + scale[degree % len(scale)] + 12 * (degree // len(scale))
+        add_wrapped(track, 0.22 * pluck(note(pitch), 0.9, 0.25), int(step * beat * RATE))
+    for bar in range(4):
+        bass = root - 12 + (7 if bar % 2 else 0)
+        add_wrapped(track, 0.4 * pluck(note(bass), 2.0, 0.9), int(bar * 2.0 * RATE))
+    track += 0.14 * pad([note(root), note(root + 7), note(root + scale[2])], seconds, 1.0 / seconds)
+    return track
+
+
+def city_build():
+    """Three hammer knocks and a rising chime: a building goes up."""
+    sound = numpy.zeros(int(1.1 * RATE))
+    for index in range(3):
+        knock = noise_burst(0.09, 0.02, 0.6) + 0.6 * pluck(note(-24 + index * 2), 0.09, 0.03)
+        at = int(index * 0.16 * RATE)
+        sound[at:at + len(knock)] += 0.6 * knock
+    rise = sweep(440.0, 880.0, 0.5, 0.3)
+    at = int(0.5 * RATE)
+    sound[at:at + len(rise)] += 0.4 * rise
+    return sound
+
+
+def city_sparkle():
+    """Bright glints scattered over a second."""
+    sound = numpy.zeros(int(1.0 * RATE))
+    for index, pitch in enumerate((12, 19, 16, 24, 21, 28)):
+        tone = pluck(note(pitch), 0.4, 0.1)
+        at = int(index * 0.09 * RATE)
+        sound[at:at + len(tone)] += 0.3 * tone
+    return sound
+
+
 def loading_loop():
     seconds = 4.0
     track = 0.5 * pad([note(-9), note(-5), note(-2), note(3)], seconds, 0.5)
@@ -334,6 +389,10 @@ def main(argv):
     args = parser.parse_args(argv)
     outputs = content_files.Outputs(args.out, args.stamp, args.depfile)
     write_wav(outputs.path('Music/menu_theme.wav'), menu_music())
+    for index in range(len(EPOCH_THEMES)):
+        write_wav(outputs.path('Music/epoch_%d_theme.wav' % (index + 1)), epoch_music(index))
+    write_wav(outputs.path('Sounds/City/build.wav'), city_build())
+    write_wav(outputs.path('Sounds/City/sparkle.wav'), city_sparkle())
     write_wav(outputs.path('Sounds/Splash/loading_loop.wav'), loading_loop())
     write_wav(outputs.path('Sounds/Splash/title_chime.wav'), chime())
     write_wav(outputs.path('Sounds/Common/trophy_won.wav'), trophy_fanfare())

@@ -3,11 +3,18 @@
 // rest while info is enabled, presses passed to the scene it is attached to,
 // and the link the user-event rules build through.
 #include "../../depots/depots_fixture.h"
+#include "../../../engine/objects/text/text_fakes.h"
 
 #include "capture_log.h"
 #include "controls/info_dialog.h"
+#include "fake_input.h"
 #include "fake_sprites.h"
+#include "gui/gui_image.h"
+#include "gui/gui_label.h"
 #include "gui/picture.h"
+#include "objects/label.h"
+#include "objects/sprite.h"
+#include "scenes/shop/epochs_depot.h"
 #include "gui/scene.h"
 #include "media_fakes.h"
 #include "scenes/city/common_city.h"
@@ -47,8 +54,25 @@ const char* const city_info = R"(<Dialogs><ConstructionsInfo>
             <Page id="harbour"/>
             <Page id="tower"/>
         </Control>
+        <Control type="IMAGE" id="ID_BALL_IMG" left="10" top="150" width="40" height="40"/>
+        <Control type="LABEL" id="ID_BALL_RESOURCE" string="brings" left="60" top="160"/>
     </ConstructionInfoDialog>
 </ConstructionsInfo></Dialogs>)";
+
+// The harbour brings the red chip, which credits gold; the tower brings a
+// chip without a record.
+const char* const catalogue = R"(<Epochs>
+    <ResourceStrings><ResourceString alias="gold" color="FF102030"/></ResourceStrings>
+    <Epoch>
+        <Construction id="harbour"><Ball type="1"/></Construction>
+        <Construction id="tower"><Ball type="7"/></Construction>
+        <Construction/><Construction/>
+    </Epoch>
+</Epochs>)";
+const char* const game_balls = R"(<Balls><Ball type="1" available="1"><ResCredit type="1" amount="10"/></Ball></Balls>)";
+const char* const field_balls = R"(<Balls>
+    <Ball type="1"><State name="DEFAULT"><Sprite alias="ball_red"/></State></Ball>
+</Balls>)";
 
 class SampleJournal : public MediaCallJournal {
 public:
@@ -209,6 +233,77 @@ TEST_F(CommonCityTest, OnlyAnAnimatedFirstBuildMakesItsUserEventsAvailable)
     city_->SetConstructionUpgrade("harbour", 0, CConstruction::UPGRADE_ANIMATED);
     EXPECT_TRUE(user_event_depot->FindEvent("harbour_tour")->available);
     user_event_depot.Destroy();
+}
+
+// The developer digits 1, 2 and 3 (engine keys 2, 3 and 4) build every
+// construction at that level, animated as a first build is, but only while
+// the view is attached to a running scene; other events are not keys.
+TEST_F(CommonCityTest, DeveloperDigitsBuildEveryConstructionInARunningScene)
+{
+    FakeInput input;
+    auto scene = std::make_shared<Scene>();
+    const core::param none(0);
+    input.PressKey(3);
+    city_->OnEvent(1, none, none);
+    EXPECT_EQ(Level("harbour"), CConstruction::not_built) << "no scene";
+
+    city_->SetScene(scene.get());
+    scene->Reset();
+    city_->OnEvent(1, none, none);
+    EXPECT_EQ(Level("harbour"), CConstruction::not_built) << "the scene is loaded, not running";
+
+    scene->PreRun();
+    city_->OnEvent(2, none, none);
+    EXPECT_EQ(Level("harbour"), CConstruction::not_built) << "another event";
+    city_->OnEvent(1, none, none);
+    EXPECT_EQ(Level("harbour"), 1u);
+    EXPECT_EQ(Level("tower"), 1u);
+    EXPECT_EQ(media_.samples, (std::vector<std::string>{"build", "build"})) << "each first build animates";
+
+    input.NextFrame();
+    input.PressKey(2);
+    input.PressKey(4);
+    city_->OnEvent(1, none, none);
+    EXPECT_EQ(Level("harbour"), 0u) << "the first digit pressed wins";
+    EXPECT_EQ(media_.samples.size(), 2u) << "a later level is shown at once";
+    city_->SetScene(nullptr);
+}
+
+// A rest shows the chip the construction brings and the resource it
+// credits; a construction whose chip has no record leaves both as the rest
+// before left them.
+TEST_F(CommonCityTest, TheInfoShowsTheChipAConstructionBrings)
+{
+    sprites_.Add("ball_red", 48, 48);
+    FakeLocale locale;
+    locale.AddString("brings", "Brings %s");
+    locale.AddString("gold", "Gold");
+    city_->Init();
+    chips_depot.Create(Root(game_balls));
+    field_balls_depot.Create(Root(field_balls), "Ball");
+    epochs_depot.Create(Root(catalogue));
+    const auto image = city_->GetInfoDialog()->GetWidget<CGuiImage>("ID_BALL_IMG");
+    const auto label = city_->GetInfoDialog()->GetWidget<CGuiLabel>("ID_BALL_RESOURCE");
+    ASSERT_TRUE(image && label);
+    city_->SetConstructionUpgrade("harbour", 0, CConstruction::UPGRADE_IMMEDIATE);
+    city_->SetConstructionUpgrade("tower", 0, CConstruction::UPGRADE_IMMEDIATE);
+    city_->SetInfoEnabled(true);
+
+    city_->OnConstructionHold(city_->GetConstructions()->FindConstruction("harbour"));
+    const ITexture* red = sprites_.kinds["ball_red"].quad.tex.get();
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(image->GetSprite()->GetTexture().get(), red);
+    EXPECT_EQ(label->GetLabel().GetText(), "Brings Gold");
+
+    city_->OnConstructionLeave(city_->GetConstructions()->FindConstruction("harbour"));
+    city_->OnConstructionHold(city_->GetConstructions()->FindConstruction("tower"));
+    EXPECT_EQ(city_->GetConstructions()->GetHoveredConstruction(),
+              city_->GetConstructions()->FindConstruction("tower"));
+    EXPECT_EQ(image->GetSprite()->GetTexture().get(), red) << "kept from the harbour";
+    EXPECT_EQ(label->GetLabel().GetText(), "Brings Gold");
+    DestroyEpochsDepot();
+    DestroyChipsDepot();
+    DestroyFieldBallsDepot();
 }
 
 } // namespace

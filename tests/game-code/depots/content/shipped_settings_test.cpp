@@ -8,6 +8,7 @@
 #include "core/random.h"
 #include "kernel/file_system.h"
 #include "pak_writer.h"
+#include "scenes/game/depots/record_readers.h"
 #include "scenes/game/gamefield/level_file.h"
 #include "scenes/shop/epochs_depot.h"
 #include "user/hiscores.h"
@@ -31,6 +32,7 @@ protected:
         std::string error;
         ASSERT_TRUE(pak_tool::add_folder(writer, VELMO_CONTENT_DIR, error)) << error;
         ASSERT_TRUE(pak_tool::add_folder(writer, VELMO_CONTENT_GEN_DIR "/levels", error)) << error;
+        ASSERT_TRUE(pak_tool::add_folder(writer, VELMO_CONTENT_GEN_DIR "/city", error)) << error;
         ASSERT_TRUE(writer.write("resources.pak", "resources.pak"));
         IFileSystem& files = Create("resources.pak");
         ASSERT_TRUE(files.IsUsePack());
@@ -435,6 +437,92 @@ TEST_F(ShippedSettingsTest, EpochsCatalogue)
         EXPECT_GE(puzzle_kinds[kind], 5) << kind;
     EXPECT_EQ(credited, (std::set<std::int64_t>{1, 2, 3})) << "every resource comes into play";
     DestroyEpochsDepot();
+}
+
+} // namespace
+} // namespace velmo::test
+
+namespace velmo::test {
+namespace {
+
+// The sprite aliases a graphics script cuts.
+std::set<std::string> SpriteAliases(const std::string& script)
+{
+    std::set<std::string> out;
+    const CXmlFile file(script, false);
+    for (const CXmlNode& texture : SelectPath(file.SelectNode("ResourceScript"), "Texture"))
+        for (const CXmlNode& sprite : SelectPath(texture, "Sprite"))
+            out.insert(sprite.GetString("alias", ""));
+    return out;
+}
+
+// The city the shop sells is the city the view shows: every construction of
+// the catalogue (the final ones too) stands in the view in upgrades 0, 1 and
+// 2 with a highlight, has an info page, its pictures and icons are cut, and
+// each epoch's music is known.
+TEST_F(ShippedSettingsTest, TheCityShowsEveryConstructionOfTheCatalogue)
+{
+    CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
+    std::set<std::string> catalogue;
+    std::set<std::string> icons;
+    std::set<std::string> musics;
+    for (const EpochDesc& epoch : epochs_depot->GetEpochs()) {
+        musics.insert(epoch.music);
+        for (const ConstructionDesc& c : epoch.constructions) {
+            catalogue.insert(c.id);
+            icons.insert({c.icon_no_plan, c.icon_has_plan, c.icon_bought});
+        }
+    }
+    for (const ConstructionDesc& c : epochs_depot->GetGameCompleteConstructions()) {
+        catalogue.insert(c.id);
+        icons.insert({c.icon_no_plan, c.icon_has_plan, c.icon_bought});
+    }
+    ASSERT_EQ(catalogue.size(), 29u);
+
+    const std::set<std::string> sprites = SpriteAliases("Settings/Scenes/City/city_graphics.xml");
+    const CXmlFile view("Settings/Scenes/City/city_view.xml", false);
+    const CXmlNode city = view.SelectNode("City");
+    for (const char* part : {"Background", "Foreground"})
+        for (const CXmlNode& item : SelectPath(city.SelectNode(part), "Layer/Item"))
+            EXPECT_TRUE(sprites.count(item.GetString("alias", ""))) << part;
+    std::set<std::string> shown;
+    for (const CXmlNode& node : SelectPath(city.SelectNode("Constructions"), "Construction")) {
+        const std::string id = node.GetString("id", "");
+        EXPECT_TRUE(shown.insert(id).second) << id << " twice";
+        std::set<int> levels;
+        for (const CXmlNode& upgrade : SelectPath(node, "Upgrades/Upgrade"))
+            levels.insert(upgrade.GetInt("id", -1));
+        EXPECT_EQ(levels, (std::set<int>{0, 1, 2})) << id;
+        int highlights = 0;
+        for (const CXmlNode& layer : SelectPath(node, "Layer")) {
+            highlights += layer.GetString("type", "") == std::string("highlight") ? 1 : 0;
+            for (const CXmlNode& item : SelectPath(layer, "Item")) {
+                const std::string alias = item.GetString("alias", "");
+                if (item.GetString("type", "") == std::string("sprite")) {
+                    EXPECT_TRUE(sprites.count(alias)) << id << ": " << alias;
+                }
+            }
+        }
+        EXPECT_EQ(highlights, 1) << id;
+    }
+    EXPECT_EQ(shown, catalogue);
+    for (const std::string& icon : icons)
+        EXPECT_TRUE(sprites.count(icon)) << icon;
+
+    const CXmlFile info("Settings/Scenes/City/city_info_dialog.xml", false);
+    std::set<std::string> pages;
+    for (const CXmlNode& page :
+         SelectPath(info.SelectNode("//ConstructionsInfo/ConstructionInfoDialog"), "Control/Page"))
+        pages.insert(page.GetString("id", ""));
+    EXPECT_EQ(pages, catalogue);
+
+    const CXmlFile music_script("Settings/musics.xml", false);
+    std::set<std::string> known;
+    for (const CXmlNode& music : SelectPath(music_script.SelectNode("ResourceScript"), "Music"))
+        known.insert(music.GetString("alias", ""));
+    for (const std::string& music : musics)
+        EXPECT_TRUE(known.count(music)) << music;
+    EXPECT_TRUE(reports_.All().empty()) << reports_.Dump();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "fixed_store.h"
 
 #include "game.h"
+#include "scenes/city/common_city.h"
 #include "game_values.h"
 #include "gui/scene.h"
 #include "ini_files.h"
@@ -111,6 +112,13 @@ protected:
         // intro are made, with nothing on screen to build.
         WriteFile("Settings/Scenes/Common/common_dialogs.xml", "<Dialogs/>");
         WriteFile("Settings/Scenes/Common/intro_dialog.xml", "<Dialogs><IntroDialog/></Dialogs>");
+        // The city: one construction without pictures.
+        WriteFile("Settings/Scenes/City/city_view.xml",
+                  "<City><Background/><Constructions><Construction id=\"pier\"><Upgrades><Upgrade id=\"0\"/>"
+                  "<Upgrade id=\"1\"/></Upgrades></Construction></Constructions><Foreground/></City>");
+        WriteFile("Settings/Scenes/City/city_info_dialog.xml",
+                  "<Dialogs><ConstructionsInfo><ConstructionInfoDialog/></ConstructionsInfo></Dialogs>");
+        WriteFile("Settings/Scenes/City/city.xml", "<City/>");
     }
 
     void TearDown() override
@@ -226,7 +234,12 @@ TEST_F(GameStagesTest, EachStageLogsItsLinesAndDoesItsWork)
              EXPECT_FALSE(log_.Contains("has no element \"InfoHintDialog\""));
          }},
         {12, "Common gui creating 2...", [this] { EXPECT_TRUE(log_.Contains("has no element \"ArrowHintDialog\"")); }},
-        {13, "Common city creating...", nullptr},
+        {13, "Common city creating...",
+         [this] {
+             ASSERT_TRUE(game_->GetCommonCity());
+             EXPECT_TRUE(game_->GetCommonCity()->GetConstructions());
+             EXPECT_NE(progress_links.city, nullptr) << "the user-event rules build through it";
+         }},
         {14, "Menu scene creating...", nullptr},
         {15, "City scene creating...", nullptr},
         {16, "Shop scene creating...", nullptr},
@@ -329,6 +342,7 @@ TEST_P(ProfileRoundTrip, TheCurrentProfileIsSavedAtExitAndLoadedAtTheNextStart)
     ASSERT_TRUE(user_profiles->AddUser("Ann", false));
     ASSERT_TRUE(user_profiles->SetCurUser("Ann"));
     user_record->_was_intro_shown = true;
+    user_record->_city.constructions["pier"] = {true, true, 1};
     game_->PostRun();
     game_.reset();
 
@@ -336,6 +350,8 @@ TEST_P(ProfileRoundTrip, TheCurrentProfileIsSavedAtExitAndLoadedAtTheNextStart)
     Start();
     EXPECT_EQ(user_profiles->GetCurUser(), "Ann");
     EXPECT_TRUE(user_record->_was_intro_shown) << "the saved profile is the game's state";
+    EXPECT_EQ(game_->GetCommonCity()->GetConstructions()->FindConstruction("pier")->GetUpgrade(), 1u)
+        << "the city view shows the loaded city";
     EXPECT_FALSE(game_->GetCommonDialogs()->GetIntroDialog()) << "only a first start loads the intro";
     EXPECT_EQ(log_.GetCount(ILog::kind_error), 0u) << log_.Dump();
 }

@@ -1,0 +1,280 @@
+#!/usr/bin/env python3
+"""The city of Marvanta: the coast it stands on, every construction of the
+seven epochs (and the monument of the complete city) in its upgrades 0, 1
+and 2 with its highlight, the shop's icons of each, and the two layouts
+that place them: the city view and the construction info window.
+
+    make_city.py --content DIR --out DIR [--stamp FILE] [--depfile FILE] [--sheet FILE]
+
+The constructions come from Settings/Scenes/Shop/epochs.xml (the catalogue
+the game reads) and are drawn by city_art; each stands at its place on the
+one coast, back rows first, so the city grows from the village on the shore
+to the towers on the hill.  --sheet also writes the whole city at upgrade 2
+over the coast, to look at.
+"""
+
+import math
+import os
+import sys
+
+from PIL import Image
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import city_art  # noqa: E402
+import content_files  # noqa: E402
+
+WORLD = (1024, 768)
+HORIZON = 232
+EPOCHS_FILE = 'Settings/Scenes/Shop/epochs.xml'
+ICON = 96
+ICON_STATES = ('no_plan', 'plan', 'built')
+BUILD_SOUND = 'city_build'
+SPARKLE_SOUND = 'city_sparkle'
+
+# Where each construction's ground origin stands in the world.
+PLACES = {
+    'pier': (250, 732), 'net_sheds': (70, 668), 'fish_market': (372, 664), 'chapel': (214, 606),
+    'stone_quay': (480, 716), 'tavern': (444, 604), 'watchtower': (72, 598), 'warehouse': (604, 656),
+    'town_wall': (128, 536), 'gatehouse': (344, 540), 'guild_hall': (470, 530), 'windmill': (890, 512),
+    'canal_bridge': (712, 694), 'customs_house': (810, 646), 'bank': (704, 592), 'merchant_villa': (880, 584),
+    'bathhouse': (604, 536), 'theatre': (740, 520), 'lighthouse': (956, 680), 'cathedral': (330, 470),
+    'aqueduct': (800, 446), 'grand_market': (470, 462), 'university': (620, 458), 'clock_tower': (196, 462),
+    'hanging_gardens': (56, 404), 'observatory': (270, 376), 'palace': (430, 392), 'sky_tower': (680, 366),
+    'marvanta_monument': (924, 322),
+}
+
+
+def hills(x):
+    return 300.0 - 0.085 * x + 12.0 * math.sin(x / 90.0) + 6.0 * math.sin(x / 37.0)
+
+
+def shore(x):
+    return 694.0 + 16.0 * math.sin(x / 120.0 + 0.6) - 0.03 * x + (30.0 if 200 < x < 560 else 0.0) * \
+        math.sin(max(0.0, min(1.0, (x - 200) / 360.0)) * math.pi) * 0.6
+
+
+def catalogue(content):
+    """The construction ids of the catalogue in order, epochs first; each
+    must be one the city can draw and place."""
+    root = content.xml(EPOCHS_FILE)
+    ids = [node.get('id', '') for epoch in root.findall('Epoch') for node in epoch.findall('Construction')]
+    ids += [node.get('id', '') for node in root.findall('GameComplete/Construction')]
+    for name in ids:
+        if name not in city_art.CONSTRUCTIONS or name not in PLACES:
+            raise content_files.ContentError('%s: construction "%s" has no drawing or place in the city'
+                                             % (EPOCHS_FILE, name))
+    return ids
+
+
+def cells(name):
+    """The three levels and the highlight of a construction, one size."""
+    levels = [city_art.draw_construction(name, level) for level in (0, 1, 2)]
+    pictures = [p for p, _ in levels]
+    return pictures + [city_art.highlight(pictures)], levels[0][1]
+
+
+def icon(picture, state):
+    """A shop icon: the built construction fitted into the square; without
+    the plan it is a grey shadow of itself, with the plan a blueprint."""
+    w, h = picture.size
+    k = min((ICON - 8) / w, (ICON - 8) / h)
+    small = picture.resize((max(1, int(w * k)), max(1, int(h * k))), Image.LANCZOS)
+    a = city_art.numpy.asarray(small, dtype=city_art.numpy.float64)
+    grey = a[..., :3] @ city_art.numpy.array([0.3, 0.59, 0.11])
+    if state == 'no_plan':
+        a[..., :3] = (grey[..., None] * 0.45 + 60)
+        a[..., 3] *= 0.8
+    elif state == 'plan':
+        t = (grey / 255.0)[..., None]
+        a[..., :3] = city_art.numpy.asarray((34, 84, 160)) * (1 - t) + city_art.numpy.asarray((214, 234, 255)) * t
+    small = Image.fromarray(city_art.numpy.clip(a, 0, 255).astype(city_art.numpy.uint8), 'RGBA')
+    out = Image.new('RGBA', (ICON, ICON), (0, 0, 0, 0))
+    out.alpha_composite(small, ((ICON - small.size[0]) // 2, (ICON - small.size[1]) // 2))
+    return out
+
+
+def power_of_two(n):
+    p = 1
+    while p < n:
+        p *= 2
+    return p
+
+
+def foreground():
+    """Boats on the bay and rocks at the shore's ends, over the city."""
+    pen = city_art.Pen()
+    for bx, by, sail in ((120, 742, (236, 226, 204)), (700, 748, (200, 72, 56)), (890, 736, (236, 226, 204))):
+        pen.poly([(bx - 20, by - 6), (bx + 22, by - 6), (bx + 14, by + 2), (bx - 14, by + 2)],
+                 city_art.shade(city_art.TIMBER, 0.9))
+        pen.poly([(bx - 20, by - 6), (bx + 22, by - 6), (bx + 20, by - 4), (bx - 18, by - 4)],
+                 city_art.PLANK)
+        pen.line([(bx, by - 6), (bx, by - 40)], 1.4, city_art.shade(city_art.TIMBER, 0.6))
+        pen.poly([(bx + 1, by - 38), (bx + 17, by - 10), (bx + 1, by - 10)], sail)
+        pen.poly([(bx + 1, by - 38), (bx + 6, by - 12), (bx + 1, by - 10)], city_art.shade(sail, 1.1))
+        pen.poly([(bx - 22, by + 2), (bx + 24, by + 2), (bx + 24, by + 4), (bx - 22, by + 4)],
+                 city_art.shade(city_art.SEA_NEAR, 0.8), 120)
+    for rx, ry, r in ((14, 758, 22), (44, 764, 14), (1008, 744, 26), (980, 760, 16)):
+        pen.ellipse(rx - r, ry - r * 0.7, rx + r, ry + r * 0.5, (112, 104, 96))
+        pen.ellipse(rx - r * 0.8, ry - r * 0.68, rx + r * 0.2, ry - r * 0.05, (150, 142, 130))
+    return pen.render((0, 0), WORLD)
+
+
+def background():
+    return city_art.coast(WORLD[0], WORLD[1], HORIZON, shore, hills).convert('RGBA')
+
+
+def graphics_script(entries, icons):
+    lines = ['<?xml version="1.0" encoding="utf-8"?>',
+             '<!-- Made by tools/content/make_city.py: the city\'s pictures. -->', '<ResourceScript>',
+             '    <Texture alias="city_background" file="Textures/City/background.png">',
+             '        <Sprite alias="city_background" rect="0, 0, %d, %d"/>' % WORLD, '    </Texture>',
+             '    <Texture alias="city_foreground" file="Textures/City/foreground.png">',
+             '        <Sprite alias="city_foreground" rect="0, 0, %d, %d"/>' % WORLD, '    </Texture>']
+    for name, (w, h) in entries:
+        lines.append('    <Texture alias="city_%s" file="Textures/City/%s.png">' % (name, name))
+        for index, suffix in enumerate(('0', '1', '2', 'highlight')):
+            lines.append('        <Sprite alias="city_%s_%s" rect="%d, %d, %d, %d"/>'
+                         % (name, suffix, (index % 2) * w, (index // 2) * h, w, h))
+        lines.append('    </Texture>')
+    lines.append('    <Texture alias="shop_icons" file="Textures/Shop/icons.png">')
+    for alias, (x, y) in icons:
+        lines.append('        <Sprite alias="%s" rect="%d, %d, %d, %d"/>' % (alias, x, y, ICON, ICON))
+    lines += ['    </Texture>', '</ResourceScript>', '']
+    return '\n'.join(lines)
+
+
+def view_layout(order, placed):
+    """The city view: the coast, each construction with its three levels,
+    its highlight, its appear and acquire effects and a salute, the boats."""
+    lines = ['<?xml version="1.0" encoding="utf-8"?>',
+             '<!-- Made by tools/content/make_city.py: the city view over the coast of Marvanta. -->',
+             '<City>',
+             '    <Background order="0">',
+             '        <Layer><Item type="sprite" alias="city_background"/></Layer>',
+             '    </Background>',
+             '    <Constructions order="1">',
+             '        <Common>',
+             '            <HighlightTime enter="0.2" leave="0.35"/>',
+             '            <LayerAppearTransformation>',
+             '                <TransformNode scale="1, 0.2" alpha_factor="0" frames_to_next="10"/>',
+             '                <TransformNode scale="1, 1.06" frames_to_next="4"/>',
+             '                <TransformNode/>',
+             '            </LayerAppearTransformation>',
+             '            <HighlightLayerAppear build_sound="%s" emitter_start_time="0.35" emitter_sound="%s"'
+             ' salut_start_time="0.8"/>' % (BUILD_SOUND, SPARKLE_SOUND),
+             '            <Fireworks>',
+             '                <Firework alias="gold" emitter="rocket_gold" expl_alias="burst_gold"'
+             ' flight_sound="rocket_flight" explosion_sound="rocket_burst" flight_time="1.1"/>',
+             '            </Fireworks>',
+             '        </Common>']
+    for name in order:
+        left, top, w, h = placed[name]
+        lines += ['        <Construction id="%s" left="%d" top="%d" width="%d" height="%d">' % (name, left, top, w, h),
+                  '            <Upgrades>',
+                  '                <Upgrade id="0"/>', '                <Upgrade id="1"/>', '                <Upgrade id="2"/>',
+                  '            </Upgrades>']
+        for level in (0, 1, 2):
+            lines += ['            <Layer upgrade="%d">' % level,
+                      '                <Item type="sprite" alias="city_%s_%d"/>' % (name, level),
+                      '            </Layer>']
+        lines += ['            <Layer type="highlight">',
+                  '                <Item type="sprite" alias="city_%s_highlight"/>' % name,
+                  '            </Layer>',
+                  '            <Layer type="temp" upgrade="0">',
+                  '                <Item type="emitter" alias="city_build_dust" offset="%d, %d"/>' % (w // 2, h - 12),
+                  '            </Layer>',
+                  '            <Layer type="acquire">',
+                  '                <Item type="emitter" alias="city_acquire" offset="%d, %d"/>' % (w // 2, h // 2),
+                  '            </Layer>',
+                  '            <Fireworks size="%d, %d" offset="%d, %d" fireworks_count="5" max_delay="0.6"'
+                  ' start_delay="0.1"/>' % (max(w, 160), 160, w // 2 - max(w, 160) // 2, -170),
+                  '        </Construction>']
+    lines += ['    </Constructions>',
+              '    <Foreground order="2">',
+              '        <Layer><Item type="sprite" alias="city_foreground"/></Layer>',
+              '    </Foreground>',
+              '</City>', '']
+    return '\n'.join(lines)
+
+
+def info_layout(order):
+    """The info window: a page per construction, its name and a line on it,
+    and the chip kind it brings."""
+    lines = ['<?xml version="1.0" encoding="utf-8"?>',
+             '<!-- Made by tools/content/make_city.py: what a rest on a construction tells. -->',
+             '<Dialogs>', '<ConstructionsInfo>',
+             '    <ConstructionInfoDialog id="city_info" left="676" top="16" width="332" height="176" order="50">',
+             '        <Transformation center="842, 90">',
+             '            <TransformNode alpha_factor="0" frames_to_next="8"/>',
+             '            <TransformNode/>',
+             '        </Transformation>',
+             '        <Control type="PANEL" id="frame" kind="scroll" left="676" top="16" width="332" height="176"/>',
+             '        <Control type="PAGECONTROL" id="ID_PAGES" left="676" top="16" width="332" height="176">']
+    for name in order:
+        lines += ['            <Page id="%s">' % name,
+                  '                <Control type="LABEL" id="title" string="city_%s_title" style="dark_heading"'
+                  ' left="36" top="26"/>' % name,
+                  '                <Control type="LABEL" id="text" string="city_%s_text" style="dark"'
+                  ' left="36" top="62"/>' % name,
+                  '            </Page>']
+    lines += ['        </Control>',
+              '        <Control type="IMAGE" id="ID_BALL_IMG" left="712" top="120" width="40" height="40"/>',
+              '        <Control type="LABEL" id="ID_BALL_RESOURCE" string="city_brings" style="dark"'
+              ' left="766" top="132"/>',
+              '    </ConstructionInfoDialog>', '</ConstructionsInfo>', '</Dialogs>', '']
+    return '\n'.join(lines)
+
+
+def main(argv):
+    parser = content_files.arguments(__doc__)
+    parser.add_argument('--sheet', help='also writes the whole city at upgrade 2 here')
+    args = parser.parse_args(argv)
+    content = content_files.ContentFolder(args.content)
+    outputs = content_files.Outputs(args.out, args.stamp, args.depfile)
+    ids = catalogue(content)
+
+    placed, entries, drawn = {}, [], {}
+    for name in ids:
+        pictures, anchor = cells(name)
+        w, h = pictures[0].size
+        sheet = Image.new('RGBA', (power_of_two(2 * w), power_of_two(2 * h)), (0, 0, 0, 0))
+        for index, picture in enumerate(pictures):
+            sheet.paste(picture, ((index % 2) * w, (index // 2) * h))
+        content_files.save_png(outputs.path('Textures/City/%s.png' % name), city_art.numpy.asarray(sheet))
+        x, y = PLACES[name]
+        placed[name] = (int(round(x - anchor[0])), int(round(y - anchor[1])), w, h)
+        entries.append((name, (w, h)))
+        drawn[name] = pictures
+
+    # Back rows first: a construction further up the coast is behind.
+    order = sorted(ids, key=lambda name: (PLACES[name][1], PLACES[name][0]))
+
+    icons, icon_sheet = [], Image.new('RGBA', (1024, power_of_two(ICON * ((len(ids) * 3 + 9) // 10))), (0, 0, 0, 0))
+    for index, (name, state) in enumerate((n, s) for n in ids for s in ICON_STATES):
+        x, y = (index % 10) * ICON, (index // 10) * ICON
+        icon_sheet.paste(icon(drawn[name][2], state), (x, y))
+        icons.append(('shop_%s_%s' % (name, state), (x, y)))
+    content_files.save_png(outputs.path('Textures/Shop/icons.png'), city_art.numpy.asarray(icon_sheet))
+
+    back = background()
+    content_files.save_png(outputs.path('Textures/City/background.png'), city_art.numpy.asarray(back))
+    front = foreground()
+    content_files.save_png(outputs.path('Textures/City/foreground.png'), city_art.numpy.asarray(front))
+
+    content_files.write_text(outputs.path('Settings/Scenes/City/city_graphics.xml'), graphics_script(entries, icons))
+    content_files.write_text(outputs.path('Settings/Scenes/City/city_view.xml'), view_layout(order, placed))
+    content_files.write_text(outputs.path('Settings/Scenes/City/city_info_dialog.xml'), info_layout(order))
+
+    if args.sheet:
+        city = back.copy()
+        for name in order:
+            left, top, _, _ = placed[name]
+            city.alpha_composite(drawn[name][2], (left, top))
+        city.alpha_composite(front)
+        city.convert('RGB').save(args.sheet)
+    outputs.finish(content.read)
+
+
+if __name__ == '__main__':
+    content_files.run(main)
