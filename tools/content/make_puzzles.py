@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
-"""The mini-puzzles' pictures: for each construction a picture of it in its
-coastal landscape (three-quarter view, light from the top left) in colour
-and in faded sepia, the rings and the jigsaw pieces cut from it, and one
-sheet of the parts every puzzle shares: card backs and faces with their turn
-frames, card slot and hover, the move puzzle's grating, wrong-place, hover
-and selection frames, and the search puzzle's items.
+"""The mini-puzzles' pictures: for every construction of
+Settings/Scenes/Shop/epochs.xml a picture of it in its coastal landscape
+(three-quarter view, light from the top left) in colour and in faded sepia,
+with what its puzzle kind cuts from it (the jigsaw's pieces, the circles'
+rings); and one sheet of the parts every puzzle shares: card backs and faces
+with their turn frames, the cards' grid, card slot and hover, the move
+puzzle's grating, wrong-place, hover and selection frames, and the search
+puzzle's items.  The sprite kinds are written beside them, in
+Settings/Scenes/Shop/puzzle_graphics.xml, which Settings/graphics.xml
+includes.
 
     make_puzzles.py --content DIR --out DIR [--stamp FILE] [--depfile FILE]
 
@@ -19,10 +23,11 @@ from PIL import Image, ImageDraw
 
 import content_files
 
-PICTURE = (400, 300)
+PICTURE = (420, 280)
 SS = 2
-RINGS = (150, 100, 50)
-PIECES = (4, 2)
+# The circles: four rings, the outer one fixed; each is cut to its own square.
+RINGS = (140, 105, 70, 35)
+PIECES = (3, 2)
 CARD = 96
 CARD_FRAMES = 4
 ITEM = 40
@@ -40,9 +45,14 @@ SLATE = (70, 78, 96)
 TIMBER = (150, 96, 56)
 IRON = (52, 56, 64)
 GOLD = (242, 193, 78)
+STONE = (214, 200, 172)
 
-# Constructions: their building and the colour of its roof.
-CONSTRUCTIONS = [('lighthouse', RED), ('boathouse', SLATE)]
+EPOCHS = 'Settings/Scenes/Shop/epochs.xml'
+SCRIPT = 'Settings/Scenes/Shop/puzzle_graphics.xml'
+CARD_FACES = 6
+# How much larger than the city's scale a construction is drawn at most.
+BUILDING_SCALE = 1.45
+SEARCH_ITEMS = 8
 
 
 def shade(colour, factor):
@@ -152,16 +162,224 @@ def boathouse(draw, w, h, roof):
                   (x + width * 0.3, base - height * 0.7)], fill=(30, 40, 50))
 
 
-BUILDINGS = {'lighthouse': lighthouse, 'boathouse': boathouse}
+
+def tower(draw, w, h, roof, tall=0.5, crown='roof'):
+    """A square stone tower on the headland, lit face and shaded side, with a
+    pointed roof, battlements or a clock."""
+    cx, base = w * 0.56, h * 0.66
+    half, side = w * 0.06, w * 0.04
+    top = base - h * tall
+    draw.polygon([(cx - half, base), (cx + half, base), (cx + half, top), (cx - half, top)], fill=shade(STONE, 1.1))
+    draw.polygon([(cx + half, base), (cx + half + side, base - h * 0.03), (cx + half + side, top - h * 0.03),
+                  (cx + half, top)], fill=shade(STONE, 0.72))
+    for k in range(1, 5):
+        y = base - (base - top) * k / 5
+        draw.line([(cx - half, y), (cx + half, y)], fill=shade(STONE, 0.85), width=SS)
+    draw.rectangle([cx - half * 0.3, base - h * 0.08, cx + half * 0.3, base], fill=TIMBER)
+    if crown == 'battlements':
+        for k in range(4):
+            x = cx - half + k * half * 0.6
+            draw.rectangle([x, top - h * 0.03, x + half * 0.35, top], fill=shade(STONE, 1.1))
+    elif crown == 'clock':
+        draw.ellipse([cx - half * 0.7, top + h * 0.04, cx + half * 0.7, top + h * 0.04 + half * 1.4], fill=WHITE,
+                     outline=IRON, width=SS * 2)
+        draw.line([(cx, top + h * 0.04 + half * 0.7), (cx, top + h * 0.04 + half * 0.2)], fill=IRON, width=SS * 2)
+        draw.polygon([(cx - half * 1.2, top), (cx + half * 0.2, top - h * 0.14), (cx + half + side, top - h * 0.03)],
+                     fill=shade(roof, 1.0))
+    else:
+        draw.polygon([(cx - half * 1.15, top), (cx + half * 0.2, top - h * 0.16), (cx + half + side, top - h * 0.03)],
+                     fill=shade(roof, 1.05))
+    draw.polygon([(cx + half, base), (cx + half + side * 3, base + h * 0.02), (cx + half + side * 2, base + h * 0.06),
+                  (cx, base + h * 0.04)], fill=shade(GRASS, 0.75))
 
 
-def picture(name, roof):
+def hall(draw, w, h, roof, columns=True, dome_on=False, floors=1):
+    """A wide public building: stone front with columns or windows, a
+    pediment or a dome, its side in shade."""
+    x, base, width = w * 0.34, h * 0.7, w * 0.34
+    height = h * (0.13 + 0.07 * floors)
+    side, rise = width * 0.2, height * 0.2
+    draw.polygon([(x, base), (x + width, base), (x + width, base - height), (x, base - height)], fill=shade(STONE, 1.15))
+    draw.polygon([(x + width, base), (x + width + side, base - rise), (x + width + side, base - height - rise),
+                  (x + width, base - height)], fill=shade(STONE, 0.72))
+    if columns:
+        for k in range(6):
+            cx = x + width * (0.08 + 0.168 * k)
+            draw.rectangle([cx - SS * 3, base - height * 0.85, cx + SS * 3, base], fill=WHITE)
+            draw.line([(cx + SS * 3, base - height * 0.85), (cx + SS * 3, base)], fill=shade(STONE, 0.8), width=SS)
+    for f in range(floors):
+        for k in range(5):
+            wx = x + width * (0.12 + 0.17 * k)
+            wy = base - height * (0.5 + 0.35 * f / max(1, floors))
+            if not columns or f > 0:
+                draw.rectangle([wx, wy - height * 0.12, wx + width * 0.07, wy], fill=(110, 150, 190), outline=IRON)
+    draw.rectangle([x + width * 0.44, base - height * 0.45, x + width * 0.56, base], fill=TIMBER)
+    if dome_on:
+        r = width * 0.2
+        cx = x + width / 2
+        draw.rectangle([cx - r, base - height - r * 0.4, cx + r, base - height], fill=shade(STONE, 1.05))
+        draw.pieslice([cx - r, base - height - r * 1.4, cx + r, base - height + r * 0.6 - r * 0.4], 180, 360,
+                      fill=shade(roof, 1.1))
+        draw.pieslice([cx, base - height - r * 1.4, cx + r, base - height + r * 0.6 - r * 0.4], 270, 360,
+                      fill=shade(roof, 0.8))
+        draw.line([(cx, base - height - r * 1.0), (cx, base - height - r * 1.5)], fill=GOLD, width=SS * 2)
+    else:
+        draw.polygon([(x - width * 0.03, base - height), (x + width * 1.03, base - height),
+                      (x + width / 2, base - height - h * 0.09)], fill=shade(roof, 1.1))
+        draw.polygon([(x + width * 1.03, base - height), (x + width + side, base - height - rise),
+                      (x + width / 2 + side, base - height - h * 0.09 - rise), (x + width / 2, base - height - h * 0.09)],
+                     fill=shade(roof, 0.75))
+    draw.polygon([(x + width + side, base - rise), (x + width + side * 2.5, base - rise * 0.2),
+                  (x + width + side, base + h * 0.02), (x + width, base)], fill=shade(GRASS, 0.75))
+
+
+def windmill(draw, w, h, roof):
+    """A tapered mill with four sails, a cottage at its foot."""
+    house(draw, w * 0.22, h * 0.68, w * 0.14, h * 0.1, roof)
+    cx, base, top = w * 0.6, h * 0.66, h * 0.3
+    draw.polygon([(cx - w * 0.07, base), (cx, base), (cx, top), (cx - w * 0.045, top)], fill=shade(WHITE, 1.0))
+    draw.polygon([(cx, base), (cx + w * 0.07, base), (cx + w * 0.045, top), (cx, top)], fill=shade(WHITE, 0.72))
+    draw.polygon([(cx - w * 0.06, top), (cx, top - h * 0.09), (cx + w * 0.06, top)], fill=shade(roof, 1.0))
+    hub = (cx, top + h * 0.02)
+    for k in range(4):
+        a = math.radians(20 + 90 * k)
+        tip = (hub[0] + math.cos(a) * w * 0.2, hub[1] + math.sin(a) * w * 0.2)
+        draw.line([hub, tip], fill=TIMBER, width=SS * 3)
+        n = (math.cos(a + math.pi / 2) * w * 0.03, math.sin(a + math.pi / 2) * w * 0.03)
+        mid = (hub[0] + math.cos(a) * w * 0.06, hub[1] + math.sin(a) * w * 0.06)
+        draw.polygon([mid, tip, (tip[0] + n[0], tip[1] + n[1]), (mid[0] + n[0], mid[1] + n[1])], fill=(236, 226, 200))
+    draw.ellipse([hub[0] - SS * 5, hub[1] - SS * 5, hub[0] + SS * 5, hub[1] + SS * 5], fill=IRON)
+
+
+def bridge(draw, w, h, roof, arches=3, high=False):
+    """Stone arches over the water, lit on their faces, a parapet on top."""
+    y_top = h * (0.5 if high else 0.62)
+    y_base = h * 0.86
+    x0, x1 = w * 0.1, w * 0.9
+    draw.rectangle([x0, y_top, x1, y_base], fill=shade(STONE, 1.1))
+    draw.rectangle([x0, y_top - h * 0.03, x1, y_top], fill=shade(STONE, 0.9))
+    span = (x1 - x0) / arches
+    for k in range(arches):
+        ax = x0 + span * k
+        draw.pieslice([ax + span * 0.12, y_top + (y_base - y_top) * 0.3, ax + span * 0.88,
+                       y_base + (y_base - y_top) * 0.7], 180, 360, fill=SEA)
+        draw.rectangle([ax + span * 0.12, y_top + (y_base - y_top) * 0.65, ax + span * 0.88, y_base], fill=SEA)
+    if roof is not None:
+        house(draw, w * 0.7, y_top - h * 0.03, w * 0.1, h * 0.08, roof)
+
+
+def wall(draw, w, h, roof, gate=False):
+    """A crenellated town wall across the headland, a gate with two towers."""
+    y, base = h * 0.5, h * 0.72
+    draw.rectangle([w * 0.05, y, w * 0.95, base], fill=shade(STONE, 1.05))
+    for k in range(18):
+        x = w * 0.05 + k * w * 0.05
+        draw.rectangle([x, y - h * 0.035, x + w * 0.028, y], fill=shade(STONE, 1.05))
+    for k in range(1, 4):
+        draw.line([(w * 0.05, y + (base - y) * k / 4), (w * 0.95, y + (base - y) * k / 4)], fill=shade(STONE, 0.85),
+                  width=SS)
+    for tx in ((0.36, 0.56) if gate else (0.2, 0.76)):
+        draw.rectangle([w * tx, y - h * 0.14, w * (tx + 0.08), base], fill=shade(STONE, 1.15))
+        draw.rectangle([w * (tx + 0.06), y - h * 0.14, w * (tx + 0.08), base], fill=shade(STONE, 0.75))
+        draw.polygon([(w * (tx - 0.01), y - h * 0.14), (w * (tx + 0.04), y - h * 0.24), (w * (tx + 0.09), y - h * 0.14)],
+                     fill=shade(roof, 1.0))
+    if gate:
+        draw.pieslice([w * 0.45, y + h * 0.04, w * 0.55, base + h * 0.08], 180, 360, fill=(40, 34, 30))
+        draw.rectangle([w * 0.45, y + h * 0.09, w * 0.55, base], fill=(40, 34, 30))
+
+
+def market(draw, w, h, roof, stalls=4):
+    """Striped awnings over market stalls before a hall."""
+    hall(draw, w, h, roof, columns=False, floors=1)
+    for k in range(stalls):
+        x = w * (0.14 + 0.19 * k)
+        y = h * 0.78
+        colour = roof if k % 2 == 0 else GOLD
+        draw.rectangle([x, y, x + w * 0.13, y + h * 0.08], fill=TIMBER)
+        for s in range(4):
+            draw.polygon([(x + w * 0.0325 * s, y), (x + w * 0.0325 * (s + 1), y), (x + w * 0.0325 * (s + 1), y - h * 0.05),
+                          (x + w * 0.0325 * s, y - h * 0.05)], fill=colour if s % 2 == 0 else WHITE)
+
+
+def pier(draw, w, h, roof):
+    """A timber pier into the sea with a moored boat."""
+    house(draw, w * 0.2, h * 0.64, w * 0.13, h * 0.1, roof)
+    draw.polygon([(w * 0.36, h * 0.8), (w * 0.95, h * 0.62), (w * 0.97, h * 0.66), (w * 0.38, h * 0.86)], fill=TIMBER)
+    for k in range(7):
+        px = w * (0.4 + 0.08 * k)
+        py = h * (0.84 - 0.026 * k)
+        draw.rectangle([px, py, px + SS * 4, py + h * 0.06], fill=IRON)
+    draw.chord([w * 0.62, h * 0.74, w * 0.82, h * 0.86], 0, 180, fill=shade(roof, 1.0))
+    draw.line([(w * 0.72, h * 0.8), (w * 0.72, h * 0.6)], fill=TIMBER, width=SS * 2)
+    draw.polygon([(w * 0.725, h * 0.61), (w * 0.8, h * 0.76), (w * 0.725, h * 0.76)], fill=WHITE)
+
+
+def garden(draw, w, h, roof):
+    """Terraces stepping up, trees and hanging green on each."""
+    for k in range(3):
+        x0, x1 = w * (0.24 + 0.06 * k), w * (0.76 - 0.06 * k)
+        y1 = h * (0.74 - 0.12 * k)
+        draw.rectangle([x0, y1 - h * 0.12, x1, y1], fill=shade(STONE, 1.1 - 0.05 * k))
+        draw.rectangle([x1 - w * 0.02, y1 - h * 0.12, x1, y1], fill=shade(STONE, 0.7))
+        for t in range(5 - k):
+            tx = x0 + (x1 - x0) * (t + 0.5) / (5 - k)
+            draw.ellipse([tx - w * 0.025, y1 - h * 0.2, tx + w * 0.025, y1 - h * 0.11], fill=shade(GRASS, 1.1))
+            draw.line([(tx, y1 - h * 0.12), (tx, y1 - h * 0.04)], fill=shade(GRASS, 0.7), width=SS * 3)
+    draw.polygon([(w * 0.45, h * 0.26), (w * 0.5, h * 0.18), (w * 0.55, h * 0.26)], fill=shade(roof, 1.0))
+
+
+def sky_tower(draw, w, h, roof):
+    """A slender tower of many storeys with a golden spire."""
+    tower(draw, w, h, roof, tall=0.55, crown='battlements')
+    draw.polygon([(w * 0.54, h * 0.09), (w * 0.56, h * 0.0), (w * 0.58, h * 0.09)], fill=GOLD)
+
+
+
+def _house(draw, w, h, roof):
+    house(draw, w * 0.36, h * 0.68, w * 0.22, h * 0.16, roof)
+    house(draw, w * 0.16, h * 0.7, w * 0.12, h * 0.1, shade(roof, 0.8))
+
+
+# How each construction is drawn: an archetype and its accent colour.
+BUILDINGS = {
+    'pier': (pier, TIMBER), 'net_sheds': (boathouse, SLATE), 'fish_market': (market, RED), 'chapel': (tower, SLATE),
+    'stone_quay': (lambda d, w, h, r: bridge(d, w, h, r, arches=4), RED),
+    'tavern': (_house, (160, 70, 40)), 'watchtower': (lambda d, w, h, r: tower(d, w, h, r, 0.5, 'battlements'), RED),
+    'warehouse': (lambda d, w, h, r: hall(d, w, h, r, columns=False, floors=2), (120, 80, 50)),
+    'town_wall': (wall, SLATE), 'gatehouse': (lambda d, w, h, r: wall(d, w, h, r, gate=True), RED),
+    'guild_hall': (lambda d, w, h, r: hall(d, w, h, r, columns=False, floors=2), (90, 110, 60)),
+    'windmill': (windmill, (150, 70, 50)),
+    'canal_bridge': (lambda d, w, h, r: bridge(d, w, h, r, arches=2), SLATE),
+    'customs_house': (lambda d, w, h, r: hall(d, w, h, r, columns=True), SLATE), 'bank': (hall, (70, 100, 140)),
+    'merchant_villa': (_house, (190, 110, 60)), 'bathhouse': (lambda d, w, h, r: hall(d, w, h, r, dome_on=True), (80, 140, 150)),
+    'theatre': (lambda d, w, h, r: hall(d, w, h, r, columns=True), (170, 60, 60)), 'lighthouse': (lighthouse, RED),
+    'cathedral': (lambda d, w, h, r: hall(d, w, h, r, columns=False, dome_on=True), (90, 130, 170)),
+    'aqueduct': (lambda d, w, h, r: bridge(d, w, h, None, arches=5, high=True), None),
+    'grand_market': (lambda d, w, h, r: market(d, w, h, r, stalls=4), (170, 120, 40)),
+    'university': (lambda d, w, h, r: hall(d, w, h, r, columns=True, floors=2), (110, 60, 110)),
+    'clock_tower': (lambda d, w, h, r: tower(d, w, h, r, 0.52, 'clock'), SLATE),
+    'hanging_gardens': (garden, (200, 150, 60)), 'observatory': (lambda d, w, h, r: hall(d, w, h, r, columns=False, dome_on=True), (60, 80, 120)),
+    'palace': (lambda d, w, h, r: hall(d, w, h, r, columns=True, dome_on=True, floors=2), GOLD),
+    'sky_tower': (sky_tower, GOLD),
+}
+
+
+def picture(name):
+    """The landscape with the construction drawn over it, the building grown
+    about the middle of its foot as far as the picture allows."""
+    draw_building, roof = BUILDINGS.get(name, (_house, RED))
     w, h = PICTURE[0] * SS, PICTURE[1] * SS
-    image = Image.new('RGB', (w, h))
-    draw = ImageDraw.Draw(image)
-    landscape(draw, w, h)
-    BUILDINGS[name](draw, w, h, roof)
-    small = image.resize(PICTURE, Image.LANCZOS)
+    image = Image.new('RGBA', (w, h))
+    landscape(ImageDraw.Draw(image), w, h)
+    layer = Image.new('RGBA', (w, h), (0, 0, 0, 0))
+    draw_building(ImageDraw.Draw(layer), w, h, roof)
+    left, top, right, bottom = layer.getbbox()
+    ax, ay = (left + right) / 2, bottom
+    scale = min(BUILDING_SCALE, (ay - h * 0.03) / max(1, ay - top), (w * 0.48) / max(1, (right - left) / 2))
+    scale = max(1.0, scale)
+    grown = layer.resize((int(w * scale), int(h * scale)), Image.LANCZOS)
+    image.alpha_composite(grown, (0, 0), (int(ax * scale - ax), int(ay * scale - ay)))
+    small = image.convert('RGB').resize(PICTURE, Image.LANCZOS)
     rgb = numpy.asarray(small, dtype=float)
     return numpy.concatenate([rgb, numpy.full(rgb.shape[:2] + (1,), 255.0)], axis=2)
 
@@ -176,23 +394,22 @@ def sepia(rgba):
 
 
 def rings(rgba):
-    """The concentric rings around the picture's centre, largest first."""
+    """The concentric rings around the picture's centre, outer first, each
+    cut to the square of its own diameter."""
     h, w = rgba.shape[:2]
-    size = 2 * RINGS[0]
-    left, top = (w - size) // 2, (h - size) // 2
-    square = rgba[top:top + size, left:left + size]
-    yy, xx = numpy.mgrid[0:size, 0:size] + 0.5
-    distance = numpy.hypot(xx - size / 2, yy - size / 2)
     cut = []
     for index, outer in enumerate(RINGS):
         inner = RINGS[index + 1] if index + 1 < len(RINGS) else 0
-        alpha = numpy.clip(outer - distance, 0, 1) * numpy.clip(distance - inner + 1, 0, 1)
-        ring = square.copy()
-        ring[:, :, 3] = 255 * alpha
+        size = 2 * outer
+        left, top = (w - size) // 2, (h - size) // 2
+        square = rgba[top:top + size, left:left + size].copy()
+        yy, xx = numpy.mgrid[0:size, 0:size] + 0.5
+        distance = numpy.hypot(xx - size / 2, yy - size / 2)
+        square[:, :, 3] = 255 * numpy.clip(outer - distance, 0, 1) * numpy.clip(distance - inner + 1, 0, 1)
         # A thin dark edge lets the rings read apart while they are turned.
-        edge = (numpy.abs(distance - outer) < 1.5) | (numpy.abs(distance - inner) < 1.5) & (inner > 0)
-        ring[:, :, :3][edge] *= 0.55
-        cut.append(ring)
+        edge = (numpy.abs(distance - outer) < 1.5) | ((numpy.abs(distance - inner) < 1.5) & (inner > 0))
+        square[:, :, :3][edge] *= 0.55
+        cut.append(square)
     return cut
 
 
@@ -210,6 +427,32 @@ def pieces(rgba):
             piece[:, -3:, :3] *= 0.6
             out.append(piece)
     return out
+
+
+def construction_sheet(name, kind):
+    """The construction's texture and its sprite kinds: the sepia picture and
+    the colour one side by side, then the pieces or the rings below."""
+    # Rings need the taller sheet; both are powers of two.
+    sheet = numpy.zeros((1024 if kind == 'circles' else 512, 1024, 4))
+    colour = picture(name)
+    faded = sepia(colour)
+    pw, ph = PICTURE
+    sprites = [('puzzle_%s' % name, (0, 0, pw, ph), ''), ('puzzle_%s_solved' % name, (pw, 0, pw, ph), '')]
+    sheet[0:ph, 0:pw] = faded
+    sheet[0:ph, pw:2 * pw] = colour
+    if kind == 'jigsaw':
+        for index, piece in enumerate(pieces(colour)):
+            x = index * piece.shape[1]
+            sheet[ph:ph + piece.shape[0], x:x + piece.shape[1]] = piece
+            sprites.append(('puzzle_%s_piece_%d' % (name, index + 1), (x, ph, piece.shape[1], piece.shape[0]), ''))
+    elif kind == 'circles':
+        x = 0
+        for index, ring in enumerate(rings(faded)):
+            size = ring.shape[0]
+            sheet[ph:ph + size, x:x + size] = ring
+            sprites.append(('puzzle_%s_ring_%d' % (name, index + 1), (x, ph, size, size), ''))
+            x += size
+    return sheet, sprites
 
 
 def rgba_of(image):
@@ -307,17 +550,18 @@ def frame_picture(size, colour, width, fill=None):
 
 
 def grating():
-    """Wrought iron bars over a cell, lit from the top left."""
+    """Wrought iron bars along a cell's edges with a rivet at each corner,
+    lit from the top left: the piece's picture shows through the middle."""
     image = big(100)
     draw = ImageDraw.Draw(image)
     s = 100 * SS
-    for k in range(1, 4):
-        p = s * k / 4
-        draw.line([(p, 0), (p, s)], fill=IRON, width=SS * 3)
-        draw.line([(p - SS, 0), (p - SS, s)], fill=(120, 126, 138), width=SS)
-        draw.line([(0, p), (s, p)], fill=IRON, width=SS * 3)
-        draw.line([(0, p - SS), (s, p - SS)], fill=(120, 126, 138), width=SS)
-    draw.rectangle([0, 0, s - 1, s - 1], outline=IRON, width=SS * 4)
+    bar = 5 * SS
+    draw.rectangle([0, 0, s - 1, s - 1], outline=IRON, width=bar)
+    draw.line([(bar, bar), (s - bar, bar)], fill=(120, 126, 138), width=SS)
+    draw.line([(bar, bar), (bar, s - bar)], fill=(120, 126, 138), width=SS)
+    for x, y in ((0, 0), (s, 0), (0, s), (s, s)):
+        draw.ellipse([x - bar * 1.6, y - bar * 1.6, x + bar * 1.6, y + bar * 1.6], fill=IRON)
+        draw.ellipse([x - bar * 0.9, y - bar * 1.2, x + bar * 0.3, y - bar * 0.1], fill=(120, 126, 138))
     return image.resize((100, 100), Image.LANCZOS)
 
 
@@ -338,16 +582,33 @@ def item(kind, colour):
     return image.resize((ITEM, ITEM), Image.LANCZOS)
 
 
+def cards_grid():
+    """Thin gold lines between the cards of a 4 x 3 grid over the picture."""
+    w, h = PICTURE
+    image = Image.new('RGBA', (w * SS, h * SS), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(image)
+    for k in range(5):
+        x = min(w * SS - SS * 2, k * w * SS // 4)
+        draw.line([(x, 0), (x, h * SS)], fill=(168, 120, 40, 200), width=SS * 2)
+    for k in range(4):
+        y = min(h * SS - SS * 2, k * h * SS // 3)
+        draw.line([(0, y), (w * SS, y)], fill=(168, 120, 40, 200), width=SS * 2)
+    return image.resize(PICTURE, Image.LANCZOS)
+
+
 def parts_sheet():
     """One sheet: row 0 the back's frames, rows 1-6 the faces' frames, then
     the slot, hover, wrong-place, selection and move-hover frames, the
-    grating and the search items."""
+    grating, the search items and the cards' grid.  Answers the sheet and
+    its sprite kinds (alias, rect, frames)."""
     sheet = Image.new('RGBA', (1024, 1024), (0, 0, 0, 0))
+    sprites = [('puzzle_card_back', (0, 0, CARD, CARD), CARD_FRAMES)]
     for k, frame in enumerate(turn_frames(card_back(), True)):
         sheet.paste(frame, (k * CARD, 0))
-    for face, (kind, colour) in enumerate(SYMBOLS[:6]):
+    for face, (kind, colour) in enumerate(SYMBOLS[:CARD_FACES]):
         for k, frame in enumerate(turn_frames(card_front(kind, colour), False)):
             sheet.paste(frame, (k * CARD, (face + 1) * CARD))
+        sprites.append(('card_face_%d' % (face + 1), (0, (face + 1) * CARD, CARD, CARD), CARD_FRAMES))
     x0 = CARD_FRAMES * CARD
     sheet.paste(frame_picture(CARD, (90, 70, 40, 160), 2, (40, 30, 20, 90)), (x0, 0))
     sheet.paste(frame_picture(CARD, (255, 240, 160, 255), 4), (x0 + CARD, 0))
@@ -355,26 +616,48 @@ def parts_sheet():
     sheet.paste(frame_picture(100, (255, 220, 90, 255), 5), (x0 + 100, CARD))
     sheet.paste(frame_picture(100, (255, 255, 255, 200), 3), (x0 + 200, CARD))
     sheet.paste(grating(), (x0, CARD + 100))
-    for index, (kind, colour) in enumerate(SYMBOLS):
+    sprites += [('puzzle_card_slot', (x0, 0, CARD, CARD), 1), ('puzzle_card_hover', (x0 + CARD, 0, CARD, CARD), 1),
+                ('puzzle_move_wrong', (x0, CARD, 100, 100), 1), ('puzzle_move_selected', (x0 + 100, CARD, 100, 100), 1),
+                ('puzzle_move_hover', (x0 + 200, CARD, 100, 100), 1), ('puzzle_move_grating', (x0, CARD + 100, 100, 100), 1)]
+    for index, (kind, colour) in enumerate(SYMBOLS[:SEARCH_ITEMS]):
         sheet.paste(item(kind, colour), (x0 + index * ITEM, CARD + 200))
-    return numpy.asarray(sheet, dtype=float)
+        sprites.append(('search_item_%d' % (index + 1), (x0 + index * ITEM, CARD + 200, ITEM, ITEM), 1))
+    grid_top = (CARD_FACES + 1) * CARD + 8
+    sheet.paste(cards_grid(), (0, grid_top))
+    sprites.append(('cards_grid', (0, grid_top, PICTURE[0], PICTURE[1]), 1))
+    return numpy.asarray(sheet, dtype=float), sprites
+
+
+def texture_entry(alias, file_name, sprites):
+    lines = ['    <Texture alias="%s" file="%s">' % (alias, file_name)]
+    for name, (x, y, w, h), frames in sprites:
+        turn = ' frames="%d" fps="30"' % frames if frames > 1 else ''
+        lines.append('        <Sprite alias="%s" rect="%d, %d, %d, %d"%s/>' % (name, x, y, w, h, turn))
+    lines.append('    </Texture>')
+    return lines
 
 
 def main(argv):
     parser = content_files.arguments(__doc__)
     args = parser.parse_args(argv)
+    content = content_files.ContentFolder(args.content)
     outputs = content_files.Outputs(args.out, args.stamp, args.depfile)
-    for name, roof in CONSTRUCTIONS:
-        colour = picture(name, roof)
-        folder = 'Textures/Puzzles/%s/' % name
-        content_files.save_png(outputs.path(folder + 'colour.png'), colour)
-        content_files.save_png(outputs.path(folder + 'picture.png'), sepia(colour))
-        for index, ring in enumerate(rings(sepia(colour))):
-            content_files.save_png(outputs.path(folder + 'ring%d.png' % index), ring)
-        for index, piece in enumerate(pieces(colour)):
-            content_files.save_png(outputs.path(folder + 'piece%d.png' % index), piece)
-    content_files.save_png(outputs.path('Textures/Puzzles/parts.png'), parts_sheet())
-    outputs.finish([])
+    script = ['<?xml version="1.0" encoding="utf-8"?>',
+              '<!-- Made by tools/content/make_puzzles.py: the mini-puzzles\' pictures. -->', '<ResourceScript>']
+    parts, sprites = parts_sheet()
+    content_files.save_png(outputs.path('Textures/Puzzles/parts.png'), parts)
+    script += texture_entry('puzzle_parts', 'Textures/Puzzles/parts.png', sprites)
+    for construction in content.xml(EPOCHS).iter('Construction'):
+        name = construction.get('id', '')
+        found = construction.find('PlanAccess/Puzzle')
+        kind = found.get('type', 'move') if found is not None else 'move'
+        sheet, pictures = construction_sheet(name, kind)
+        file_name = 'Textures/Puzzles/%s.png' % name
+        content_files.save_png(outputs.path(file_name), sheet)
+        script += texture_entry('puzzle_%s' % name, file_name, [(alias, rect, 1) for alias, rect, _ in pictures])
+    script.append('</ResourceScript>')
+    content_files.write_text(outputs.path(SCRIPT), '\n'.join(script) + '\n')
+    outputs.finish(content.read)
 
 
 if __name__ == '__main__':

@@ -217,3 +217,35 @@ TEST_F(JigsawPuzzle, WithoutASlideSpeedOrDistanceTheAutoSolvePlacesAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+// The pieces lie outside the layout's rectangle (here none at all): the
+// puzzle must still take the mouse over them and over its drag area.
+TEST_F(JigsawPuzzle, PiecesAndTheDragAreaTakeTheMouseWhateverTheLayoutsSize)
+{
+    auto puzzle = std::dynamic_pointer_cast<CJigsawPuzzleWidget>(Start(
+        "jigsaw", "<JigsawPuzzle left='100' top='100' dest_pos='100, 100' match_offset='10'/>", Desc(false)));
+    ASSERT_TRUE(puzzle);
+    ASSERT_EQ(puzzle->GetWidth(), 0.0f) << "the layout gives no size";
+    const velmo::core::point2f piece = puzzle->GetPieceSprite(2)->GetPosition();
+    ASSERT_GT(piece.y, 200.0f + 50.0f) << "piece 2 starts below the drag area";
+    struct Case {
+        const char* where;
+        velmo::core::point2f at;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"on a piece below the picture", piece, true},
+        {"on the picture", {150.0f, 150.0f}, true},
+        {"in the margin around the picture", {70.0f, 120.0f}, true},
+        {"far from everything", {900.0f, 700.0f}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(puzzle->Contains(c.at), c.inside) << c.where;
+    Press(*puzzle, piece.x, piece.y);
+    EXPECT_EQ(puzzle->GetHeldItem(), 2) << "a press on the piece picks it up";
+    Release(*puzzle, piece.x, piece.y);
+}
+
+} // namespace

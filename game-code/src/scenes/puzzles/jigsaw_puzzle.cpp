@@ -1,8 +1,8 @@
 #include "scenes/puzzles/jigsaw_puzzle.h"
 
+#include "scenes/game/gamefield/bonuses/position_effects.h"
 #include "scenes/puzzles/rotate_effect.h"
 
-#include "controls/offset_effect.h"
 #include "core/handles.h"
 #include "core/random.h"
 #include "kernel/graphics.h"
@@ -104,12 +104,26 @@ void CJigsawPuzzleWidget::PlaceIfClose(std::size_t item)
     if (!Snap(item, true, match_offset_))
         return;
     piece.sprite->AttachEffect(std::make_shared<COffsetEffect>(
-        velmo::core::vector2f(at.x - piece.destination.x, at.y - piece.destination.y), velmo::core::vector2f(0.0f, 0.0f),
+        velmo::core::point2f(at.x - piece.destination.x, at.y - piece.destination.y), velmo::core::point2f(0.0f, 0.0f),
         true, true, move_to_place_speed_));
     MoveAmongPlaced(item);
     PlayItemSolvedSound();
     if (std::all_of(pieces_.begin(), pieces_.end(), [](const Piece& p) { return p.placed; }))
         OnSolved();
+}
+
+bool CJigsawPuzzleWidget::DoContains(float x, float y)
+{
+    if (APuzzleWidget::DoContains(x, y))
+        return true;
+    if (x >= drag_area_.left && x <= drag_area_.right && y >= drag_area_.top && y <= drag_area_.bottom)
+        return true;
+    for (const Piece& piece : pieces_) {
+        const velmo::core::rect2f& r = piece.sprite->UpdateBoundRect();
+        if (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom)
+            return true;
+    }
+    return false;
 }
 
 void CJigsawPuzzleWidget::DoPressMainButton()
@@ -286,8 +300,8 @@ void CJigsawPuzzleWidget::DoSolve()
             continue;
         }
         piece.sprite->AttachEffect(std::make_shared<COffsetEffect>(
-            velmo::core::vector2f(at.x - piece.destination.x, at.y - piece.destination.y),
-            velmo::core::vector2f(0.0f, 0.0f), true, true, own / seconds));
+            velmo::core::point2f(at.x - piece.destination.x, at.y - piece.destination.y),
+            velmo::core::point2f(0.0f, 0.0f), true, true, own / seconds));
         const float rotation = piece.sprite->GetRotation();
         if (rotation != 0.0f)
             piece.sprite->AttachEffect(CRotateEffect::OneShot(0.9f * seconds, rotation, 360.0f));

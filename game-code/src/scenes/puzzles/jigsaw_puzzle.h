@@ -42,6 +42,9 @@ protected:
     void DoSolve() override;
     velmo::core::vector2f GetPictureOffset() const override;
 
+    // The pieces lie around the picture, outside the layout's rectangle: the
+    // puzzle takes the mouse over that rectangle, the drag area and every piece.
+    bool DoContains(float x, float y) override;
     void DoPressMainButton() override;
     void DoReleaseMainButton() override;
     void DoPressOtherButton() override { TurnHeld(); }

@@ -1,0 +1,554 @@
+// The plan build dialog and the shop's dialogs from the built package, in
+// the real game's window under Xvfb.  Once the game has run its stages, a
+// watcher puts the dialogs on a stage of its own.  The plan dialog hosts
+// each kind of mini-puzzle (jigsaw, cards, circles, move, search) from the
+// catalogue's constructions; the real mouse plays each to its end with SDL
+// events, then takes the plan with ID_OK.  Then each kind is solved by the
+// dialog's solve button after a short wait.  Then every shop dialog opens,
+// is shot and is left by its buttons.  Screenshots: puzzle_<kind>_start,
+// puzzle_<kind>_solved, puzzle_<kind>_auto and shop_dialog_<name>.
+#include "../../shell/real_game_run.h"
+#include "forwarding_runnable.h"
+#include "sdl_input.h"
+#include "window_pixels.h"
+#include "window_screenshot.h"
+
+#include "core/handles.h"
+#include "game_types.h"
+#include "gui/gui_dialog_ex.h"
+#include "gui/widget_container.h"
+#include "kernel/graphics/impl/ogl_graphics.h"
+#include "kernel/input.h"
+#include "objects/sprite.h"
+#include "objects/xml.h"
+#include "scenes/puzzles/cards_puzzle.h"
+#include "scenes/puzzles/circles_puzzle.h"
+#include "scenes/puzzles/jigsaw_puzzle.h"
+#include "scenes/puzzles/move_puzzle.h"
+#include "scenes/puzzles/search_puzzle.h"
+#include "scenes/shop/epochs_depot.h"
+#include "scenes/shop/game_complete_dialog.h"
+#include "scenes/shop/plan_build_dialog.h"
+#include "scenes/shop/shop_dialogs.h"
+#include "user/user.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using velmo::AWidget;
+using velmo::core::point2f;
+using velmo::test::GameWindow;
+using velmo::test::PushButton;
+
+class Stage final : public velmo::AWidgetContainer {
+public:
+    Stage() : AWidgetContainer(velmo::KEYBOARD_KEYS, velmo::MOUSE_TAKES, OPENED) { SetSize(1024.0f, 768.0f); }
+
+protected:
+    bool DoUpdate(float) override { return true; }
+    void DoRender() override {}
+};
+
+// A construction of each puzzle kind: its epoch and its place in it.
+struct KindCase {
+    const char* kind;
+    std::uint64_t epoch;
+    std::size_t index;
+};
+const KindCase kinds[] = {
+    {"jigsaw", 0, 0}, {"cards", 0, 1}, {"circles", 0, 2}, {"move", 0, 3}, {"search", 1, 3},
+};
+
+// The circles' ring radii as drawn: each ring lies between its radius and the next.
+const float ring_radii[] = {140.0f, 105.0f, 70.0f, 35.0f, 0.0f};
+
+struct Played {
+    int result = 0;
+    int score_gained = 0;
+    bool auto_solved = false;
+    bool done = false;
+    int moves = 0;
+};
+
+class ShopWatcher final : public velmo::test::ForwardingRunnable {
+public:
+    using Step = std::function<bool()>;
+
+    explicit ShopWatcher(std::shared_ptr<CGame> game) : ForwardingRunnable(std::move(game)) { Script(); }
+
+    void ProcessInput(float dt) override
+    {
+        if (showing_)
+            stage_->ProcessInput(dt);
+        else
+            ForwardingRunnable::ProcessInput(dt);
+    }
+    bool Update(float dt) override
+    {
+        if (!showing_) {
+            if (ForwardingRunnable::Update(dt))
+                return true;
+            reached_end = true;
+            stage_ = std::make_shared<Stage>();
+            showing_ = true;
+        }
+        stage_->Update(dt);
+        if (++frames_ > 60 * 240) {
+            ADD_FAILURE() << "the script did not end";
+            steps_.clear();
+        }
+        if (steps_.empty()) {
+            if (own_depot_)
+                DestroyEpochsDepot();
+            return false;
+        }
+        // The running step is out of the list, so that it may put steps before the rest.
+        Step step = std::move(steps_.front());
+        steps_.pop_front();
+        if (!step())
+            steps_.push_front(std::move(step));
+        return true;
+    }
+    void Render() override
+    {
+        if (!showing_) {
+            ForwardingRunnable::Render();
+            return;
+        }
+        velmo::kernel_graphics->Clear(0xff203040, velmo::CLEAR_COLOR);
+        stage_->Render();
+        if (!shot_.empty()) {
+            velmo::kernel_impl::COglGraphics::Instance()->FlushBatch();
+            velmo::test::SaveWindowPng(fs::path(VELMO_SCREENSHOT_DIR) / shot_);
+            shots.push_back(shot_);
+            shot_.clear();
+        }
+    }
+
+    bool reached_end = false;
+    std::map<std::string, Played> played;
+    std::map<std::string, int> results;
+    std::vector<std::string> shots;
+    bool fanfare_animated = false;
+    bool credits_scrolled = false;
+
+private:
+    // ---------------------------------------------------------- mouse --
+    // The pointer moved to p through SDL: done once the kernel's mouse stands there.
+    void Warp(std::function<point2f()> where)
+    {
+        auto frames = std::make_shared<int>(0);
+        into_->push_back([=] {
+            const point2f p = where();
+            const int x = static_cast<int>(std::lround(p.x));
+            const int y = static_cast<int>(std::lround(p.y));
+            if (*frames % 10 == 0)
+                SDL_WarpMouseInWindow(GameWindow(), x, y);
+            if (++*frames > 300) {
+                ADD_FAILURE() << "the mouse never reached " << x << "," << y;
+                return true;
+            }
+            return velmo::kernel_mouse->GetPosX() == x && velmo::kernel_mouse->GetPosY() == y && *frames > 1;
+        });
+    }
+    void Button(bool down)
+    {
+        into_->push_back([=] {
+            PushButton(down, velmo::kernel_mouse->GetPosX(), velmo::kernel_mouse->GetPosY());
+            return true;
+        });
+        Wait(3);
+    }
+    void Click(std::function<point2f()> where)
+    {
+        Warp(std::move(where));
+        Button(true);
+        Button(false);
+    }
+    void ClickControl(std::function<std::shared_ptr<velmo::CGuiDialogEx>()> dialog, const std::string& id)
+    {
+        Click([=] {
+            const auto control = dialog() ? dialog()->FindWidget(id) : nullptr;
+            if (!control) {
+                ADD_FAILURE() << "no control " << id;
+                return point2f(0.0f, 0.0f);
+            }
+            const velmo::core::rect2f r = control->GetRect();
+            return point2f((r.left + r.right) / 2.0f, (r.top + r.bottom) / 2.0f);
+        });
+    }
+    void Wait(int frames)
+    {
+        for (int i = 0; i < frames; ++i)
+            into_->push_back([] { return true; });
+    }
+    void WaitFor(std::function<bool()> done, std::string what, int limit = 1200)
+    {
+        auto frames = std::make_shared<int>(0);
+        into_->push_back([=] {
+            if (done())
+                return true;
+            if (++*frames < limit)
+                return false;
+            ADD_FAILURE() << "waited in vain: " << what;
+            return true;
+        });
+    }
+    void Shoot(const std::string& name)
+    {
+        into_->push_back([=] {
+            shot_ = name;
+            return true;
+        });
+        Wait(2);
+    }
+    // --------------------------------------------------------- puzzles --
+    template <class Kind>
+    Kind* Puzzle() const
+    {
+        return plan_ ? dynamic_cast<Kind*>(plan_->GetPuzzle().get()) : nullptr;
+    }
+
+    // The next move of the player, as mouse steps; false when the puzzle
+    // is not ready for one.
+    bool NextMove(const std::string& kind, Played& record)
+    {
+        if (kind == "jigsaw") {
+            auto* p = Puzzle<CJigsawPuzzleWidget>();
+            if (p->GetHeldItem() >= 0)
+                return false;
+            for (std::size_t i = 0; i < p->GetPieceCount(); ++i) {
+                if (p->IsPiecePlaced(i))
+                    continue;
+                const velmo::core::rect2f r = p->GetPieceSprite(i)->UpdateBoundRect();
+                const point2f grip((r.left + r.right) / 2.0f, (r.top + r.bottom) / 2.0f);
+                const point2f at = p->GetPieceSprite(i)->GetPosition();
+                const point2f to = p->GetPieceDestination(i);
+                const point2f drop(to.x + grip.x - at.x + 3.0f, to.y + grip.y - at.y - 2.0f);
+                Warp([=] { return grip; });
+                Button(true);
+                Warp([=] { return point2f((grip.x + drop.x) / 2.0f, (grip.y + drop.y) / 2.0f); });
+                Warp([=] { return drop; });
+                Button(false);
+                Wait(30);
+                ++record.moves;
+                return true;
+            }
+            return false;
+        }
+        if (kind == "cards") {
+            auto* p = Puzzle<CCardsPuzzleWidget>();
+            if (!p->GetSelection().empty())
+                return false;
+            for (std::size_t i = 0; i < p->GetCardCount(); ++i) {
+                if (p->GetCardState(i) != CCardsPuzzleWidget::CARD_FACE_DOWN)
+                    continue;
+                for (std::size_t j = i + 1; j < p->GetCardCount(); ++j) {
+                    if (p->GetCardState(j) != CCardsPuzzleWidget::CARD_FACE_DOWN || p->GetCardFace(j) != p->GetCardFace(i))
+                        continue;
+                    const point2f a = p->GetCardCentre(i);
+                    const point2f b = p->GetCardCentre(j);
+                    Click([=] { return a; });
+                    Click([=] { return b; });
+                    Wait(20);
+                    ++record.moves;
+                    return true;
+                }
+            }
+            return false;
+        }
+        if (kind == "circles") {
+            auto* p = Puzzle<CCirclesPuzzleWidget>();
+            for (std::size_t r = 0; r < p->GetRingCount(); ++r)
+                if (p->IsRingTurning(r))
+                    return false;
+            for (std::size_t r = 0; r < p->GetRingCount(); ++r) {
+                if (p->GetRingAngle(r) == 0.0f)
+                    continue;
+                const float radius = (ring_radii[r] + ring_radii[r + 1]) / 2.0f;
+                const point2f at(p->GetLeft() + p->GetWidth() / 2.0f + radius, p->GetTop() + p->GetHeight() / 2.0f);
+                Click([=] { return at; });
+                Wait(25);
+                ++record.moves;
+                return true;
+            }
+            return false;
+        }
+        if (kind == "move") {
+            auto* p = Puzzle<CMovePuzzleWidget>();
+            if (p->IsMoving())
+                return false;
+            const auto& cells = p->GetCells();
+            for (std::size_t i = 0; i < cells.size(); ++i) {
+                if (cells[i].piece_number == i)
+                    continue;
+                const point2f a = p->GetCellCentre(i);
+                const point2f b = p->GetCellCentre(cells[i].piece_number);
+                Click([=] { return a; });
+                Click([=] { return b; });
+                Wait(40);
+                ++record.moves;
+                return true;
+            }
+            return false;
+        }
+        auto* p = Puzzle<CSearchPuzzleWidget>();
+        if (p->GetSearchState() != CSearchPuzzleWidget::SEARCH_WAITING || p->GetCurrentItems().size() < 2)
+            return false;
+        const auto centre = [p](std::size_t item) {
+            const velmo::core::rect2f& r = p->GetCurrentItems()[item].sprite->UpdateBoundRect();
+            return point2f((r.left + r.right) / 2.0f, (r.top + r.bottom) / 2.0f);
+        };
+        const point2f a = centre(0);
+        const point2f b = centre(1);
+        Click([=] { return a; });
+        Click([=] { return b; });
+        Wait(20);
+        ++record.moves;
+        return true;
+    }
+
+    void OpenPlan(const KindCase& c, bool quick)
+    {
+        into_->push_back([=] {
+            plan_ = quick ? quick_plan_ : slow_plan_;
+            plan_->AttachToContainer(stage_.get());
+            user_record->_i_epoch = c.epoch;
+            plan_->SetConstruction(c.index);
+            score_before_ = user_record->GetValue(GV_SCORE);
+            plan_->Open();
+            return true;
+        });
+        WaitFor([this] { return plan_->GetOpenState() == AWidget::OPENED; }, "the plan dialog opens");
+        Wait(20);
+    }
+
+    void TakePlan(const std::string& name)
+    {
+        WaitFor([this] { return plan_->GetPuzzle()->GetState() == PUZZLE_DONE; }, name + " is done");
+        Wait(12);
+        Shoot(name + ".png");
+        ClickControl([this] { return std::static_pointer_cast<velmo::CGuiDialogEx>(plan_); }, "ID_OK");
+        into_->push_back([=] {
+            Played& record = played[name];
+            record.done = plan_->GetPuzzle()->GetState() == PUZZLE_DONE;
+            record.auto_solved = plan_->GetPuzzle()->IsAutoSolved();
+            record.result = plan_->GetResult();
+            plan_->ClearResult();
+            plan_->Close();
+            return true;
+        });
+        WaitFor([this] { return plan_->GetOpenState() == AWidget::CLOSED; }, name + ": the dialog closes");
+        into_->push_back([=] {
+            played[name].score_gained = user_record->GetValue(GV_SCORE) - score_before_;
+            plan_->DetachFromContainer();
+            return true;
+        });
+    }
+
+    void PlayByMouse(const KindCase& c)
+    {
+        const std::string kind = c.kind;
+        const std::string name = std::string("puzzle_") + kind;
+        OpenPlan(c, false);
+        Shoot(name + "_start.png");
+        // Each move puts its mouse steps, then the player again, before the rest.
+        auto player = std::make_shared<Step>();
+        players_.push_back(player);
+        const std::weak_ptr<Step> self = player;
+        *player = [=] {
+            if (plan_->GetPuzzle()->GetState() >= PUZZLE_SOLVED)
+                return true;
+            std::deque<Step> move;
+            into_ = &move;
+            const bool moved = NextMove(kind, played[name + "_solved"]);
+            into_ = &steps_;
+            if (!moved)
+                return false;
+            move.push_back(*self.lock());
+            steps_.insert(steps_.begin(), move.begin(), move.end());
+            return true;
+        };
+        into_->push_back(*player);
+        TakePlan(name + "_solved");
+    }
+
+    void SolveByButton(const KindCase& c)
+    {
+        const std::string name = std::string("puzzle_") + c.kind + "_auto";
+        OpenPlan(c, true);
+        WaitFor([this] { return plan_->FindWidget("ID_SOLVE_MINIGAME")->GetOpenState() == AWidget::OPENED; },
+                name + ": the solve button is offered");
+        ClickControl([this] { return std::static_pointer_cast<velmo::CGuiDialogEx>(plan_); }, "ID_SOLVE_MINIGAME");
+        TakePlan(name);
+    }
+
+    // ---------------------------------------------------------- dialogs --
+    void Show(const std::string& name, std::function<std::shared_ptr<velmo::CGuiDialogEx>()> make,
+              const std::vector<std::string>& clicks)
+    {
+        auto dialog = std::make_shared<std::shared_ptr<velmo::CGuiDialogEx>>();
+        into_->push_back([=] {
+            *dialog = make();
+            (*dialog)->AttachToContainer(stage_.get());
+            (*dialog)->Open();
+            return true;
+        });
+        WaitFor([dialog] { return (*dialog)->GetOpenState() == AWidget::OPENED; }, name + " opens");
+        Wait(20);
+        Shoot("shop_dialog_" + name + ".png");
+        for (const std::string& id : clicks) {
+            ClickControl([dialog] { return *dialog; }, id);
+            into_->push_back([=] {
+                results[name + " " + id] = (*dialog)->GetResult();
+                (*dialog)->ClearResult();
+                return true;
+            });
+        }
+        into_->push_back([=] {
+            if (auto fanfare = std::dynamic_pointer_cast<CFanfareDialog>(*dialog))
+                fanfare_animated = fanfare->IsAnimationStarted();
+            (*dialog)->Close();
+            return true;
+        });
+        WaitFor([dialog] { return (*dialog)->GetOpenState() == AWidget::CLOSED; }, name + " closes");
+        into_->push_back([=] {
+            (*dialog)->DetachFromContainer();
+            return true;
+        });
+    }
+
+    void ShowGameComplete()
+    {
+        auto dialog = std::make_shared<std::shared_ptr<CGameCompleteDialog>>();
+        const auto as_dialog = [dialog] { return std::static_pointer_cast<velmo::CGuiDialogEx>(*dialog); };
+        into_->push_back([=] {
+            *dialog = std::make_shared<CGameCompleteDialog>(Element("GameCompleteDialog"));
+            (*dialog)->AttachToContainer(stage_.get());
+            (*dialog)->Open();
+            return true;
+        });
+        WaitFor([dialog] { return (*dialog)->GetOpenState() == AWidget::OPENED; }, "game complete opens");
+        Wait(10);
+        Shoot("shop_dialog_game_complete.png");
+        ClickControl(as_dialog, "ID_OK");
+        WaitFor([dialog] { return (*dialog)->GetCrossStage() == CGameCompleteDialog::STAGE_FADE; }, "the cross starts");
+        Wait(30);
+        Shoot("shop_dialog_game_complete_cross.png");
+        WaitFor([dialog] { return !(*dialog)->IsCrossing(); }, "the cross ends");
+        WaitFor([dialog] { return std::fabs((*dialog)->GetScroller().GetDistance()) > 220.0f; }, "the credits scroll",
+                6000);
+        into_->push_back([=] {
+            credits_scrolled = true;
+            return true;
+        });
+        Shoot("shop_dialog_credits.png");
+        ClickControl(as_dialog, "ID_OK");
+        into_->push_back([=] {
+            results["game_complete ID_OK"] = (*dialog)->GetResult();
+            (*dialog)->CloseImmediately();
+            (*dialog)->DetachFromContainer();
+            return true;
+        });
+    }
+
+    velmo::CXmlNode Element(const std::string& name) const { return dialogs_.SelectNode(name.c_str()); }
+
+    void Script()
+    {
+        into_->push_back([this] {
+            if (!epochs_depot.exists()) {
+                CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
+                own_depot_ = true;
+            }
+            user_record->SetGameMode(GAME_MODE_ADVENTURE, 0);
+            const velmo::CXmlFile layout("Settings/Scenes/Shop/shop.xml", false);
+            dialogs_ = layout.SelectNode("Shop/Dialogs");
+            slow_plan_ = std::make_shared<CPlanBuildDialog>(Element("PlanBuildDialog"), nullptr);
+            // A copy that offers its solve button after a second.
+            const velmo::CXmlFile quick("Settings/Scenes/Shop/shop.xml", false);
+            velmo::CXmlNode quick_node = quick.SelectNode("Shop/Dialogs/PlanBuildDialog");
+            quick_node.SetString("skip_time", "1");
+            quick_plan_ = std::make_shared<CPlanBuildDialog>(quick_node, nullptr);
+            return true;
+        });
+        for (const KindCase& c : kinds)
+            PlayByMouse(c);
+        for (const KindCase& c : kinds)
+            SolveByButton(c);
+        Show("left_fanfare", [this] { return std::make_shared<CFanfareDialog>(Element("LeftFanfareDialog")); }, {});
+        Show("right_fanfare", [this] { return std::make_shared<CFanfareDialog>(Element("RightFanfareDialog")); }, {});
+        Show("epoch_complete", [this] { return std::make_shared<CEpochCompleteDialog>(Element("EpochCompleteDialog")); },
+             {"ID_OK"});
+        Show("shop_complete", [this] { return std::make_shared<CShopCompleteDialog>(Element("ShopCompleteDialog")); },
+             {"ID_OK"});
+        Show("build_warning", [this] { return std::make_shared<CBuildWarningDialog>(Element("BuildWarningDialog")); },
+             {"ID_YES", "ID_NO"});
+        Show("game_fail", [this] { return std::make_shared<CGameFailDialog>(Element("GameFailDialog"), nullptr); },
+             {"ID_OK"});
+        ShowGameComplete();
+    }
+
+    std::shared_ptr<Stage> stage_;
+    bool showing_ = false;
+    bool own_depot_ = false;
+    int frames_ = 0;
+    std::deque<Step> steps_;
+    // Where the script's helpers put their steps.
+    std::deque<Step>* into_ = &steps_;
+    std::vector<std::shared_ptr<Step>> players_;
+    std::string shot_;
+    velmo::CXmlNode dialogs_;
+    std::shared_ptr<CPlanBuildDialog> slow_plan_;
+    std::shared_ptr<CPlanBuildDialog> quick_plan_;
+    std::shared_ptr<CPlanBuildDialog> plan_;
+    int score_before_ = 0;
+};
+
+TEST(ShopWindow, EachPuzzleIsPlayedByMouseInThePlanDialogAndEachShopDialogShows)
+{
+    RealGameRun run;
+    std::shared_ptr<ShopWatcher> watcher;
+    ASSERT_NO_FATAL_FAILURE(run.Run(watcher));
+    ASSERT_TRUE(watcher->reached_end);
+
+    for (const KindCase& c : kinds) {
+        const std::string name = std::string("puzzle_") + c.kind;
+        const Played& mouse = watcher->played[name + "_solved"];
+        EXPECT_TRUE(mouse.done) << name << " was played to its end by the mouse";
+        EXPECT_GT(mouse.moves, 0) << name;
+        EXPECT_FALSE(mouse.auto_solved) << name;
+        EXPECT_EQ(mouse.result, CPlanBuildDialog::RESULT_PLAN_WON) << name;
+        EXPECT_GT(mouse.score_gained, 0) << name << ": a puzzle solved by the player adds its score";
+        const Played& button = watcher->played[name + "_auto"];
+        EXPECT_TRUE(button.done) << name << " solved by the button";
+        EXPECT_TRUE(button.auto_solved) << name;
+        EXPECT_EQ(button.result, CPlanBuildDialog::RESULT_PLAN_WON) << name;
+        EXPECT_EQ(button.score_gained, 0) << name << ": a solved-for-you puzzle gives no score";
+    }
+    EXPECT_TRUE(watcher->fanfare_animated);
+    EXPECT_TRUE(watcher->credits_scrolled);
+    const std::map<std::string, int> expected = {
+        {"epoch_complete ID_OK", 2}, {"shop_complete ID_OK", 2}, {"build_warning ID_YES", 2},
+        {"build_warning ID_NO", 3},  {"game_fail ID_OK", 2},     {"game_complete ID_OK", 2},
+    };
+    for (const auto& [click, result] : expected)
+        EXPECT_EQ(watcher->results[click], result) << click;
+    for (const std::string& shot : watcher->shots)
+        EXPECT_TRUE(fs::exists(fs::path(VELMO_SCREENSHOT_DIR) / shot)) << shot;
+    EXPECT_EQ(watcher->shots.size(), 5u * 3u + 9u);
+}
+
+} // namespace
