@@ -20,6 +20,7 @@
 #include "scenes/game/depots/depots.h"
 #include "scenes/game/gamefield/game_field.h"
 #include "scenes/shop/epochs_depot.h"
+#include "scenes/shop/shop_scene.h"
 #include "scenes/splash/splash_scene.h"
 #include "systems/observers.h"
 #include "systems/particles.h"
@@ -300,6 +301,9 @@ void CGame::InitStage(int stage)
         break;
     case 15:
         AddScene(SCENE_CITY, std::make_shared<CCityScene>(common_city_));
+        break;
+    case 16:
+        AddScene(SCENE_SHOP, std::make_shared<CShopScene>(common_dialogs_, common_city_));
         break;
     case 18:
         user_event_depot.Create();
