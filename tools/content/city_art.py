@@ -274,10 +274,9 @@ def draw_roof(pen, p, roofc, wall, epoch, level):
             r = min(3.5, w * 0.08)
             pen.ellipse(cx - r, cy - r, cx + r, cy + r, GLASS_LIT if level == 2 else GLASS)
     elif kind in ('hip', 'pyramid'):
-        inset = 0.0 if kind == 'pyramid' else min(w, d) * 0.3
-        a, b = (x + w / 2.0 - (w / 2.0 - inset) * (kind == 'hip'), z + d / 2.0), (x + w / 2.0 + (w / 2.0 - inset) * (kind == 'hip'), z + d / 2.0)
-        if kind == 'pyramid':
-            a = b = (x + w / 2.0, z + d / 2.0)
+        # The ridge's ends (one apex for a pyramid), set in from the sides.
+        reach = w / 2.0 - min(w, d) * 0.3 if kind == 'hip' else 0.0
+        a, b = (x + w / 2.0 - reach, z + d / 2.0), (x + w / 2.0 + reach, z + d / 2.0)
         face(pen, [(x - o, z + d + o, h - 1), (a[0], a[1], h + rise), (b[0], b[1], h + rise),
                    (x + w + o, z + d + o, h - 1)], dark)
         face(pen, [(x - o, z - o, h - 1), (x - o, z + d + o, h - 1), (a[0], a[1], h + rise)], lit)
@@ -409,9 +408,8 @@ def draw_arches(pen, p, full, level):
             pts.append(project(a1, z, open_h))
         pts.append(project(a1, z, 0))
         pen.cut(pts)
-        # The inside of the arch, the left pier's side in shadow.
-        inner = [(px + DEPTH[0] * 4 * 0, py) for px, py in pts]
-        pen.poly([inner[0], inner[1], (inner[1][0] + 2.5, inner[1][1] - 1), (inner[0][0] + 2.5, inner[0][1])],
+        # The inside of the arch: the left pier's side in shadow.
+        pen.poly([pts[0], pts[1], (pts[1][0] + 2.5, pts[1][1] - 1), (pts[0][0] + 2.5, pts[0][1])],
                  shade(p['wall'] or (150, 140, 130), 0.55), 200)
 
 

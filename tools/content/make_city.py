@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """The city of Marvanta: the coast it stands on, every construction of the
 seven epochs (and the monument of the complete city) in its upgrades 0, 1
-and 2 with its highlight, the shop's icons of each, and the two layouts
-that place them: the city view and the construction info window.
+and 2 with its highlight, the shop's icons of each, each construction's
+puzzle picture (faded and in colour, with the jigsaw's pieces and the
+circles' rings cut from it),
+and the two layouts that place them: the city view and the construction
+info window.
 
     make_city.py --content DIR --out DIR [--stamp FILE] [--depfile FILE] [--sheet FILE]
 
@@ -17,6 +20,7 @@ import math
 import os
 import sys
 
+import numpy
 from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -30,6 +34,9 @@ EPOCHS_FILE = 'Settings/Scenes/Shop/epochs.xml'
 ICON = 96
 ICON_STATES = ('no_plan', 'plan', 'built')
 BUILD_SOUND = 'city_build'
+# The puzzles' pictures and the jigsaw's square pieces cut from them.
+PUZZLE = (420, 280)
+JIGSAW_PIECE = 140
 SPARKLE_SOUND = 'city_sparkle'
 
 # Where each construction's ground origin stands in the world.
@@ -55,16 +62,86 @@ def shore(x):
 
 
 def catalogue(content):
-    """The construction ids of the catalogue in order, epochs first; each
-    must be one the city can draw and place."""
+    """The construction ids of the catalogue in order, epochs first, each
+    one the city can draw and place, and the puzzle element of each that has
+    one."""
     root = content.xml(EPOCHS_FILE)
-    ids = [node.get('id', '') for epoch in root.findall('Epoch') for node in epoch.findall('Construction')]
-    ids += [node.get('id', '') for node in root.findall('GameComplete/Construction')]
+    nodes = [node for epoch in root.findall('Epoch') for node in epoch.findall('Construction')]
+    nodes += root.findall('GameComplete/Construction')
+    ids = [node.get('id', '') for node in nodes]
     for name in ids:
         if name not in city_art.CONSTRUCTIONS or name not in PLACES:
             raise content_files.ContentError('%s: construction "%s" has no drawing or place in the city'
                                              % (EPOCHS_FILE, name))
-    return ids
+    puzzles = {node.get('id'): node.find('PlanAccess/Puzzle') for node in nodes
+               if node.find('PlanAccess/Puzzle') is not None}
+    return ids, puzzles
+
+
+def sepia(picture):
+    """The faded picture a puzzle is played on."""
+    a = numpy.asarray(picture, dtype=numpy.float64)
+    grey = a[..., :3] @ numpy.array([0.3, 0.59, 0.11])
+    tone = numpy.array([1.08, 0.94, 0.72])
+    a[..., :3] = numpy.clip((grey[..., None] * 0.8 + 40) * tone, 0, 255)
+    return Image.fromarray(a.astype(numpy.uint8), 'RGBA')
+
+
+def rings(picture, count):
+    """The faded picture's concentric rings around its centre, largest
+    first, each in a square as wide as the picture is high, with a thin dark
+    edge so the rings read apart while they turn."""
+    if count == 0:
+        return []
+    size = PUZZLE[1]
+    left = (PUZZLE[0] - size) // 2
+    square = numpy.asarray(picture, dtype=numpy.float64)[:, left:left + size].copy()
+    yy, xx = numpy.mgrid[0:size, 0:size] + 0.5
+    distance = numpy.hypot(xx - size / 2.0, yy - size / 2.0)
+    step = size / 2.0 / count
+    out = []
+    for index in range(count):
+        outer, inner = size / 2.0 - index * step, size / 2.0 - (index + 1) * step
+        ring = square.copy()
+        ring[..., 3] = 255.0 * numpy.clip(outer - distance, 0, 1) * numpy.clip(distance - inner + 1, 0, 1)
+        edge = (numpy.abs(distance - outer) < 1.5) | ((numpy.abs(distance - inner) < 1.5) & (inner > 1))
+        ring[..., :3][edge] *= 0.55
+        out.append(Image.fromarray(ring.astype(numpy.uint8), 'RGBA'))
+    return out
+
+
+def puzzle_pictures(outputs, puzzles):
+    """Each construction's puzzle picture in its landscape, faded above and
+    in colour below, the circles' rings beside them, and the sprites the
+    catalogue cuts from them: the picture, the solved picture, the jigsaw
+    pieces at their places and the rings."""
+    sprites = []
+    for name, puzzle in puzzles.items():
+        colour = city_art.construction_in_landscape(name, PUZZLE)
+        faded = sepia(colour)
+        sheet = Image.new('RGBA', (1024, power_of_two(2 * PUZZLE[1])), (0, 0, 0, 0))
+        sheet.paste(faded, (0, 0))
+        sheet.paste(colour, (0, PUZZLE[1]))
+        circles = puzzle.findall('Circles/Item')
+        ring_cells = []
+        for index, ring in enumerate(rings(faded, len(circles))):
+            at = (PUZZLE[0] + (index % 2) * PUZZLE[1], (index // 2) * PUZZLE[1])
+            sheet.paste(ring, at)
+            ring_cells.append((circles[index].get('sprite'), at + (PUZZLE[1], PUZZLE[1])))
+        texture = 'puzzle_city_%s' % name
+        content_files.save_png(outputs.path('Textures/Puzzles/City/%s.png' % name), numpy.asarray(sheet))
+        cuts = [(puzzle.get('sprite'), (0, 0) + PUZZLE), (puzzle.get('solved_sprite'), (0, PUZZLE[1]) + PUZZLE)]
+        for item in puzzle.findall('Items/Item'):
+            x, y = (int(float(v)) for v in item.get('dest_pos', '0, 0').split(','))
+            if x + JIGSAW_PIECE > PUZZLE[0] or y + JIGSAW_PIECE > PUZZLE[1]:
+                raise content_files.ContentError('%s: piece "%s" lies outside the %d x %d picture'
+                                                 % (EPOCHS_FILE, item.get('sprite'), PUZZLE[0], PUZZLE[1]))
+            cuts.append((item.get('sprite'), (x, PUZZLE[1] + y, JIGSAW_PIECE, JIGSAW_PIECE)))
+        if len(ring_cells) > 4:
+            raise content_files.ContentError('%s: "%s" has more than four rings' % (EPOCHS_FILE, name))
+        cuts += ring_cells
+        sprites.append((texture, 'Textures/Puzzles/City/%s.png' % name, [c for c in cuts if c[0]]))
+    return sprites
 
 
 def cells(name):
@@ -80,15 +157,15 @@ def icon(picture, state):
     w, h = picture.size
     k = min((ICON - 8) / w, (ICON - 8) / h)
     small = picture.resize((max(1, int(w * k)), max(1, int(h * k))), Image.LANCZOS)
-    a = city_art.numpy.asarray(small, dtype=city_art.numpy.float64)
-    grey = a[..., :3] @ city_art.numpy.array([0.3, 0.59, 0.11])
+    a = numpy.asarray(small, dtype=numpy.float64)
+    grey = a[..., :3] @ numpy.array([0.3, 0.59, 0.11])
     if state == 'no_plan':
         a[..., :3] = (grey[..., None] * 0.45 + 60)
         a[..., 3] *= 0.8
     elif state == 'plan':
         t = (grey / 255.0)[..., None]
-        a[..., :3] = city_art.numpy.asarray((34, 84, 160)) * (1 - t) + city_art.numpy.asarray((214, 234, 255)) * t
-    small = Image.fromarray(city_art.numpy.clip(a, 0, 255).astype(city_art.numpy.uint8), 'RGBA')
+        a[..., :3] = numpy.asarray((34, 84, 160)) * (1 - t) + numpy.asarray((214, 234, 255)) * t
+    small = Image.fromarray(numpy.clip(a, 0, 255).astype(numpy.uint8), 'RGBA')
     out = Image.new('RGBA', (ICON, ICON), (0, 0, 0, 0))
     out.alpha_composite(small, ((ICON - small.size[0]) // 2, (ICON - small.size[1]) // 2))
     return out
@@ -124,7 +201,7 @@ def background():
     return city_art.coast(WORLD[0], WORLD[1], HORIZON, shore, hills).convert('RGBA')
 
 
-def graphics_script(entries, icons):
+def graphics_script(entries, icons, puzzle_sprites):
     lines = ['<?xml version="1.0" encoding="utf-8"?>',
              '<!-- Made by tools/content/make_city.py: the city\'s pictures. -->', '<ResourceScript>',
              '    <Texture alias="city_background" file="Textures/City/background.png">',
@@ -140,7 +217,14 @@ def graphics_script(entries, icons):
     lines.append('    <Texture alias="shop_icons" file="Textures/Shop/icons.png">')
     for alias, (x, y) in icons:
         lines.append('        <Sprite alias="%s" rect="%d, %d, %d, %d"/>' % (alias, x, y, ICON, ICON))
-    lines += ['    </Texture>', '</ResourceScript>', '']
+    lines.append('    </Texture>')
+    lines.append('    <!-- The puzzles\' pictures: faded, in colour, and the jigsaw\'s pieces. -->')
+    for texture, file, cuts in puzzle_sprites:
+        lines.append('    <Texture alias="%s" file="%s">' % (texture, file))
+        for alias, rect in cuts:
+            lines.append('        <Sprite alias="%s" rect="%d, %d, %d, %d"/>' % ((alias,) + tuple(rect)))
+        lines.append('    </Texture>')
+    lines += ['</ResourceScript>', '']
     return '\n'.join(lines)
 
 
@@ -232,7 +316,7 @@ def main(argv):
     args = parser.parse_args(argv)
     content = content_files.ContentFolder(args.content)
     outputs = content_files.Outputs(args.out, args.stamp, args.depfile)
-    ids = catalogue(content)
+    ids, puzzles = catalogue(content)
 
     placed, entries, drawn = {}, [], {}
     for name in ids:
@@ -241,7 +325,7 @@ def main(argv):
         sheet = Image.new('RGBA', (power_of_two(2 * w), power_of_two(2 * h)), (0, 0, 0, 0))
         for index, picture in enumerate(pictures):
             sheet.paste(picture, ((index % 2) * w, (index // 2) * h))
-        content_files.save_png(outputs.path('Textures/City/%s.png' % name), city_art.numpy.asarray(sheet))
+        content_files.save_png(outputs.path('Textures/City/%s.png' % name), numpy.asarray(sheet))
         x, y = PLACES[name]
         placed[name] = (int(round(x - anchor[0])), int(round(y - anchor[1])), w, h)
         entries.append((name, (w, h)))
@@ -255,14 +339,16 @@ def main(argv):
         x, y = (index % 10) * ICON, (index // 10) * ICON
         icon_sheet.paste(icon(drawn[name][2], state), (x, y))
         icons.append(('shop_%s_%s' % (name, state), (x, y)))
-    content_files.save_png(outputs.path('Textures/Shop/icons.png'), city_art.numpy.asarray(icon_sheet))
+    content_files.save_png(outputs.path('Textures/Shop/icons.png'), numpy.asarray(icon_sheet))
 
     back = background()
-    content_files.save_png(outputs.path('Textures/City/background.png'), city_art.numpy.asarray(back))
+    content_files.save_png(outputs.path('Textures/City/background.png'), numpy.asarray(back))
     front = foreground()
-    content_files.save_png(outputs.path('Textures/City/foreground.png'), city_art.numpy.asarray(front))
+    content_files.save_png(outputs.path('Textures/City/foreground.png'), numpy.asarray(front))
 
-    content_files.write_text(outputs.path('Settings/Scenes/City/city_graphics.xml'), graphics_script(entries, icons))
+    puzzle_sprites = puzzle_pictures(outputs, puzzles)
+    content_files.write_text(outputs.path('Settings/Scenes/City/city_graphics.xml'),
+                             graphics_script(entries, icons, puzzle_sprites))
     content_files.write_text(outputs.path('Settings/Scenes/City/city_view.xml'), view_layout(order, placed))
     content_files.write_text(outputs.path('Settings/Scenes/City/city_info_dialog.xml'), info_layout(order))
 

@@ -458,8 +458,8 @@ std::set<std::string> SpriteAliases(const std::string& script)
 
 // The city the shop sells is the city the view shows: every construction of
 // the catalogue (the final ones too) stands in the view in upgrades 0, 1 and
-// 2 with a highlight, has an info page, its pictures and icons are cut, and
-// each epoch's music is known.
+// 2 with a highlight, has an info page, its pictures, icons, puzzle pictures,
+// jigsaw pieces and rings are cut, and each epoch's music is known.
 TEST_F(ShippedSettingsTest, TheCityShowsEveryConstructionOfTheCatalogue)
 {
     CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
@@ -471,6 +471,12 @@ TEST_F(ShippedSettingsTest, TheCityShowsEveryConstructionOfTheCatalogue)
         for (const ConstructionDesc& c : epoch.constructions) {
             catalogue.insert(c.id);
             icons.insert({c.icon_no_plan, c.icon_has_plan, c.icon_bought});
+            // The puzzle's pictures come with the city's drawing.
+            icons.insert({c.puzzle.sprite, c.puzzle.solved_sprite});
+            for (const PuzzleJigsawItemDesc& piece : c.puzzle.jigsaw_items)
+                icons.insert(piece.sprite);
+            for (const PuzzleCircleDesc& ring : c.puzzle.circles)
+                icons.insert(ring.sprite);
         }
     }
     for (const ConstructionDesc& c : epochs_depot->GetGameCompleteConstructions()) {
