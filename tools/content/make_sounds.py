@@ -340,6 +340,29 @@ def board_sounds():
     return sounds
 
 
+def fanfare(pitches, step, hold):
+    """Brass-like notes: each a stack of harmonics that swells and fades."""
+    notes = []
+    for pitch in pitches:
+        t = numpy.arange(int(hold * RATE)) / RATE
+        f = note(pitch)
+        tone = sum(numpy.sin(2 * numpy.pi * f * k * t) / k for k in range(1, 6))
+        notes.append(tone * numpy.minimum(1.0, t / 0.04) * numpy.exp(-t / (hold * 0.6)))
+    sound = numpy.zeros(int(step * RATE) * len(notes) + len(notes[-1]))
+    for index, tone in enumerate(notes):
+        at = int(index * step * RATE)
+        sound[at:at + len(tone)] += 0.25 * tone
+    return sound
+
+
+def shop_sounds():
+    """The shop's fanfares: a short call for a won score, a longer one for
+    the celebrations, the longest for the finished game."""
+    return {'puzzle_score': fanfare((3, 10, 15), 0.12, 0.5),
+            'fanfare_short': fanfare((-2, 3, 7, 10), 0.15, 0.6),
+            'fanfare_long': fanfare((-2, 3, 7, 10, 7, 10, 15), 0.18, 0.9)}
+
+
 def result_sounds():
     """The result dialogs' cues by file name: a soft tick for each step of a
     count, the time bar draining (a falling wash of noise), the count done
@@ -369,29 +392,6 @@ def result_sounds():
         'medal_appear': trophy_glare(),
         'cup_gain': cup,
     }
-
-
-def fanfare(pitches, step, hold):
-    """Brass-like notes: each a stack of harmonics that swells and fades."""
-    notes = []
-    for pitch in pitches:
-        t = numpy.arange(int(hold * RATE)) / RATE
-        f = note(pitch)
-        tone = sum(numpy.sin(2 * numpy.pi * f * k * t) / k for k in range(1, 6))
-        notes.append(tone * numpy.minimum(1.0, t / 0.04) * numpy.exp(-t / (hold * 0.6)))
-    sound = numpy.zeros(int(step * RATE) * len(notes) + len(notes[-1]))
-    for index, tone in enumerate(notes):
-        at = int(index * step * RATE)
-        sound[at:at + len(tone)] += 0.25 * tone
-    return sound
-
-
-def shop_sounds():
-    """The shop's fanfares: a short call for a won score, a longer one for
-    the celebrations, the longest for the finished game."""
-    return {'puzzle_score': fanfare((3, 10, 15), 0.12, 0.5),
-            'fanfare_short': fanfare((-2, 3, 7, 10), 0.15, 0.6),
-            'fanfare_long': fanfare((-2, 3, 7, 10, 7, 10, 15), 0.18, 0.9)}
 
 
 def write_wav(path, samples):

@@ -30,6 +30,7 @@
 #include "systems/controls/controls_provider.h"
 #include "timed_particles.h"
 #include "user/user.h"
+#include "user_event_depot.h"
 
 #include <gtest/gtest.h>
 
@@ -352,6 +353,41 @@ TEST_F(ShopDialogs, AScoreDrawsEveryDigitWithItsEmitterAndNothingForOthers)
         plan->ShowScore(c.score);
         EXPECT_EQ(EmitterNames(), c.emitters) << c.score;
     }
+}
+
+TEST_F(ShopDialogs, OnlyAPlanThePlayerSolvedFiresThePlanSolvedRules)
+{
+    velmo::test::write_bytes(CUserEventDepot::file_name, velmo::test::to_bytes(R"(<UserEvents>
+        <UserEvent id="plans" mode="any" available_by_default="1"><If type="IF_PLAYER_SOLVE_PLAN" amount="99"/></UserEvent>
+    </UserEvents>)"));
+    user_event_depot.Create();
+    ASSERT_NE(user_event_depot->FindEvent("plans"), nullptr);
+    struct Case {
+        const char* what;
+        bool by_player;
+        const char* leave;
+        int fired;
+    };
+    const Case cases[] = {
+        {"solved by the player, taken", true, "ID_OK", 1},
+        {"solved by the player, left by back", true, "ID_BACK", 0},
+        {"solved for the player, taken", false, "ID_OK", 0},
+    };
+    for (const Case& c : cases) {
+        const int before = user_event_depot->FindEvent("plans")->counter;
+        auto plan = OpenPlan("0");
+        if (c.by_player) {
+            SolveByPlayer(*plan);
+        } else {
+            Frame(*plan);
+            Click(*plan, "ID_SOLVE_MINIGAME");
+            Frame(*plan, 120);
+        }
+        Click(*plan, c.leave);
+        plan->Close();
+        EXPECT_EQ(user_event_depot->FindEvent("plans")->counter - before, c.fired) << c.what;
+    }
+    user_event_depot.Destroy();
 }
 
 // ---- the small dialogs ------------------------------------------------------------
