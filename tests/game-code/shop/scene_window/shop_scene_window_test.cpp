@@ -3,7 +3,7 @@
 // take their places: a level is won and the game scene leaves for the shop;
 // the player rests on a slot for its help, gets the plan (the puzzle solves
 // itself, then the player takes the plan), builds the pier and sees it in
-// the city; then the rest of the epoch is built (as the developer key F9
+// the city full screen after a click on the city; then the rest of the epoch is built (as the developer key F9
 // does) and celebrated up to the epoch selector, and the next-level button
 // leads back to the game scene.  Every click is a real mouse click.  The
 // screenshots shop_*.png are left in screenshots/.
@@ -157,6 +157,8 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
         int gold_after = 0;
         bool pier_built = false;
         bool pier_in_city = false;
+        int scene_in_city = 0;
+        int scene_back = 0;
         bool celebrating = false;
         bool selector_open = false;
         std::uint64_t epoch = 0;
@@ -213,6 +215,20 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
                      w.Game().GetCommonCity()->GetConstructions()->FindConstruction("pier")->GetUpgrade() == 0;
                  w.Shoot("shop_built.png");
              }},
+            // A click on the city shows it full screen, with the pier; a
+            // click there goes back to the shop.
+            {0.05f, [] { SDL_WarpMouseInWindow(GameWindow(), 300, 160); }},
+            {0.05f, [] { PushButton(true, 300, 160); }},
+            {0.05f, [] { PushButton(false, 300, 160); }},
+            {1.0f,
+             [&w, &seen] {
+                 seen.scene_in_city = w.Game().GetCurrentSceneId();
+                 w.Shoot("shop_city_after_build.png");
+                 SDL_WarpMouseInWindow(GameWindow(), 300, 120);
+             }},
+            {0.05f, [] { PushButton(true, 300, 120); }},
+            {0.05f, [] { PushButton(false, 300, 120); }},
+            {1.0f, [&w, &seen] { seen.scene_back = w.Game().GetCurrentSceneId(); }},
             // The rest of the epoch, as the developer key F9 builds it.
             {0.05f,
              [&w] {
@@ -252,13 +268,15 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
     EXPECT_TRUE(seen.pier_built);
     EXPECT_TRUE(seen.pier_in_city);
     EXPECT_EQ(seen.gold_before - seen.gold_after, 160) << "the pier's price, paid once";
+    EXPECT_EQ(seen.scene_in_city, SCENE_CITY);
+    EXPECT_EQ(seen.scene_back, SCENE_SHOP);
     EXPECT_TRUE(seen.celebrating);
     EXPECT_TRUE(seen.selector_open);
     EXPECT_EQ(seen.epoch, 1u);
     EXPECT_EQ(seen.scene_after_next, SCENE_GAME);
     EXPECT_EQ(watcher->level->entries, (std::vector<int>{0, 0}));
     for (const char* name : {"shop_entered.png", "shop_help.png", "shop_plan.png", "shop_plan_solved.png",
-                             "shop_plan_won.png", "shop_built.png", "shop_epoch_celebration.png",
+                             "shop_plan_won.png", "shop_built.png", "shop_city_after_build.png", "shop_epoch_celebration.png",
                              "shop_epoch_complete.png", "shop_epoch_selector.png", "shop_next_epoch.png"})
         EXPECT_NE(std::find(watcher->shots.begin(), watcher->shots.end(), name), watcher->shots.end()) << name;
 }
