@@ -303,7 +303,9 @@ void CGame::InitStage(int stage)
         AddScene(SCENE_CITY, std::make_shared<CCityScene>(common_city_));
         break;
     case 16:
-        AddScene(SCENE_SHOP, std::make_shared<CShopScene>(common_dialogs_, common_city_));
+        // Without its layout the game has no shop; switching to it ends the game.
+        if (common_dialogs_ && common_city_ && CShopScene::HasLayout(*common_dialogs_))
+            AddScene(SCENE_SHOP, std::make_shared<CShopScene>(common_dialogs_, common_city_));
         break;
     case 18:
         user_event_depot.Create();

@@ -87,6 +87,26 @@ CShopScene::~CShopScene()
     Unload();
 }
 
+bool CShopScene::HasLayout(const CCommonDialogs& dialogs)
+{
+    if (!dialogs.GetTopPanel() || !dialogs.GetPauseDialog() || !dialogs.GetHelpDialog() ||
+        !dialogs.GetEpochSelector()) {
+        LogWarning("Shop: the shared dialogs of %s are missing; the game has no shop.", CCommonDialogs::layout_file);
+        return false;
+    }
+    const velmo::CXmlFile file(script, false);
+    const velmo::CXmlNode layout = file.SelectNode("Shop").SelectNode("Dialogs");
+    for (const char* element : {"ConstructionHelpDialog", "BottomShopPanel", "EpochCompleteDialog", "LeftFanfareDialog",
+                                "RightFanfareDialog", "BuildWarningDialog", "ShopCompleteDialog", "GameFailDialog",
+                                "PlanBuildDialog"}) {
+        if (!layout.SelectNode(element).IsValid()) {
+            LogWarning("Shop: the layout has no dialog \"%s\"; the game has no shop.", element);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CShopScene::DoLoad()
 {
     if (!epochs_depot.exists())
@@ -253,7 +273,7 @@ void CShopScene::DispatchIdle()
         flow_.StartFlow(&CShopScene::ShowHintFlow);
         return;
     }
-    if (user_record->GetBoughtCount() == epochs_depot->GetTotalConstructionCount()) {
+    if (IsEveryConstructionBought()) {
         flow_.StartFlow(&CShopScene::GameCompleteFlow);
         return;
     }
@@ -363,6 +383,14 @@ bool CShopScene::IsEpochBuilt() const
         if (!user_record->IsConstructionBought(epochs_depot->GetCurrentConstructionId(i)))
             return false;
     return true;
+}
+
+// A catalogue that could not be read has no constructions at all; that is
+// no finished game.
+bool CShopScene::IsEveryConstructionBought() const
+{
+    const std::uint64_t total = epochs_depot->GetTotalConstructionCount();
+    return total > 0 && user_record->GetBoughtCount() >= total;
 }
 
 bool CShopScene::IsAnyConstructionBusy() const
@@ -512,7 +540,7 @@ void CShopScene::EnterFlow()
     case 2:
         if (transition_fader_->IsFading())
             return;
-        if (user.GetBoughtCount() >= epochs_depot->GetTotalConstructionCount()) {
+        if (IsEveryConstructionBought()) {
             flow_.EndFlow();
             flow_.StartFlow(&CShopScene::GameCompleteFlow);
         } else if (static_cast<std::uint64_t>(user.GetLevel(GAME_MODE_ADVENTURE, 0)) != AdventureLevelCount()) {

@@ -66,6 +66,10 @@ public:
     static constexpr int key_f9 = 67;
     static constexpr int key_9 = 10;
 
+    // The shared dialogs the shop uses exist and its layout holds every
+    // dialog it builds; otherwise one line says what is missing.
+    static bool HasLayout(const CCommonDialogs& dialogs);
+
     CShopScene(std::shared_ptr<CCommonDialogs> dialogs, std::shared_ptr<CCommonCity> city);
     ~CShopScene() override;
 
@@ -77,6 +81,8 @@ public:
     // Every current construction stands (true for none).
     bool IsEpochBuilt() const;
     bool IsAnyConstructionBusy() const;
+    // Every construction of every epoch and every final one is bought.
+    bool IsEveryConstructionBought() const;
     void StopConstructionEffects();
 
     void OnEvent(int event, const velmo::core::param& first, const velmo::core::param& second) override;

@@ -583,5 +583,34 @@ TEST_F(ShopSceneTest, TheFinalConstructionsLeadToTheGameComplete)
     EXPECT_FALSE(scene_->GetGameCompleteDialog());
 }
 
+// The game builds the shop only on a layout with every dialog it uses.
+TEST_F(ShopSceneTest, ALayoutWithoutADialogGivesNoShop)
+{
+    EXPECT_TRUE(CShopScene::HasLayout(*dialogs_));
+    std::string layout = ShopXml();
+    layout.replace(layout.find("<PlanBuildDialog"), 16, "<OtherDialog");
+    layout.replace(layout.find("</PlanBuildDialog>"), 18, "</OtherDialog>");
+    WriteFile(CShopScene::script, layout);
+    EXPECT_FALSE(CShopScene::HasLayout(*dialogs_));
+    EXPECT_TRUE(log_.Contains("no dialog \"PlanBuildDialog\""));
+    WriteFile(CShopScene::script, ShopXml());
+    EXPECT_FALSE(CShopScene::HasLayout(CCommonDialogs()));
+}
+
+// A catalogue that cannot be read has no constructions: nothing is bought
+// of nothing, and that is no game complete.
+TEST_F(ShopSceneTest, AnUnreadableCatalogueCompletesNothing)
+{
+    Stop();
+    epochs_depot.Destroy();
+    WriteFile(CShopScene::epochs_script, "<Broken/>");
+    Start();
+    EnterFromLevel();
+    RunUntil([] { return false; }, 3.0f);
+    EXPECT_FALSE(user_record->_adv_is_completed);
+    EXPECT_FALSE(scene_->GetGameCompleteDialog());
+    EXPECT_EQ(game_->GetCurrentSceneId(), SCENE_SHOP);
+}
+
 } // namespace
 } // namespace velmo::test
