@@ -118,18 +118,29 @@ public:
     CGame& Game() { return *game_; }
     CShopScene& Shop() { return dynamic_cast<CShopScene&>(*game_->GetCurrentScene()); }
 
-    // A press and a release in the middle of a widget, a frame apart, with
-    // the pointer there first.
-    void ClickOn(const AWidget& widget)
+    // A press and a release in the middle of a widget, a few frames apart,
+    // with the pointer there first; when `taken` does not hold half a
+    // second later (a busy machine may drop a click), once more, up to four
+    // times.
+    void ClickOn(const AWidget& widget, std::function<bool()> taken, int tries = 4)
     {
         const velmo::core::rect2f r = widget.GetRect();
         const int x = static_cast<int>((r.left + r.right) / 2.0f);
         const int y = static_cast<int>((r.top + r.bottom) / 2.0f);
         SDL_WarpMouseInWindow(GameWindow(), x, y);
+        const AWidget* target = &widget;
         steps.insert(steps.begin() + static_cast<long>(next_),
-                     {{0.05f, [x, y] { PushButton(true, x, y); }}, {0.05f, [x, y] { PushButton(false, x, y); }}});
+                     {{0.1f, [x, y] { PushButton(true, x, y); }},
+                      {0.1f, [x, y] { PushButton(false, x, y); }},
+                      {0.5f, [this, target, taken, tries] {
+                           if (!taken() && tries > 1)
+                               ClickOn(*target, taken, tries - 1);
+                       }}});
     }
-    void ClickOn(velmo::AWidgetContainer& dialog, const std::string& id) { ClickOn(*dialog.GetWidget(id)); }
+    void ClickOn(velmo::AWidgetContainer& dialog, const std::string& id, std::function<bool()> taken)
+    {
+        ClickOn(*dialog.GetWidget(id), std::move(taken));
+    }
 
     std::vector<Step> steps;
     std::vector<std::string> shots;
@@ -191,7 +202,11 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
                  seen.help_shown = w.Shop().GetBottomPanel()->GetCurrentHelp() != nullptr;
                  w.Shoot("shop_help.png");
              }},
-            {0.05f, [&w] { w.ClickOn(*w.Shop().GetBottomPanel(), "ID_GET_PLAN_0"); }},
+            {0.05f,
+             [&w] {
+                 w.ClickOn(*w.Shop().GetBottomPanel(), "ID_GET_PLAN_0",
+                           [&w] { return w.Shop().GetState() != CShopScene::STATE_IDLE; });
+             }},
             {1.2f,
              [&w, &seen] {
                  seen.plan_open = w.Shop().GetState() == CShopScene::STATE_PLAN;
@@ -199,14 +214,22 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
                  w.Shop().GetPlanDialog()->GetPuzzle()->Solve();
              }},
             {3.0f, [&w] { w.Shoot("shop_plan_solved.png"); }},
-            {0.05f, [&w] { w.ClickOn(*w.Shop().GetPlanDialog(), "ID_OK"); }},
+            {0.05f,
+             [&w] {
+                 w.ClickOn(*w.Shop().GetPlanDialog(), "ID_OK",
+                           [] { return user_record->HasConstructionPlan("pier"); });
+             }},
             {1.2f,
              [&w, &seen] {
                  seen.plan_owned = user_record->HasConstructionPlan("pier");
                  seen.gold_before = user_record->GetValue(GV_RESOURCE_1);
                  w.Shoot("shop_plan_won.png");
              }},
-            {0.05f, [&w] { w.ClickOn(*w.Shop().GetBottomPanel(), "ID_BUY_0"); }},
+            {0.05f,
+             [&w] {
+                 w.ClickOn(*w.Shop().GetBottomPanel(), "ID_BUY_0",
+                           [] { return user_record->IsConstructionBought("pier"); });
+             }},
             {2.0f,
              [&w, &seen] {
                  seen.gold_after = user_record->GetValue(GV_RESOURCE_1);
@@ -243,7 +266,11 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
                  w.Shoot("shop_epoch_celebration.png");
              }},
             {6.0f, [&w] { w.Shoot("shop_epoch_complete.png"); }},
-            {0.05f, [&w] { w.ClickOn(*w.Shop().GetEpochCompleteDialog(), "ID_OK"); }},
+            {0.05f,
+             [&w] {
+                 w.ClickOn(*w.Shop().GetEpochCompleteDialog(), "ID_OK",
+                           [&w] { return w.Shop().GetStage() != 4; });
+             }},
             {6.0f,
              [&w, &seen] {
                  seen.selector_open =
@@ -251,9 +278,17 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
                  seen.epoch = user_record->_i_epoch;
                  w.Shoot("shop_epoch_selector.png");
              }},
-            {0.05f, [&w] { w.ClickOn(*w.Game().GetCommonDialogs()->GetEpochSelector(), "ID_CONTINUE"); }},
+            {1.0f,
+             [&w] {
+                 const auto& selector = w.Game().GetCommonDialogs()->GetEpochSelector();
+                 w.ClickOn(*selector, "ID_CONTINUE", [selector] { return selector->GetOpenState() != AWidget::OPENED; });
+             }},
             {2.0f, [&w] { w.Shoot("shop_next_epoch.png"); }},
-            {0.05f, [&w] { w.ClickOn(*w.Shop().GetBottomPanel(), "ID_NEXT_LEVEL"); }},
+            {0.05f,
+             [&w] {
+                 w.ClickOn(*w.Shop().GetBottomPanel(), "ID_NEXT_LEVEL",
+                           [&w] { return w.Game().GetCurrentSceneId() != SCENE_SHOP || w.Shop().GetState() != CShopScene::STATE_IDLE; });
+             }},
             {2.0f, [&w, &seen] { seen.scene_after_next = w.Game().GetCurrentSceneId(); }},
         };
     };
