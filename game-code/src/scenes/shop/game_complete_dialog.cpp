@@ -11,6 +11,7 @@
 #include "systems/media.h"
 #include "systems/particles.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {

@@ -11,7 +11,8 @@
 #include "gui/gui_progress_bar.h"
 #include "kernel/input.h"
 #include "systems/media.h"
-#include "utils/parsers.h"
+
+#include <algorithm>
 
 namespace {
 
