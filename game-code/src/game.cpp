@@ -21,6 +21,7 @@
 #include "scenes/game/gamefield/game_field.h"
 #include "scenes/menu/menu_scene.h"
 #include "scenes/shop/epochs_depot.h"
+#include "scenes/shop/shop_scene.h"
 #include "scenes/splash/splash_scene.h"
 #include "systems/observers.h"
 #include "systems/particles.h"
@@ -311,6 +312,11 @@ void CGame::InitStage(int stage)
         break;
     case 15:
         AddScene(SCENE_CITY, std::make_shared<CCityScene>(common_city_));
+        break;
+    case 16:
+        // Without its layout the game has no shop; switching to it ends the game.
+        if (common_dialogs_ && common_city_ && CShopScene::HasLayout(*common_dialogs_))
+            AddScene(SCENE_SHOP, std::make_shared<CShopScene>(common_dialogs_, common_city_));
         break;
     case 18:
         user_event_depot.Create();

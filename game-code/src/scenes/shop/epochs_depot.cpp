@@ -57,12 +57,6 @@ std::vector<ConstructionDesc> ReadConstructions(const velmo::CXmlNode& parent, c
     return out;
 }
 
-// The file writes AARRGGBB; the renderer takes AABBGGRR.
-std::uint32_t SwapRedBlue(std::uint32_t color)
-{
-    return (color & 0xFF00FF00u) | ((color & 0x00FF0000u) >> 16) | ((color & 0x000000FFu) << 16);
-}
-
 } // namespace
 
 CEpochsDepot::CEpochsDepot(const velmo::CXmlNode& root)

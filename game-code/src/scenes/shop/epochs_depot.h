@@ -44,6 +44,12 @@ struct EpochDesc {
     std::vector<ConstructionDesc> constructions;
 };
 
+// The files write AARRGGBB; labels take AABBGGRR.
+constexpr std::uint32_t SwapRedBlue(std::uint32_t color)
+{
+    return (color & 0xFF00FF00u) | ((color & 0x00FF0000u) >> 16) | ((color & 0x000000FFu) << 16);
+}
+
 struct ResourceStringDesc {
     std::string alias;
     // Red and blue exchanged against the file's AARRGGBB: FF102030 is kept as

@@ -1,0 +1,185 @@
+// The shop, the screen between two adventure levels: the player's city with
+// the adventure top panel above it and the bottom shop panel below.  Here a
+// construction's plan is won by its mini-puzzle, a construction whose plan is
+// owned is built for its price, a finished epoch is celebrated and the next
+// one begins, and after the last epoch and level the final constructions
+// rise and the game is complete.  It also celebrates a completed extras
+// campaign.
+//
+// Entry codes: 0 from the game scene or the menu, 3 back from the city.
+// Results: 1 the city, 2 the menu, 3 the game scene.
+//
+// Every waiting sequence is a flow on the scene's flow record; the state
+// says which dialog's result the scene reads.
+#pragma once
+
+#include "core/referrable.h"
+#include "kernel/audio.h"
+#include "core/timers.h"
+#include "gui/scene.h"
+#include "scenes/scene_flow.h"
+#include "sound/sound_theme.h"
+#include "systems/observers.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmo {
+class CGuiDialogEx;
+} // namespace velmo
+
+class CBottomShopPanel;
+class CBuildWarningDialog;
+class CCommonCity;
+class CCommonDialogs;
+class CEpochCompleteDialog;
+class CFanfareDialog;
+class CFireworksWidget;
+class CGameCompleteDialog;
+class CGameFailDialog;
+class CPlanBuildDialog;
+class CScreenFader;
+class CShopCompleteDialog;
+
+class CShopScene : public velmo::AScene, public velmo::AObserver {
+public:
+    enum ShopState : int {
+        STATE_NOT_LOADED = 0,
+        STATE_FLOW = 1,
+        STATE_IDLE = 2,
+        STATE_PAUSE = 3,
+        STATE_PLAN = 4,
+        STATE_HELP = 5,
+        STATE_HINT = 6,
+        STATE_TROPHY_ROOM = 11,
+    };
+    enum EntryCode : int { ENTRY_SHOP = 0, ENTRY_FROM_CITY = 3 };
+    enum Result : int { RESULT_CITY = 1, RESULT_MENU = 2, RESULT_GAME = 3 };
+    static constexpr const char* script = "Settings/Scenes/Shop/shop.xml";
+    static constexpr const char* epochs_script = "Settings/Scenes/Shop/epochs.xml";
+    static constexpr int developer_keys_event = 1;
+    static constexpr int hint_event = 100;
+    static constexpr int escape_key = 1;
+    static constexpr int key_f7 = 65;
+    static constexpr int key_f8 = 66;
+    static constexpr int key_f9 = 67;
+    static constexpr int key_9 = 10;
+
+    // The shared dialogs the shop uses exist and its layout holds every
+    // dialog it builds; otherwise one line says what is missing.
+    static bool HasLayout(const CCommonDialogs& dialogs);
+
+    CShopScene(std::shared_ptr<CCommonDialogs> dialogs, std::shared_ptr<CCommonCity> city);
+    ~CShopScene() override;
+
+    // Builds the index-th current construction and pays its price, once the
+    // player owns its plan and holds the price (the final constructions ask
+    // for neither); anything else is refused with a log line.  The last
+    // construction of an epoch starts the celebration.
+    void BuildConstruction(std::size_t index);
+    // Every current construction stands (true for none).
+    bool IsEpochBuilt() const;
+    bool IsAnyConstructionBusy() const;
+    // Every construction of every epoch and every final one is bought.
+    bool IsEveryConstructionBought() const;
+    void StopConstructionEffects();
+
+    void OnEvent(int event, const velmo::core::param& first, const velmo::core::param& second) override;
+
+    int GetState() const { return flow_.state; }
+    int GetStage() const { return flow_.stage; }
+    bool IsSkipSet() const { return skip_; }
+    const std::shared_ptr<CBottomShopPanel>& GetBottomPanel() const { return bottom_panel_; }
+    const std::shared_ptr<CPlanBuildDialog>& GetPlanDialog() const { return plan_dialog_; }
+    const std::shared_ptr<CEpochCompleteDialog>& GetEpochCompleteDialog() const { return epoch_complete_; }
+    const std::shared_ptr<CShopCompleteDialog>& GetShopCompleteDialog() const { return shop_complete_; }
+    const std::shared_ptr<CBuildWarningDialog>& GetBuildWarningDialog() const { return build_warning_; }
+    const std::shared_ptr<CGameFailDialog>& GetGameFailDialog() const { return game_fail_; }
+    const std::shared_ptr<CGameCompleteDialog>& GetGameCompleteDialog() const { return game_complete_; }
+    const std::shared_ptr<CFireworksWidget>& GetFireworks() const { return fireworks_; }
+    const std::shared_ptr<CScreenFader>& GetDimFader() const { return dim_fader_; }
+    const std::shared_ptr<CScreenFader>& GetTransitionFader() const { return transition_fader_; }
+    const std::vector<int>& GetHintQueue() const { return hint_queue_; }
+
+protected:
+    bool DoLoad() override;
+    void DoUnload() override {}
+    void DoPreRun() override;
+    void DoPostRun() override;
+    bool DoUpdateAfterWidgets(float dt) override;
+    void DoRenderAfterWidgets() override {}
+    void DoPressMainButton() override;
+
+private:
+    void Dispatch();
+    void DispatchIdle();
+    void OnDeveloperKeys();
+    void Finish(int result);
+    void OpenPanels();
+    void ClosePanels();
+    void ClosePanelsNow();
+    bool PanelsOpening() const;
+    bool PanelsClosing() const;
+    void OpenFanfares();
+    void CloseFanfares();
+    bool FanfaresOpening() const;
+    void StartCelebration(bool single);
+    void EndCelebrationSound();
+    bool CelebrationTimeUp() const;
+    bool FireworksInAir() const;
+    void FireUserEvents(int kind);
+    static std::uint64_t AdventureLevelCount();
+    static std::uint64_t LastCompletedLevel();
+
+    void EnterFlow();
+    void ReturnFromCityFlow();
+    void ShowCityFlow();
+    void OpenPlanDialogFlow();
+    void ClosePlanDialogFlow();
+    void OpenPauseFlow();
+    void ClosePauseFlow();
+    void PauseToHelpFlow();
+    void CloseHelpFlow();
+    void PauseToMenuFlow();
+    void OpenTrophyRoomFlow();
+    void CloseTrophyRoomFlow();
+    void ShowHintFlow();
+    void CloseHintFlow();
+    void EpochCompleteFlow();
+    void FinalConstructionsFlow();
+    void GameCompleteFlow();
+    void NextLevelFlow();
+    void GameFailFlow();
+    void ExtrasCompleteFlow();
+
+    SceneFlow<CShopScene> flow_;
+    int sounds_group_ = -1;
+    SoundTheme sound_theme_;
+    bool theme_started_ = false;
+    std::shared_ptr<CCommonDialogs> dialogs_;
+    std::shared_ptr<CCommonCity> city_;
+    std::shared_ptr<CBottomShopPanel> bottom_panel_;
+    std::shared_ptr<CPlanBuildDialog> plan_dialog_;
+    std::shared_ptr<velmo::CGuiDialogEx> build_plan_help_;
+    std::shared_ptr<velmo::CGuiDialogEx> construction_help_;
+    bool skip_ = false;
+    std::shared_ptr<CFireworksWidget> fireworks_;
+    std::shared_ptr<CEpochCompleteDialog> epoch_complete_;
+    std::shared_ptr<CFanfareDialog> left_fanfare_;
+    std::shared_ptr<CFanfareDialog> right_fanfare_;
+    float celebration_delay_ = 0.0f;
+    velmo::core::elapse_timer<velmo::core::loop_time> celebration_timer_;
+    std::string epoch_complete_sound_;
+    velmo::core::dynamic_interface<velmo::IChannel> celebration_channel_;
+    std::shared_ptr<CBuildWarningDialog> build_warning_;
+    std::shared_ptr<CShopCompleteDialog> shop_complete_;
+    std::shared_ptr<CGameFailDialog> game_fail_;
+    std::shared_ptr<CGameCompleteDialog> game_complete_;
+    std::shared_ptr<velmo::CGuiDialogEx> hint_dialog_;
+    std::shared_ptr<CScreenFader> dim_fader_;
+    std::shared_ptr<CScreenFader> transition_fader_;
+    std::vector<int> hint_queue_;
+    std::string extras_complete_sound_;
+    bool best_city_shown_ = false;
+};

@@ -1,0 +1,319 @@
+// The shop scene from the built package, in the real game's window under
+// Xvfb.  Once the game has loaded, stand-ins for the game scene and the menu
+// take their places: a level is won and the game scene leaves for the shop;
+// the player rests on a slot for its help, gets the plan (the puzzle solves
+// itself, then the player takes the plan), builds the pier and sees it in
+// the city full screen after a click on the city; then the rest of the epoch is built (as the developer key F9
+// does) and celebrated up to the epoch selector, and the next-level button
+// leads back to the game scene.  Every click is a real mouse click.  The
+// screenshots shop_*.png are left in screenshots/.
+#include "../../shell/real_game_run.h"
+#include "forwarding_runnable.h"
+#include "sdl_input.h"
+#include "window_screenshot.h"
+
+#include "core/handles.h"
+#include "gui/scene.h"
+#include "kernel/graphics/impl/ogl_graphics.h"
+#include "scenes/city/common_city.h"
+#include "scenes/common/common_dialogs.h"
+#include "scenes/common/epoch_selector_dialog.h"
+#include "scenes/puzzles/puzzle_widget.h"
+#include "scenes/shop/bottom_shop_panel.h"
+#include "scenes/shop/epochs_depot.h"
+#include "scenes/shop/plan_build_dialog.h"
+#include "scenes/shop/shop_dialogs.h"
+#include "scenes/shop/shop_scene.h"
+#include "user/hiscores.h"
+#include "user/user.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using velmo::AWidget;
+using velmo::test::GameWindow;
+using velmo::test::PushButton;
+
+// Stands in for the game scene or the menu: counts its entries and stops
+// with the result it is told.
+class StandIn : public velmo::AScene {
+public:
+    explicit StandIn(const std::string& name) : AScene(name) {}
+    void PreRun() override
+    {
+        AScene::PreRun();
+        entries.push_back(GetEntryCode());
+        running = true;
+    }
+    bool Update(float) override { return running; }
+    void Stop(int result)
+    {
+        SetResult(result);
+        running = false;
+    }
+    bool running = true;
+    std::vector<int> entries;
+
+protected:
+    bool DoLoad() override { return true; }
+    void DoUnload() override {}
+};
+
+struct Step {
+    float after;
+    std::function<void()> action;
+};
+
+class ShopWatcher : public velmo::test::ForwardingRunnable {
+public:
+    explicit ShopWatcher(std::shared_ptr<CGame> game) : ForwardingRunnable(game), game_(std::move(game))
+    {
+        setup(*this);
+    }
+
+    bool Update(float dt) override
+    {
+        if (!ready_ && hiscores_depot.exists() && game_->GetCommonCity()) {
+            ready_ = true;
+            level = std::make_shared<StandIn>("Game");
+            menu = std::make_shared<StandIn>("Menu");
+            game_->AddScene(SCENE_GAME, level);
+            game_->AddScene(SCENE_MENU, menu);
+            since_ = 0.0f;
+        }
+        since_ += dt;
+        if (ready_ && next_ < steps.size() && since_ >= steps[next_].after) {
+            since_ = 0.0f;
+            // A step may add steps after itself.
+            const std::function<void()> action = steps[next_++].action;
+            action();
+        }
+        if (ready_ && next_ >= steps.size())
+            return false;
+        return ForwardingRunnable::Update(dt);
+    }
+
+    void Render() override
+    {
+        ForwardingRunnable::Render();
+        if (!shot_.empty()) {
+            velmo::kernel_impl::COglGraphics::Instance()->FlushBatch();
+            velmo::test::SaveWindowPng(fs::path(VELMO_SCREENSHOT_DIR) / shot_);
+            shots.push_back(shot_);
+            shot_.clear();
+        }
+    }
+
+    void Shoot(const std::string& name) { shot_ = name; }
+    CGame& Game() { return *game_; }
+    CShopScene& Shop() { return dynamic_cast<CShopScene&>(*game_->GetCurrentScene()); }
+
+    // A press and a release in the middle of a widget, a few frames apart,
+    // with the pointer there first; when `taken` does not hold half a
+    // second later (a busy machine may drop a click), once more, up to four
+    // times.
+    void ClickOn(const AWidget& widget, std::function<bool()> taken, int tries = 4)
+    {
+        const velmo::core::rect2f r = widget.GetRect();
+        const int x = static_cast<int>((r.left + r.right) / 2.0f);
+        const int y = static_cast<int>((r.top + r.bottom) / 2.0f);
+        SDL_WarpMouseInWindow(GameWindow(), x, y);
+        const AWidget* target = &widget;
+        steps.insert(steps.begin() + static_cast<long>(next_),
+                     {{0.1f, [x, y] { PushButton(true, x, y); }},
+                      {0.1f, [x, y] { PushButton(false, x, y); }},
+                      {0.5f, [this, target, taken, tries] {
+                           if (!taken() && tries > 1)
+                               ClickOn(*target, taken, tries - 1);
+                       }}});
+    }
+    void ClickOn(velmo::AWidgetContainer& dialog, const std::string& id, std::function<bool()> taken)
+    {
+        ClickOn(*dialog.GetWidget(id), std::move(taken));
+    }
+
+    std::vector<Step> steps;
+    std::vector<std::string> shots;
+    std::shared_ptr<StandIn> level;
+    std::shared_ptr<StandIn> menu;
+    static inline std::function<void(ShopWatcher&)> setup;
+
+private:
+    std::shared_ptr<CGame> game_;
+    bool ready_ = false;
+    std::size_t next_ = 0;
+    float since_ = 0.0f;
+    std::string shot_;
+};
+
+TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
+{
+    RealGameRun run;
+    struct Seen {
+        int scene_after_level = 0;
+        bool help_shown = false;
+        bool plan_open = false;
+        bool plan_owned = false;
+        int gold_before = 0;
+        int gold_after = 0;
+        bool pier_built = false;
+        bool pier_in_city = false;
+        int scene_in_city = 0;
+        int scene_back = 0;
+        bool celebrating = false;
+        bool selector_open = false;
+        std::uint64_t epoch = 0;
+        int scene_after_next = 0;
+    } seen;
+
+    ShopWatcher::setup = [&seen](ShopWatcher& w) {
+        w.steps = {
+            // A level won: the game scene leaves for the shop.
+            {0.05f,
+             [&w] {
+                 user_record->StartAdventure();
+                 user_record->SetGameMode(GAME_MODE_ADVENTURE, 0);
+                 user_record->_adv_n_completed_levels = 1;
+                 for (int r = GV_RESOURCE_1; r <= GV_SCORE; ++r)
+                     user_record->AddValue(r, 5000);
+                 w.Game().SwitchScene(SCENE_GAME, 0);
+                 w.level->Stop(4);
+             }},
+            {0.1f, [&w, &seen] { seen.scene_after_level = w.Game().GetCurrentSceneId(); }},
+            {1.6f, [&w] { w.Shoot("shop_entered.png"); }},
+            // The mouse rests on the pier's slot.
+            {0.05f,
+             [&w] {
+                 const velmo::core::rect2f r = w.Shop().GetBottomPanel()->GetWidget("ID_ICON_0")->GetRect();
+                 SDL_WarpMouseInWindow(GameWindow(), int((r.left + r.right) / 2), int((r.top + r.bottom) / 2));
+             }},
+            {0.6f,
+             [&w, &seen] {
+                 seen.help_shown = w.Shop().GetBottomPanel()->GetCurrentHelp() != nullptr;
+                 w.Shoot("shop_help.png");
+             }},
+            {0.05f,
+             [&w] {
+                 w.ClickOn(*w.Shop().GetBottomPanel(), "ID_GET_PLAN_0",
+                           [&w] { return w.Shop().GetState() != CShopScene::STATE_IDLE; });
+             }},
+            {1.2f,
+             [&w, &seen] {
+                 seen.plan_open = w.Shop().GetState() == CShopScene::STATE_PLAN;
+                 w.Shoot("shop_plan.png");
+                 w.Shop().GetPlanDialog()->GetPuzzle()->Solve();
+             }},
+            {3.0f, [&w] { w.Shoot("shop_plan_solved.png"); }},
+            {0.05f,
+             [&w] {
+                 w.ClickOn(*w.Shop().GetPlanDialog(), "ID_OK",
+                           [] { return user_record->HasConstructionPlan("pier"); });
+             }},
+            {1.2f,
+             [&w, &seen] {
+                 seen.plan_owned = user_record->HasConstructionPlan("pier");
+                 seen.gold_before = user_record->GetValue(GV_RESOURCE_1);
+                 w.Shoot("shop_plan_won.png");
+             }},
+            {0.05f,
+             [&w] {
+                 w.ClickOn(*w.Shop().GetBottomPanel(), "ID_BUY_0",
+                           [] { return user_record->IsConstructionBought("pier"); });
+             }},
+            {2.0f,
+             [&w, &seen] {
+                 seen.gold_after = user_record->GetValue(GV_RESOURCE_1);
+                 seen.pier_built = user_record->IsConstructionBought("pier");
+                 seen.pier_in_city =
+                     w.Game().GetCommonCity()->GetConstructions()->FindConstruction("pier")->GetUpgrade() == 0;
+                 w.Shoot("shop_built.png");
+             }},
+            // A click on the city shows it full screen, with the pier; a
+            // click there goes back to the shop.
+            {0.05f, [] { SDL_WarpMouseInWindow(GameWindow(), 300, 160); }},
+            {0.05f, [] { PushButton(true, 300, 160); }},
+            {0.05f, [] { PushButton(false, 300, 160); }},
+            {1.0f,
+             [&w, &seen] {
+                 seen.scene_in_city = w.Game().GetCurrentSceneId();
+                 w.Shoot("shop_city_after_build.png");
+                 SDL_WarpMouseInWindow(GameWindow(), 300, 120);
+             }},
+            {0.05f, [] { PushButton(true, 300, 120); }},
+            {0.05f, [] { PushButton(false, 300, 120); }},
+            {1.0f, [&w, &seen] { seen.scene_back = w.Game().GetCurrentSceneId(); }},
+            // The rest of the epoch, as the developer key F9 builds it.
+            {0.05f,
+             [&w] {
+                 for (std::size_t i = 1; i < 4; ++i) {
+                     user_record->SetHasPlan(epochs_depot->GetCurrentConstructionId(i));
+                     w.Shop().BuildConstruction(i);
+                 }
+             }},
+            {3.5f,
+             [&w, &seen] {
+                 seen.celebrating = w.Shop().GetState() == CShopScene::STATE_FLOW;
+                 w.Shoot("shop_epoch_celebration.png");
+             }},
+            {6.0f, [&w] { w.Shoot("shop_epoch_complete.png"); }},
+            {0.05f,
+             [&w] {
+                 w.ClickOn(*w.Shop().GetEpochCompleteDialog(), "ID_OK",
+                           [&w] { return w.Shop().GetStage() != 4; });
+             }},
+            {6.0f,
+             [&w, &seen] {
+                 seen.selector_open =
+                     w.Game().GetCommonDialogs()->GetEpochSelector()->GetOpenState() == AWidget::OPENED;
+                 seen.epoch = user_record->_i_epoch;
+                 w.Shoot("shop_epoch_selector.png");
+             }},
+            {1.0f,
+             [&w] {
+                 const auto& selector = w.Game().GetCommonDialogs()->GetEpochSelector();
+                 w.ClickOn(*selector, "ID_CONTINUE", [selector] { return selector->GetOpenState() != AWidget::OPENED; });
+             }},
+            {2.0f, [&w] { w.Shoot("shop_next_epoch.png"); }},
+            {0.05f,
+             [&w] {
+                 w.ClickOn(*w.Shop().GetBottomPanel(), "ID_NEXT_LEVEL",
+                           [&w] { return w.Game().GetCurrentSceneId() != SCENE_SHOP || w.Shop().GetState() != CShopScene::STATE_IDLE; });
+             }},
+            {2.0f, [&w, &seen] { seen.scene_after_next = w.Game().GetCurrentSceneId(); }},
+        };
+    };
+    std::shared_ptr<ShopWatcher> watcher;
+    ASSERT_NO_FATAL_FAILURE(run.Run(watcher));
+    ShopWatcher::setup = nullptr;
+
+    EXPECT_EQ(seen.scene_after_level, SCENE_SHOP);
+    EXPECT_TRUE(seen.help_shown);
+    EXPECT_TRUE(seen.plan_open);
+    EXPECT_TRUE(seen.plan_owned);
+    EXPECT_TRUE(seen.pier_built);
+    EXPECT_TRUE(seen.pier_in_city);
+    EXPECT_EQ(seen.gold_before - seen.gold_after, 160) << "the pier's price, paid once";
+    EXPECT_EQ(seen.scene_in_city, SCENE_CITY);
+    EXPECT_EQ(seen.scene_back, SCENE_SHOP);
+    EXPECT_TRUE(seen.celebrating);
+    EXPECT_TRUE(seen.selector_open);
+    EXPECT_EQ(seen.epoch, 1u);
+    EXPECT_EQ(seen.scene_after_next, SCENE_GAME);
+    EXPECT_EQ(watcher->level->entries, (std::vector<int>{0, 0}));
+    for (const char* name : {"shop_entered.png", "shop_help.png", "shop_plan.png", "shop_plan_solved.png",
+                             "shop_plan_won.png", "shop_built.png", "shop_city_after_build.png", "shop_epoch_celebration.png",
+                             "shop_epoch_complete.png", "shop_epoch_selector.png", "shop_next_epoch.png"})
+        EXPECT_NE(std::find(watcher->shots.begin(), watcher->shots.end(), name), watcher->shots.end()) << name;
+}
+
+} // namespace
