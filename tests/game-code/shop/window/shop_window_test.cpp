@@ -521,7 +521,7 @@ TEST(ShopWindow, EachPuzzleIsPlayedByMouseInThePlanDialogAndEachShopDialogShows)
 {
     RealGameRun run;
     std::shared_ptr<ShopWatcher> watcher;
-    ASSERT_NO_FATAL_FAILURE(run.Run(watcher));
+    ASSERT_NO_FATAL_FAILURE(run.Run(watcher, true));
     ASSERT_TRUE(watcher->reached_end);
 
     for (const KindCase& c : kinds) {
