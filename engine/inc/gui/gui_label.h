@@ -67,6 +67,8 @@ public:
     // Anything not above 0 stores 0; a winding under way is planned anew.
     void SetWindSpeed(float speed);
     void SetWindMaxTime(float seconds);
+    float GetWindSpeed() const { return wind_speed_; }
+    float GetWindMaxTime() const { return wind_max_time_; }
 
     float GetShownNumber() const { return current_; }
     bool IsFloatValue() const { return float_value_; }

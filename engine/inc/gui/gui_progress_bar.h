@@ -41,6 +41,11 @@ public:
     // The shown value jumps to the target at the next update.
     void Complete();
 
+    // Value points per second of the smooth fill, first the kind's; a
+    // negative speed is 0 (the bar jumps).
+    float GetFillSpeed() const { return kind_.fill_speed; }
+    void SetFillSpeed(float speed) { kind_.fill_speed = speed > 0.0f ? speed : 0.0f; }
+
     float GetMin() const { return minimum_; }
     float GetMax() const { return maximum_; }
     float GetValue() const { return target_; }
