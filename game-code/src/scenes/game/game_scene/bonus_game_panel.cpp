@@ -3,6 +3,7 @@
 #include "scenes/game/game_scene/game_scene.h"
 
 #include "core/handles.h"
+#include "core/param.h"
 #include "game_types.h"
 #include "gui/gui_control.h"
 #include "gui/gui_emitter.h"
@@ -15,19 +16,12 @@
 #include "user/user.h"
 #include "user_event_depot.h"
 
-#include <cstdio>
 
 namespace {
 
 constexpr int cheat_keys_event = 1;
 // The engine codes of the keys 1 to 8.
 constexpr int first_digit_key = 2;
-
-bool IsAlive(const velmo::AWidgetContainer& panel, const std::string& id)
-{
-    const auto ring = std::dynamic_pointer_cast<velmo::CGuiEmitter>(panel.FindWidget(id));
-    return ring && ring->IsAlive();
-}
 
 // Shows the count at once, without winding.
 void Snap(velmo::CGuiIndicator& progress)
@@ -51,9 +45,9 @@ CBonusGamePanel::CBonusGamePanel(const velmo::CXmlNode& node, CGameScene* scene,
 
 std::string CBonusGamePanel::WidgetId(const char* prefix, int index)
 {
-    char number[8];
-    std::snprintf(number, sizeof number, "%02d", index + 1);
-    return prefix + std::string(number);
+    const int number = index + 1;
+    return prefix + std::string(1, static_cast<char>('0' + number / 10 % 10)) +
+           static_cast<char>('0' + number % 10);
 }
 
 void CBonusGamePanel::SetUsedBonus(int index)

@@ -6,6 +6,7 @@
 #include "controls/screen_fader.h"
 #include "core/assert.h"
 #include "core/handles.h"
+#include "core/param.h"
 #include "game_types.h"
 #include "gui/gui_dialog_ex.h"
 #include "gui/picture.h"
@@ -214,13 +215,21 @@ bool CGameScene::Restore()
 
 void CGameScene::LoadModeDialogs(ModeDialogs& set)
 {
-    if (!set.dialogs.empty() || set.descs.empty())
+    if (!set.dialogs.empty())
         return;
     const velmo::CXmlFile file(layout_file, false);
     const velmo::CXmlNode dialogs = file.SelectNode(GetId()).SelectNode("Dialogs");
     for (const ModeDialogDesc& desc : set.descs) {
-        std::shared_ptr<velmo::CGuiDialogEx> dialog = desc.make(dialogs.SelectNode(desc.name));
-        AddWidget(dialog);
+        const velmo::CXmlNode node = dialogs.SelectNode(desc.name);
+        std::shared_ptr<velmo::CGuiDialogEx> dialog;
+        // A layout without the element leaves that dialog out (the mode's
+        // flows then cannot run); logged once per load.
+        if (node.IsValid())
+            dialog = desc.make(node);
+        else if (velmo::kernel_log.is_available())
+            velmo::kernel_log->Warning("Game scene: the layout has no dialog \"%s\".", desc.name);
+        if (dialog)
+            AddWidget(dialog);
         set.dialogs.push_back(std::move(dialog));
     }
 }
