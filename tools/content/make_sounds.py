@@ -6,7 +6,9 @@ earned, a firework rocket's rising whistle and its burst, and the shared
 dialogs' cues: the danger tick of a level running out of time, a life won
 and a life lost, the glare of the trophy-room button and the appearing of a
 new epoch; the board's sounds (swaps, falls, the board opening and closing,
-a level's start); and the mini-puzzles' short sounds: a turn, a match, a snap into
+a level's start); the result dialogs' cues (the tick of a count, the
+time bar draining into the bonus, the count done, a medal dropping to a
+lesser one, a medal and a cup appearing); and the mini-puzzles' short sounds: a turn, a match, a snap into
 place, a mistake and the solve.  Written as 16-bit WAV, which the audio layer
 streams (music) or holds in memory (samples).
 
@@ -283,6 +285,37 @@ def board_sounds():
     return sounds
 
 
+def result_sounds():
+    """The result dialogs' cues by file name: a soft tick for each step of a
+    count, the time bar draining (a falling wash of noise), the count done
+    (a bright two-note chime), a medal dropping to a lesser one (two falling
+    notes), a medal appearing (a ringing shimmer) and a cup won (a rising
+    fanfare of plucks over a swell)."""
+    t_cup = numpy.arange(int(1.8 * RATE)) / RATE
+    swell = sum(numpy.sin(2 * numpy.pi * note(p) * t_cup) for p in (-12, -5, 0)) / 3.0
+    swell *= numpy.clip(t_cup / 0.4, 0.0, 1.0) * numpy.exp(-numpy.clip(t_cup - 0.4, 0.0, None) / 0.5)
+    cup = 0.4 * swell
+    for index, pitch in enumerate((0, 4, 7, 12, 16)):
+        tone = pluck(note(pitch), 1.2, 0.45)
+        at = int(index * 0.09 * RATE)
+        end = min(len(cup), at + len(tone))
+        cup[at:end] += 0.3 * tone[:end - at]
+    done = numpy.zeros(int(1.0 * RATE))
+    for index, pitch in enumerate((12, 19)):
+        tone = pluck(note(pitch), 0.8, 0.3)
+        at = int(index * 0.12 * RATE)
+        done[at:at + len(tone)] += 0.5 * tone
+    drop = numpy.concatenate([pluck(note(7), 0.16, 0.06), pluck(note(2), 0.3, 0.1)])
+    return {
+        'count_tick': 0.6 * pluck(note(24), 0.06, 0.015),
+        'water_flush': noise_burst(0.9, 0.35, 0.9) + 0.2 * sweep(700.0, 180.0, 0.9, 0.4),
+        'count_done': done,
+        'medal_drop': drop,
+        'medal_appear': trophy_glare(),
+        'cup_gain': cup,
+    }
+
+
 def write_wav(path, samples):
     """Mono 16-bit PCM, scaled so the loudest sample stays below full scale."""
     peak = numpy.max(numpy.abs(samples))
@@ -316,6 +349,8 @@ def main(argv):
         write_wav(outputs.path('Sounds/Puzzles/%s.wav' % name), sound)
     for name, sound in board_sounds().items():
         write_wav(outputs.path('Sounds/Game/%s.wav' % name), sound)
+    for name, sound in result_sounds().items():
+        write_wav(outputs.path('Sounds/Game/Results/%s.wav' % name), sound)
     outputs.finish([])
 
 

@@ -1,0 +1,474 @@
+// The game scene's mode panels and result dialogs from the built package, in
+// the real game's window under Xvfb: the game runs its stages to their end;
+// when it has no further scene to run, a watcher builds every panel and
+// dialog from "Settings/Scenes/Game/game_dialogs.xml" on a stage of its own,
+// gives each the player data it shows, opens it, waits for what it plays
+// (the level complete count, the cup and the medal), leaves a screenshot of
+// it in screenshots/ (game_dialog_*.png), clicks its way out with the real
+// mouse and closes it.
+#include "../../shell/real_game_run.h"
+#include "forwarding_runnable.h"
+#include "sdl_input.h"
+#include "window_pixels.h"
+#include "window_screenshot.h"
+
+#include "core/handles.h"
+#include "game_types.h"
+#include "gui/gui_dialog_ex.h"
+#include "gui/gui_page_control.h"
+#include "gui/widget_container.h"
+#include "kernel/graphics/impl/ogl_graphics.h"
+#include "kernel/input.h"
+#include "objects/xml.h"
+#include "scenes/game/depots/depots.h"
+#include "scenes/game/depots/level_play_statistics.h"
+#include "scenes/game/game_scene/adventure_dialogs.h"
+#include "scenes/game/game_scene/blitz_dialogs.h"
+#include "scenes/game/game_scene/extras_dialogs.h"
+#include "scenes/game/game_scene/mode_top_panels.h"
+#include "scenes/game/game_scene/tourney_dialogs.h"
+#include "systems/values.h"
+#include "user/hiscores.h"
+#include "user/user.h"
+#include "user/user_profiles.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using velmo::AWidget;
+using velmo::test::GameWindow;
+using velmo::test::PushButton;
+
+// Where the dialogs live while the watcher shows them.
+class Stage final : public velmo::AWidgetContainer {
+public:
+    Stage() : AWidgetContainer(velmo::KEYBOARD_KEYS, velmo::MOUSE_TAKES, OPENED) { SetSize(1024.0f, 768.0f); }
+
+protected:
+    bool DoUpdate(float) override { return true; }
+    void DoRender() override {}
+};
+
+using DialogPtr = std::shared_ptr<velmo::CGuiDialogEx>;
+
+// How one panel or dialog is shown.
+struct Showing {
+    std::string name;
+    const char* element;
+    std::function<DialogPtr(const velmo::CXmlNode&)> make;
+    // Gives the player data and opens it.
+    std::function<void(velmo::CGuiDialogEx&)> open;
+    // What it plays before the screenshot; empty: nothing.
+    std::function<bool(velmo::CGuiDialogEx&)> ready;
+    // The control clicked to leave; empty: a click beside the frame; "-": none.
+    std::string exit_id;
+};
+
+template <class Dialog>
+std::function<DialogPtr(const velmo::CXmlNode&)> Maker()
+{
+    return [](const velmo::CXmlNode& node) { return std::make_shared<Dialog>(node); };
+}
+
+void Opened(velmo::CGuiDialogEx& dialog)
+{
+    dialog.Open();
+}
+
+void PlayMode(int mode, std::int64_t level, int difficulty = BLITZ_DIFFICULTY_NONE)
+{
+    CUser& user = *user_record;
+    user.SetGameMode(mode, difficulty);
+    if (difficulty != BLITZ_DIFFICULTY_NONE)
+        user.SetBlitzDifficulty(difficulty);
+    user.SetLevel(level, mode, 0);
+}
+
+class DialogsWatcher final : public velmo::test::ForwardingRunnable {
+public:
+    using Step = std::function<bool()>;
+
+    explicit DialogsWatcher(std::shared_ptr<CGame> game) : ForwardingRunnable(std::move(game)) { Script(); }
+
+    void ProcessInput(float dt) override
+    {
+        if (showing_)
+            stage_->ProcessInput(dt);
+        else
+            ForwardingRunnable::ProcessInput(dt);
+    }
+    bool Update(float dt) override
+    {
+        if (!showing_) {
+            if (ForwardingRunnable::Update(dt))
+                return true;
+            // The stages are over and there is no further scene: the dialogs' turn.
+            reached_end = true;
+            stage_ = std::make_shared<Stage>();
+            showing_ = true;
+            Prepare();
+        }
+        stage_->Update(dt);
+        if (steps_.empty()) {
+            DestroyLevelDepot();
+            return false;
+        }
+        if (steps_.front()())
+            steps_.pop_front();
+        return true;
+    }
+    void Render() override
+    {
+        if (!showing_) {
+            ForwardingRunnable::Render();
+            return;
+        }
+        stage_->Render();
+        if (!shot_.empty()) {
+            velmo::kernel_impl::COglGraphics::Instance()->FlushBatch();
+            velmo::test::SaveWindowPng(fs::path(VELMO_SCREENSHOT_DIR) / shot_);
+            pixels[shot_name_] = velmo::test::WindowPixel(probe_.first, probe_.second);
+            shot_.clear();
+        }
+    }
+
+    bool reached_end = false;
+    std::map<std::string, int> results;
+    std::map<std::string, velmo::test::Rgb> pixels;
+    std::vector<std::string> shown;
+
+private:
+    // The player, the level and the values the panels read, as the game
+    // scene keeps them.
+    void Prepare()
+    {
+        layout_ = std::make_unique<velmo::CXmlFile>("Settings/Scenes/Game/game_dialogs.xml", false);
+        for (const char* value : {"GV_LEVEL_TIME", "GV_LEVEL_TIME_LEFT"})
+            if (velmo::engine_values->Find(value) == nullptr)
+                velmo::engine_values->Create(value, velmo::core::param(0.0f));
+        user_profiles->AddUser("Mira", false);
+        user_profiles->SetCurUser("Mira");
+        level_ = std::make_unique<velmo::CXmlFile>(
+            R"(<Level><Settings play_time="120"/><Field width="8" height="8"/></Level>)", true);
+        CreateLevelDepot(level_->SelectNode("/Level"));
+        statistics_.time = 71.6f;
+        statistics_.time_left = 48.4f;
+        statistics_.resources[GV_RESOURCE_1] = 120;
+        statistics_.resources[GV_RESOURCE_2] = 85;
+        statistics_.resources[GV_RESOURCE_3] = 40;
+        statistics_.bonus_res_type = 3;
+        statistics_.bonus_res_amount = 48;
+    }
+
+    // Builds it, opens it on the stage, waits for it and for what it plays,
+    // shoots it with a pixel of its frame (of the panel's strip), leaves it
+    // and records the result, then closes it.
+    void Show(const Showing& showing)
+    {
+        auto current = std::make_shared<DialogPtr>();
+        steps_.push_back([=] {
+            const velmo::CXmlNode node = layout_->SelectNode(std::string("/Dialogs/") + showing.element);
+            if (!node.IsValid()) {
+                ADD_FAILURE() << "no layout element " << showing.element;
+                return true;
+            }
+            *current = showing.make(node);
+            (*current)->AttachToContainer(stage_.get());
+            showing.open(**current);
+            return true;
+        });
+        WaitFor([current] { return *current && (*current)->GetOpenState() == AWidget::OPENED; },
+                showing.name + " opens");
+        if (showing.ready)
+            WaitFor([current, ready = showing.ready] { return *current && ready(**current); },
+                    showing.name + " plays");
+        // What plays has its effect fade before the picture.
+        Wait(showing.ready ? 40 : 8);
+        steps_.push_back([=] {
+            if (!*current)
+                return true;
+            shown.push_back(showing.name);
+            shot_ = "game_dialog_" + showing.name + ".png";
+            shot_name_ = showing.name;
+            const auto frame = (*current)->FindWidget("frame");
+            const velmo::core::rect2f r = frame ? frame->GetRect() : velmo::core::rect2f(0, 0, 1024, 72);
+            probe_ = {static_cast<int>(r.left) + 6, static_cast<int>((r.top + r.bottom) / 2)};
+            return true;
+        });
+        Wait(2);
+        if (showing.exit_id != "-")
+            Click(current, showing.exit_id);
+        steps_.push_back([=] {
+            if (!*current)
+                return true;
+            results[showing.name] = (*current)->GetResult();
+            (*current)->ClearResult();
+            (*current)->Close();
+            return true;
+        });
+        WaitFor([current] { return !*current || (*current)->GetOpenState() == AWidget::CLOSED; },
+                showing.name + " closes");
+        steps_.push_back([=] {
+            if (*current)
+                (*current)->DetachFromContainer();
+            current->reset();
+            return true;
+        });
+    }
+
+    // The real mouse moved over the control (or beside the frame) and clicked.
+    void Click(std::shared_ptr<DialogPtr> dialog, const std::string& id)
+    {
+        auto point = std::make_shared<std::pair<int, int>>();
+        auto frames = std::make_shared<int>(0);
+        steps_.push_back([=] {
+            if (!*dialog)
+                return true;
+            if (id.empty()) {
+                *point = {60, 700};
+            } else {
+                const auto control = FindDeep(**dialog, id);
+                if (!control) {
+                    ADD_FAILURE() << "no control " << id;
+                    return true;
+                }
+                const velmo::core::rect2f r = control->GetRect();
+                *point = {static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2)};
+            }
+            if (*frames % 10 == 0)
+                SDL_WarpMouseInWindow(GameWindow(), point->first, point->second);
+            if (++*frames > 300) {
+                ADD_FAILURE() << "the mouse never reached " << id;
+                return true;
+            }
+            return velmo::kernel_mouse->GetPosX() == point->first && velmo::kernel_mouse->GetPosY() == point->second &&
+                   *frames > 2;
+        });
+        for (bool down : {true, false})
+            steps_.push_back([=] {
+                PushButton(down, point->first, point->second);
+                return true;
+            });
+        Wait(3);
+    }
+
+    // The dialog's own controls and those of its pages.
+    static std::shared_ptr<AWidget> FindDeep(velmo::CGuiDialogEx& dialog, const std::string& id)
+    {
+        if (auto found = dialog.FindWidget(id))
+            return found;
+        std::shared_ptr<AWidget> inside;
+        dialog.ForEachWidget([&](const velmo::WidgetPtr& child) {
+            if (auto page = std::dynamic_pointer_cast<velmo::CGuiDialog>(child); page && !inside)
+                inside = page->FindWidget(id);
+        });
+        return inside;
+    }
+
+    void Wait(int frames)
+    {
+        for (int i = 0; i < frames; ++i)
+            steps_.push_back([] { return true; });
+    }
+    void WaitFor(std::function<bool()> done, std::string what)
+    {
+        auto frames = std::make_shared<int>(0);
+        steps_.push_back([=] {
+            if (done())
+                return true;
+            if (++*frames < 900)
+                return false;
+            ADD_FAILURE() << "waited in vain: " << what;
+            return true;
+        });
+    }
+
+    void Script()
+    {
+        LevelPlayStatistics* statistics = &statistics_;
+        const auto value = [](int variable, int amount) { (*user_record->_resources)[variable] = amount; };
+        const auto set_time = [](float seconds) {
+            velmo::engine_values->Find("GV_LEVEL_TIME")->SetValue(velmo::core::param(seconds));
+            velmo::engine_values->Find("GV_LEVEL_TIME_LEFT")->SetValue(velmo::core::param(90.0f - seconds));
+        };
+        const std::vector<Showing> all = {
+            {"blitz_top_panel", "BlitzTopPanel", Maker<CBlitzTopPanel>(),
+             [value](velmo::CGuiDialogEx& d) {
+                 PlayMode(GAME_MODE_BLITZ, 13, BLITZ_DIFFICULTY_NORMAL);
+                 user_record->_blz_records[BLITZ_DIFFICULTY_NORMAL].n_wins = 12;
+                 value(GV_SCORE, 18250);
+                 auto& panel = static_cast<CBlitzTopPanel&>(d);
+                 panel.UpdateDifficultyAndCup();
+                 panel.Open();
+             },
+             {}, "-"},
+            {"tourney_top_panel", "TourneyTopPanel", Maker<CTourneyTopPanel>(),
+             [set_time](velmo::CGuiDialogEx& d) {
+                 PlayMode(GAME_MODE_TOURNEY, 1);
+                 set_time(52.0f);
+                 d.Open();
+             },
+             {}, "-"},
+            {"extras_top_panel", "ExtrasTopPanel", Maker<CExtrasTopPanel>(),
+             [](velmo::CGuiDialogEx& d) {
+                 PlayMode(GAME_MODE_EXTRAS, 4);
+                 d.Open();
+             },
+             {}, "-"},
+            {"adventure_level_complete", "AdventureLevelCompleteDialog", Maker<CAdventureLevelCompleteDialog>(),
+             [statistics](velmo::CGuiDialogEx& d) {
+                 PlayMode(GAME_MODE_ADVENTURE, 3);
+                 static_cast<CAdventureLevelCompleteDialog&>(d).Show(statistics);
+             },
+             [](velmo::CGuiDialogEx& d) { return static_cast<CAdventureLevelCompleteDialog&>(d).IsFinished(); },
+             "ID_OK"},
+            {"adventure_lives_left", "AdventureLivesLeftDialog", Maker<CAdventureLivesLeftDialog>(),
+             [value](velmo::CGuiDialogEx& d) {
+                 value(GV_LIVES, 3);
+                 d.Open();
+             },
+             {}, ""},
+            {"adventure_last_life", "AdventureLivesLeftDialog", Maker<CAdventureLivesLeftDialog>(),
+             [value](velmo::CGuiDialogEx& d) {
+                 value(GV_LIVES, 1);
+                 d.Open();
+             },
+             {}, ""},
+            {"adventure_buy_extra_time", "AdventureBuyExtraTimeDialog", Maker<CAdventureBuyExtraTimeDialog>(),
+             [](velmo::CGuiDialogEx& d) {
+                 static_cast<CAdventureBuyExtraTimeDialog&>(d).SetOffer(450, 2, 60.0f);
+                 d.Open();
+             },
+             {}, "ID_OK"},
+            {"adventure_misericorde", "AdventureMisericordeDialog", Maker<CAdventureMisericordeDialog>(), Opened, {},
+             "ID_CANCEL"},
+            {"adventure_game_over", "AdventureGameOverDialog", Maker<CAdventureGameOverDialog>(),
+             [](velmo::CGuiDialogEx& d) {
+                 user_record->_i_epoch = 2;
+                 d.Open();
+             },
+             {}, "ID_OK"},
+            {"blitz_restart", "BlitzRestartDialog", Maker<CBlitzRestartDialog>(),
+             [](velmo::CGuiDialogEx& d) {
+                 PlayMode(GAME_MODE_BLITZ, 13, BLITZ_DIFFICULTY_NORMAL);
+                 user_record->_blz_records[BLITZ_DIFFICULTY_NORMAL].start_level = 11;
+                 d.Open();
+             },
+             {}, "ID_CONTINUE"},
+            {"blitz_game_over", "BlitzGameOverDialog", Maker<CBlitzGameOverDialog>(),
+             [value](velmo::CGuiDialogEx& d) {
+                 PlayMode(GAME_MODE_BLITZ, 28, BLITZ_DIFFICULTY_NORMAL);
+                 user_record->_blz_records[BLITZ_DIFFICULTY_NORMAL].n_wins = 27;
+                 value(GV_SCORE, 41300);
+                 static_cast<CBlitzGameOverDialog&>(d).ShowResult();
+                 d.Open();
+             },
+             {}, "ID_PLAY"},
+            {"blitz_cup_gain", "BlitzCupGainDialog", Maker<CBlitzCupGainDialog>(),
+             [](velmo::CGuiDialogEx& d) { static_cast<CBlitzCupGainDialog&>(d).Show("GOLD"); },
+             [](velmo::CGuiDialogEx& d) {
+                 const auto cups = d.GetWidget<velmo::CGuiPageControl>("ID_CUPS");
+                 return cups->GetActivePage()->GetWidget("ID_CUP")->GetOpenState() == AWidget::OPENED;
+             },
+             "ID_OK"},
+            {"tourney_level_complete", "TourneyLevelCompleteDialog", Maker<CTourneyLevelCompleteDialog>(),
+             [statistics](velmo::CGuiDialogEx& d) {
+                 PlayMode(GAME_MODE_TOURNEY, 1);
+                 statistics->time = 52.3f;
+                 hiscores_depot->SetTourneyTime(1, 52.3f);
+                 static_cast<CTourneyLevelCompleteDialog&>(d).Show(statistics);
+             },
+             [](velmo::CGuiDialogEx& d) {
+                 const auto page = d.GetWidget<velmo::CGuiPageControl>("ID_MEDAL")->GetActivePage();
+                 const auto medal = page ? page->FindWidget("ID_MEDAL") : nullptr;
+                 return !medal || medal->GetOpenState() == AWidget::OPENED;
+             },
+             "ID_REPLAY"},
+            {"tourney_level_fail", "TourneyLevelFailDialog", Maker<CTourneyLevelFailDialog>(), Opened, {}, "ID_MENU"},
+            {"extras_level_complete", "ExtrasLevelCompleteDialog", Maker<CExtrasLevelCompleteDialog>(),
+             [statistics](velmo::CGuiDialogEx& d) {
+                 PlayMode(GAME_MODE_EXTRAS, 4);
+                 statistics->time = 64.2f;
+                 statistics->time_left = 35.8f;
+                 static_cast<CExtrasLevelCompleteDialog&>(d).Show(statistics);
+             },
+             {}, "ID_OK"},
+            {"extras_game_complete", "ExtrasGameCompleteDialog", Maker<CExtrasGameCompleteDialog>(), Opened, {},
+             "ID_OK"},
+            {"extras_try_again", "ExtrasTryAgainDialog", Maker<CExtrasTryAgainDialog>(), Opened, {}, ""},
+        };
+        for (const Showing& showing : all)
+            Show(showing);
+    }
+
+    std::shared_ptr<Stage> stage_;
+    bool showing_ = false;
+    std::deque<Step> steps_;
+    std::string shot_;
+    std::string shot_name_;
+    std::pair<int, int> probe_;
+    std::unique_ptr<velmo::CXmlFile> layout_;
+    std::unique_ptr<velmo::CXmlFile> level_;
+    LevelPlayStatistics statistics_;
+};
+
+int Brightness(const velmo::test::Rgb& p)
+{
+    return p.r + p.g + p.b;
+}
+
+TEST(GameDialogsScreen, EachPanelAndDialogOpensShowsAndLeavesByItsControls)
+{
+    RealGameRun run;
+    std::shared_ptr<DialogsWatcher> watcher;
+    ASSERT_NO_FATAL_FAILURE(run.Run(watcher));
+
+    ASSERT_TRUE(watcher->reached_end) << "the game ran its stages to their end";
+    struct Case {
+        const char* name;
+        int result;
+    };
+    const Case cases[] = {
+        {"blitz_top_panel", 0},
+        {"tourney_top_panel", 0},
+        {"extras_top_panel", 0},
+        {"adventure_level_complete", CAdventureLevelCompleteDialog::RESULT_OK},
+        {"adventure_lives_left", CAdventureLivesLeftDialog::RESULT_OK},
+        {"adventure_last_life", CAdventureLivesLeftDialog::RESULT_OK},
+        {"adventure_buy_extra_time", CAdventureBuyExtraTimeDialog::RESULT_OK},
+        {"adventure_misericorde", CAdventureMisericordeDialog::RESULT_CANCEL},
+        {"adventure_game_over", CAdventureGameOverDialog::RESULT_OK},
+        {"blitz_restart", CBlitzRestartDialog::RESULT_CONTINUE},
+        {"blitz_game_over", CBlitzGameOverDialog::RESULT_PLAY},
+        {"blitz_cup_gain", CBlitzCupGainDialog::RESULT_OK},
+        {"tourney_level_complete", CTourneyLevelCompleteDialog::RESULT_REPLAY},
+        {"tourney_level_fail", CTourneyLevelFailDialog::RESULT_MENU},
+        {"extras_level_complete", CExtrasLevelCompleteDialog::RESULT_OK},
+        {"extras_game_complete", CExtrasGameCompleteDialog::RESULT_OK},
+        {"extras_try_again", CExtrasTryAgainDialog::RESULT_OK},
+    };
+    std::vector<std::string> all;
+    for (const Case& c : cases)
+        all.push_back(c.name);
+    EXPECT_EQ(watcher->shown, all);
+    for (const Case& c : cases) {
+        EXPECT_EQ(watcher->results[c.name], c.result) << "Verify the result of " << c.name;
+        EXPECT_GT(Brightness(watcher->pixels[c.name]), 60)
+            << c.name << "'s frame is drawn: " << velmo::test::Text(watcher->pixels[c.name]);
+        EXPECT_TRUE(fs::exists(fs::path(VELMO_SCREENSHOT_DIR) / ("game_dialog_" + std::string(c.name) + ".png")))
+            << c.name;
+    }
+}
+
+} // namespace
