@@ -59,8 +59,6 @@ public:
     // Turns to the cup's page and opens.
     void Show(const std::string& cup);
 
-    bool IsCupEffectShown() const { return shown_; }
-
     void OnControlClick(velmo::CGuiControl* control) override;
 
 protected:

@@ -59,7 +59,6 @@ public:
     void UpdateCup();
 
     const std::string& GetShownCup() const { return shown_cup_; }
-    std::int64_t GetShownPlace() const { return shown_place_; }
     std::uint64_t GetCupIndex() const { return cup_index_; }
 
     void OnEvent(int event, const velmo::core::param& first, const velmo::core::param& second) override;
@@ -106,8 +105,6 @@ private:
 class CExtrasTopPanel : public AGameTopPanel {
 public:
     explicit CExtrasTopPanel(const velmo::CXmlNode& node, velmo::IGuiEventReceiver* receiver = nullptr);
-
-    std::int64_t GetShownLevel() const { return shown_level_; }
 
 protected:
     bool DoUpdate(float dt) override;

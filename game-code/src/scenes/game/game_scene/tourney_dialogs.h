@@ -12,6 +12,10 @@
 //         page 1: a new record), ID_MEDAL (pages gold, silver, bronze, none,
 //         each with ID_MEDAL and ID_MEDAL_APPEARING); ID_MENU, ID_REPLAY...
 //     </TourneyLevelCompleteDialog>
+//
+// ID_YOUR_BEST_PLACE takes its place as a text parameter ("%s" in its
+// string): a player without a record of the level (the booking failed) is
+// shown the empty record, 0:00 and the locale's "result_no_record".
 #pragma once
 
 #include "gui/gui_dialog_ex.h"
