@@ -533,6 +533,31 @@ TEST_F(GameSceneTest, ABonusAnnouncesItsReadinessOncePerTransition)
     EXPECT_EQ(scene_->GetHeldBonus(), -1);
 }
 
+TEST_F(GameSceneTest, HintsOfOtherScenesAreIgnoredAndAHintWithoutDelayIsDueAtOnce)
+{
+    struct Case {
+        velmo::core::param id;
+        velmo::core::param scene;
+        std::vector<int> queue;
+    };
+    const Case cases[] = {
+        {velmo::core::param(4), velmo::core::param("Shop"), {}},
+        {velmo::core::param(4), velmo::core::param(""), {4}},
+        {velmo::core::param(5), velmo::core::param("Game"), {4, 5}},
+        {velmo::core::param("x"), velmo::core::param(), {4, 5, 0}},
+    };
+    for (const Case& c : cases) {
+        scene_->OnEvent(100, c.id, c.scene);
+        EXPECT_EQ(scene_->GetHintsToShow(), c.queue);
+    }
+    // No delay (no rules to give one): due now, and again while it stays
+    // queued (the hint flow removes it once shown or dropped).
+    EXPECT_TRUE(scene_->IsHintDue());
+    EXPECT_TRUE(scene_->IsHintDue());
+    scene_->GetHintsToShow().clear();
+    EXPECT_FALSE(scene_->IsHintDue()) << "nothing queued";
+}
+
 TEST_F(GameSceneTest, LevelsInPlayAreKeptOnlyWhileTheyArePlayed)
 {
     EXPECT_EQ(scene_->GetSavedSlot(GAME_MODE_TOURNEY, 0), nullptr) << "a tourney level is never kept";
