@@ -533,6 +533,25 @@ TEST_F(GameSceneTest, ABonusAnnouncesItsReadinessOncePerTransition)
     EXPECT_EQ(scene_->GetHeldBonus(), -1);
 }
 
+// A level file that cannot be read (missing, or not XML) is logged by the
+// board; the scene goes on with an empty board instead of stopping the game.
+TEST_F(GameSceneTest, ADamagedOrMissingLevelFileDoesNotStopTheGame)
+{
+    for (const char* text : {"<Level><Field", ""}) {
+        const std::string file = common_depot->GetLevelFileName(1, GAME_MODE_ADVENTURE);
+        if (*text != '\0')
+            velmo::test::write_bytes(file, velmo::test::to_bytes(text));
+        else
+            std::filesystem::remove(file);
+        user_record->ClearLevelPlaying(0, 0);
+        EXPECT_NO_THROW(scene_->PreRun()) << "level text \"" << text << "\"";
+        EXPECT_TRUE(user_record->IsLevelPlaying(GAME_MODE_ADVENTURE, 0));
+        for (int i = 0; i < 120; ++i)
+            EXPECT_NO_THROW(Frame());
+        scene_->PostRun();
+    }
+}
+
 TEST_F(GameSceneTest, HintsOfOtherScenesAreIgnoredAndAHintWithoutDelayIsDueAtOnce)
 {
     struct Case {

@@ -160,6 +160,7 @@ bool CGameScene::DoLoad()
     const velmo::CXmlNode root = file.SelectNode(GetId());
     sounds_group_ = root.GetInt("sounds_group", -1);
     sound_theme_.Load(root.SelectNode("SoundTheme"));
+    layout_music_ = sound_theme_.GetMusic();
     panels_delay_ = root.SelectNode("Settings").GetFloat("panels_after_field_open_delay", 0.0f);
     CreateValues();
 
@@ -341,7 +342,7 @@ void CGameScene::DoPreRun()
 
     SetBackground(static_cast<int>(user_record->GetMediaBackground(0)));
     if (theme_on_start_) {
-        sound_theme_.SetMusic(user_record->GetMediaMusic(0));
+        SetLevelMusic();
         sound_theme_.Play();
     }
     theme_on_start_ = true;
@@ -369,6 +370,14 @@ void CGameScene::DoPostRun()
     hint_pending_ = false;
     if (theme_on_start_)
         sound_theme_.Stop();
+}
+
+// The music of the level's media entry; without one (no epochs catalogue has
+// recorded any yet) the layout's own music plays.
+void CGameScene::SetLevelMusic()
+{
+    const std::string& music = user_record->GetMediaMusic(0);
+    sound_theme_.SetMusic(music.empty() ? layout_music_ : music);
 }
 
 void CGameScene::SetBackground(int index)

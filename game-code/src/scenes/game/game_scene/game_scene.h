@@ -188,6 +188,7 @@ private:
     void CreateValues();
     void BuildFieldRules();
     void StoreLevel();
+    void SetLevelMusic();
     bool UseLevelDepot(const std::string& text, const std::string& file_name);
     void StartModeTimer(int mode, std::int64_t level);
     void PollPlaying();
@@ -249,6 +250,7 @@ private:
     SceneFlow<CGameScene> flow_;
     int sounds_group_ = -1;
     SoundTheme sound_theme_;
+    std::string layout_music_;
     bool theme_on_start_ = true;
     velmo::CXmlFile backs_file_;
     velmo::CXmlNodeList background_nodes_;

@@ -389,7 +389,7 @@ void CGameScene::FlowAdventureNextLevel()
         StartLevel();
         user_record->ShuffleMedia();
         SetBackground(static_cast<int>(user_record->GetMediaBackground(0)));
-        sound_theme_.SetMusic(user_record->GetMediaMusic(0));
+        SetLevelMusic();
         if (user_profiles.exists())
             user_profiles->SaveCurProfile();
         CloseDialogNow(dialog);
