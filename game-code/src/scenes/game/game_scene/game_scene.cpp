@@ -219,8 +219,15 @@ void CGameScene::LoadModeDialogs(ModeDialogs& set)
         return;
     const velmo::CXmlFile file(layout_file, false);
     const velmo::CXmlNode dialogs = file.SelectNode(GetId()).SelectNode("Dialogs");
+    const bool has_more = velmo::kernel_file_system.is_available() &&
+                          velmo::kernel_file_system->IsFileExist(dialogs_file);
+    const std::unique_ptr<velmo::CXmlFile> more =
+        has_more ? std::make_unique<velmo::CXmlFile>(dialogs_file, false) : nullptr;
+    const velmo::CXmlNode more_dialogs = more ? more->SelectNode("Dialogs") : velmo::CXmlNode();
     for (const ModeDialogDesc& desc : set.descs) {
-        const velmo::CXmlNode node = dialogs.SelectNode(desc.name);
+        velmo::CXmlNode node = dialogs.SelectNode(desc.name);
+        if (!node.IsValid() && more_dialogs.IsValid())
+            node = more_dialogs.SelectNode(desc.name);
         std::shared_ptr<velmo::CGuiDialogEx> dialog;
         // A layout without the element leaves that dialog out (the mode's
         // flows then cannot run); logged once per load.
@@ -393,16 +400,15 @@ void CGameScene::StartLevel()
     const std::string fresh_text = ReadText(file_name);
     BuildFieldRules();
     if (user_record->IsLevelPlaying(0, 0) && !cur_level_->game_field.empty()) {
-        const velmo::CXmlFile saved(cur_level_->game_field, true);
-        CreateLevelDepot(saved.SelectNode("/*"), file_name);
+        UseLevelDepot(cur_level_->game_field, file_name);
         field_->GetStatistics() = cur_level_->level_statistics;
         field_->LoadLevel(-1, cur_level_->game_field, fresh_text);
         cur_level_->game_field.clear();
     } else {
-        const velmo::CXmlFile fresh(fresh_text, true);
-        CreateLevelDepot(fresh.SelectNode("/*"), file_name);
-        if (!field_->LoadLevel(mode * 1000 + level, fresh_text) && velmo::kernel_log.is_available())
-            velmo::kernel_log->Warning("GameField: level file not found or not valid.");
+        if (!UseLevelDepot(fresh_text, file_name) || !field_->LoadLevel(mode * 1000 + level, fresh_text)) {
+            if (velmo::kernel_log.is_available())
+                velmo::kernel_log->Warning("GameField: level file not found or not valid.");
+        }
         StartModeTimer(mode, level);
         user_record->SetLevelPlaying(0, 0);
         StoreLevel();
@@ -415,6 +421,23 @@ void CGameScene::StartLevel()
     }
     UpdateLevelTime();
     level_complete_pending_ = false;
+}
+
+// The level depot from a level's text; a missing or malformed text leaves
+// the depot as it was (the board then starts no level) and answers false.
+bool CGameScene::UseLevelDepot(const std::string& text, const std::string& file_name)
+{
+    if (text.empty() || !velmo::kernel_file_system.is_available())
+        return false;
+    velmo::CXmlFile file;
+    if (!file.TryRead(velmo::kernel_file_system->ReadMemory(text.data(), static_cast<unsigned long>(text.size()),
+                                                             nullptr)))
+        return false;
+    const velmo::CXmlNode root = file.SelectNode("/*");
+    if (!root.IsValid())
+        return false;
+    CreateLevelDepot(root, file_name);
+    return true;
 }
 
 void CGameScene::StartModeTimer(int mode, std::int64_t level)

@@ -74,6 +74,8 @@ class CGameScene : public velmo::AScene,
 public:
     static constexpr const char* layout_file = "Settings/Scenes/Game/game.xml";
     static constexpr const char* backs_file = "Settings/Scenes/Game/game_backs.xml";
+    // The mode dialogs that game.xml's "Dialogs" does not hold.
+    static constexpr const char* dialogs_file = "Settings/Scenes/Game/game_dialogs.xml";
     enum Result : int { RESULT_CITY = 1, RESULT_MENU = 3, RESULT_SHOP = 4 };
 
     // A level in play of one mode, with its clock.
@@ -94,6 +96,7 @@ public:
     ~CGameScene() override;
 
     bool Restore() override;
+    bool ProcessKeyboard() override;
     bool ProcessMouse(float dt) override;
     void OnEvent(int event, const velmo::core::param& first, const velmo::core::param& second) override;
 
@@ -185,6 +188,7 @@ private:
     void CreateValues();
     void BuildFieldRules();
     void StoreLevel();
+    bool UseLevelDepot(const std::string& text, const std::string& file_name);
     void StartModeTimer(int mode, std::int64_t level);
     void PollPlaying();
     void HandleDeveloperKeys();

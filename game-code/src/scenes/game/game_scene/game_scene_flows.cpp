@@ -303,6 +303,16 @@ void CGameScene::PollPlaying()
         top->ShowTrophyRoomGlare();
 }
 
+// The scene's keys work whichever of its widgets has the focus (a second
+// call in a frame starts nothing: a flow is running then).
+bool CGameScene::ProcessKeyboard()
+{
+    const bool taken = AScene::ProcessKeyboard();
+    if (IsActive())
+        DoUseKeys();
+    return taken;
+}
+
 void CGameScene::DoUseKeys()
 {
     if (flow_.state == GAME_STATE_PLAYING && KeyPressed(KEY_ESCAPE))
