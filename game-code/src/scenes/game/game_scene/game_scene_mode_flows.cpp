@@ -63,7 +63,7 @@ void CloseDialogNow(const std::shared_ptr<velmo::CGuiDialogEx>& dialog)
         dialog->CloseImmediately();
 }
 
-void FinishClosing(velmo::AWidget* widget)
+void FinishClosingOf(velmo::AWidget* widget)
 {
     if (widget != nullptr)
         widget->FinishClosing();
@@ -241,9 +241,9 @@ void CGameScene::FlowRestart()
     case 5:
         if (BlackBusy())
             return;
-        FinishClosing(pause.get());
-        FinishClosing(restart.get());
-        FinishClosing(field_.get());
+        FinishClosingOf(pause.get());
+        FinishClosingOf(restart.get());
+        FinishClosingOf(field_.get());
         dim_fader_->SetAlpha(0);
         StartLevel();
         Unblacken();
@@ -734,13 +734,13 @@ void CGameScene::FlowExtrasFinish()
     case 3:
         if (BlackBusy())
             return;
-        FinishClosing(game_complete.get());
+        FinishClosingOf(game_complete.get());
         FinishScene(RESULT_SHOP);
         break;
     default:
         if (BlackBusy())
             return;
-        FinishClosing(complete.get());
+        FinishClosingOf(complete.get());
         FinishScene(RESULT_MENU);
         break;
     }
