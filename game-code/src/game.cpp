@@ -180,10 +180,10 @@ void CGame::PrepareDirectEntry(int scene)
     if (user_profiles->GetCurUser().empty()) {
         std::vector<std::string> names;
         user_profiles->GetUsers(names);
+        const std::string name = names.empty() ? std::string("Player") : names.front();
         if (names.empty())
-            user_profiles->AddUser("Player", true);
-        else
-            user_profiles->SetCurUser(names.front());
+            user_profiles->AddUser(name, true);
+        user_profiles->SetCurUser(name);
     }
     if (user_record->_game_mode == GAME_MODE_NONE) {
         user_record->StartAdventure();

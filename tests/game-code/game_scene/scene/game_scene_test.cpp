@@ -539,6 +539,7 @@ TEST_F(GameSceneTest, LevelsInPlayAreKeptOnlyWhileTheyArePlayed)
     EXPECT_EQ(scene_->GetSavedSlot(GAME_MODE_ADVENTURE, 0), &scene_->GetLevelRecord(0));
     EXPECT_EQ(scene_->GetSavedSlot(GAME_MODE_BLITZ, 3), &scene_->GetLevelRecord(3));
     ASSERT_NO_FATAL_FAILURE(Enter());
+    EXPECT_TRUE(user_profiles->SaveCurProfile()) << "the profile takes the level in play";
     const std::string stored = scene_->GetCurrentLevel()->game_field;
     scene_->PostRun();
     EXPECT_FALSE(scene_->GetCurrentLevel()->game_field.empty()) << "leaving stores the level in play";

@@ -4,9 +4,10 @@
 // swaps, a bonus taken from the bonus panel and used on the board, the
 // pause opened from the time panel, the help opened from the pause and
 // closed again; then the developer key F9 completes the level, the result
-// dialog counts, ID_OK hurries and closes it, and the scene leaves for the
-// shop, which writes the profile.  Screenshots of the scene, the held
-// bonus, the pause, the help and the counting result go to screenshots/.
+// dialog counts, ID_OK hurries and closes it, and (no epochs catalogue yet:
+// every epoch counts as complete) the next level follows in place, which
+// writes the profile.  Screenshots of the scene, the held bonus, the pause,
+// the help, the counting result and the next level go to screenshots/.
 #include "../../shell/real_game_run.h"
 #include "forwarding_runnable.h"
 #include "sdl_input.h"
@@ -36,7 +37,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -81,18 +81,25 @@ class SceneWatcher : public velmo::test::ForwardingRunnable {
 public:
     explicit SceneWatcher(std::shared_ptr<CGame> game) : ForwardingRunnable(game), game_(std::move(game))
     {
-        // The developers' start: cheats on, the game scene after the splash.
+        // The developers' start: the game scene after the splash.
         game_->SetFirstScene(SCENE_GAME);
-        if (velmo::engine_values.is_available())
-            if (velmo::CGameValue* cheats = velmo::engine_values->Find("use_cheats"))
+    }
+
+    // Cheats on (the developer keys) before the game reads the option in
+    // its first frame; the start-up options exist once the game has started.
+    void ProcessInput(float dt) override
+    {
+        if (!cheats_on_ && velmo::engine_values.is_available())
+            if (velmo::CGameValue* cheats = velmo::engine_values->Find("use_cheats")) {
                 cheats->SetValue(velmo::core::param(1));
+                cheats_on_ = true;
+            }
+        ForwardingRunnable::ProcessInput(dt);
     }
 
     bool Update(float dt) override
     {
         ++frames;
-        if (frames % 300 == 0)
-            std::fprintf(stderr, "frame %d step %d\n", frames, step);
         if (release_in > 0 && --release_in == 0)
             PushButton(false, int(release_at.x), int(release_at.y));
         if (key_up_in > 0 && --key_up_in == 0)
@@ -100,8 +107,8 @@ public:
         Script();
         const bool going = ForwardingRunnable::Update(dt);
         if (!going)
-            Finished();
-        return going && frames < 20000;
+            ended_in_scene = game_->GetCurrentSceneId();
+        return going && !done && frames < 12000;
     }
 
     void Render() override
@@ -264,20 +271,19 @@ public:
             step = 17;
             return;
         }
+        case 17: // no epochs catalogue yet: every epoch counts as complete, so the next level follows in place
+            if (user_record->GetLevel(GAME_MODE_ADVENTURE, 0) != 2 || !playing)
+                return;
+            next_level_in_play = user_record->IsLevelPlaying(GAME_MODE_ADVENTURE, 0);
+            profile_after = FileBytes(GetProfilesPath());
+            shot = "game_scene_next_level.png";
+            wait = 5;
+            step = 18;
+            return;
         default:
+            done = true;
             return;
         }
-    }
-
-    // The run ends where the scene table finds no scene.
-    void Finished()
-    {
-        ended_in_scene = game_->GetCurrentSceneId();
-        if (CGameScene* scene = Scene())
-            left_for_shop = scene->GetResult() == CGameScene::RESULT_SHOP;
-        profile_after = FileBytes(GetProfilesPath());
-        playing_after = user_record->IsLevelPlaying(GAME_MODE_ADVENTURE, 0);
-        cur_scene_after = user_record->_adv_cur_scene;
     }
 
     int frames = 0;
@@ -292,17 +298,17 @@ public:
     std::string shot;
     std::vector<std::string> shots;
     bool entered = false, swaps_matched = false, bonus_ready_seen = false, bonus_held = false, bonus_used = false;
-    bool pause_seen = false, help_seen = false, back_in_play = false, counting_seen = false, left_for_shop = false;
+    bool pause_seen = false, help_seen = false, back_in_play = false, counting_seen = false;
+    bool next_level_in_play = false, done = false;
     std::string profile_before, profile_after;
-    bool playing_after = true;
-    int cur_scene_after = 0;
     int ended_in_scene = -1;
 
 private:
     std::shared_ptr<CGame> game_;
+    bool cheats_on_ = false;
 };
 
-TEST(GameSceneWindow, PlaysALevelWithTheMouseAndLeavesForTheShop)
+TEST(GameSceneWindow, PlaysALevelWithTheMouseAndGoesOnToTheNext)
 {
     RealGameRun run;
     std::shared_ptr<SceneWatcher> watcher;
@@ -317,14 +323,13 @@ TEST(GameSceneWindow, PlaysALevelWithTheMouseAndLeavesForTheShop)
     EXPECT_TRUE(watcher->help_seen);
     EXPECT_TRUE(watcher->back_in_play) << "the help's back button resumed play";
     EXPECT_TRUE(watcher->counting_seen) << "the result dialog counted";
-    EXPECT_TRUE(watcher->left_for_shop) << "the scene left for the shop (step " << watcher->step << ")";
-    EXPECT_FALSE(watcher->playing_after) << "the completed level is no longer in play";
-    EXPECT_EQ(watcher->cur_scene_after, 1) << "the adventure goes on in the shop";
+    EXPECT_TRUE(watcher->next_level_in_play) << "the next level plays (step " << watcher->step << ")";
     EXPECT_FALSE(watcher->profile_after.empty()) << "the profile was written";
     EXPECT_NE(watcher->profile_after, watcher->profile_before) << "the profile holds the progress";
-    EXPECT_EQ(watcher->ended_in_scene, SCENE_GAME) << "the shop does not exist yet: the run ends there";
+    EXPECT_EQ(watcher->ended_in_scene, -1) << "the game ran until the test ended it";
     const std::vector<std::string> expected = {"game_scene_level.png", "game_scene_bonus.png", "game_scene_pause.png",
-                                               "game_scene_help.png", "game_scene_result.png"};
+                                               "game_scene_help.png", "game_scene_result.png",
+                                               "game_scene_next_level.png"};
     EXPECT_EQ(watcher->shots, expected);
 }
 
