@@ -12,7 +12,6 @@
 #include "scenes/game/game_scene/blitz_dialogs.h"
 #include "scenes/game/game_scene/extras_dialogs.h"
 #include "scenes/game/game_scene/game_scene.h"
-#include "scenes/game/game_scene/time_game_panel.h"
 #include "scenes/game/game_scene/tourney_dialogs.h"
 #include "scenes/game/gamefield/game_field.h"
 #include "scenes/game/gamefield/level_file.h"
@@ -38,6 +37,11 @@ const char* const game_layout = R"(<Game sounds_group="-1">
         <Control type="AREA" id="ID_MENU" left="80" top="200" width="60" height="30"/>
     </TimePanel>
     <BonusPanel id="bonus" left="0" top="300" width="300" height="400"/>
+    </Dialogs>
+</Game>)";
+
+// The mode dialogs, beside the scene's layout as in the game.
+const char* const mode_dialogs = R"(<Dialogs>
     <TourneyLevelFailDialog left="0" top="0" width="1024" height="768"/>
     <TourneyLevelCompleteDialog left="0" top="0" width="1024" height="768"/>
     <TourneyCancelDialog left="0" top="0" width="1024" height="768"/>
@@ -60,12 +64,15 @@ const char* const game_layout = R"(<Game sounds_group="-1">
         <Control type="WINDER" id="ID_REMAINS_TIME" string="number" wind_speed="100"/>
     </ExtrasLevelCompleteDialog>
     <ExtrasGameCompleteDialog left="0" top="0" width="1024" height="768"/>
-    </Dialogs>
-</Game>)";
+</Dialogs>)";
 
 const char* const common_layout = R"(<Dialogs>
     <PauseDialog id="pause" left="0" top="0" width="1024" height="768" order="40">
         <Control type="AREA" id="ID_MENU" left="400" top="200" width="100" height="40"/>
+        <Control type="AREA" id="ID_TOURNEY" left="400" top="200" width="100" height="40"/>
+        <Control type="AREA" id="ID_BLITZ" left="400" top="200" width="100" height="40"/>
+        <Control type="AREA" id="ID_HELP" left="400" top="260" width="100" height="40"/>
+        <Control type="AREA" id="ID_RESTART" left="400" top="260" width="100" height="40"/>
         <Control type="AREA" id="ID_BACK" left="400" top="320" width="100" height="40"/>
     </PauseDialog>
 </Dialogs>)";
@@ -83,12 +90,14 @@ LevelDesc TestLevel()
     level.pos_x = 400.0f;
     level.pos_y = 200.0f;
     level.settings.play_time = 100.0f;
+    level.puzzles = {{2, 0.0f}}; // one puzzle tile to clear: the level does not end by itself
     for (int y = 0; y < level.height; ++y)
         for (int x = 0; x < level.width; ++x) {
             CellDesc cell;
             cell.x = x;
             cell.y = y;
             cell.tile.type = 1;
+            cell.tile.puzzle_count = x == 2 && y == 2 ? 1 : 0;
             cell.ball.active = true;
             cell.ball.generator = y == 0;
             level.cells.push_back(cell);
@@ -101,7 +110,8 @@ protected:
     void SetUp() override
     {
         ResultDialogs::SetUp();
-        velmo::test::write_bytes("Settings/Scenes/Game/game.xml", velmo::test::to_bytes(game_layout));
+        velmo::test::write_bytes(CGameScene::layout_file, velmo::test::to_bytes(game_layout));
+        velmo::test::write_bytes(CGameScene::dialogs_file, velmo::test::to_bytes(mode_dialogs));
         velmo::test::write_bytes("Settings/Scenes/Game/game_backs.xml",
                                  velmo::test::to_bytes("<Backgrounds><Background><Layer/></Background></Backgrounds>"));
         velmo::test::write_bytes("Settings/Scenes/Common/common_dialogs.xml", velmo::test::to_bytes(common_layout));
@@ -170,14 +180,22 @@ protected:
     }
     void Pause(int answer)
     {
-        scene_->GetTimePanel()->SetResult(CTimeGamePanel::RESULT_MENU);
+        constexpr int escape_key = 1;
+        input_.PressKey(escape_key);
+        Frame();
         ASSERT_TRUE(RunUntilState(GAME_STATE_PAUSE));
         dialogs_->GetPauseDialog()->SetResult(answer);
         Frame();
     }
     CPlayTimer& Timer() { return scene_->GetCurrentLevel()->play_timer; }
     void Complete() { scene_->GetField()->SetResult(FIELD_RESULT_COMPLETE); }
-    void TimeOver() { scene_->GetField()->SetResult(FIELD_RESULT_TIME_OVER); }
+    // Runs the clock out: the board stops once idle and reports time over.
+    void TimeOver()
+    {
+        Timer()._time_left = 0.001f;
+        for (int i = 0; i < 3600 && !scene_->GetFlow().IsRunning(); ++i)
+            Frame();
+    }
     CUser::BlitzData& Run() { return user_record->_blz_records[BLITZ_DIFFICULTY_EASY]; }
     const CHiscores::BlitzTable& BlitzTable() const { return hiscores_depot->GetBlitzTable(BLITZ_DIFFICULTY_EASY); }
 
@@ -290,14 +308,14 @@ TEST_F(BlitzFlows, ContinueReturnsToThePauseAndRestartGoesBackToTheRunsStart)
 {
     ASSERT_NO_FATAL_FAILURE(Enter());
     ASSERT_TRUE(Win());
-    ASSERT_TRUE(Win());
     Timer()._time_left = 12.0f;
     ASSERT_NO_FATAL_FAILURE(Pause(PAUSE_RESTART));
     ASSERT_TRUE(RunUntilOpen("BlitzRestartDialog"));
     Answer("BlitzRestartDialog", CBlitzRestartDialog::RESULT_CONTINUE);
     ASSERT_TRUE(RunUntilState(GAME_STATE_PAUSE));
     EXPECT_EQ(dialogs_->GetPauseDialog()->GetOpenState(), AWidget::OPENED) << "the pause stays open";
-    EXPECT_EQ(Run().level, 3u);
+    EXPECT_EQ(Run().level, 2u);
+    EXPECT_FLOAT_EQ(Timer()._time_left, 12.0f) << "continuing leaves the level as it was";
 
     dialogs_->GetPauseDialog()->SetResult(PAUSE_RESTART);
     ASSERT_TRUE(RunUntilOpen("BlitzRestartDialog"));

@@ -114,6 +114,7 @@ public:
         if (mode_chosen || !user_profiles.exists() || !user_record.exists())
             return;
         user_profiles->AddUser("Player", true);
+        user_profiles->SetCurUser("Player");
         if (mode == GAME_MODE_BLITZ) {
             user_record->SetGameMode(GAME_MODE_BLITZ, BLITZ_DIFFICULTY_EASY);
             user_record->StartBlitz(false, BLITZ_DIFFICULTY_EASY);
