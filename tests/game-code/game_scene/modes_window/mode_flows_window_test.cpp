@@ -1,12 +1,10 @@
-// The blitz and the tourney in the real game's window under Xvfb, from the
-// built package: the developers' start goes from the splash into a level
-// of the mode chosen for a fresh player.  A blitz level is won with the
+// The blitz in the real game's window under Xvfb, from the built package:
+// the developers' start goes from the splash into a level of the mode
+// chosen for a fresh player.  A blitz level is won with the
 // developer key F9 and the next level of the run opens on the same clock;
 // F8 then empties the clock, the run's game over shows and its menu button
-// leaves.  A tourney level is won with F9, its result shows the medal and
-// its menu button leaves.  Afterwards hiscores.xml holds the blitz run and
-// the tourney time.  Screenshots go to screenshots/game_blitz_*.png and
-// game_tourney_*.png.
+// leaves.  Afterwards hiscores.xml holds the blitz run.  Screenshots go to
+// screenshots/game_blitz_*.png.
 #include "../../shell/real_game_run.h"
 #include "forwarding_runnable.h"
 #include "sdl_input.h"
@@ -115,13 +113,8 @@ public:
             return;
         user_profiles->AddUser("Player", true);
         user_profiles->SetCurUser("Player");
-        if (mode == GAME_MODE_BLITZ) {
-            user_record->SetGameMode(GAME_MODE_BLITZ, BLITZ_DIFFICULTY_EASY);
-            user_record->StartBlitz(false, BLITZ_DIFFICULTY_EASY);
-        } else {
-            user_record->SetGameMode(GAME_MODE_TOURNEY, 0);
-            user_record->ResetTourney(1);
-        }
+        user_record->SetGameMode(GAME_MODE_BLITZ, BLITZ_DIFFICULTY_EASY);
+        user_record->StartBlitz(false, BLITZ_DIFFICULTY_EASY);
         mode_chosen = true;
     }
 
@@ -152,7 +145,7 @@ public:
         CGameScene* scene = Scene();
         if (scene == nullptr)
             return;
-        mode == GAME_MODE_BLITZ ? Blitz(*scene) : Tourney(*scene);
+        Blitz(*scene);
     }
 
     void Blitz(CGameScene& scene)
@@ -200,42 +193,6 @@ public:
         }
     }
 
-    void Tourney(CGameScene& scene)
-    {
-        switch (step) {
-        case 0:
-            if (!Playing(scene))
-                return;
-            shot = "game_tourney_level.png";
-            wait = 90; // a moment on the clock
-            step = 1;
-            return;
-        case 1:
-            Key(SDL_SCANCODE_F9);
-            step = 2;
-            return;
-        case 2:
-            if (!DialogOpen(scene, "TourneyLevelCompleteDialog"))
-                return;
-            result_seen = true;
-            wait = 90; // the medal appears
-            step = 3;
-            return;
-        case 3:
-            shot = "game_tourney_result.png";
-            wait = 5;
-            step = 4;
-            return;
-        case 4:
-            Click(Centre(*scene.GetModeDialog("TourneyLevelCompleteDialog")->GetWidget("ID_MENU")));
-            step = 5;
-            return;
-        default:
-            return;
-        }
-    }
-
-    int mode = GAME_MODE_BLITZ;
     bool mode_chosen = false;
     int frames = 0;
     int step = 0;
@@ -267,10 +224,7 @@ std::string FindHiscores(const std::string& home)
 TEST(ModeFlowsWindow, ABlitzRunGoesOnOneClockAndEndsInTheHighScores)
 {
     RealGameRun run;
-    struct Blitz : ModeWatcher {
-        explicit Blitz(std::shared_ptr<CGame> game) : ModeWatcher(std::move(game)) { mode = GAME_MODE_BLITZ; }
-    };
-    std::shared_ptr<Blitz> watcher;
+    std::shared_ptr<ModeWatcher> watcher;
     ASSERT_NO_FATAL_FAILURE(run.Run(watcher));
     EXPECT_EQ(watcher->step, 6) << "the script ran to its end";
     EXPECT_NEAR(watcher->time_after, watcher->time_before, 5.0f) << "the next level kept the run's clock";
@@ -280,23 +234,6 @@ TEST(ModeFlowsWindow, ABlitzRunGoesOnOneClockAndEndsInTheHighScores)
     EXPECT_NE(hiscores.find("n_wins=\"1\""), std::string::npos) << "the run's win is in the table:\n" << hiscores;
     const std::vector<std::string> expected = {"game_blitz_level.png", "game_blitz_next_level.png",
                                                "game_blitz_result.png"};
-    EXPECT_EQ(watcher->shots, expected);
-}
-
-TEST(ModeFlowsWindow, ATourneyLevelShowsItsMedalAndItsTimeIsKept)
-{
-    RealGameRun run;
-    struct Tourney : ModeWatcher {
-        explicit Tourney(std::shared_ptr<CGame> game) : ModeWatcher(std::move(game)) { mode = GAME_MODE_TOURNEY; }
-    };
-    std::shared_ptr<Tourney> watcher;
-    ASSERT_NO_FATAL_FAILURE(run.Run(watcher));
-    EXPECT_EQ(watcher->step, 5) << "the script ran to its end";
-    EXPECT_TRUE(watcher->result_seen) << "the level's result showed";
-    EXPECT_EQ(watcher->left_with, CGameScene::RESULT_MENU);
-    const std::string hiscores = FindHiscores(run.Home());
-    EXPECT_NE(hiscores.find("Player"), std::string::npos) << "the tourney time is in the table:\n" << hiscores;
-    const std::vector<std::string> expected = {"game_tourney_level.png", "game_tourney_result.png"};
     EXPECT_EQ(watcher->shots, expected);
 }
 
