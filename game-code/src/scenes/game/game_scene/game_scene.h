@@ -245,6 +245,23 @@ private:
     void FlowAdventureToShop();
     void FlowAdventureNextLevel();
     void GiveUpWith(const std::shared_ptr<velmo::CGuiDialogEx>& dialog);
+
+    // ---- tourney, blitz and extras flows (game_scene_mode_flows.cpp) ----
+    // The current mode's flow for a level's time over or its completion.
+    void StartTimeOverFlow();
+    void StartLevelCompleteFlow();
+    void PlayLevelCompleteSound();
+    bool IsLevelCompleteSoundPlaying() const;
+    void FlowTourneyCancel();
+    void FlowRestart();
+    void FlowTourneyTimeOver();
+    void FlowTourneyLevelComplete();
+    void FlowBlitzTimeOver();
+    void FlowBlitzLevelComplete();
+    void FlowExtrasTimeOver();
+    void FlowExtrasLevelComplete();
+    void FlowExtrasNextLevel();
+    void FlowExtrasFinish();
     std::shared_ptr<velmo::CGuiDialogEx> Dialog(const char* name) const;
 
     SceneFlow<CGameScene> flow_;

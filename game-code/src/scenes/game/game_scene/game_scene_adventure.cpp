@@ -303,16 +303,12 @@ void CGameScene::FlowAdventureLevelComplete()
     case 0: {
         ClosePanels();
         sound_theme_.Pause();
-        const std::string sound = adventure_depot.exists() ? adventure_depot->GetLevelCompleteSound() : std::string();
-        if (!sound.empty() && velmo::engine_media.is_available())
-            level_complete_channel_ = velmo::engine_media->PlaySound(sound, velmo::audio::default_volume, false,
-                                                                     velmo::audio::default_pan,
-                                                                     velmo::audio::default_pitch, nullptr, false);
+        PlayLevelCompleteSound();
         Advance(1);
         break;
     }
     case 1:
-        if (AnyPanelClosing() || (level_complete_channel_ && level_complete_channel_->IsPlaying()))
+        if (AnyPanelClosing() || IsLevelCompleteSoundPlaying())
             return;
         field_->Hide();
         level_complete_channel_ = {};

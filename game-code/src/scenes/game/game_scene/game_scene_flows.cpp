@@ -217,13 +217,19 @@ bool CGameScene::DoUpdateAfterWidgets(float)
         case PAUSE_BLITZ:
             StartFlow(&CGameScene::FlowQuitToMenu);
             break;
+        case PAUSE_TOURNEY:
+            StartFlow(&CGameScene::FlowTourneyCancel);
+            break;
+        case PAUSE_RESTART:
+            StartFlow(&CGameScene::FlowRestart);
+            break;
         case PAUSE_HELP:
             StartFlow(&CGameScene::FlowShowHelp);
             break;
         case PAUSE_BACK:
             StartFlow(&CGameScene::FlowResume);
             break;
-        default: // the tourney cancel and the restarts belong to the other modes
+        default:
             break;
         }
         break;
@@ -273,8 +279,7 @@ void CGameScene::PollPlaying()
     }
     switch (TakeResult(field_.get())) {
     case FIELD_RESULT_TIME_OVER:
-        if (CurrentMode() == GAME_MODE_ADVENTURE)
-            StartAdventureTimeOver();
+        StartTimeOverFlow();
         break;
     case FIELD_RESULT_COMPLETE:
         level_complete_pending_ = true;
@@ -778,6 +783,5 @@ void CGameScene::FlowLevelComplete()
     }
     level_complete_pending_ = false;
     EndFlow();
-    if (CurrentMode() == GAME_MODE_ADVENTURE)
-        StartFlow(&CGameScene::FlowAdventureLevelComplete);
+    StartLevelCompleteFlow();
 }
