@@ -6,6 +6,7 @@
 #include "gui/scene.h"
 #include "ini_files.h"
 #include "kernel/audio.h"
+#include "kernel/file_system.h"
 #include "kernel/input.h"
 #include "kernel/log.h"
 #include "kernel/window.h"
@@ -16,6 +17,7 @@
 #include "resources/texture_cache.h"
 #include "scenes/common/common_dialogs.h"
 #include "scenes/game/depots/depots.h"
+#include "scenes/game/game_scene/game_scene.h"
 #include "scenes/game/gamefield/game_field.h"
 #include "scenes/splash/splash_scene.h"
 #include "systems/observers.h"
@@ -100,6 +102,8 @@ void CGame::ProcessInput(float dt)
         use_cheats_read_ = true;
         if (velmo::IValues* v = values())
             use_cheats_ = GetGameValueBool(*v, "use_cheats", false);
+        if (use_cheats_ && first_scene_ == SCENE_NONE && GetGameIni().start_scene > SCENE_NONE)
+            first_scene_ = GetGameIni().start_scene;
     }
     if (!current_scene_)
         return;
@@ -129,7 +133,12 @@ bool CGame::Update(float dt)
         return true;
 
     const int result = current_scene_->GetResult();
-    const SceneRoute route = FindSceneRoute(current_id_, result, previous_id_);
+    SceneRoute route = FindSceneRoute(current_id_, result, previous_id_);
+    if (current_id_ == SCENE_SPLASH && route.next == SCENE_MENU && first_scene_ != SCENE_NONE) {
+        route.next = first_scene_;
+        route.entry_code = 0;
+        PrepareDirectEntry(first_scene_);
+    }
     if (route.next == SCENE_NONE) {
         if (velmo::ILog* log = game_log())
             log->Info("Scene %d stopped with result %d (previous scene %d); the game ends.", current_id_, result,
@@ -144,6 +153,42 @@ bool CGame::Update(float dt)
         log->Info("Scene %d is not available (after scene %d with result %d); the game ends.", route.next,
                   previous_id_, result);
     return false;
+}
+
+// The game scene, when its layout is there to build it from; without it
+// leaving for the game scene ends the run.
+void CGame::AddGameScene()
+{
+    const bool layout = velmo::kernel_file_system.is_available() &&
+                        velmo::kernel_file_system->IsFileExist(CGameScene::layout_file);
+    if (!layout) {
+        if (velmo::ILog* log = game_log())
+            log->Warning("Game scene: \"%s\" cannot be read; the game scene is not available.",
+                         CGameScene::layout_file);
+        return;
+    }
+    AddScene(SCENE_GAME, std::make_shared<CGameScene>(common_dialogs_));
+}
+
+// A scene entered straight after the splash finds a player: the first
+// profile is made when there is none, and the game scene plays the
+// adventure when no mode is chosen.
+void CGame::PrepareDirectEntry(int scene)
+{
+    if (scene != SCENE_GAME || !user_profiles.exists() || !user_record.exists())
+        return;
+    if (user_profiles->GetCurUser().empty()) {
+        std::vector<std::string> names;
+        user_profiles->GetUsers(names);
+        if (names.empty())
+            user_profiles->AddUser("Player", true);
+        else
+            user_profiles->SetCurUser(names.front());
+    }
+    if (user_record->_game_mode == GAME_MODE_NONE) {
+        user_record->StartAdventure();
+        user_record->SetGameMode(GAME_MODE_ADVENTURE, 0);
+    }
 }
 
 void CGame::HandOverSplash()
@@ -290,6 +335,9 @@ void CGame::InitStage(int stage)
     case 12:
         if (common_dialogs_)
             common_dialogs_->Load(CCommonDialogs::PASS_SECOND);
+        break;
+    case 17:
+        AddGameScene();
         break;
     case 18:
         user_event_depot.Create();

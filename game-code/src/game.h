@@ -55,6 +55,10 @@ public:
     void AddScene(SceneId id, const std::shared_ptr<velmo::AScene>& scene);
     bool SwitchScene(SceneId id, int entry_code);
 
+    // The scene that follows the splash in place of the menu (the tests'
+    // and the developers' way into a scene); SCENE_NONE: the table's.
+    void SetFirstScene(SceneId id) { first_scene_ = id; }
+
     // What makes the splash scene; without one the run has no first scene.
     void SetSplashFactory(SceneFactory factory) { splash_factory_ = std::move(factory); }
 
@@ -73,6 +77,8 @@ private:
     void CreateProfiles();
     void InstallProfileState();
     bool FirstStart() const;
+    void PrepareDirectEntry(int scene);
+    void AddGameScene();
 
     std::string title_;
     // The player's options go through it from the loading to the exit.
@@ -95,4 +101,5 @@ private:
     bool use_cheats_read_ = false;
     bool use_cheats_ = false;
     bool no_scene_logged_ = false;
+    int first_scene_ = SCENE_NONE;
 };

@@ -166,6 +166,7 @@ CGameField::CGameField(IGameFieldOwner* owner)
     _selection.under = HighlightSprite(s.selected_cell_sprite, s.cell_width, s.cell_height);
     _model.Tiles().SetStatistic(&_stats);
     _model.Chips().SetEffectFinishListener(this);
+    _bonuses.SetDataSource(this);
     _hint.SetGrid(&_model.GetGrid());
     _hint.SetShownListener([this] {
         if (_owner != nullptr)
@@ -398,6 +399,7 @@ void CGameField::StartPlay(bool fresh)
 void CGameField::StopPlay(FieldStopReason reason)
 {
     ResetSelection(false);
+    _bonuses.UnselectBonus(false);
     _stop_reason = reason;
 }
 
@@ -433,8 +435,40 @@ bool CGameField::IsIdle() const
     const CChipsField& chips = _model.Chips();
     CFlyingChipsWidget* flying = _owner != nullptr ? _owner->GetFlyingChips() : nullptr;
     return _wait <= 0.0f && !_settle_needed && !_falls_ended && _explosions.IsEmpty() && _swaps[0].IsEmpty() &&
+           _bonuses.GetActive().empty() &&
            !chips.IsAnyGeneratorChipAppearing() && !chips.IsAnyChipDying() && !chips.IsAnyFreezeWaiting() &&
            !chips.IsAnyChipStopping() && (flying == nullptr || flying->IsEmpty());
+}
+
+bool CGameField::SelectBonus(int index, velmo::core::point2f start)
+{
+    if (!_bonuses.GetActive().empty() || index < 0)
+        return false;
+    _bonus_targets.clear();
+    if (!_bonuses.SelectBonus(static_cast<std::uint64_t>(index), start))
+        return false;
+    if (_bonuses.GetHeld() == nullptr)
+        _stats.AddBonusUse({GV_BONUS_HAMMER + index, _stats.time});
+    _hint.Hide();
+    SetHighlightCell(_selection, -1);
+    return true;
+}
+
+bool CGameField::UnselectBonus(bool fly_back)
+{
+    _bonuses.UnselectBonus(fly_back);
+    return true;
+}
+
+int CGameField::GetHeldBonus() const
+{
+    return _bonuses.GetHeld() ? static_cast<int>(_bonuses.GetHeldIndex()) : -1;
+}
+
+void CGameField::RenderBonuses()
+{
+    if (GetOpenState() == OPENED)
+        _bonuses.Render();
 }
 
 void CGameField::HideChips()
@@ -486,6 +520,13 @@ void CGameField::Hide()
 
 void CGameField::PressAt(velmo::core::point2f point)
 {
+    if (_bonuses.GetHeld() != nullptr) {
+        const std::int64_t cell = CellAt(point);
+        const int held = GetHeldBonus();
+        if (_bonuses.CanApplyAt(cell) && _bonuses.ApplyAt(cell))
+            _stats.AddBonusUse({GV_BONUS_HAMMER + held, _stats.time});
+        return;
+    }
     if (!_swaps[1].IsEmpty() || !_input_enabled)
         return;
     _button_held = true;
@@ -663,6 +704,7 @@ bool CGameField::DoUpdate(float dt)
     _view->Update(step);
     // 8.
     _explosions.Update(step);
+    _bonuses.Update(step);
     if (_hint_enabled)
         _hint.Update(step);
     // 9.

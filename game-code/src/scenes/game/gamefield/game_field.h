@@ -12,6 +12,7 @@
 #include "scenes/game/gamefield/avail_move_hint.h"
 #include "scenes/game/gamefield/board_interfaces.h"
 #include "scenes/game/gamefield/board_model.h"
+#include "scenes/game/gamefield/bonuses/bonus_manager.h"
 #include "scenes/game/gamefield/explosion_list.h"
 #include "scenes/game/gamefield/game_field_owner.h"
 
@@ -149,10 +150,21 @@ public:
     void EnableInput();
     void ResetSelection(bool keep_hint);
     bool IsIdle() const;
+    // Takes bonus `index` (0..8) from its button at `start`; refused while
+    // a bonus runs on the board.
+    bool SelectBonus(int index, velmo::core::point2f start);
+    // Gives a held bonus back, flying to its button when asked.
+    bool UnselectBonus(bool fly_back);
+    // The held bonus's index, -1 for none.
+    int GetHeldBonus() const;
+    // The running bonuses, drawn above every other widget of the scene.
+    void RenderBonuses();
     void HideChips();
     void ShowChips();
     // The alpha the chips are drawn with: 1 unless they are being hidden.
     float GetChipsAlpha() const;
+    // The chips are hidden, or being hidden or shown again.
+    bool AreChipsHidden() const { return _hide_mode; }
     // The player's press at a world point (what the mouse hooks do at the
     // cursor), for the scene's keys and the tests.
     void PressAt(velmo::core::point2f point);
@@ -174,6 +186,9 @@ public:
     LevelPlayStatistics& GetStatistics() { return _stats; }
     const LevelPlayStatistics& GetStatistics() const { return _stats; }
     CAvailMoveHint& GetMoveHint() { return _hint; }
+    CBonusManager& GetBonusManager() { return _bonuses; }
+    const CBonusManager& GetBonusManager() const { return _bonuses; }
+    CExplosionList& GetExplosions() { return _explosions; }
     const CExplosionList& GetExplosions() const { return _explosions; }
     CFieldView& GetView() { return *_view; }
     std::int64_t GetSelectedCell() const { return _selection.cell; }
@@ -275,6 +290,7 @@ private:
     bool _pressed_on_selected = false;
     std::vector<std::uint64_t> _bomb_cells;
     CExplosionList _explosions;
+    CBonusManager _bonuses;
     CAvailMoveHint _hint;
     std::int64_t _hint_cell = -1;
     bool _no_moves_running = false;
