@@ -15,6 +15,7 @@
 #include "scenes/game/game_scene/ping_pong_value.h"
 #include "scenes/game/game_scene/result_support.h"
 #include "sound/sound_theme.h"
+#include "systems/media.h" // completes the sound theme's channels
 #include "systems/observers.h"
 
 #include <array>

@@ -15,6 +15,7 @@
 #include "gui/gui_dialog_ex.h"
 #include "scenes/game/game_scene/result_support.h"
 #include "sound/sound_theme.h"
+#include "systems/media.h" // completes the sound theme's channels
 #include "systems/observers.h"
 
 #include <cstdint>
