@@ -29,6 +29,8 @@ struct Launch {
     bool ok = false;
     double seconds = 0.0;
     double peak_mb = 0.0;
+    // What the program printed; its first number gives `seconds`.
+    std::string text;
 };
 
 long long monotonic_ns()
@@ -85,6 +87,7 @@ Launch LaunchOnce(const char* program)
     launch.ok = !text.empty();
     launch.seconds = static_cast<double>(std::atoll(text.c_str()) - start) / 1e9;
     launch.peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    launch.text = text;
     return launch;
 }
 
@@ -129,6 +132,30 @@ void PlainGlWindowClear(benchmark::State& state)
     state.counters["peak_MB"] = peak;
 }
 
+// The game scene's entry (the splash hands over to an adventure level) up
+// to the first presented frame of the opened board, against the same
+// launch's start up to its first splash frame.
+void GameSceneEntryToOpenBoard(benchmark::State& state)
+{
+    double scene_total = 0.0, start_total = 0.0;
+    for (auto _ : state) {
+        const Launch game = LaunchOnce(STARTUP_GAME_SCENE);
+        long long splash = 0, enter = 0, board = 0;
+        if (!game.ok || std::sscanf(game.text.c_str(), "%lld %lld %lld", &splash, &enter, &board) != 3) {
+            state.SkipWithError("the launch failed (is there a display?)");
+            return;
+        }
+        const double scene = static_cast<double>(board - enter) / 1e9;
+        state.SetIterationTime(scene);
+        scene_total += scene;
+        start_total += game.seconds;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["start_to_splash_ms"] = start_total / n * 1000.0;
+    state.counters["ratio"] = scene_total / start_total;
+}
+
+BENCHMARK(GameSceneEntryToOpenBoard)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(GameStartToFirstSplashFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainGlWindowClear)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

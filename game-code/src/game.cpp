@@ -6,6 +6,7 @@
 #include "gui/scene.h"
 #include "ini_files.h"
 #include "kernel/audio.h"
+#include "kernel/file_system.h"
 #include "kernel/input.h"
 #include "kernel/log.h"
 #include "kernel/window.h"
@@ -18,6 +19,7 @@
 #include "scenes/city/common_city.h"
 #include "scenes/common/common_dialogs.h"
 #include "scenes/game/depots/depots.h"
+#include "scenes/game/game_scene/game_scene.h"
 #include "scenes/game/gamefield/game_field.h"
 #include "scenes/menu/menu_scene.h"
 #include "scenes/shop/epochs_depot.h"
@@ -105,6 +107,8 @@ void CGame::ProcessInput(float dt)
         use_cheats_read_ = true;
         if (velmo::IValues* v = values())
             use_cheats_ = GetGameValueBool(*v, "use_cheats", false);
+        if (use_cheats_ && first_scene_ == SCENE_NONE && GetGameIni().start_scene > SCENE_NONE)
+            first_scene_ = GetGameIni().start_scene;
     }
     if (!current_scene_)
         return;
@@ -134,7 +138,12 @@ bool CGame::Update(float dt)
         return true;
 
     const int result = current_scene_->GetResult();
-    const SceneRoute route = FindSceneRoute(current_id_, result, previous_id_);
+    SceneRoute route = FindSceneRoute(current_id_, result, previous_id_);
+    if (current_id_ == SCENE_SPLASH && route.next == SCENE_MENU && first_scene_ != SCENE_NONE) {
+        route.next = first_scene_;
+        route.entry_code = 0;
+        PrepareDirectEntry(first_scene_);
+    }
     if (route.next == SCENE_NONE) {
         if (velmo::ILog* log = game_log())
             log->Info("Scene %d stopped with result %d (previous scene %d); the game ends.", current_id_, result,
@@ -149,6 +158,42 @@ bool CGame::Update(float dt)
         log->Info("Scene %d is not available (after scene %d with result %d); the game ends.", route.next,
                   previous_id_, result);
     return false;
+}
+
+// The game scene, when its layout is there to build it from; without it
+// leaving for the game scene ends the run.
+void CGame::AddGameScene()
+{
+    const bool layout = velmo::kernel_file_system.is_available() &&
+                        velmo::kernel_file_system->IsFileExist(CGameScene::layout_file);
+    if (!layout) {
+        if (velmo::ILog* log = game_log())
+            log->Warning("Game scene: \"%s\" cannot be read; the game scene is not available.",
+                         CGameScene::layout_file);
+        return;
+    }
+    AddScene(SCENE_GAME, std::make_shared<CGameScene>(common_dialogs_));
+}
+
+// A scene entered straight after the splash finds a player: the first
+// profile is made when there is none, and the game scene plays the
+// adventure when no mode is chosen.
+void CGame::PrepareDirectEntry(int scene)
+{
+    if (scene != SCENE_GAME || !user_profiles.exists() || !user_record.exists())
+        return;
+    if (user_profiles->GetCurUser().empty()) {
+        std::vector<std::string> names;
+        user_profiles->GetUsers(names);
+        const std::string name = names.empty() ? std::string("Player") : names.front();
+        if (names.empty())
+            user_profiles->AddUser(name, true);
+        user_profiles->SetCurUser(name);
+    }
+    if (user_record->_game_mode == GAME_MODE_NONE) {
+        user_record->StartAdventure();
+        user_record->SetGameMode(GAME_MODE_ADVENTURE, 0);
+    }
 }
 
 // The splash music plays on into the menu, which lets it go once silent;
@@ -317,6 +362,9 @@ void CGame::InitStage(int stage)
         // Without its layout the game has no shop; switching to it ends the game.
         if (common_dialogs_ && common_city_ && CShopScene::HasLayout(*common_dialogs_))
             AddScene(SCENE_SHOP, std::make_shared<CShopScene>(common_dialogs_, common_city_));
+        break;
+    case 17:
+        AddGameScene();
         break;
     case 18:
         user_event_depot.Create();

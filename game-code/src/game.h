@@ -57,6 +57,10 @@ public:
     void AddScene(SceneId id, const std::shared_ptr<velmo::AScene>& scene);
     bool SwitchScene(SceneId id, int entry_code);
 
+    // The scene that follows the splash in place of the menu (the tests'
+    // and the developers' way into a scene); SCENE_NONE: the table's.
+    void SetFirstScene(SceneId id) { first_scene_ = id; }
+
     // What makes the splash scene; without one the run has no first scene.
     void SetSplashFactory(SceneFactory factory) { splash_factory_ = std::move(factory); }
     // What makes the menu (stage 14); without one the loading ends the run.
@@ -84,6 +88,8 @@ private:
     void CreateProfiles();
     void InstallProfileState();
     bool FirstStart() const;
+    void PrepareDirectEntry(int scene);
+    void AddGameScene();
 
     std::string title_;
     // The player's options go through it from the loading to the exit.
@@ -108,4 +114,5 @@ private:
     bool use_cheats_read_ = false;
     bool use_cheats_ = false;
     bool no_scene_logged_ = false;
+    int first_scene_ = SCENE_NONE;
 };

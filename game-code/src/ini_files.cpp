@@ -97,6 +97,7 @@ const IniKey<GameIni> game_keys[] = {
     {"Game", "scramble_key", &GameIni::scramble_key},
     {"Game", "scramble_table", &GameIni::scramble_table},
     {"Game", "exit_url", &GameIni::exit_url},
+    {"Game", "start_scene", &GameIni::start_scene},
 };
 
 // Each key keeps its value when the attribute (or the section) is missing.

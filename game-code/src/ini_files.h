@@ -27,6 +27,10 @@ struct GameIni {
     std::string scramble_table = "a5 3c 96 e1";
     std::string exit_url;
     velmo::core::point2i start_cursor_pos;
+    // A developer's start: the scene (5 the game scene) that follows the
+    // splash in place of the menu; 0 the menu.  Read only while use_cheats
+    // is set.
+    int start_scene = 0;
 };
 
 // The process's one record, filled by FillAppIni.

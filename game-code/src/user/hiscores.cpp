@@ -183,10 +183,14 @@ CHiscores::CHiscores(DataHook save_hook, DataHook load_hook, NameLookup names, s
       _writer(WriterOrDurable(std::move(writer)))
 {
     Load();
+    // The player's results of the levels are booked here.
+    progress_links.hiscores = this;
 }
 
 CHiscores::~CHiscores()
 {
+    if (progress_links.hiscores == this)
+        progress_links.hiscores = nullptr;
     if (_changed)
         Save();
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "user/file_writer.h"
+#include "user/progress_links.h"
 #include "user/scramble.h"
 #include "utils/depot_provider.h"
 
@@ -29,7 +30,7 @@ struct TourneyStandingData {
     float total_time = 0.0f;
 };
 
-class CHiscores {
+class CHiscores final : public IHiscoresBook {
 public:
     // A row of the adventure and tourney tables; an empty name is an empty row.
     struct TimeRecord {
@@ -69,10 +70,10 @@ public:
 
     // Level counted from 1; the shared empty record outside 1 .. total levels.
     const TimeRecord& GetAdventureRecord(std::uint64_t level) const;
-    void SetAdventureTime(std::uint64_t level, float time);
+    void SetAdventureTime(std::uint64_t level, float time) override;
 
     const TimeTable& GetTourneyTable(std::int64_t level) const;
-    void SetTourneyTime(std::int64_t level, float time);
+    void SetTourneyTime(std::int64_t level, float time) override;
     std::int64_t FindCurUserInTourney(const TimeTable& table) const;
     void GetTourneyStandings(std::vector<TourneyStandingData>& out) const;
 
@@ -80,7 +81,7 @@ public:
     // Where such a result would be inserted; a missing table is created empty.
     std::int64_t GetBlitzPlace(unsigned difficulty, std::uint64_t wins, int score);
     // Difficulties 1 to 3 only.
-    void AddBlitzResult(unsigned difficulty, std::uint64_t wins, int score);
+    void AddBlitzResult(unsigned difficulty, std::uint64_t wins, int score) override;
     // The insertion and cut on the caller's table: the row's index, -1 when
     // the cut removed it.
     std::int64_t AddBlitzRecord(BlitzTable& table, std::uint64_t wins, int score) const;

@@ -154,6 +154,8 @@ public:
 
     void CompleteLevel(LevelPlayStatistics& statistics, int mode, int difficulty);
     void NextLevel(int mode, int difficulty);
+    // The extra levels the next NextLevel advances (a developer's skip).
+    void SetLevelSkip(int levels) { _n_levels_to_skip = levels; }
 
     void StartAdventure();
     void SetAdventureFinished();

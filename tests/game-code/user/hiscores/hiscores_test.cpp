@@ -4,6 +4,7 @@
 // reader skips, no room to set them aside), the automatic tables of a first
 // start, failed writes and the writer of the file.
 #include "../user_files_fixture.h"
+#include "user/progress_links.h"
 
 #include "non_regular_files.h"
 
@@ -181,6 +182,24 @@ TEST_F(Hiscores, BlitzInsertionAndTheCut)
         h.AddBlitzResult(2, static_cast<std::uint64_t>(i), i);
     EXPECT_EQ(h.GetBlitzTable(2).size(), CHiscores::max_blitz_rows);
     EXPECT_EQ(h.GetBlitzTable(2).front().wins, 599u);
+}
+
+// The open tables book what the player record reports (a finished blitz
+// run here) until they are closed.
+TEST_F(Hiscores, TheOpenTablesBookThePlayersResults)
+{
+    BePlayer("Eve", 0x42);
+    CHiscores& h = Make();
+    EXPECT_EQ(progress_links.hiscores, &h);
+    user_record->SetBlitzDifficulty(1);
+    user_record->StartBlitz(false, 1);
+    user_record->_blz_records[1].n_wins = 3;
+    user_record->FinishBlitz(1);
+    const std::int64_t row = h.FindCurUserInBlitz(h.GetBlitzTable(1));
+    ASSERT_GE(row, 0) << "the run is in the table";
+    EXPECT_EQ(h.GetBlitzTable(1)[static_cast<std::size_t>(row)].wins, 3u);
+    hiscores_depot.Destroy();
+    EXPECT_EQ(progress_links.hiscores, nullptr) << "closed tables book nothing";
 }
 
 TEST_F(Hiscores, StandingsCountAnHourForALevelNotPlayed)

@@ -129,6 +129,18 @@ void CTourneyLevelCompleteDialog::OnControlClick(velmo::CGuiControl* control)
     SetButtonResult(*this, control, {{"ID_MENU", RESULT_MENU}, {"ID_REPLAY", RESULT_REPLAY}});
 }
 
+// ---- CTourneyCancelDialog -----------------------------------------------------
+
+CTourneyCancelDialog::CTourneyCancelDialog(const velmo::CXmlNode& node, velmo::IGuiEventReceiver* receiver)
+    : CGuiDialogEx(node, receiver, CLOSED)
+{
+}
+
+void CTourneyCancelDialog::OnControlClick(velmo::CGuiControl* control)
+{
+    SetButtonResult(*this, control, {{"ID_YES", RESULT_YES}, {"ID_NO", RESULT_NO}});
+}
+
 // ---- CTourneyLevelFailDialog ---------------------------------------------------
 
 CTourneyLevelFailDialog::CTourneyLevelFailDialog(const velmo::CXmlNode& node, velmo::IGuiEventReceiver* receiver)

@@ -51,6 +51,15 @@ private:
     std::string sound_;
 };
 
+// Giving up the tourney level from the pause: yes or no.
+class CTourneyCancelDialog : public velmo::CGuiDialogEx {
+public:
+    enum : int { RESULT_YES = 2, RESULT_NO = 3 };
+
+    explicit CTourneyCancelDialog(const velmo::CXmlNode& node, velmo::IGuiEventReceiver* receiver = nullptr);
+    void OnControlClick(velmo::CGuiControl* control) override;
+};
+
 class CTourneyLevelFailDialog : public velmo::CGuiDialogEx {
 public:
     enum : int { RESULT_MENU = 4, RESULT_PLAY = 5 };

@@ -163,6 +163,8 @@ public:
     // The blitz award for a full time bar; once per opening or move.
     void ShowFullTimeBonus();
     CBonusManager& GetBonusManager() { return _bonuses; }
+    // The held bonus's index, -1 for none.
+    int GetHeldBonus() const { return _bonuses.GetHeld() ? static_cast<int>(_bonuses.GetHeldIndex()) : -1; }
     const std::vector<std::int64_t>& GetBonusTargets() const { return _bonus_targets; }
     const CellHighlight& GetBonusOver() const { return _bonus_over; }
     bool IsFullTimeBonusGuarded() const { return _full_time_guard; }
@@ -175,6 +177,7 @@ public:
     velmo::core::rect2f GetMoveHintRect() const;
     void HideChips();
     void ShowChips();
+    bool AreChipsHidden() const { return _hide_mode; }
     // The alpha the chips are drawn with: 1 unless they are being hidden.
     float GetChipsAlpha() const;
     // The player's press at a world point (what the mouse hooks do at the

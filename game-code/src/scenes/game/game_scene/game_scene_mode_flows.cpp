@@ -1,0 +1,747 @@
+// The end of a level in the tourney, the blitz and the extras, and the two
+// pause answers only they offer (giving up the tourney level, restarting).
+//
+// A tourney level is replayed at once with a full clock or left for the
+// menu; nothing of it reaches the profile.  A blitz run is a chain of
+// levels on one clock: a won level goes straight on to the next (the
+// profile written each time, a cup announced when one is reached for the
+// first time), a time over ends the run and enters it in the high scores.
+// Extras levels follow one another until the last, a time over replays
+// the level.
+#include "scenes/game/game_scene/game_scene.h"
+
+#include "scenes/game/game_scene/blitz_dialogs.h"
+#include "scenes/game/game_scene/bonus_game_panel.h"
+#include "scenes/game/game_scene/extras_dialogs.h"
+#include "scenes/game/game_scene/mode_top_panels.h"
+#include "scenes/game/game_scene/time_game_panel.h"
+#include "scenes/game/game_scene/tourney_dialogs.h"
+
+#include "controls/screen_fader.h"
+#include "core/handles.h"
+#include "game_types.h"
+#include "gui/gui_dialog_ex.h"
+#include "kernel/audio.h"
+#include "scenes/common/common_dialogs.h"
+#include "scenes/common/pause_dialog.h"
+#include "scenes/game/depots/game_adventure_depot.h"
+#include "scenes/game/depots/game_blitz_depot.h"
+#include "scenes/game/depots/game_common_depot.h"
+#include "scenes/game/gamefield/game_field.h"
+#include "systems/media.h"
+#include "user/hiscores.h"
+#include "user/user.h"
+#include "user/user_profiles.h"
+
+namespace {
+
+bool Opening(const velmo::AWidget* widget)
+{
+    return widget != nullptr && widget->GetOpenState() == velmo::AWidget::OPENING;
+}
+
+bool Closing(const velmo::AWidget* widget)
+{
+    return widget != nullptr && widget->GetOpenState() == velmo::AWidget::CLOSING;
+}
+
+void OpenDialog(const std::shared_ptr<velmo::CGuiDialogEx>& dialog)
+{
+    if (dialog)
+        dialog->Open();
+}
+
+void CloseDialog(const std::shared_ptr<velmo::CGuiDialogEx>& dialog)
+{
+    if (dialog)
+        dialog->Close();
+}
+
+void CloseDialogNow(const std::shared_ptr<velmo::CGuiDialogEx>& dialog)
+{
+    if (dialog)
+        dialog->CloseImmediately();
+}
+
+void FinishClosingOf(velmo::AWidget* widget)
+{
+    if (widget != nullptr)
+        widget->FinishClosing();
+}
+
+// The dialog's result, cleared; a layout without the dialog answers
+// `missing` at once so that the flow does not wait for ever.
+int Answer(const std::shared_ptr<velmo::CGuiDialogEx>& dialog, int missing)
+{
+    if (!dialog)
+        return missing;
+    const int result = dialog->GetResult();
+    dialog->ClearResult();
+    return result;
+}
+
+int CurrentMode()
+{
+    return user_record.exists() ? user_record->_game_mode : GAME_MODE_NONE;
+}
+
+// The number of wins reached earns a cup the player's stored record of the
+// difficulty does not hold yet (no row, or fewer wins).
+bool IsNewCup(std::uint64_t wins)
+{
+    if (!blitz_depot.exists() || !blitz_depot->IsCupWins(static_cast<std::int64_t>(wins)))
+        return false;
+    if (!hiscores_depot.exists())
+        return true;
+    const auto& table = hiscores_depot->GetBlitzTable(static_cast<unsigned>(user_record->_blz_difficulty));
+    const std::int64_t row = hiscores_depot->FindCurUserInBlitz(table);
+    return row < 0 || static_cast<std::size_t>(row) >= table.size() ||
+           table[static_cast<std::size_t>(row)].wins < wins;
+}
+
+} // namespace
+
+void CGameScene::StartTimeOverFlow()
+{
+    switch (CurrentMode()) {
+    case GAME_MODE_ADVENTURE:
+        StartAdventureTimeOver();
+        break;
+    case GAME_MODE_TOURNEY:
+        StartFlow(&CGameScene::FlowTourneyTimeOver);
+        break;
+    case GAME_MODE_BLITZ:
+        StartFlow(&CGameScene::FlowBlitzTimeOver);
+        break;
+    case GAME_MODE_EXTRAS:
+        StartFlow(&CGameScene::FlowExtrasTimeOver);
+        break;
+    default:
+        break;
+    }
+}
+
+void CGameScene::StartLevelCompleteFlow()
+{
+    switch (CurrentMode()) {
+    case GAME_MODE_ADVENTURE:
+        StartFlow(&CGameScene::FlowAdventureLevelComplete);
+        break;
+    case GAME_MODE_TOURNEY:
+        StartFlow(&CGameScene::FlowTourneyLevelComplete);
+        break;
+    case GAME_MODE_BLITZ:
+        StartFlow(&CGameScene::FlowBlitzLevelComplete);
+        break;
+    case GAME_MODE_EXTRAS:
+        StartFlow(&CGameScene::FlowExtrasLevelComplete);
+        break;
+    default:
+        break;
+    }
+}
+
+void CGameScene::PlayLevelCompleteSound()
+{
+    const std::string sound = adventure_depot.exists() ? adventure_depot->GetLevelCompleteSound() : std::string();
+    if (!sound.empty() && velmo::engine_media.is_available())
+        level_complete_channel_ =
+            velmo::engine_media->PlaySound(sound, velmo::audio::default_volume, false, velmo::audio::default_pan,
+                                           velmo::audio::default_pitch, nullptr, false);
+}
+
+bool CGameScene::IsLevelCompleteSoundPlaying() const
+{
+    return level_complete_channel_ && level_complete_channel_->IsPlaying();
+}
+
+// ---- pause answers ----
+
+void CGameScene::FlowTourneyCancel()
+{
+    const auto dialog = Dialog("TourneyCancelDialog");
+    switch (flow_.stage) {
+    case 0:
+        OpenDialog(dialog);
+        Advance(1);
+        break;
+    case 1:
+        if (Opening(dialog.get()))
+            return;
+        switch (Answer(dialog, CTourneyCancelDialog::RESULT_NO)) {
+        case CTourneyCancelDialog::RESULT_YES:
+            user_record->ClearLevelPlaying(GAME_MODE_TOURNEY, 0);
+            CloseDialog(dialog);
+            EndFlow();
+            StartFlow(&CGameScene::FlowQuitToMenu);
+            break;
+        case CTourneyCancelDialog::RESULT_NO:
+            CloseDialog(dialog);
+            Advance(2);
+            break;
+        default:
+            break;
+        }
+        break;
+    default:
+        if (Closing(dialog.get()))
+            return;
+        EndFlowTo(GAME_STATE_PAUSE);
+        break;
+    }
+}
+
+void CGameScene::FlowRestart()
+{
+    const auto restart = Dialog("BlitzRestartDialog");
+    const auto& pause = common_dialogs_->GetPauseDialog();
+    switch (flow_.stage) {
+    case 0:
+        if (CurrentMode() == GAME_MODE_BLITZ) {
+            OpenDialog(restart);
+            Advance(2);
+        } else if (CurrentMode() == GAME_MODE_TOURNEY) {
+            Advance(1);
+        } else {
+            EndFlowTo(GAME_STATE_PAUSE);
+        }
+        break;
+    case 1:
+        user_record->ClearLevelPlaying(0, 0);
+        user_record->ResetTourney(-1);
+        pause->Close();
+        Blacken();
+        Advance(5);
+        break;
+    case 2:
+        if (Opening(restart.get()))
+            return;
+        switch (Answer(restart, CBlitzRestartDialog::RESULT_CONTINUE)) {
+        case CBlitzRestartDialog::RESULT_RESTART:
+            user_record->ClearLevelPlaying(0, 0);
+            user_record->RestartBlitz();
+            CloseDialog(restart);
+            pause->Close();
+            Blacken();
+            Advance(5);
+            break;
+        case CBlitzRestartDialog::RESULT_CONTINUE:
+            CloseDialog(restart);
+            Advance(3);
+            break;
+        default:
+            break;
+        }
+        break;
+    case 3:
+        if (Closing(restart.get()))
+            return;
+        EndFlowTo(GAME_STATE_PAUSE);
+        break;
+    case 5:
+        if (BlackBusy())
+            return;
+        FinishClosingOf(pause.get());
+        FinishClosingOf(restart.get());
+        FinishClosingOf(field_.get());
+        dim_fader_->SetAlpha(0);
+        StartLevel();
+        Unblacken();
+        Advance(6);
+        break;
+    case 6:
+        if (BlackBusy())
+            return;
+        field_->Show();
+        RestartPanelsTimer();
+        Advance(7);
+        break;
+    case 7:
+        if (WaitingForPanelsDelay())
+            return;
+        OpenPanels();
+        Advance(8);
+        break;
+    default:
+        if (BoardOrPanelOpening())
+            return;
+        EndFlowTo(GAME_STATE_PLAYING);
+        break;
+    }
+}
+
+// ---- tourney ----
+
+void CGameScene::FlowTourneyTimeOver()
+{
+    const auto dialog = Dialog("TourneyLevelFailDialog");
+    switch (flow_.stage) {
+    case 0:
+        ClosePanels();
+        Advance(1);
+        break;
+    case 1:
+        if (AnyPanelClosing())
+            return;
+        field_->Hide();
+        Advance(2);
+        break;
+    case 2:
+        if (Closing(field_.get()))
+            return;
+        Dim();
+        OpenDialog(dialog);
+        Advance(3);
+        break;
+    case 3:
+        if (DimBusy() || Opening(dialog.get()))
+            return;
+        switch (Answer(dialog, CTourneyLevelFailDialog::RESULT_MENU)) {
+        case CTourneyLevelFailDialog::RESULT_PLAY:
+            user_record->ClearLevelPlaying(0, 0);
+            user_record->ResetTourney(-1);
+            StartLevel();
+            CloseDialog(dialog);
+            Undim();
+            Advance(5);
+            break;
+        case CTourneyLevelFailDialog::RESULT_MENU:
+            user_record->ClearLevelPlaying(GAME_MODE_TOURNEY, 0);
+            CloseDialog(dialog);
+            Blacken();
+            Advance(4);
+            break;
+        default:
+            break;
+        }
+        break;
+    case 4:
+        if (BlackBusy())
+            return;
+        FinishScene(RESULT_MENU);
+        break;
+    case 5:
+        if (DimBusy() || Closing(dialog.get()))
+            return;
+        field_->Show();
+        RestartPanelsTimer();
+        Advance(6);
+        break;
+    case 6:
+        if (WaitingForPanelsDelay())
+            return;
+        OpenPanels();
+        Advance(7);
+        break;
+    default:
+        if (BoardOrPanelOpening())
+            return;
+        EndFlowTo(GAME_STATE_PLAYING);
+        break;
+    }
+}
+
+void CGameScene::FlowTourneyLevelComplete()
+{
+    const auto dialog = Dialog("TourneyLevelCompleteDialog");
+    switch (flow_.stage) {
+    case 0:
+        sound_theme_.Stop();
+        PlayLevelCompleteSound();
+        ClosePanels();
+        Advance(1);
+        break;
+    case 1:
+        if (AnyPanelClosing() || IsLevelCompleteSoundPlaying())
+            return;
+        level_complete_channel_ = {};
+        sound_theme_.Play();
+        field_->Hide();
+        Advance(2);
+        break;
+    case 2:
+        if (Closing(field_.get()))
+            return;
+        if (const auto complete = std::dynamic_pointer_cast<CTourneyLevelCompleteDialog>(dialog))
+            complete->Show(&field_->GetStatistics());
+        Dim();
+        Advance(3);
+        break;
+    case 3: {
+        if (DimBusy() || Opening(dialog.get()))
+            return;
+        const int answer = Answer(dialog, CTourneyLevelCompleteDialog::RESULT_MENU);
+        if (answer != CTourneyLevelCompleteDialog::RESULT_REPLAY && answer != CTourneyLevelCompleteDialog::RESULT_MENU)
+            return;
+        user_record->ClearLevelPlaying(0, 0);
+        CloseDialog(dialog);
+        if (answer == CTourneyLevelCompleteDialog::RESULT_REPLAY) {
+            Undim();
+            Advance(5);
+        } else {
+            Blacken();
+            Advance(4);
+        }
+        break;
+    }
+    case 4:
+        if (BlackBusy())
+            return;
+        FinishScene(RESULT_MENU);
+        break;
+    case 5:
+        if (DimBusy() || Closing(dialog.get()))
+            return;
+        user_record->ResetTourney(-1);
+        StartLevel();
+        field_->Show();
+        RestartPanelsTimer();
+        Advance(6);
+        break;
+    case 6:
+        if (WaitingForPanelsDelay())
+            return;
+        OpenPanels();
+        Advance(7);
+        break;
+    default:
+        if (BoardOrPanelOpening())
+            return;
+        EndFlowTo(GAME_STATE_PLAYING);
+        break;
+    }
+}
+
+// ---- blitz ----
+
+void CGameScene::FlowBlitzTimeOver()
+{
+    const auto dialog = Dialog("BlitzGameOverDialog");
+    switch (flow_.stage) {
+    case 0:
+        if (const auto game_over = std::dynamic_pointer_cast<CBlitzGameOverDialog>(dialog))
+            game_over->ShowResult();
+        user_record->FinishBlitz(user_record->_blz_difficulty);
+        ClosePanels();
+        Advance(1);
+        break;
+    case 1:
+        if (AnyPanelClosing())
+            return;
+        field_->Hide();
+        Advance(2);
+        break;
+    case 2:
+        if (Closing(field_.get()))
+            return;
+        OpenDialog(dialog);
+        Dim();
+        Advance(3);
+        break;
+    case 3:
+        if (Opening(dialog.get()))
+            return;
+        switch (Answer(dialog, CBlitzGameOverDialog::RESULT_MENU)) {
+        case CBlitzGameOverDialog::RESULT_PLAY:
+            user_record->ClearLevelPlaying(0, 0);
+            user_record->StartBlitz(true, user_record->_blz_difficulty);
+            if (const auto top = std::dynamic_pointer_cast<CBlitzTopPanel>(top_panel_))
+                top->UpdateDifficultyAndCup();
+            cur_level_->play_timer.ClearSlowDown();
+            CloseDialog(dialog);
+            Undim();
+            Advance(5);
+            break;
+        case CBlitzGameOverDialog::RESULT_MENU:
+            user_record->ClearLevelPlaying(0, 0);
+            CloseDialog(dialog);
+            Blacken();
+            Advance(4);
+            break;
+        default:
+            break;
+        }
+        break;
+    case 4:
+        if (BlackBusy() || Closing(dialog.get()))
+            return;
+        FinishScene(RESULT_MENU);
+        break;
+    case 5:
+        if (DimBusy() || Closing(dialog.get()))
+            return;
+        StartLevel();
+        field_->Show();
+        RestartPanelsTimer();
+        Advance(6);
+        break;
+    case 6:
+        if (WaitingForPanelsDelay())
+            return;
+        OpenPanels();
+        Advance(7);
+        break;
+    default:
+        if (BoardOrPanelOpening())
+            return;
+        EndFlowTo(GAME_STATE_PLAYING);
+        break;
+    }
+}
+
+void CGameScene::FlowBlitzLevelComplete()
+{
+    const auto cup = Dialog("BlitzCupGainDialog");
+    switch (flow_.stage) {
+    case 0:
+        field_->Hide();
+        RestartPanelsTimer();
+        sound_theme_.Pause();
+        PlayLevelCompleteSound();
+        Advance(1);
+        break;
+    case 1:
+        if (Closing(field_.get()) && static_cast<std::uint64_t>(panels_timer_.time()) < panels_threshold_ms_)
+            return;
+        ClosePanels();
+        Advance(2);
+        break;
+    case 2: {
+        if (AnyPanelClosing() || Closing(field_.get()))
+            return;
+        const std::uint64_t wins = user_record->_blz_records[user_record->_blz_difficulty].n_wins;
+        const auto gain = std::dynamic_pointer_cast<CBlitzCupGainDialog>(cup);
+        if (gain && IsNewCup(wins)) {
+            gain->Show(blitz_depot->GetCupId(static_cast<std::int64_t>(wins)));
+            Dim();
+            Advance(3);
+        } else {
+            Blacken();
+            Advance(4);
+        }
+        break;
+    }
+    case 3:
+        if (Opening(cup.get()) || Answer(cup, CBlitzCupGainDialog::RESULT_OK) != CBlitzCupGainDialog::RESULT_OK)
+            return;
+        CloseDialog(cup);
+        Blacken();
+        Advance(4);
+        break;
+    case 4:
+        if (BlackBusy())
+            return;
+        CloseDialogNow(cup);
+        dim_fader_->SetAlpha(0);
+        Advance(5);
+        [[fallthrough]];
+    case 5:
+        user_record->ClearLevelPlaying(0, 0);
+        user_record->NextLevel(0, 0);
+        StartLevel();
+        SetBackground(static_cast<int>(user_record->GetMediaBackground(0)));
+        sound_theme_.Play();
+        sound_theme_.SetMusic(user_record->GetMediaMusic(0));
+        if (user_profiles.exists())
+            user_profiles->SaveCurProfile();
+        Unblacken();
+        Advance(6);
+        break;
+    case 6:
+        if (BlackBusy())
+            return;
+        field_->Show();
+        RestartPanelsTimer();
+        Advance(7);
+        break;
+    case 7:
+        if (WaitingForPanelsDelay())
+            return;
+        OpenPanels();
+        Advance(8);
+        break;
+    default:
+        if (BoardOrPanelOpening())
+            return;
+        if (const auto top = std::dynamic_pointer_cast<CBlitzTopPanel>(top_panel_))
+            top->UpdateCup();
+        EndFlowTo(GAME_STATE_PLAYING);
+        break;
+    }
+}
+
+// ---- extras ----
+
+void CGameScene::FlowExtrasTimeOver()
+{
+    const auto dialog = Dialog("ExtrasTryAgainDialog");
+    switch (flow_.stage) {
+    case 0:
+        field_->Hide();
+        Dim();
+        Advance(1);
+        break;
+    case 1:
+        if (DimBusy() || Closing(field_.get()))
+            return;
+        user_record->ClearLevelPlaying(0, 0);
+        StartLevel();
+        OpenDialog(dialog);
+        Advance(2);
+        break;
+    case 2:
+        if (Opening(dialog.get()) ||
+            Answer(dialog, CExtrasTryAgainDialog::RESULT_OK) != CExtrasTryAgainDialog::RESULT_OK)
+            return;
+        CloseDialog(dialog);
+        Undim();
+        Advance(3);
+        break;
+    case 3:
+        if (DimBusy() || Closing(dialog.get()))
+            return;
+        field_->Show();
+        Advance(4);
+        break;
+    default:
+        if (Opening(field_.get()))
+            return;
+        EndFlowTo(GAME_STATE_PLAYING);
+        break;
+    }
+}
+
+void CGameScene::FlowExtrasLevelComplete()
+{
+    const auto dialog = Dialog("ExtrasLevelCompleteDialog");
+    switch (flow_.stage) {
+    case 0:
+        ClosePanels();
+        sound_theme_.Pause();
+        PlayLevelCompleteSound();
+        Advance(1);
+        break;
+    case 1:
+        if (AnyPanelClosing() || IsLevelCompleteSoundPlaying())
+            return;
+        field_->Hide();
+        level_complete_channel_ = {};
+        sound_theme_.Play();
+        Advance(2);
+        break;
+    case 2:
+        if (Closing(field_.get()))
+            return;
+        if (const auto complete = std::dynamic_pointer_cast<CExtrasLevelCompleteDialog>(dialog))
+            complete->Show(&field_->GetStatistics());
+        Dim();
+        Advance(3);
+        break;
+    default: {
+        if (DimBusy() || Opening(dialog.get()) ||
+            Answer(dialog, CExtrasLevelCompleteDialog::RESULT_OK) != CExtrasLevelCompleteDialog::RESULT_OK)
+            return;
+        EndFlow();
+        const std::int64_t levels = common_depot.exists() ? common_depot->GetLastLevel(GAME_MODE_EXTRAS) -
+                                                                common_depot->GetFirstLevel(GAME_MODE_EXTRAS) + 1
+                                                          : 0;
+        if (user_record->GetLevel(0, 0) >= levels)
+            StartFlow(&CGameScene::FlowExtrasFinish);
+        else
+            StartFlow(&CGameScene::FlowExtrasNextLevel);
+        break;
+    }
+    }
+}
+
+void CGameScene::FlowExtrasNextLevel()
+{
+    const auto dialog = Dialog("ExtrasLevelCompleteDialog");
+    switch (flow_.stage) {
+    case 0:
+        user_record->ClearLevelPlaying(0, 0);
+        user_record->NextLevel(0, 0);
+        CloseDialog(dialog);
+        Blacken();
+        Advance(1);
+        break;
+    case 1:
+        if (BlackBusy())
+            return;
+        StartLevel();
+        SetBackground(static_cast<int>(user_record->GetMediaBackground(0)));
+        sound_theme_.SetMusic(user_record->GetMediaMusic(0));
+        if (user_profiles.exists())
+            user_profiles->SaveCurProfile();
+        CloseDialogNow(dialog);
+        dim_fader_->SetAlpha(0);
+        Unblacken();
+        Advance(2);
+        break;
+    case 2:
+        if (BlackBusy())
+            return;
+        field_->Show();
+        RestartPanelsTimer();
+        Advance(3);
+        break;
+    case 3:
+        if (WaitingForPanelsDelay())
+            return;
+        OpenPanels();
+        Advance(4);
+        break;
+    default:
+        if (BoardOrPanelOpening())
+            return;
+        EndFlowTo(GAME_STATE_PLAYING);
+        break;
+    }
+}
+
+void CGameScene::FlowExtrasFinish()
+{
+    const auto complete = Dialog("ExtrasLevelCompleteDialog");
+    const auto game_complete = Dialog("ExtrasGameCompleteDialog");
+    switch (flow_.stage) {
+    case 0:
+        CloseDialog(complete);
+        if (!user_record->IsCityComplete() && !user_record->IsBestCityComplete()) {
+            user_record->ClearLevelPlaying(0, 0);
+            user_record->SetExtrasFinished();
+            Blacken();
+            Advance(4);
+        } else {
+            Advance(1);
+        }
+        break;
+    case 1:
+        if (Closing(complete.get()))
+            return;
+        OpenDialog(game_complete);
+        Advance(2);
+        break;
+    case 2:
+        if (Opening(game_complete.get()) ||
+            Answer(game_complete, CExtrasGameCompleteDialog::RESULT_OK) != CExtrasGameCompleteDialog::RESULT_OK)
+            return;
+        user_record->ClearLevelPlaying(0, 0);
+        user_record->_ext_cur_scene = 1;
+        CloseDialog(game_complete);
+        Blacken();
+        Advance(3);
+        break;
+    case 3:
+        if (BlackBusy())
+            return;
+        FinishClosingOf(game_complete.get());
+        FinishScene(RESULT_SHOP);
+        break;
+    default:
+        if (BlackBusy())
+            return;
+        FinishClosingOf(complete.get());
+        FinishScene(RESULT_MENU);
+        break;
+    }
+}

@@ -1,0 +1,481 @@
+// The game scene's tourney, blitz and extras flows without a window, on
+// layouts written here as loose files, frames on a fixed step of the loop
+// clock: a blitz run on one clock, its cups, its end in the high scores,
+// restart and continue; the tourney's replay with a full clock, never
+// saved, and giving up; the extras' try again and their last level.  The
+// mode top panels are left out of the layout (the scene plays without).
+#include "../dialogs/result_dialogs_fixture.h"
+
+#include "controls/screen_fader.h"
+#include "scenes/common/common_dialogs.h"
+#include "scenes/common/pause_dialog.h"
+#include "scenes/game/game_scene/blitz_dialogs.h"
+#include "scenes/game/game_scene/extras_dialogs.h"
+#include "scenes/game/game_scene/game_scene.h"
+#include "scenes/game/game_scene/tourney_dialogs.h"
+#include "scenes/game/gamefield/game_field.h"
+#include "scenes/game/gamefield/level_file.h"
+
+namespace result_dialogs_test {
+namespace {
+
+enum PauseAnswer : int { PAUSE_TOURNEY = 5, PAUSE_RESTART = 8 };
+
+const char* const game_layout = R"(<Game sounds_group="-1">
+    <Settings panels_after_field_open_delay="0.1"/>
+    <Dialogs>
+    <TimePanel id="time" left="0" top="80" width="300" height="200">
+        <Control type="PAGECONTROL" id="ID_PAGES" left="0" top="0">
+            <Page id="ADV_AND_TRN"><Control type="PROGRESSBAR" id="ID_TIME_LEFT" kind="bar"/>
+                <Control type="PROGRESSBAR" id="ID_TIME_LEFT_1" kind="bar"/>
+                <Control type="EMITTER" id="ID_BNS_TIME_WATER" emitter="glow"/></Page>
+            <Page id="BLITZ"><Control type="PROGRESSBAR" id="ID_TIME_LEFT" kind="bar"/>
+                <Control type="PROGRESSBAR" id="ID_TIME_LEFT_1" kind="bar"/>
+                <Control type="EMITTER" id="ID_BNS_TIME_WATER" emitter="glow"/></Page>
+        </Control>
+        <Control type="AREA" id="ID_HELP" left="10" top="200" width="60" height="30"/>
+        <Control type="AREA" id="ID_MENU" left="80" top="200" width="60" height="30"/>
+    </TimePanel>
+    <BonusPanel id="bonus" left="0" top="300" width="300" height="400"/>
+    </Dialogs>
+</Game>)";
+
+// The mode dialogs, beside the scene's layout as in the game.
+const char* const mode_dialogs = R"(<Dialogs>
+    <TourneyLevelFailDialog left="0" top="0" width="1024" height="768"/>
+    <TourneyLevelCompleteDialog left="0" top="0" width="1024" height="768"/>
+    <TourneyCancelDialog left="0" top="0" width="1024" height="768"/>
+    <BlitzCupGainDialog left="0" top="0" width="1024" height="768">
+        <Control type="EMITTER" id="ID_CUP_EMITTER" emitter="glow"/>
+        <Control type="PAGECONTROL" id="ID_CUPS">
+            <Page id="BRONZE"><Control type="IMAGE" id="ID_CUP"/></Page>
+            <Page id="GOLD"><Control type="IMAGE" id="ID_CUP"/></Page>
+        </Control>
+    </BlitzCupGainDialog>
+    <BlitzGameOverDialog left="0" top="0" width="1024" height="768"/>
+    <BlitzRestartDialog left="0" top="0" width="1024" height="768">
+        <Control type="PAGECONTROL" id="ID_DESCR"><Page id="later"/><Page id="first"/></Control>
+    </BlitzRestartDialog>
+    <ExtrasTryAgainDialog left="0" top="0" width="1024" height="768"/>
+    <ExtrasLevelCompleteDialog left="0" top="0" width="1024" height="768">
+        <Control type="LABEL" id="ID_BEST_TIME_S" string="clock"/>
+        <Control type="LABEL" id="ID_BEST_TIME_NAME_S" string="text"/>
+        <Control type="WINDER" id="ID_YOUR_TIME" string="number" wind_speed="100"/>
+        <Control type="WINDER" id="ID_REMAINS_TIME" string="number" wind_speed="100"/>
+    </ExtrasLevelCompleteDialog>
+    <ExtrasGameCompleteDialog left="0" top="0" width="1024" height="768"/>
+</Dialogs>)";
+
+const char* const common_layout = R"(<Dialogs>
+    <PauseDialog id="pause" left="0" top="0" width="1024" height="768" order="40">
+        <Control type="AREA" id="ID_MENU" left="400" top="200" width="100" height="40"/>
+        <Control type="AREA" id="ID_TOURNEY" left="400" top="200" width="100" height="40"/>
+        <Control type="AREA" id="ID_BLITZ" left="400" top="200" width="100" height="40"/>
+        <Control type="AREA" id="ID_HELP" left="400" top="260" width="100" height="40"/>
+        <Control type="AREA" id="ID_RESTART" left="400" top="260" width="100" height="40"/>
+        <Control type="AREA" id="ID_BACK" left="400" top="320" width="100" height="40"/>
+    </PauseDialog>
+</Dialogs>)";
+
+const char* const balls = R"(<Balls>
+    <Ball type="1" available="1" score="10"/><Ball type="2" available="1" score="10"/>
+    <Ball type="3" available="1" score="10"/><Ball type="4" available="1" score="10"/>
+</Balls>)";
+
+LevelDesc TestLevel()
+{
+    LevelDesc level;
+    level.width = 5;
+    level.height = 5;
+    level.pos_x = 400.0f;
+    level.pos_y = 200.0f;
+    level.settings.play_time = 100.0f;
+    level.puzzles = {{2, 0.0f}}; // one puzzle tile to clear: the level does not end by itself
+    for (int y = 0; y < level.height; ++y)
+        for (int x = 0; x < level.width; ++x) {
+            CellDesc cell;
+            cell.x = x;
+            cell.y = y;
+            cell.tile.type = 1;
+            cell.tile.puzzle_count = x == 2 && y == 2 ? 1 : 0;
+            cell.ball.active = true;
+            cell.ball.generator = y == 0;
+            level.cells.push_back(cell);
+        }
+    return level;
+}
+
+class ModeFlows : public ResultDialogs {
+protected:
+    void SetUp() override
+    {
+        ResultDialogs::SetUp();
+        velmo::test::write_bytes(CGameScene::layout_file, velmo::test::to_bytes(game_layout));
+        velmo::test::write_bytes(CGameScene::dialogs_file, velmo::test::to_bytes(mode_dialogs));
+        velmo::test::write_bytes("Settings/Scenes/Game/game_backs.xml",
+                                 velmo::test::to_bytes("<Backgrounds><Background><Layer/></Background></Backgrounds>"));
+        velmo::test::write_bytes("Settings/Scenes/Common/common_dialogs.xml", velmo::test::to_bytes(common_layout));
+        velmo::test::write_bytes("Settings/Scenes/Game/game_balls.xml", velmo::test::to_bytes(balls));
+        const std::string level = WriteLevelText(TestLevel());
+        for (std::uint64_t file = 1; file <= 120; ++file)
+            velmo::test::write_bytes(common_depot->GetLevelFileName(file, GAME_MODE_ADVENTURE),
+                                     velmo::test::to_bytes(level));
+        CreateAdventureDepot(Node(R"(<Adventure><LevelComplete level_complete_sound=""/></Adventure>)"));
+        CreateChipsDepot("Settings/Scenes/Game/game_balls.xml");
+        CreateBonusDepot("Settings/Scenes/Game/bonuses.xml");
+        CGameField::GetSettings() = GameFieldSettings{};
+        MakeHiscores("");
+        dialogs_ = std::make_shared<CCommonDialogs>();
+        dialogs_->Load(CCommonDialogs::PASS_BOTH);
+        scene_ = std::make_shared<CGameScene>(dialogs_);
+        scene_->Reset();
+        scene_->Open();
+        InstallSavedGame(*user_profiles);
+    }
+
+    void TearDown() override
+    {
+        scene_.reset();
+        dialogs_.reset();
+        CGameField::GetSettings() = GameFieldSettings{};
+        ResultDialogs::TearDown();
+    }
+
+    void Frame()
+    {
+        velmo::core::loop_time::advance(static_cast<std::uint64_t>(frame_seconds * 1000.0f + 0.5f));
+        scene_->ProcessInput(frame_seconds);
+        scene_->Update(frame_seconds);
+        input_.NextFrame();
+    }
+    // Frames until play goes on with no flow running; false after a minute.
+    bool RunUntilState(int state)
+    {
+        for (int i = 0; i < 3600; ++i) {
+            if (scene_->GetState() == state && !scene_->GetFlow().IsRunning())
+                return true;
+            Frame();
+        }
+        return false;
+    }
+    // Frames until the dialog is open; false after a minute.
+    bool RunUntilOpen(const char* name)
+    {
+        const auto dialog = scene_->GetModeDialog(name);
+        for (int i = 0; i < 3600 && dialog && dialog->GetOpenState() != AWidget::OPENED; ++i)
+            Frame();
+        return dialog && dialog->GetOpenState() == AWidget::OPENED;
+    }
+    bool RunUntilLeft()
+    {
+        for (int i = 0; i < 3600 && scene_->GetRunState() == velmo::AScene::RUNNING; ++i)
+            Frame();
+        return scene_->GetRunState() != velmo::AScene::RUNNING;
+    }
+    void Answer(const char* name, int result) { scene_->GetModeDialog(name)->SetResult(result); }
+    void Enter()
+    {
+        scene_->PreRun();
+        ASSERT_TRUE(RunUntilState(GAME_STATE_PLAYING)) << "the opening ended in play";
+    }
+    void Pause(int answer)
+    {
+        constexpr int escape_key = 1;
+        input_.PressKey(escape_key);
+        Frame();
+        ASSERT_TRUE(RunUntilState(GAME_STATE_PAUSE));
+        dialogs_->GetPauseDialog()->SetResult(answer);
+        Frame();
+    }
+    CPlayTimer& Timer() { return scene_->GetCurrentLevel()->play_timer; }
+    void Complete() { scene_->GetField()->SetResult(FIELD_RESULT_COMPLETE); }
+    // Runs the clock out: the board stops once idle and reports time over.
+    void TimeOver()
+    {
+        Timer()._time_left = 0.001f;
+        for (int i = 0; i < 3600 && !scene_->GetFlow().IsRunning(); ++i)
+            Frame();
+    }
+    CUser::BlitzData& Run() { return user_record->_blz_records[BLITZ_DIFFICULTY_EASY]; }
+    const CHiscores::BlitzTable& BlitzTable() const { return hiscores_depot->GetBlitzTable(BLITZ_DIFFICULTY_EASY); }
+
+    std::shared_ptr<CCommonDialogs> dialogs_;
+    std::shared_ptr<CGameScene> scene_;
+};
+
+// ---- blitz ----
+
+class BlitzFlows : public ModeFlows {
+protected:
+    void SetUp() override
+    {
+        ModeFlows::SetUp();
+        Play(GAME_MODE_BLITZ, 1, BLITZ_DIFFICULTY_EASY);
+        user_record->StartBlitz(false, BLITZ_DIFFICULTY_EASY);
+    }
+    // Wins the level in play; the cup dialog, when one opens, is answered.
+    bool Win(bool* cup_shown = nullptr)
+    {
+        const std::uint64_t level = Run().level;
+        Complete();
+        const auto cup = scene_->GetModeDialog("BlitzCupGainDialog");
+        bool shown = false;
+        for (int i = 0; i < 3600 && Run().level == level; ++i) {
+            if (cup->GetOpenState() == AWidget::OPENED) {
+                shown = true;
+                cup->SetResult(CBlitzCupGainDialog::RESULT_OK);
+            }
+            Frame();
+        }
+        if (cup_shown != nullptr)
+            *cup_shown = shown;
+        return RunUntilState(GAME_STATE_PLAYING);
+    }
+};
+
+TEST_F(BlitzFlows, ARunOfLevelsKeepsOneClockAndIsWrittenAfterEveryWin)
+{
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    EXPECT_FLOAT_EQ(Timer()._time_max, 60.0f) << "the easy run's clock";
+    EXPECT_FLOAT_EQ(Timer()._time_left, 50.0f) << "the run starts on its start time";
+    Timer()._time_left = 31.0f;
+    std::filesystem::remove("profiles.xml");
+    ASSERT_TRUE(Win());
+    EXPECT_EQ(Run().level, 2u);
+    EXPECT_EQ(Run().n_wins, 1u);
+    EXPECT_TRUE(user_record->IsLevelPlaying(GAME_MODE_BLITZ, 0));
+    EXPECT_NEAR(Timer()._time_left, 31.0f, 0.5f) << "the next level opens with the time left of the last";
+    EXPECT_TRUE(std::filesystem::exists("profiles.xml")) << "the profile is written after a win";
+    EXPECT_EQ(scene_->GetDimFader()->GetAlpha(), 0);
+    EXPECT_EQ(scene_->GetBlackFader()->GetAlpha(), 0);
+}
+
+// The cup of 2 wins is announced when the stored record of the difficulty
+// has fewer wins, or none; the game over enters a run with wins in the
+// table, and a new run from the menu answer's "play" starts on a full clock.
+TEST_F(BlitzFlows, TheCupShowsOnlyAboveTheStoredRecordAndTimeOverWritesTheRecord)
+{
+    struct Case {
+        const char* stored; // the player's own row of the easy table, if any
+        bool cup;
+    };
+    const Case cases[] = {{"", true}, {"1", true}, {"2", false}, {"4", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("stored wins: ") + (*c.stored != '\0' ? c.stored : "none"));
+        MakeHiscores(*c.stored == '\0' ? std::string()
+                                       : "<Blitz><Difficulty id=\"1\"><User name=\"Ann\" n_wins=\"" +
+                                             std::string(c.stored) + "\" score=\"10\" uuid=\"" + OwnUuid() +
+                                             "\"/></Difficulty></Blitz>");
+        user_record->ClearLevelPlaying(GAME_MODE_BLITZ, BLITZ_DIFFICULTY_EASY);
+        user_record->StartBlitz(false, BLITZ_DIFFICULTY_EASY);
+        ASSERT_NO_FATAL_FAILURE(Enter());
+        bool cup = true;
+        ASSERT_TRUE(Win(&cup));
+        EXPECT_FALSE(cup) << "no cup for one win";
+        ASSERT_TRUE(Win(&cup));
+        EXPECT_EQ(cup, c.cup);
+        scene_->PostRun();
+    }
+    // The last run ends on the clock: its 2 wins go into the table.
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    MakeHiscores("");
+    TimeOver();
+    ASSERT_TRUE(RunUntilOpen("BlitzGameOverDialog"));
+    ASSERT_EQ(BlitzTable().size(), 1u);
+    EXPECT_EQ(BlitzTable()[0].wins, 2u);
+    EXPECT_EQ(Run().start_level, CUser::no_level) << "the run is over";
+    Answer("BlitzGameOverDialog", CBlitzGameOverDialog::RESULT_PLAY);
+    ASSERT_TRUE(RunUntilState(GAME_STATE_PLAYING));
+    EXPECT_NE(Run().start_level, CUser::no_level) << "a new run";
+    EXPECT_EQ(static_cast<std::uint64_t>(user_record->GetLevel(0, 0)), Run().start_level);
+    EXPECT_FLOAT_EQ(Timer()._time_left, 50.0f) << "a new run on a fresh clock";
+    EXPECT_FLOAT_EQ(Timer()._slow_k, 1.0f) << "no slow-down left from the last run";
+}
+
+TEST_F(BlitzFlows, ATimeOverWithoutWinsWritesNothingAndTheMenuLeaves)
+{
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    TimeOver();
+    ASSERT_TRUE(RunUntilOpen("BlitzGameOverDialog"));
+    EXPECT_TRUE(BlitzTable().empty());
+    Answer("BlitzGameOverDialog", CBlitzGameOverDialog::RESULT_MENU);
+    ASSERT_TRUE(RunUntilLeft());
+    EXPECT_EQ(scene_->GetResult(), CGameScene::RESULT_MENU);
+    EXPECT_FALSE(user_record->IsLevelPlaying(GAME_MODE_BLITZ, 0));
+}
+
+TEST_F(BlitzFlows, ContinueReturnsToThePauseAndRestartGoesBackToTheRunsStart)
+{
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    ASSERT_TRUE(Win());
+    Timer()._time_left = 12.0f;
+    ASSERT_NO_FATAL_FAILURE(Pause(PAUSE_RESTART));
+    ASSERT_TRUE(RunUntilOpen("BlitzRestartDialog"));
+    Answer("BlitzRestartDialog", CBlitzRestartDialog::RESULT_CONTINUE);
+    ASSERT_TRUE(RunUntilState(GAME_STATE_PAUSE));
+    EXPECT_EQ(dialogs_->GetPauseDialog()->GetOpenState(), AWidget::OPENED) << "the pause stays open";
+    EXPECT_EQ(Run().level, 2u);
+    EXPECT_FLOAT_EQ(Timer()._time_left, 12.0f) << "continuing leaves the level as it was";
+
+    dialogs_->GetPauseDialog()->SetResult(PAUSE_RESTART);
+    ASSERT_TRUE(RunUntilOpen("BlitzRestartDialog"));
+    Answer("BlitzRestartDialog", CBlitzRestartDialog::RESULT_RESTART);
+    ASSERT_TRUE(RunUntilState(GAME_STATE_PLAYING));
+    EXPECT_EQ(Run().level, 1u);
+    EXPECT_EQ(Run().n_wins, 0u);
+    EXPECT_FLOAT_EQ(Timer()._time_left, 50.0f) << "the run's start level sets the clock afresh";
+    EXPECT_EQ(dialogs_->GetPauseDialog()->GetOpenState(), AWidget::CLOSED);
+    EXPECT_EQ(scene_->GetField()->GetOpenState(), AWidget::OPENED);
+}
+
+// ---- tourney ----
+
+class TourneyFlows : public ModeFlows {
+protected:
+    void SetUp() override
+    {
+        ModeFlows::SetUp();
+        Play(GAME_MODE_TOURNEY, 1);
+        user_record->ResetTourney(1);
+    }
+};
+
+TEST_F(TourneyFlows, ReplayingStartsTheLevelAgainOnAFullClockAndNothingIsSaved)
+{
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    std::filesystem::remove("profiles.xml");
+    struct Case {
+        const char* how;
+        bool complete;
+        const char* dialog;
+        int replay;
+    };
+    const Case cases[] = {{"complete", true, "TourneyLevelCompleteDialog", CTourneyLevelCompleteDialog::RESULT_REPLAY},
+                          {"time over", false, "TourneyLevelFailDialog", CTourneyLevelFailDialog::RESULT_PLAY}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Timer()._time_left = 40.0f;
+        if (c.complete)
+            Complete();
+        else
+            TimeOver();
+        ASSERT_TRUE(RunUntilOpen(c.dialog));
+        Answer(c.dialog, c.replay);
+        ASSERT_TRUE(RunUntilState(GAME_STATE_PLAYING));
+        EXPECT_EQ(user_record->GetLevel(0, 0), 1);
+        EXPECT_FLOAT_EQ(Timer()._time_left, Timer()._time_max) << "a full clock";
+        EXPECT_FLOAT_EQ(Timer()._time_max, 100.0f);
+        EXPECT_TRUE(user_record->IsLevelPlaying(GAME_MODE_TOURNEY, 0));
+    }
+    EXPECT_EQ(scene_->GetSavedSlot(GAME_MODE_TOURNEY, 0), nullptr) << "a tourney level is never kept";
+    EXPECT_FALSE(std::filesystem::exists("profiles.xml")) << "nothing of the tourney is written";
+}
+
+TEST_F(TourneyFlows, TheMenuAnswerLeavesForTheMenu)
+{
+    for (const bool complete : {true, false}) {
+        SCOPED_TRACE(complete ? "complete" : "time over");
+        ASSERT_NO_FATAL_FAILURE(Enter());
+        complete ? Complete() : TimeOver();
+        const char* dialog = complete ? "TourneyLevelCompleteDialog" : "TourneyLevelFailDialog";
+        ASSERT_TRUE(RunUntilOpen(dialog));
+        Answer(dialog, CTourneyLevelFailDialog::RESULT_MENU);
+        ASSERT_TRUE(RunUntilLeft());
+        EXPECT_EQ(scene_->GetResult(), CGameScene::RESULT_MENU);
+        EXPECT_FALSE(user_record->IsLevelPlaying(GAME_MODE_TOURNEY, 0));
+        scene_->PostRun();
+        scene_->SetResult(0);
+    }
+}
+
+TEST_F(TourneyFlows, GivingUpAsksFirstAndNoReturnsToThePause)
+{
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    ASSERT_NO_FATAL_FAILURE(Pause(PAUSE_TOURNEY));
+    ASSERT_TRUE(RunUntilOpen("TourneyCancelDialog"));
+    EXPECT_EQ(dialogs_->GetPauseDialog()->GetOpenState(), AWidget::OPENED) << "the pause stays under the question";
+    Answer("TourneyCancelDialog", CTourneyCancelDialog::RESULT_NO);
+    ASSERT_TRUE(RunUntilState(GAME_STATE_PAUSE));
+    EXPECT_EQ(scene_->GetModeDialog("TourneyCancelDialog")->GetOpenState(), AWidget::CLOSED);
+    EXPECT_TRUE(user_record->IsLevelPlaying(GAME_MODE_TOURNEY, 0));
+
+    dialogs_->GetPauseDialog()->SetResult(PAUSE_TOURNEY);
+    ASSERT_TRUE(RunUntilOpen("TourneyCancelDialog"));
+    Answer("TourneyCancelDialog", CTourneyCancelDialog::RESULT_YES);
+    ASSERT_TRUE(RunUntilLeft());
+    EXPECT_EQ(scene_->GetResult(), CGameScene::RESULT_MENU);
+    EXPECT_FALSE(user_record->IsLevelPlaying(GAME_MODE_TOURNEY, 0));
+}
+
+TEST_F(TourneyFlows, RestartFromThePauseReplaysWithAFullClock)
+{
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    Timer()._time_left = 20.0f;
+    ASSERT_NO_FATAL_FAILURE(Pause(PAUSE_RESTART));
+    ASSERT_TRUE(RunUntilState(GAME_STATE_PLAYING));
+    EXPECT_FLOAT_EQ(Timer()._time_left, 100.0f);
+    EXPECT_EQ(user_record->GetLevel(0, 0), 1);
+}
+
+// ---- extras ----
+
+class ExtrasFlows : public ModeFlows {
+protected:
+    void SetUp() override
+    {
+        ModeFlows::SetUp();
+        user_record->StartExtras();
+        Play(GAME_MODE_EXTRAS, 1);
+    }
+};
+
+TEST_F(ExtrasFlows, ATimeOverTriesTheLevelAgainOnAFullClock)
+{
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    TimeOver();
+    ASSERT_TRUE(RunUntilOpen("ExtrasTryAgainDialog"));
+    EXPECT_FLOAT_EQ(Timer()._time_left, 100.0f) << "the level starts again behind the notice";
+    Answer("ExtrasTryAgainDialog", CExtrasTryAgainDialog::RESULT_OK);
+    ASSERT_TRUE(RunUntilState(GAME_STATE_PLAYING));
+    EXPECT_EQ(user_record->GetLevel(0, 0), 1);
+    EXPECT_EQ(scene_->GetDimFader()->GetAlpha(), 0);
+    EXPECT_EQ(scene_->GetField()->GetOpenState(), AWidget::OPENED);
+}
+
+TEST_F(ExtrasFlows, AWonLevelLeadsToTheNextAndTheLastToTheMenu)
+{
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    std::filesystem::remove("profiles.xml");
+    Complete();
+    ASSERT_TRUE(RunUntilOpen("ExtrasLevelCompleteDialog"));
+    Answer("ExtrasLevelCompleteDialog", CExtrasLevelCompleteDialog::RESULT_OK);
+    ASSERT_TRUE(RunUntilState(GAME_STATE_PLAYING));
+    EXPECT_EQ(user_record->GetLevel(0, 0), 2);
+    EXPECT_TRUE(std::filesystem::exists("profiles.xml")) << "the next level is written";
+
+    // The thirtieth extras level is the last (files 91 to 120).
+    scene_->PostRun();
+    user_record->ClearLevelPlaying(0, 0);
+    user_record->SetLevel(30, GAME_MODE_EXTRAS, 0);
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    Complete();
+    ASSERT_TRUE(RunUntilOpen("ExtrasLevelCompleteDialog"));
+    Answer("ExtrasLevelCompleteDialog", CExtrasLevelCompleteDialog::RESULT_OK);
+    ASSERT_TRUE(RunUntilLeft());
+    EXPECT_EQ(scene_->GetResult(), CGameScene::RESULT_MENU) << "without a complete city: the menu";
+    EXPECT_TRUE(user_record->_ext_is_finished);
+    EXPECT_FALSE(user_record->IsLevelPlaying(GAME_MODE_EXTRAS, 0));
+    EXPECT_EQ(scene_->GetModeDialog("ExtrasGameCompleteDialog")->GetOpenState(), AWidget::CLOSED);
+}
+
+TEST_F(ExtrasFlows, RestartIsNoAnswerInTheExtras)
+{
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    ASSERT_NO_FATAL_FAILURE(Pause(PAUSE_RESTART));
+    ASSERT_TRUE(RunUntilState(GAME_STATE_PAUSE));
+    EXPECT_EQ(dialogs_->GetPauseDialog()->GetOpenState(), AWidget::OPENED);
+    EXPECT_EQ(user_record->GetLevel(0, 0), 1);
+}
+
+} // namespace
+} // namespace result_dialogs_test

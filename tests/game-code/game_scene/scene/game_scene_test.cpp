@@ -1,0 +1,605 @@
+// The game scene without a window, on layouts written here as loose files:
+// the opening flow, pause, resume and help, the rule that only the first
+// flow started in a frame runs (and that no player action is lost by it),
+// the clock standing still while a flow runs, the adventure's time-over
+// flows (buying time, losing a life, game over), the bonus panel's states
+// and its ready event once per transition, and the levels in play kept
+// only while they are played.  Frames run with a fixed step on the loop
+// clock.
+#include "../dialogs/result_dialogs_fixture.h"
+
+#include "controls/screen_fader.h"
+#include "scenes/common/common_dialogs.h"
+#include "scenes/common/game_top_panel.h"
+#include "scenes/common/help_dialog.h"
+#include "scenes/common/pause_dialog.h"
+#include "scenes/game/game_scene/adventure_dialogs.h"
+#include "scenes/game/game_scene/bonus_game_panel.h"
+#include "scenes/game/game_scene/game_scene.h"
+#include "scenes/game/game_scene/time_game_panel.h"
+#include "scenes/game/gamefield/game_field.h"
+#include "scenes/game/gamefield/level_file.h"
+#include "user/progress_links.h"
+#include "user/saved_game.h"
+
+namespace result_dialogs_test {
+namespace {
+
+constexpr int escape_key = 1;
+
+std::string BonusSlots()
+{
+    const char* const names[] = {"HAMMER", "BOMB", "FIREBALL", "TIME", "LIGHTNING", "SUPERBOMB", "MIXER", "STAR"};
+    std::string xml;
+    for (int i = 0; i < 8; ++i) {
+        const std::string n = "0" + std::to_string(i + 1);
+        const std::string x = std::to_string(20 + (i % 2) * 120);
+        const std::string y = std::to_string(320 + (i / 2) * 90);
+        xml += "<Control type='AREA' id='ID_BACK_" + n + "' left='" + x + "' top='" + y + "' width='80' height='80'/>";
+        xml += "<Control type='INDICATOR' id='ID_PROGRESS_" + n + "' kind='res' value='GV_BNS_" + names[i] +
+               "' left='" + x + "' top='" + y + "'/>";
+        xml += "<Control type='AREA' id='ID_BTN_" + n + "' left='" + x + "' top='" + y + "' width='64' height='64'/>";
+        xml += "<Control type='EMITTER' id='ID_RING_" + n + "' emitter='burst' left='" + x + "' top='" + y + "'/>";
+        xml += "<Control type='IMAGE' id='ID_HIGHLIGHT_" + n + "' left='" + x + "' top='" + y + "'/>";
+    }
+    return xml;
+}
+
+std::string TimePage(const char* id)
+{
+    return std::string("<Page id='") + id + R"('>
+        <Control type="PROGRESSBAR" id="ID_TIME_LEFT" kind="bar" left="10" top="10"/>
+        <Control type="PROGRESSBAR" id="ID_TIME_LEFT_1" kind="bar" left="10" top="10"/>
+        <Control type="EMITTER" id="ID_BNS_TIME_WATER" emitter="glow" left="200" top="20"/></Page>)";
+}
+
+std::string GameLayout()
+{
+    const char* const buttons = R"(<Control type="AREA" id="ID_OK" left="400" top="600" width="100" height="40"/>
+        <Control type="AREA" id="ID_CANCEL" left="520" top="600" width="100" height="40"/>)";
+    std::string xml = R"(<Game sounds_group="-1">
+    <Settings panels_after_field_open_delay="0.1"/>
+    <Dialogs>
+    <TimePanel id="time" left="0" top="80" width="300" height="200">
+        <Control type="PAGECONTROL" id="ID_PAGES" left="0" top="0">)" +
+                      TimePage("ADV_AND_TRN") + TimePage("BLITZ") + R"(</Control>
+        <Control type="AREA" id="ID_HELP" left="10" top="200" width="60" height="30"/>
+        <Control type="AREA" id="ID_MENU" left="80" top="200" width="60" height="30"/>
+    </TimePanel>
+    <BonusPanel id="bonus" left="0" top="300" width="300" height="400" bonus_ready_sound="ready">)" +
+                      BonusSlots() + R"(</BonusPanel>
+    <AdventureLevelCompleteDialog left="0" top="0" width="1024" height="768">
+        <Settings delay_before_start="0.1" fast_finish_speed_multiplier="4" delay_before_close="0.1"/>
+        <Control type="LABEL" id="ID_BEST_TIME_S" string="clock"/>
+        <Control type="LABEL" id="ID_BEST_TIME_NAME_S" string="text"/>
+        <Control type="WINDER" id="ID_YOUR_TIME" string="number" wind_speed="5"/>
+        <Control type="WINDER" id="ID_REMAINS_TIME" string="number" wind_speed="5"/>
+        <Control type="PROGRESSBAR" id="ID_TIME_LEFT" kind="bar"/>
+        <Control type="PROGRESSBAR" id="ID_TIME_LEFT_1" kind="bar"/>
+        <Control type="PAGECONTROL" id="ID_PAGES" left="0" top="0">
+            <Page id="b1"><Control type="WINDER" id="ID_ADD_RESOURCE" string="number"/></Page>
+            <Page id="b2"><Control type="WINDER" id="ID_ADD_RESOURCE" string="number"/></Page>
+            <Page id="b3"><Control type="WINDER" id="ID_ADD_RESOURCE" string="number"/></Page>
+        </Control>
+        <Control type="EMITTER" id="ID_BONUS_RES_EFFECT" emitter="glow"/>
+        <Control type="WINDER" id="ID_RESOURCE_1" string="number" wind_speed="100" wind_max_time="1"/>
+        <Control type="WINDER" id="ID_RESOURCE_2" string="number" wind_speed="100" wind_max_time="1"/>
+        <Control type="WINDER" id="ID_RESOURCE_3" string="number" wind_speed="100" wind_max_time="1"/>)" +
+                      buttons + R"(
+    </AdventureLevelCompleteDialog>
+    <AdventureLivesLeftDialog left="0" top="0" width="1024" height="768">
+        <Control type="PAGECONTROL" id="ID_PAGES" left="0" top="0"><Page id="lives"/><Page id="last"/></Control>
+    </AdventureLivesLeftDialog>
+    <AdventureBuyExtraTimeDialog left="0" top="0" width="1024" height="768">
+        <Control type="PAGECONTROL" id="ID_PAGES" left="0" top="0">
+            <Page id="r1"><Control type="LABEL" id="ID_PRICE_LABEL" string="number"/></Page>
+            <Page id="r2"><Control type="LABEL" id="ID_PRICE_LABEL" string="number"/></Page>
+            <Page id="r3"><Control type="LABEL" id="ID_PRICE_LABEL" string="number"/></Page>
+        </Control>)" + buttons +
+                      R"(
+    </AdventureBuyExtraTimeDialog>
+    <AdventureMisericordeDialog left="0" top="0" width="1024" height="768">)" +
+                      buttons + R"(</AdventureMisericordeDialog>
+    <AdventureGameOverDialog left="0" top="0" width="1024" height="768">)" +
+                      buttons + R"(</AdventureGameOverDialog>
+    </Dialogs>
+</Game>)";
+    return xml;
+}
+
+const char* const common_layout = R"(<Dialogs>
+    <GameTopPanel id="top" left="0" top="0" width="1024" height="72">
+        <Settings><Danger start_time="10" end_time="2" start_period="1" end_period="0.2"/></Settings>
+        <Control type="AREA" id="ID_BACK_IMG_GAME" left="0" top="0" width="1024" height="72"/>
+        <Control type="AREA" id="ID_BACK_IMG_SHOP" left="0" top="0" width="1024" height="72"/>
+        <Control type="IMAGE" id="ID_LIFE_DANGER" left="0" top="0"/>
+        <Control type="EMITTER" id="ID_ADD_LIFE" emitter="glow" left="50" top="30"/>
+        <Control type="INDICATOR" id="ID_RESOURCE_1" kind="res" value="GV_RESOURCE_1" left="100" top="20"/>
+        <Control type="INDICATOR" id="ID_RESOURCE_2" kind="res" value="GV_RESOURCE_2" left="200" top="20"/>
+        <Control type="INDICATOR" id="ID_RESOURCE_3" kind="res" value="GV_RESOURCE_3" left="300" top="20"/>
+        <Control type="INDICATOR" id="ID_RESOURCE_4" kind="res" value="GV_RESOURCE_4" left="400" top="20"/>
+        <Control type="AREA" id="ID_MENU" left="800" top="10" width="100" height="40"/>
+        <Control type="AREA" id="ID_SHOW_CITY" left="800" top="10" width="100" height="40"/>
+        <Control type="AREA" id="ID_TROPHY_ROOM" left="700" top="10" width="50" height="50"/>
+        <Control type="AREA" id="ID_TROPHY_ROOM_NA" left="700" top="10" width="50" height="50"/>
+        <Control type="EMITTER" id="ID_TROPHY_ROOM_GLARE" emitter="glow" left="720" top="30"/>
+    </GameTopPanel>
+    <PauseDialog id="pause" left="0" top="0" width="1024" height="768" order="40">
+        <Control type="AREA" id="ID_MENU" left="400" top="200" width="100" height="40"/>
+        <Control type="AREA" id="ID_TOURNEY" left="400" top="200" width="100" height="40"/>
+        <Control type="AREA" id="ID_BLITZ" left="400" top="200" width="100" height="40"/>
+        <Control type="AREA" id="ID_HELP" left="400" top="260" width="100" height="40"/>
+        <Control type="AREA" id="ID_RESTART" left="400" top="260" width="100" height="40"/>
+        <Control type="AREA" id="ID_BACK" left="400" top="320" width="100" height="40"/>
+    </PauseDialog>
+    <HelpDialog id="help" left="0" top="0" width="1024" height="768" order="45">
+        <Control type="PAGECONTROL" id="ID_PAGES" left="0" top="0"><Page id="p"/></Control>
+        <Control type="AREA" id="ID_PREV_PAGE" left="0" top="0" width="10" height="10"/>
+        <Control type="AREA" id="ID_NEXT_PAGE" left="20" top="0" width="10" height="10"/>
+        <Control type="AREA" id="ID_BACK" left="40" top="0" width="10" height="10"/>
+    </HelpDialog>
+</Dialogs>)";
+
+const char* const balls = R"(<Balls>
+    <Ball type="1" available="1" score="10"><ResCredit type="1" amount="10"/></Ball>
+    <Ball type="2" available="1" score="10"><ResCredit type="2" amount="5"/></Ball>
+    <Ball type="3" available="1" score="10"/>
+    <Ball type="4" available="1" score="10"/>
+    <BonusBall type="20" score="15"><ResCredit type="10" amount="2"/><ResRange min_amount="0" max_amount="24"/></BonusBall>
+</Balls>)";
+
+const char* const adventure_rules = R"(<Adventure>
+    <BuyExtraTime add_time="60"><Level index="1" base_price="200" increment="100"/></BuyExtraTime>
+    <LevelComplete level_complete_sound=""/>
+</Adventure>)";
+
+LevelDesc TestLevel()
+{
+    LevelDesc level;
+    level.width = 6;
+    level.height = 6;
+    level.pos_x = 400.0f;
+    level.pos_y = 200.0f;
+    level.settings.play_time = 100.0f;
+    level.puzzles = {{2, 0.0f}};
+    for (int y = 0; y < level.height; ++y)
+        for (int x = 0; x < level.width; ++x) {
+            CellDesc cell;
+            cell.x = x;
+            cell.y = y;
+            cell.tile.type = 1;
+            cell.tile.puzzle_count = x == 2 && y == 2 ? 1 : 0;
+            cell.ball.active = true;
+            cell.ball.generator = y == 0;
+            level.cells.push_back(cell);
+        }
+    return level;
+}
+
+// Seven epochs, none complete.
+class SevenEpochs final : public IEpochsCatalogue {
+public:
+    std::uint64_t GetEpochCount() const override { return 7; }
+    const EpochMediaDesc& GetEpoch(std::uint64_t) const override { return epoch_; }
+    const ConstructionMediaDesc& FindConstruction(const std::string&) const override { return construction_; }
+    const std::vector<std::string>& GetFinalConstructions() const override { return finals_; }
+
+private:
+    EpochMediaDesc epoch_;
+    ConstructionMediaDesc construction_;
+    std::vector<std::string> finals_;
+};
+
+class GameSceneTest : public ResultDialogs {
+protected:
+    void SetUp() override
+    {
+        ResultDialogs::SetUp();
+        velmo::GuiIndicatorStates states(4);
+        for (auto& state : states)
+            state.defined = true;
+        kinds_.indicators["res"] = states;
+        particles_.lives = {{"burst", 0.5f}, {"glow", 100.0f}};
+        velmo::test::write_bytes("Settings/Scenes/Game/game.xml", velmo::test::to_bytes(GameLayout()));
+        velmo::test::write_bytes("Settings/Scenes/Game/game_backs.xml",
+                                 velmo::test::to_bytes("<Backgrounds><Background><Layer/></Background>"
+                                                       "<Background><Layer/></Background></Backgrounds>"));
+        velmo::test::write_bytes("Settings/Scenes/Common/common_dialogs.xml", velmo::test::to_bytes(common_layout));
+        velmo::test::write_bytes("Settings/Scenes/Game/game_balls.xml", velmo::test::to_bytes(balls));
+        for (std::uint64_t level : {1u, 2u})
+            velmo::test::write_bytes(common_depot->GetLevelFileName(level, GAME_MODE_ADVENTURE),
+                                     velmo::test::to_bytes(WriteLevelText(TestLevel())));
+        CreateAdventureDepot(Node(adventure_rules));
+        CreateChipsDepot("Settings/Scenes/Game/game_balls.xml");
+        // Every bonus from its defaults.
+        CreateBonusDepot("Settings/Scenes/Game/bonuses.xml");
+        user_record->SetValueLimits(GV_BONUS_HAMMER, 0, 24);
+        CGameField::GetSettings() = GameFieldSettings{};
+        user_record->StartAdventure();
+        Play(GAME_MODE_ADVENTURE, 1);
+        dialogs_ = std::make_shared<CCommonDialogs>();
+        dialogs_->Load(CCommonDialogs::PASS_BOTH);
+        scene_ = std::make_shared<CGameScene>(dialogs_);
+        scene_->Reset();
+        scene_->Open();
+        // The profile keeps the game's saved state, this scene's levels in play with it.
+        InstallSavedGame(*user_profiles);
+    }
+
+    void TearDown() override
+    {
+        progress_links.epochs = nullptr;
+        scene_.reset();
+        dialogs_.reset();
+        CGameField::GetSettings() = GameFieldSettings{};
+        ResultDialogs::TearDown();
+    }
+
+    // One frame of the game loop: input, then the update.
+    void Frame(float seconds = frame_seconds)
+    {
+        velmo::core::loop_time::advance(static_cast<std::uint64_t>(seconds * 1000.0f + 0.5f));
+        scene_->ProcessInput(seconds);
+        scene_->Update(seconds);
+        input_.NextFrame();
+    }
+    // Frames until the state is reached (at most a minute); false if never.
+    bool RunUntilState(int state, int max_frames = 3600)
+    {
+        for (int i = 0; i < max_frames; ++i) {
+            if (scene_->GetState() == state && !scene_->GetFlow().IsRunning())
+                return true;
+            Frame();
+        }
+        return scene_->GetState() == state;
+    }
+    void Enter()
+    {
+        scene_->PreRun();
+        ASSERT_TRUE(RunUntilState(GAME_STATE_PLAYING)) << "the opening ended in play";
+    }
+    CGameField& Field() { return *scene_->GetField(); }
+    CPlayTimer& Timer() { return scene_->GetCurrentLevel()->play_timer; }
+    void ClickOn(velmo::CGuiDialog& dialog, const char* id) { Click(dialog, id); }
+    // Runs the clock out: the board stops once idle and reports time over.
+    void TimeOver()
+    {
+        Timer()._time_left = 0.001f;
+        for (int i = 0; i < 3600 && !scene_->GetFlow().IsRunning(); ++i)
+            Frame();
+    }
+
+    std::shared_ptr<CCommonDialogs> dialogs_;
+    std::shared_ptr<CGameScene> scene_;
+};
+
+TEST_F(GameSceneTest, TheOpeningStartsALevelAndStoresItAtOnce)
+{
+    scene_->PreRun();
+    EXPECT_EQ(scene_->GetState(), GAME_STATE_FLOW) << "every entry begins with the opening flow";
+    EXPECT_TRUE(user_record->IsLevelPlaying(GAME_MODE_ADVENTURE, 0));
+    EXPECT_FALSE(scene_->GetCurrentLevel()->game_field.empty()) << "a fresh level is stored at once";
+    EXPECT_FLOAT_EQ(Timer()._time_max, 100.0f) << "the level's play time";
+    ASSERT_TRUE(RunUntilState(GAME_STATE_PLAYING));
+    EXPECT_EQ(Field().GetOpenState(), AWidget::OPENED);
+    EXPECT_EQ(scene_->GetTimePanel()->GetOpenState(), AWidget::OPENED);
+    EXPECT_EQ(scene_->GetBonusPanel()->GetOpenState(), AWidget::OPENED);
+    EXPECT_EQ(scene_->GetBlackFader()->GetAlpha(), 0);
+    const float left = Timer()._time_left;
+    for (int i = 0; i < 60; ++i)
+        Frame();
+    EXPECT_NEAR(Timer()._time_left, left - 1.0f, 0.05f) << "the clock runs in play";
+    EXPECT_EQ(level_time::now(), scene_->GetLevelTimeMs()) << "the level clock follows the play time";
+}
+
+TEST_F(GameSceneTest, PauseHelpAndResumeStopTheClockWhileTheyRun)
+{
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    input_.PressKey(escape_key);
+    Frame();
+    EXPECT_EQ(scene_->GetState(), GAME_STATE_FLOW);
+    const float left = Timer()._time_left;
+    ASSERT_TRUE(RunUntilState(GAME_STATE_PAUSE));
+    EXPECT_EQ(Timer()._time_left, left) << "the clock stands still in the pause";
+    EXPECT_EQ(dialogs_->GetPauseDialog()->GetOpenState(), AWidget::OPENED);
+
+    ClickOn(*dialogs_->GetPauseDialog(), "ID_HELP");
+    ASSERT_TRUE(RunUntilState(GAME_STATE_HELP));
+    EXPECT_EQ(dialogs_->GetHelpDialog()->GetOpenState(), AWidget::OPENED);
+    ClickOn(*dialogs_->GetHelpDialog(), "ID_BACK");
+    ASSERT_TRUE(RunUntilState(GAME_STATE_PLAYING)) << "the help's back button resumes play";
+    EXPECT_EQ(Field().GetOpenState(), AWidget::OPENED);
+
+    EXPECT_EQ(Timer()._time_left, left) << "no play time passed outside play";
+    const float before_menu = Timer()._time_left;
+    ClickOn(*scene_->GetTimePanel(), "ID_MENU");
+    ASSERT_TRUE(RunUntilState(GAME_STATE_PAUSE));
+    ClickOn(*dialogs_->GetPauseDialog(), "ID_BACK");
+    ASSERT_TRUE(RunUntilState(GAME_STATE_PLAYING));
+    // The frame of the click is still a frame of play.
+    EXPECT_NEAR(Timer()._time_left, before_menu - frame_seconds, 1e-4f);
+    EXPECT_EQ(scene_->GetDimFader()->GetAlpha(), 0);
+}
+
+TEST_F(GameSceneTest, NoPlayerActionIsLostWhenActionsMeetInOneFrame)
+{
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    // Both menu buttons in one frame: one pause, nothing left over for later.
+    ClickOn(*dialogs_->GetTopPanel(), "ID_MENU");
+    ClickOn(*scene_->GetTimePanel(), "ID_MENU");
+    ASSERT_TRUE(RunUntilState(GAME_STATE_PAUSE));
+    ClickOn(*dialogs_->GetPauseDialog(), "ID_BACK");
+    ASSERT_TRUE(RunUntilState(GAME_STATE_PLAYING));
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    EXPECT_EQ(scene_->GetState(), GAME_STATE_PLAYING) << "the second click did not open a second pause";
+
+    // Escape in the frame the board completes the level: the pause opens
+    // first and the level completes when play resumes.
+    Field().SetResult(FIELD_RESULT_COMPLETE);
+    input_.PressKey(escape_key);
+    Frame();
+    ASSERT_TRUE(RunUntilState(GAME_STATE_PAUSE)) << "Escape was not lost";
+    EXPECT_EQ(Field().GetResult(), FIELD_RESULT_COMPLETE) << "the board keeps its result while paused";
+    ClickOn(*dialogs_->GetPauseDialog(), "ID_BACK");
+    for (int i = 0; i < 600 && !scene_->IsLevelCompletePending() && scene_->GetState() != GAME_STATE_PLAYING; ++i)
+        Frame();
+    for (int i = 0; i < 600 && scene_->GetModeDialog("AdventureLevelCompleteDialog")->GetOpenState() == AWidget::CLOSED;
+         ++i)
+        Frame();
+    EXPECT_NE(scene_->GetModeDialog("AdventureLevelCompleteDialog")->GetOpenState(), AWidget::CLOSED)
+        << "the level complete was not lost";
+
+    // Escape while a flow runs does nothing, now or later.
+    EXPECT_EQ(scene_->GetState(), GAME_STATE_FLOW);
+    input_.PressKey(escape_key);
+    Frame();
+    EXPECT_NE(dialogs_->GetPauseDialog()->GetOpenState(), AWidget::OPENING);
+}
+
+TEST_F(GameSceneTest, BuyingTimePaysTheRichestResourceAndAddsClampedTime)
+{
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    user_record->SetValueAvailable(GV_RESOURCE_2);
+    user_record->SetValueAvailable(GV_RESOURCE_3);
+    user_record->AddValue(GV_RESOURCE_1, 100);
+    user_record->AddValue(GV_RESOURCE_2, 300);
+    user_record->AddValue(GV_RESOURCE_3, 300);
+    TimeOver();
+    const auto offer = std::dynamic_pointer_cast<CAdventureBuyExtraTimeDialog>(
+        scene_->GetModeDialog("AdventureBuyExtraTimeDialog"));
+    ASSERT_TRUE(offer);
+    for (int i = 0; i < 600 && offer->GetOpenState() != AWidget::OPENED; ++i)
+        Frame();
+    EXPECT_EQ(offer->GetResource(), 2) << "the richest resource, the lower on equal amounts";
+    EXPECT_EQ(offer->GetPrice(), 200);
+    ClickOn(*offer, "ID_OK");
+    ASSERT_TRUE(RunUntilState(GAME_STATE_PLAYING));
+    EXPECT_EQ(user_record->GetValue(GV_RESOURCE_2), 100);
+    EXPECT_NEAR(Timer()._time_left, 60.0f, 0.1f) << "the offer's seconds from an empty clock";
+    EXPECT_LE(Timer()._time_left, Timer()._time_max);
+    EXPECT_EQ(Field().GetStatistics().n_extra_time_used, 1);
+    EXPECT_EQ(Field().GetStopReason(), FIELD_PLAYING) << "play resumed";
+
+    // The second purchase of the level costs the second price.
+    TimeOver();
+    for (int i = 0; i < 600 && offer->GetOpenState() != AWidget::OPENED; ++i)
+        Frame();
+    EXPECT_EQ(offer->GetPrice(), 300);
+}
+
+// Without an epochs catalogue every epoch counts as complete: the last life
+// offers the misericorde, and refusing it ends the adventure.
+TEST_F(GameSceneTest, DecliningCostsALifeAndTheLastLifeEndsTheAdventure)
+{
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    (*user_record->_resources)[GV_LIVES] = 2;
+    TimeOver();
+    const auto offer = scene_->GetModeDialog("AdventureBuyExtraTimeDialog");
+    EXPECT_EQ(offer->GetOpenState(), AWidget::CLOSED) << "no resources: no offer";
+    const auto lives = scene_->GetModeDialog("AdventureLivesLeftDialog");
+    for (int i = 0; i < 600 && lives->GetOpenState() != AWidget::OPENED; ++i)
+        Frame();
+    ASSERT_EQ(lives->GetOpenState(), AWidget::OPENED);
+    EXPECT_EQ(user_record->GetValue(GV_LIVES), 1);
+    EXPECT_FLOAT_EQ(Timer()._time_left, 100.0f) << "the level starts again";
+    lives->SetResult(CAdventureLivesLeftDialog::RESULT_OK);
+    ASSERT_TRUE(RunUntilState(GAME_STATE_PLAYING));
+
+    TimeOver();
+    const auto misericorde = scene_->GetModeDialog("AdventureMisericordeDialog");
+    for (int i = 0; i < 600 && misericorde->GetOpenState() != AWidget::OPENED; ++i)
+        Frame();
+    ASSERT_EQ(misericorde->GetOpenState(), AWidget::OPENED);
+    ClickOn(*misericorde, "ID_CANCEL");
+    for (int i = 0; i < 600 && scene_->GetRunState() == velmo::AScene::RUNNING; ++i)
+        Frame();
+    EXPECT_EQ(scene_->GetResult(), CGameScene::RESULT_MENU);
+    EXPECT_FALSE(user_record->IsLevelPlaying(GAME_MODE_ADVENTURE, 0));
+    EXPECT_TRUE(user_record->_adv_is_finished);
+}
+
+// The count hurried by ID_OK closes by itself; then the adventure leaves
+// for the shop while epochs remain, and goes straight on to the next level
+// once every epoch is complete.  Both write the profile; nothing before.
+TEST_F(GameSceneTest, TheDeveloperKeyCompletesTheLevelAndTheCountGoesOn)
+{
+    SevenEpochs epochs;
+    for (const bool complete : {false, true}) {
+        SCOPED_TRACE(complete ? "every epoch complete" : "epochs remain");
+        progress_links.epochs = complete ? nullptr : &epochs;
+        user_record->ClearLevelPlaying(0, 0);
+        user_record->SetLevel(1, GAME_MODE_ADVENTURE, 0);
+        ASSERT_NO_FATAL_FAILURE(Enter());
+        std::filesystem::remove("profiles.xml");
+        constexpr int f9 = 67;
+        input_.PressKey(f9);
+        scene_->OnEvent(1, velmo::core::param(), velmo::core::param());
+        input_.NextFrame();
+        EXPECT_EQ(Field().GetStopReason(), FIELD_STOP_DEVELOPER);
+        const auto dialog = std::dynamic_pointer_cast<CAdventureLevelCompleteDialog>(
+            scene_->GetModeDialog("AdventureLevelCompleteDialog"));
+        ASSERT_TRUE(dialog);
+        for (int i = 0; i < 1200 && !dialog->IsStarted(); ++i)
+            Frame();
+        ASSERT_TRUE(dialog->IsStarted()) << "the count began";
+        EXPECT_FALSE(std::filesystem::exists("profiles.xml")) << "nothing is written before the level is left";
+        ClickOn(*dialog, "ID_OK");
+        EXPECT_TRUE(dialog->IsFast() && dialog->IsAutoClose()) << "a first ID_OK hurries and closes by itself";
+        if (!complete) {
+            for (int i = 0; i < 1200 && scene_->GetRunState() == velmo::AScene::RUNNING; ++i)
+                Frame();
+            EXPECT_EQ(scene_->GetResult(), CGameScene::RESULT_SHOP);
+            EXPECT_FALSE(user_record->IsLevelPlaying(GAME_MODE_ADVENTURE, 0));
+            EXPECT_EQ(user_record->_adv_cur_scene, 1) << "the adventure goes on in the shop";
+            // The game enters the scene anew after the shop.
+            scene_->PostRun();
+            scene_->SetResult(0);
+        } else {
+            for (int i = 0; i < 1200 && user_record->GetLevel(GAME_MODE_ADVENTURE, 0) == 1; ++i)
+                Frame();
+            ASSERT_TRUE(RunUntilState(GAME_STATE_PLAYING)) << "the next level plays in place";
+            EXPECT_EQ(user_record->GetLevel(GAME_MODE_ADVENTURE, 0), 2);
+            EXPECT_TRUE(user_record->IsLevelPlaying(GAME_MODE_ADVENTURE, 0));
+            EXPECT_EQ(scene_->GetRunState(), velmo::AScene::RUNNING);
+        }
+        EXPECT_TRUE(std::filesystem::exists("profiles.xml")) << "the progress is written";
+    }
+}
+
+TEST_F(GameSceneTest, DeveloperKeysMoveTheClockOnlyInPlay)
+{
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    struct Case {
+        int key;
+        float before, after;
+    };
+    const Case cases[] = {{201, 50.0f, 70.0f}, {201, 90.0f, 100.0f}, {209, 50.0f, 30.0f}, {209, 10.0f, -10.0f},
+                          {66, 50.0f, 0.0f}};
+    for (const Case& c : cases) {
+        Timer()._time_left = c.before;
+        input_.PressKey(c.key);
+        scene_->OnEvent(1, velmo::core::param(), velmo::core::param());
+        input_.NextFrame();
+        EXPECT_FLOAT_EQ(Timer()._time_left, c.after) << "key " << c.key << " at " << c.before;
+    }
+    EXPECT_EQ(user_record->GetValue(GV_LIVES), 0) << "F8 takes every life in the adventure";
+    // Outside play (a flow runs) the keys do nothing.
+    Timer()._time_left = 50.0f;
+    input_.PressKey(escape_key);
+    Frame();
+    input_.PressKey(201);
+    scene_->OnEvent(1, velmo::core::param(), velmo::core::param());
+    EXPECT_FLOAT_EQ(Timer()._time_left, 50.0f);
+}
+
+TEST_F(GameSceneTest, ABonusAnnouncesItsReadinessOncePerTransition)
+{
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    CBonusGamePanel& panel = *scene_->GetBonusPanel();
+    EXPECT_EQ(panel.GetWidget("ID_BACK_01")->GetOpenState(), AWidget::CLOSED) << "not available yet";
+    user_record->SetValueAvailable(GV_BONUS_HAMMER);
+    Frame();
+    EXPECT_NE(panel.GetWidget("ID_BACK_01")->GetOpenState(), AWidget::CLOSED);
+    EXPECT_NE(panel.GetWidget("ID_PROGRESS_01")->GetOpenState(), AWidget::CLOSED) << "filling";
+    EXPECT_EQ(panel.GetWidget("ID_BTN_01")->GetOpenState(), AWidget::CLOSED);
+
+    user_record->AddValue(GV_BONUS_HAMMER, 24);
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_NE(panel.GetWidget("ID_BTN_01")->GetOpenState(), AWidget::CLOSED) << "ready";
+    EXPECT_NE(panel.GetWidget("ID_PROGRESS_01")->GetOpenState(), AWidget::OPENED);
+    EXPECT_EQ(Count("ready"), 1);
+    EXPECT_EQ(Field().GetStatistics().bonus_gains.size(), 1u);
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    EXPECT_EQ(Count("ready"), 1) << "announced once";
+
+    // Taken and given back: no second announcement.
+    ClickOn(panel, "ID_BTN_01");
+    EXPECT_EQ(scene_->GetHeldBonus(), 0);
+    Frame();
+    EXPECT_NE(panel.GetWidget("ID_BTN_01")->GetOpenState(), AWidget::OPENED) << "hidden while held";
+    ClickOn(panel, "ID_BACK_01");
+    EXPECT_EQ(scene_->GetHeldBonus(), -1);
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    EXPECT_EQ(Count("ready"), 1);
+    EXPECT_EQ(Field().GetStatistics().bonus_gains.size(), 1u);
+
+    // Once play has stopped the buttons take no click.
+    Field().StopPlay(FIELD_STOP_DEVELOPER);
+    ClickOn(panel, "ID_BTN_01");
+    EXPECT_EQ(scene_->GetHeldBonus(), -1);
+}
+
+// A level file that cannot be read (missing, or not XML) is logged by the
+// board; the scene goes on with an empty board instead of stopping the game.
+TEST_F(GameSceneTest, ADamagedOrMissingLevelFileDoesNotStopTheGame)
+{
+    for (const char* text : {"<Level><Field", ""}) {
+        const std::string file = common_depot->GetLevelFileName(1, GAME_MODE_ADVENTURE);
+        if (*text != '\0')
+            velmo::test::write_bytes(file, velmo::test::to_bytes(text));
+        else
+            std::filesystem::remove(file);
+        user_record->ClearLevelPlaying(0, 0);
+        EXPECT_NO_THROW(scene_->PreRun()) << "level text \"" << text << "\"";
+        EXPECT_TRUE(user_record->IsLevelPlaying(GAME_MODE_ADVENTURE, 0));
+        for (int i = 0; i < 120; ++i)
+            EXPECT_NO_THROW(Frame());
+        scene_->PostRun();
+    }
+}
+
+TEST_F(GameSceneTest, HintsOfOtherScenesAreIgnoredAndAHintWithoutDelayIsDueAtOnce)
+{
+    struct Case {
+        velmo::core::param id;
+        velmo::core::param scene;
+        std::vector<int> queue;
+    };
+    const Case cases[] = {
+        {velmo::core::param(4), velmo::core::param("Shop"), {}},
+        {velmo::core::param(4), velmo::core::param(""), {4}},
+        {velmo::core::param(5), velmo::core::param("Game"), {4, 5}},
+        {velmo::core::param("x"), velmo::core::param(), {4, 5, 0}},
+    };
+    for (const Case& c : cases) {
+        scene_->OnEvent(100, c.id, c.scene);
+        EXPECT_EQ(scene_->GetHintsToShow(), c.queue);
+    }
+    // No delay (no rules to give one): due now, and again while it stays
+    // queued (the hint flow removes it once shown or dropped).
+    EXPECT_TRUE(scene_->IsHintDue());
+    EXPECT_TRUE(scene_->IsHintDue());
+    scene_->GetHintsToShow().clear();
+    EXPECT_FALSE(scene_->IsHintDue()) << "nothing queued";
+}
+
+TEST_F(GameSceneTest, LevelsInPlayAreKeptOnlyWhileTheyArePlayed)
+{
+    EXPECT_EQ(scene_->GetSavedSlot(GAME_MODE_TOURNEY, 0), nullptr) << "a tourney level is never kept";
+    EXPECT_EQ(scene_->GetSavedSlot(GAME_MODE_ADVENTURE, 0), &scene_->GetLevelRecord(0));
+    EXPECT_EQ(scene_->GetSavedSlot(GAME_MODE_BLITZ, 3), &scene_->GetLevelRecord(3));
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    EXPECT_TRUE(user_profiles->SaveCurProfile()) << "the profile takes the level in play";
+    const std::string stored = scene_->GetCurrentLevel()->game_field;
+    scene_->PostRun();
+    EXPECT_FALSE(scene_->GetCurrentLevel()->game_field.empty()) << "leaving stores the level in play";
+
+    // Entering again with the level in play keeps the board as it was.
+    scene_->PreRun();
+    ASSERT_TRUE(RunUntilState(GAME_STATE_PLAYING));
+    EXPECT_EQ(Field().SaveLevel(), scene_->GetCurrentLevel()->game_field);
+
+    // A level no longer in play is not stored on leaving.
+    user_record->ClearLevelPlaying(0, 0);
+    scene_->GetCurrentLevel()->game_field.clear();
+    scene_->PostRun();
+    EXPECT_TRUE(scene_->GetCurrentLevel()->game_field.empty());
+    EXPECT_FALSE(stored.empty());
+}
+
+} // namespace
+} // namespace result_dialogs_test

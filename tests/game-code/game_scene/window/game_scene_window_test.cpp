@@ -1,0 +1,336 @@
+// The game scene in the real game's window under Xvfb, from the built
+// package: the game goes from the splash straight into an adventure level
+// (the developers' start), and the mouse plays it through SDL events: two
+// swaps, a bonus taken from the bonus panel and used on the board, the
+// pause opened from the time panel, the help opened from the pause and
+// closed again; then the developer key F9 completes the level, the result
+// dialog counts, ID_OK hurries and closes it, and (no epochs catalogue yet:
+// every epoch counts as complete) the next level follows in place, which
+// writes the profile.  Screenshots of the scene, the held bonus, the pause,
+// the help, the counting result and the next level go to screenshots/.
+#include "../../shell/real_game_run.h"
+#include "forwarding_runnable.h"
+#include "sdl_input.h"
+#include "window_pixels.h"
+#include "window_screenshot.h"
+
+#include "controls/screen_fader.h"
+#include "core/handles.h"
+#include "core/param.h"
+#include "game.h"
+#include "game_types.h"
+#include "kernel/graphics/impl/ogl_graphics.h"
+#include "scenes/common/common_dialogs.h"
+#include "scenes/common/help_dialog.h"
+#include "scenes/common/pause_dialog.h"
+#include "scenes/game/game_scene/adventure_dialogs.h"
+#include "scenes/game/game_scene/bonus_game_panel.h"
+#include "scenes/game/game_scene/game_scene.h"
+#include "scenes/game/game_scene/time_game_panel.h"
+#include "scenes/game/gamefield/chips_field.h"
+#include "scenes/game/gamefield/game_field.h"
+#include "scenes/splash/splash_scene.h"
+#include "systems/values.h"
+#include "user/user.h"
+#include "user/user_profiles.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using velmo::AWidget;
+using velmo::test::PushButton;
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+velmo::core::point2f Centre(const AWidget& widget)
+{
+    return {widget.GetLeft() + widget.GetWidth() / 2.0f, widget.GetTop() + widget.GetHeight() / 2.0f};
+}
+
+// A pair of neighbours that makes a line.
+std::pair<std::int64_t, std::int64_t> ValidMove(CGameField& field)
+{
+    CChipsField& chips = field.GetModel().Chips();
+    const CellGrid& grid = field.GetModel().GetGrid();
+    chips.FindAvailMoves();
+    for (std::uint64_t c = 0; c < chips.GetCellCount(); ++c) {
+        const std::uint64_t bits = chips.GetMoveBits(c);
+        if (bits & MOVE_RIGHT)
+            return {std::int64_t(c), grid.Step(std::int64_t(c), 1, 0)};
+        if (bits & MOVE_DOWN)
+            return {std::int64_t(c), grid.Step(std::int64_t(c), 0, 1)};
+    }
+    return {-1, -1};
+}
+
+class SceneWatcher : public velmo::test::ForwardingRunnable {
+public:
+    explicit SceneWatcher(std::shared_ptr<CGame> game) : ForwardingRunnable(game), game_(std::move(game))
+    {
+        // The developers' start: the game scene after the splash.
+        game_->SetFirstScene(SCENE_GAME);
+    }
+
+    // Cheats on (the developer keys) before the game reads the option in
+    // its first frame; the start-up options exist once the game has started.
+    void ProcessInput(float dt) override
+    {
+        if (!cheats_on_ && velmo::engine_values.is_available())
+            if (velmo::CGameValue* cheats = velmo::engine_values->Find("use_cheats")) {
+                cheats->SetValue(velmo::core::param(1));
+                cheats_on_ = true;
+            }
+        ForwardingRunnable::ProcessInput(dt);
+    }
+
+    bool Update(float dt) override
+    {
+        ++frames;
+        if (release_in > 0 && --release_in == 0)
+            PushButton(false, int(release_at.x), int(release_at.y));
+        if (key_up_in > 0 && --key_up_in == 0)
+            velmo::test::PushKey(SDL_SCANCODE_F9, false);
+        Script();
+        const bool going = ForwardingRunnable::Update(dt);
+        if (!going)
+            ended_in_scene = game_->GetCurrentSceneId();
+        return going && !done && frames < 12000;
+    }
+
+    void Render() override
+    {
+        ForwardingRunnable::Render();
+        if (!shot.empty()) {
+            velmo::kernel_impl::COglGraphics::Instance()->FlushBatch();
+            velmo::test::SaveWindowPng(fs::path(VELMO_SCREENSHOT_DIR) / shot);
+            shots.push_back(shot);
+            shot.clear();
+        }
+    }
+
+    CGameScene* Scene() const { return dynamic_cast<CGameScene*>(game_->GetCurrentScene().get()); }
+
+    void Click(const velmo::core::point2f& p)
+    {
+        SDL_WarpMouseInWindow(velmo::test::GameWindow(), int(p.x), int(p.y));
+        PushButton(true, int(p.x), int(p.y));
+        release_at = p;
+        release_in = 3;
+    }
+
+    void Script()
+    {
+        if (wait > 0) {
+            --wait;
+            return;
+        }
+        if (const auto* splash = dynamic_cast<const CSplashScene*>(game_->GetCurrentScene().get())) {
+            // Skip the splash pages.
+            if (splash->GetPhase() == CSplashScene::PHASE_PAGES && frames % 30 == 0)
+                Click({512.0f, 384.0f});
+            return;
+        }
+        CGameScene* scene = Scene();
+        if (scene == nullptr)
+            return;
+        CGameField& field = *scene->GetField();
+        const bool playing = scene->GetState() == GAME_STATE_PLAYING && field.IsIdle() &&
+                             field.GetPendingSwap(0).IsEmpty() && release_in == 0;
+        CCommonDialogs& dialogs = *scene->GetCommonDialogs();
+        switch (step) {
+        case 0: // the level is open
+            if (!playing || !scene->GetBonusPanel() || scene->GetBonusPanel()->GetOpenState() != AWidget::OPENED)
+                return;
+            entered = true;
+            profile_before = FileBytes(GetProfilesPath());
+            shot = "game_scene_level.png";
+            wait = 5;
+            step = 1;
+            return;
+        case 1:
+        case 3: { // a swap by two clicks
+            if (!playing)
+                return;
+            std::tie(a, b) = ValidMove(field);
+            if (a < 0)
+                return;
+            moves_before = field.GetStatistics().n_matches;
+            Click(field.GetModel().GetGrid().Center(a));
+            wait = 8;
+            ++step;
+            return;
+        }
+        case 2:
+        case 4:
+            Click(field.GetModel().GetGrid().Center(b));
+            wait = 10;
+            ++step;
+            return;
+        case 5: // both swaps matched; a full hammer comes into play
+            if (!playing)
+                return;
+            swaps_matched = field.GetStatistics().n_matches >= moves_before + 1;
+            user_record->SetValueAvailable(GV_BONUS_HAMMER);
+            user_record->AddValue(GV_BONUS_HAMMER, 1000);
+            wait = 20;
+            step = 6;
+            return;
+        case 6: { // the ready button is taken
+            const auto button = scene->GetBonusPanel()->GetWidget("ID_BTN_01");
+            if (button->GetOpenState() != AWidget::OPENED)
+                return;
+            bonus_ready_seen = true;
+            Click(Centre(*button));
+            wait = 12;
+            step = 7;
+            return;
+        }
+        case 7: // and held over the board
+            if (field.GetHeldBonus() != 0)
+                return;
+            bonus_held = true;
+            SDL_WarpMouseInWindow(velmo::test::GameWindow(), int(field.GetModel().GetGrid().Center(0).x),
+                                  int(field.GetModel().GetGrid().Center(0).y));
+            wait = 20;
+            step = 8;
+            return;
+        case 8:
+            shot = "game_scene_bonus.png";
+            uses_before = field.GetStatistics().bonus_uses.size();
+            Click(field.GetModel().GetGrid().Center(field.GetModel().GetGrid().Index(2, 2)));
+            wait = 10;
+            step = 9;
+            return;
+        case 9: // the hammer struck; the pause opens from the time panel
+            if (!playing)
+                return;
+            bonus_used = field.GetStatistics().bonus_uses.size() > uses_before;
+            Click(Centre(*scene->GetTimePanel()->GetWidget("ID_MENU")));
+            step = 10;
+            return;
+        case 10:
+            if (scene->GetState() != GAME_STATE_PAUSE)
+                return;
+            pause_seen = true;
+            shot = "game_scene_pause.png";
+            wait = 5;
+            step = 11;
+            return;
+        case 11:
+            Click(Centre(*dialogs.GetPauseDialog()->GetWidget("ID_HELP")));
+            step = 12;
+            return;
+        case 12:
+            if (scene->GetState() != GAME_STATE_HELP)
+                return;
+            help_seen = true;
+            shot = "game_scene_help.png";
+            wait = 5;
+            step = 13;
+            return;
+        case 13:
+            Click(Centre(*dialogs.GetHelpDialog()->GetWidget("ID_BACK")));
+            step = 14;
+            return;
+        case 14: // back in play: the developer key ends the level
+            if (!playing)
+                return;
+            back_in_play = true;
+            velmo::test::PushKey(SDL_SCANCODE_F9, true);
+            key_up_in = 3;
+            step = 15;
+            return;
+        case 15: { // the result dialog counts
+            const auto dialog = std::dynamic_pointer_cast<CAdventureLevelCompleteDialog>(
+                scene->GetModeDialog("AdventureLevelCompleteDialog"));
+            if (!dialog || dialog->GetOpenState() != AWidget::OPENED || !dialog->IsStarted() || dialog->GetStep() < 2)
+                return;
+            counting_seen = true;
+            shot = "game_scene_result.png";
+            wait = 5;
+            step = 16;
+            return;
+        }
+        case 16: { // ID_OK hurries the count and closes the dialog after it
+            const auto dialog = scene->GetModeDialog("AdventureLevelCompleteDialog");
+            Click(Centre(*dialog->GetWidget("ID_OK")));
+            step = 17;
+            return;
+        }
+        case 17: // no epochs catalogue yet: every epoch counts as complete, so the next level follows in place
+            if (user_record->GetLevel(GAME_MODE_ADVENTURE, 0) != 2 || !playing)
+                return;
+            next_level_in_play = user_record->IsLevelPlaying(GAME_MODE_ADVENTURE, 0);
+            profile_after = FileBytes(GetProfilesPath());
+            shot = "game_scene_next_level.png";
+            wait = 5;
+            step = 18;
+            return;
+        default:
+            done = true;
+            return;
+        }
+    }
+
+    int frames = 0;
+    int step = 0;
+    int wait = 0;
+    std::int64_t a = -1, b = -1;
+    std::int64_t moves_before = 0;
+    std::size_t uses_before = 0;
+    velmo::core::point2f release_at;
+    int release_in = 0;
+    int key_up_in = 0;
+    std::string shot;
+    std::vector<std::string> shots;
+    bool entered = false, swaps_matched = false, bonus_ready_seen = false, bonus_held = false, bonus_used = false;
+    bool pause_seen = false, help_seen = false, back_in_play = false, counting_seen = false;
+    bool next_level_in_play = false, done = false;
+    std::string profile_before, profile_after;
+    int ended_in_scene = -1;
+
+private:
+    std::shared_ptr<CGame> game_;
+    bool cheats_on_ = false;
+};
+
+TEST(GameSceneWindow, PlaysALevelWithTheMouseAndGoesOnToTheNext)
+{
+    RealGameRun run;
+    std::shared_ptr<SceneWatcher> watcher;
+    ASSERT_NO_FATAL_FAILURE(run.Run(watcher));
+
+    EXPECT_TRUE(watcher->entered) << "the game scene opened its level (step " << watcher->step << ")";
+    EXPECT_TRUE(watcher->swaps_matched) << "two swaps by the mouse made lines";
+    EXPECT_TRUE(watcher->bonus_ready_seen) << "the full hammer showed its button";
+    EXPECT_TRUE(watcher->bonus_held) << "a click on the button took the bonus";
+    EXPECT_TRUE(watcher->bonus_used) << "a click on the board used it";
+    EXPECT_TRUE(watcher->pause_seen);
+    EXPECT_TRUE(watcher->help_seen);
+    EXPECT_TRUE(watcher->back_in_play) << "the help's back button resumed play";
+    EXPECT_TRUE(watcher->counting_seen) << "the result dialog counted";
+    EXPECT_TRUE(watcher->next_level_in_play) << "the next level plays (step " << watcher->step << ")";
+    EXPECT_FALSE(watcher->profile_after.empty()) << "the profile was written";
+    EXPECT_NE(watcher->profile_after, watcher->profile_before) << "the profile holds the progress";
+    EXPECT_EQ(watcher->ended_in_scene, -1) << "the game ran until the test ended it";
+    const std::vector<std::string> expected = {"game_scene_level.png", "game_scene_bonus.png", "game_scene_pause.png",
+                                               "game_scene_help.png", "game_scene_result.png",
+                                               "game_scene_next_level.png"};
+    EXPECT_EQ(watcher->shots, expected);
+}
+
+} // namespace
