@@ -201,6 +201,7 @@ public:
     LevelPlayStatistics& GetStatistics() { return _stats; }
     const LevelPlayStatistics& GetStatistics() const { return _stats; }
     CAvailMoveHint& GetMoveHint() { return _hint; }
+    CExplosionList& GetExplosions() { return _explosions; }
     const CExplosionList& GetExplosions() const { return _explosions; }
     CFieldView& GetView() { return *_view; }
     std::int64_t GetSelectedCell() const { return _selection.cell; }
