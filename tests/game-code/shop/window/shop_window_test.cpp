@@ -10,6 +10,7 @@
 #include "../../shell/real_game_run.h"
 #include "forwarding_runnable.h"
 #include "sdl_input.h"
+#include "step_queue.h"
 #include "window_pixels.h"
 #include "window_screenshot.h"
 
@@ -51,6 +52,8 @@ using velmo::AWidget;
 using velmo::core::point2f;
 using velmo::test::GameWindow;
 using velmo::test::PushButton;
+using velmo::test::PushWait;
+using velmo::test::PushWaitFor;
 
 class Stage final : public velmo::AWidgetContainer {
 public:
@@ -189,22 +192,10 @@ private:
             return point2f((r.left + r.right) / 2.0f, (r.top + r.bottom) / 2.0f);
         });
     }
-    void Wait(int frames)
-    {
-        for (int i = 0; i < frames; ++i)
-            into_->push_back([] { return true; });
-    }
+    void Wait(int frames) { PushWait(*into_, frames); }
     void WaitFor(std::function<bool()> done, std::string what, int limit = 1200)
     {
-        auto frames = std::make_shared<int>(0);
-        into_->push_back([=] {
-            if (done())
-                return true;
-            if (++*frames < limit)
-                return false;
-            ADD_FAILURE() << "waited in vain: " << what;
-            return true;
-        });
+        PushWaitFor(*into_, std::move(done), std::move(what), limit);
     }
     void Shoot(const std::string& name)
     {
