@@ -15,6 +15,7 @@
 #include "window_screenshot.h"
 
 #include "core/handles.h"
+#include "core/timers.h"
 #include "game_types.h"
 #include "gui/gui_dialog_ex.h"
 #include "gui/widget_container.h"
@@ -106,9 +107,12 @@ public:
             reached_end = true;
             stage_ = std::make_shared<Stage>();
             showing_ = true;
+            script_clock_.start();
         }
         stage_->Update(dt);
-        if (++frames_ > 60 * 240) {
+        // Bounded by loop time, not frames: an idle machine runs several
+        // hundred frames a second through the same timed steps.
+        if (script_clock_.time() > 240 * 1000) {
             ADD_FAILURE() << "the script did not end";
             steps_.clear();
         }
@@ -495,7 +499,7 @@ private:
     std::shared_ptr<Stage> stage_;
     bool showing_ = false;
     bool own_depot_ = false;
-    int frames_ = 0;
+    velmo::core::loop_timer script_clock_;
     std::deque<Step> steps_;
     // Where the script's helpers put their steps.
     std::deque<Step>* into_ = &steps_;
