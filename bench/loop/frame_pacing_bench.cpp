@@ -12,8 +12,8 @@
 // Needs a display: run under xvfb-run -a -s '-screen 0 1024x768x24'.
 #include "support/engine_window.h"
 #include "support/median.h"
-#include "systems/loop/impl/loop_host.h"
-#include "systems/loop/impl/loop_system_impl.h"
+#include "loop/impl/loop_host.h"
+#include "loop/impl/loop_system_impl.h"
 #include "systems/runnable.h"
 
 #include <benchmark/benchmark.h>

@@ -16,7 +16,7 @@
 #include "resources/font_cache.h"
 #include "resources/locale_cache.h"
 #include "systems/loop.h"
-#include "systems/loop/impl/loop_system_impl.h"
+#include "loop/impl/loop_system_impl.h"
 
 namespace velmo::test {
 namespace {

@@ -6,6 +6,7 @@
 // with the real mouse, and closes it.
 #include "../../shell/real_game_run.h"
 #include "sdl_input.h"
+#include "step_queue.h"
 #include "forwarding_runnable.h"
 #include "window_pixels.h"
 #include "window_screenshot.h"
@@ -40,8 +41,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using velmo::test::GameWindow;
-using velmo::test::PushButton;
+using velmo::test::PushClickOn;
+using velmo::test::PushWait;
+using velmo::test::PushWaitFor;
 using velmo::AWidget;
 
 // Where the dialogs live while the watcher shows them.
@@ -162,64 +164,12 @@ private:
     // The real mouse moved over the control and clicked.
     void Click(std::shared_ptr<std::shared_ptr<velmo::CGuiDialogEx>> dialog, const std::string& id)
     {
-        auto point = std::make_shared<std::pair<int, int>>();
-        auto frames = std::make_shared<int>(0);
-        steps_.push_back([=] {
-            if (!*dialog)
-                return true;
-            const auto control = FindDeep(**dialog, id);
-            if (!control) {
-                ADD_FAILURE() << "no control " << id;
-                return true;
-            }
-            const velmo::core::rect2f r = control->GetRect();
-            *point = {static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2)};
-            if (*frames % 10 == 0)
-                SDL_WarpMouseInWindow(GameWindow(), point->first, point->second);
-            if (++*frames > 300) {
-                ADD_FAILURE() << "the mouse never reached " << id;
-                return true;
-            }
-            return velmo::kernel_mouse->GetPosX() == point->first && velmo::kernel_mouse->GetPosY() == point->second &&
-                   *frames > 2;
-        });
-        for (bool down : {true, false})
-            steps_.push_back([=] {
-                PushButton(down, point->first, point->second);
-                return true;
-            });
-        Wait(3);
+        PushClickOn(steps_, [dialog] { return std::shared_ptr<velmo::CGuiDialog>(*dialog); }, id);
     }
-
-    // The dialog's own controls and those of its active pages.
-    static std::shared_ptr<AWidget> FindDeep(velmo::CGuiDialogEx& dialog, const std::string& id)
-    {
-        if (auto found = dialog.FindWidget(id))
-            return found;
-        std::shared_ptr<AWidget> inside;
-        dialog.ForEachWidget([&](const velmo::WidgetPtr& child) {
-            if (auto page = std::dynamic_pointer_cast<velmo::CGuiDialog>(child); page && !inside)
-                inside = page->FindWidget(id);
-        });
-        return inside;
-    }
-
-    void Wait(int frames)
-    {
-        for (int i = 0; i < frames; ++i)
-            steps_.push_back([] { return true; });
-    }
+    void Wait(int frames) { PushWait(steps_, frames); }
     void WaitFor(std::function<bool()> done, std::string what)
     {
-        auto frames = std::make_shared<int>(0);
-        steps_.push_back([=] {
-            if (done())
-                return true;
-            if (++*frames < 600)
-                return false;
-            ADD_FAILURE() << "waited in vain: " << what;
-            return true;
-        });
+        PushWaitFor(steps_, std::move(done), std::move(what), 600);
     }
 
     void Script()

@@ -11,6 +11,7 @@
 #include "../../shell/real_game_run.h"
 #include "forwarding_runnable.h"
 #include "sdl_input.h"
+#include "step_queue.h"
 #include "window_pixels.h"
 #include "window_screenshot.h"
 
@@ -46,6 +47,8 @@ namespace fs = std::filesystem;
 using velmo::AWidget;
 using velmo::test::GameWindow;
 using velmo::test::PushButton;
+using velmo::test::PushWait;
+using velmo::test::PushWaitFor;
 using velmo::test::PushText;
 
 // The player's trophies: the first two shelves' left halves.
@@ -131,22 +134,10 @@ private:
             return true;
         });
     }
-    void Wait(int frames)
-    {
-        for (int i = 0; i < frames; ++i)
-            steps_.push_back([] { return true; });
-    }
+    void Wait(int frames) { PushWait(steps_, frames); }
     void WaitFor(std::function<bool()> done, std::string what)
     {
-        auto frames = std::make_shared<int>(0);
-        steps_.push_back([=] {
-            if (done())
-                return true;
-            if (++*frames < 3000)
-                return false;
-            ADD_FAILURE() << "waited in vain: " << what;
-            return true;
-        });
+        PushWaitFor(steps_, std::move(done), std::move(what), 3000);
     }
     void Shoot(const std::string& name, std::map<std::string, std::pair<int, int>> probes = {})
     {

@@ -8,7 +8,7 @@
 #include "game_values.h"
 #include "os/services/os_services.h"
 #include "systems/cursor.h"
-#include "systems/cursor/cursor_provider.h"
+#include "cursor/cursor_provider.h"
 #include "systems/values.h"
 
 #include <map>

@@ -10,10 +10,12 @@
 #include "../../shell/real_game_run.h"
 #include "forwarding_runnable.h"
 #include "sdl_input.h"
+#include "step_queue.h"
 #include "window_pixels.h"
 #include "window_screenshot.h"
 
 #include "core/handles.h"
+#include "core/timers.h"
 #include "game_types.h"
 #include "gui/gui_dialog_ex.h"
 #include "gui/widget_container.h"
@@ -51,6 +53,8 @@ using velmo::AWidget;
 using velmo::core::point2f;
 using velmo::test::GameWindow;
 using velmo::test::PushButton;
+using velmo::test::PushWait;
+using velmo::test::PushWaitFor;
 
 class Stage final : public velmo::AWidgetContainer {
 public:
@@ -103,9 +107,12 @@ public:
             reached_end = true;
             stage_ = std::make_shared<Stage>();
             showing_ = true;
+            script_clock_.start();
         }
         stage_->Update(dt);
-        if (++frames_ > 60 * 240) {
+        // Bounded by loop time, not frames: an idle machine runs several
+        // hundred frames a second through the same timed steps.
+        if (script_clock_.time() > 240 * 1000) {
             ADD_FAILURE() << "the script did not end";
             steps_.clear();
         }
@@ -189,22 +196,10 @@ private:
             return point2f((r.left + r.right) / 2.0f, (r.top + r.bottom) / 2.0f);
         });
     }
-    void Wait(int frames)
-    {
-        for (int i = 0; i < frames; ++i)
-            into_->push_back([] { return true; });
-    }
+    void Wait(int frames) { PushWait(*into_, frames); }
     void WaitFor(std::function<bool()> done, std::string what, int limit = 1200)
     {
-        auto frames = std::make_shared<int>(0);
-        into_->push_back([=] {
-            if (done())
-                return true;
-            if (++*frames < limit)
-                return false;
-            ADD_FAILURE() << "waited in vain: " << what;
-            return true;
-        });
+        PushWaitFor(*into_, std::move(done), std::move(what), limit);
     }
     void Shoot(const std::string& name)
     {
@@ -504,7 +499,7 @@ private:
     std::shared_ptr<Stage> stage_;
     bool showing_ = false;
     bool own_depot_ = false;
-    int frames_ = 0;
+    velmo::core::loop_timer script_clock_;
     std::deque<Step> steps_;
     // Where the script's helpers put their steps.
     std::deque<Step>* into_ = &steps_;

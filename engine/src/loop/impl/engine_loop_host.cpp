@@ -1,7 +1,7 @@
 // The loop's host in the running engine: the OS functions and the global
 // service handles.  A service that is missing (a tool that starts only part
 // of the engine) is skipped rather than called through an empty handle.
-#include "systems/loop/impl/loop_host.h"
+#include "loop/impl/loop_host.h"
 
 #include "core/handles.h"
 #include "kernel/graphics.h"

@@ -1,6 +1,6 @@
 // The cursor system's host in the running engine: the global service handles
 // and the OS services.  A missing service answers as if nothing were there.
-#include "systems/cursor/cursor_provider.h"
+#include "cursor/cursor_provider.h"
 
 #include "core/handles.h"
 #include "kernel/input.h"

@@ -5,10 +5,10 @@
 
 #include "core/singleton.h"
 #include "systems/loop.h"
-#include "systems/loop/impl/loop_host.h"
-#include "systems/loop/impl/status_overlay.h"
-#include "systems/loop/impl/timing_counter.h"
-#include "systems/loop/loop_provider.h"
+#include "loop/impl/loop_host.h"
+#include "loop/impl/status_overlay.h"
+#include "loop/impl/timing_counter.h"
+#include "loop/loop_provider.h"
 
 #include <cstdint>
 #include <memory>

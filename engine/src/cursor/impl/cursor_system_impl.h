@@ -5,7 +5,7 @@
 
 #include "core/singleton.h"
 #include "systems/cursor.h"
-#include "systems/cursor/cursor_provider.h"
+#include "cursor/cursor_provider.h"
 
 #include <memory>
 

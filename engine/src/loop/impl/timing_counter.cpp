@@ -1,4 +1,4 @@
-#include "systems/loop/impl/timing_counter.h"
+#include "loop/impl/timing_counter.h"
 
 #include "core/assert.h"
 

@@ -1,4 +1,4 @@
-#include "systems/loop/impl/frame_pacing.h"
+#include "loop/impl/frame_pacing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "capture_log.h"
 #include "core/timers.h"
 #include "kernel/window.h"
-#include "systems/loop/impl/loop_system_impl.h"
+#include "loop/impl/loop_system_impl.h"
 
 #include <gtest/gtest.h>
 

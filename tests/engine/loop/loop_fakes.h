@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/assert.h"
-#include "systems/loop/impl/loop_host.h"
+#include "loop/impl/loop_host.h"
 #include "systems/runnable.h"
 
 #include <algorithm>

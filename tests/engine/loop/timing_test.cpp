@@ -3,9 +3,9 @@
 #include "loop_fakes.h"
 
 #include "kernel/log.h"
-#include "systems/loop/impl/frame_pacing.h"
-#include "systems/loop/impl/status_overlay.h"
-#include "systems/loop/impl/timing_counter.h"
+#include "loop/impl/frame_pacing.h"
+#include "loop/impl/status_overlay.h"
+#include "loop/impl/timing_counter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "systems/loop/impl/loop_system_impl.h"
+#include "loop/impl/loop_system_impl.h"
 
-#include "systems/loop/impl/frame_pacing.h"
+#include "loop/impl/frame_pacing.h"
 
 #include "core/assert.h"
 #include "core/handles.h"

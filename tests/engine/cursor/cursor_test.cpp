@@ -1,13 +1,13 @@
 // The cursor system over a host of the test's own: which system cursor shows,
 // the show counter, following the pointer, sprite animation modes, emitter
 // modes and the drawing order with attached objects.
-#include "../../objects/object_fakes.h"
-#include "../../objects/particles/particles_fakes.h"
+#include "../objects/object_fakes.h"
+#include "../objects/particles/particles_fakes.h"
 
 #include "objects/animation.h"
 #include "objects/emitter.h"
 #include "objects/sprite.h"
-#include "systems/cursor/impl/cursor_system_impl.h"
+#include "cursor/impl/cursor_system_impl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "systems/loop/impl/status_overlay.h"
+#include "loop/impl/status_overlay.h"
 
 #include "core/handles.h"
 #include "kernel/log.h"
 #include "objects/label.h"
 #include "resources/locale_cache.h"
-#include "systems/loop/impl/loop_host.h"
+#include "loop/impl/loop_host.h"
 
 #include <new>
 

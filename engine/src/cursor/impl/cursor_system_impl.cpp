@@ -1,4 +1,4 @@
-#include "systems/cursor/impl/cursor_system_impl.h"
+#include "cursor/impl/cursor_system_impl.h"
 
 #include "objects/animation.h"
 #include "objects/emitter.h"

@@ -2,8 +2,8 @@
 // the real pointer, the system cursor is blank exactly while the custom one
 // is used inside the window, and the sprite is drawn at the pointer.  The
 // frame is also written as cursor_screenshot.png beside the test program.
-#include "../../../lib/bitmapio/picture_fixtures.h"
-#include "../../kernel/start/start_fixture.h"
+#include "../../lib/bitmapio/picture_fixtures.h"
+#include "../kernel/start/start_fixture.h"
 
 #include "core/handles.h"
 #include "engine/engine.h"

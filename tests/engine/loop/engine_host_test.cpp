@@ -5,7 +5,7 @@
 #include "core/ustring.h"
 #include "kernel/input.h"
 #include "kernel/window.h"
-#include "systems/loop/impl/loop_host.h"
+#include "loop/impl/loop_host.h"
 #include "systems/media.h"
 
 #include <gtest/gtest.h>
