@@ -73,6 +73,8 @@ public:
     const std::shared_ptr<CCommonDialogs>& GetCommonDialogs() const { return common_dialogs_; }
     // The shared city view, from stage 13 on.
     const std::shared_ptr<CCommonCity>& GetCommonCity() const { return common_city_; }
+    // Whether a scene follows `scene` when it stops with `result`.
+    bool HasSceneAfter(SceneId scene, int result) const;
     // Where the player's options take effect (the options dialog's host).
     IOptionsHost& GetOptionsHost() { return options_host_; }
 
@@ -82,8 +84,6 @@ private:
     void DestroyGameObjects();
     void HandOverSplash();
     void CreateMenuScene();
-    // Whether a scene follows `scene` when it stops with `result`.
-    bool HasSceneAfter(SceneId scene, int result) const;
     void LoadEmitters(int stage);
     void CreateProfiles();
     void InstallProfileState();

@@ -4,10 +4,11 @@
 // swaps, a bonus taken from the bonus panel and used on the board, the
 // pause opened from the time panel, the help opened from the pause and
 // closed again; then the developer key F9 completes the level, the result
-// dialog counts, ID_OK hurries and closes it, and (no epochs catalogue yet:
-// every epoch counts as complete) the next level follows in place, which
-// writes the profile.  Screenshots of the scene, the held bonus, the pause,
-// the help, the counting result and the next level go to screenshots/.
+// dialog counts, ID_OK hurries and closes it, and (the first epoch is far
+// from built) the game goes on to the shop, which writes the profile with
+// the shop as the adventure's place.  Screenshots of the scene, the held
+// bonus, the pause, the help, the counting result and the shop go to
+// screenshots/.
 #include "../../shell/real_game_run.h"
 #include "forwarding_runnable.h"
 #include "sdl_input.h"
@@ -144,6 +145,10 @@ public:
                 Click({512.0f, 384.0f});
             return;
         }
+        if (game_->GetCurrentSceneId() == SCENE_SHOP) {
+            ScriptInShop();
+            return;
+        }
         CGameScene* scene = Scene();
         if (scene == nullptr)
             return;
@@ -271,18 +276,26 @@ public:
             step = 17;
             return;
         }
-        case 17: // no epochs catalogue yet: every epoch counts as complete, so the next level follows in place
-            if (user_record->GetLevel(GAME_MODE_ADVENTURE, 0) != 2 || !playing)
-                return;
-            next_level_in_play = user_record->IsLevelPlaying(GAME_MODE_ADVENTURE, 0);
-            profile_after = FileBytes(GetProfilesPath());
-            shot = "game_scene_next_level.png";
-            wait = 5;
-            step = 18;
+        case 17: // the scene fades out to the shop
             return;
         default:
             done = true;
             return;
+        }
+    }
+
+    // After the level the scene gives way to the shop: the epoch's city is not built yet.
+    void ScriptInShop()
+    {
+        if (step != 17)
+            return;
+        if (shop_frames++ == 0) {
+            went_to_shop = user_record->_adv_cur_scene == 1 && !user_record->IsLevelPlaying(GAME_MODE_ADVENTURE, 0);
+            profile_after = FileBytes(GetProfilesPath());
+        }
+        if (shop_frames == 180) { // faded in
+            shot = "game_scene_shop.png";
+            step = 18;
         }
     }
 
@@ -299,7 +312,8 @@ public:
     std::vector<std::string> shots;
     bool entered = false, swaps_matched = false, bonus_ready_seen = false, bonus_held = false, bonus_used = false;
     bool pause_seen = false, help_seen = false, back_in_play = false, counting_seen = false;
-    bool next_level_in_play = false, done = false;
+    bool went_to_shop = false, done = false;
+    int shop_frames = 0;
     std::string profile_before, profile_after;
     int ended_in_scene = -1;
 
@@ -323,13 +337,13 @@ TEST(GameSceneWindow, PlaysALevelWithTheMouseAndGoesOnToTheNext)
     EXPECT_TRUE(watcher->help_seen);
     EXPECT_TRUE(watcher->back_in_play) << "the help's back button resumed play";
     EXPECT_TRUE(watcher->counting_seen) << "the result dialog counted";
-    EXPECT_TRUE(watcher->next_level_in_play) << "the next level plays (step " << watcher->step << ")";
+    EXPECT_TRUE(watcher->went_to_shop) << "the shop follows the level (step " << watcher->step << ")";
     EXPECT_FALSE(watcher->profile_after.empty()) << "the profile was written";
     EXPECT_NE(watcher->profile_after, watcher->profile_before) << "the profile holds the progress";
     EXPECT_EQ(watcher->ended_in_scene, -1) << "the game ran until the test ended it";
     const std::vector<std::string> expected = {"game_scene_level.png", "game_scene_bonus.png", "game_scene_pause.png",
                                                "game_scene_help.png", "game_scene_result.png",
-                                               "game_scene_next_level.png"};
+                                               "game_scene_shop.png"};
     EXPECT_EQ(watcher->shots, expected);
 }
 

@@ -5,7 +5,7 @@
 // first start's name, PLAY through the intro and the epoch selector, the
 // profile list's ways (with a list that never leaves the menu without a
 // current player), the restart dialogs, the extras menu, the scene's result
-// of every way out, the ways that lead to scenes this game does not have,
+// of every way out, a way that leads to a scene the game does not have,
 // the hint queue and the splash music.
 #include "../menu_watcher.h"
 
@@ -416,14 +416,22 @@ TEST(MenuFlows, EveryWayOutLeavesWithItsResult)
     }, held));
 }
 
-// This game has no shop or game scene yet: the ways there stay shut.
-TEST(MenuFlows, WaysToScenesTheGameLacksStayShut)
+// A game without a game scene (as a build with scenes left out would be):
+// the way there stays shut, the way back still works.  The real game has a
+// scene for every way out of the menu.
+TEST(MenuFlows, AWayToAMissingSceneStaysShut)
 {
     RealGameRun run;
     std::shared_ptr<MenuWatcher> watcher;
     ASSERT_NO_FATAL_FAILURE(RunMenuSteps(run, watcher, [](MenuWatcher& w) {
+        w.Do("every scene there", [&w] {
+            for (int result : {CMenuScene::RESULT_GAME, CMenuScene::RESULT_SHOP, CMenuScene::RESULT_CITY,
+                               CMenuScene::RESULT_BEST_CITY})
+                EXPECT_TRUE(w.Game().HasSceneAfter(SCENE_MENU, result)) << "result " << result;
+            w.Menu().SetLeaveCheck([](int result) { return result != CMenuScene::RESULT_GAME; });
+        });
         StartAs(w, "Ann", [](CUser& user) { user._adv_is_started = true; });
-        // The epochs show; their PLAY leads nowhere yet, BACK still does.
+        // The epochs show; their PLAY leads nowhere, BACK still does.
         w.Do("play", [&w] {
             EXPECT_TRUE(w.Menu().GetTopPanel()->GetWidget("ID_BEST_CITY")->IsEnabled()) << "the city is there";
             w.Menu().GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_PLAY);

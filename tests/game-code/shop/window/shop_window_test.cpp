@@ -1,6 +1,6 @@
 // The plan build dialog and the shop's dialogs from the built package, in
-// the real game's window under Xvfb.  Once the game has run its stages, a
-// watcher puts the dialogs on a stage of its own.  The plan dialog hosts
+// the real game's window under Xvfb.  Once the game has run its stages up
+// to its menu, a watcher puts the dialogs on a stage of its own.  The plan dialog hosts
 // each kind of mini-puzzle (jigsaw, cards, circles, move, search) from the
 // catalogue's constructions; the real mouse plays each to its end with SDL
 // events, then takes the plan with ID_OK.  Then each kind is solved by the
@@ -90,7 +90,7 @@ class ShopWatcher final : public velmo::test::ForwardingRunnable {
 public:
     using Step = std::function<bool()>;
 
-    explicit ShopWatcher(std::shared_ptr<CGame> game) : ForwardingRunnable(std::move(game)) { Script(); }
+    explicit ShopWatcher(std::shared_ptr<CGame> game) : ForwardingRunnable(game), game_(std::move(game)) { Script(); }
 
     void ProcessInput(float dt) override
     {
@@ -102,7 +102,8 @@ public:
     bool Update(float dt) override
     {
         if (!showing_) {
-            if (ForwardingRunnable::Update(dt))
+            // The game runs its stages up to its menu, then stands still under the stage.
+            if (ForwardingRunnable::Update(dt) && game_->GetCurrentSceneId() != SCENE_MENU)
                 return true;
             reached_end = true;
             stage_ = std::make_shared<Stage>();
@@ -496,6 +497,7 @@ private:
         ShowGameComplete();
     }
 
+    std::shared_ptr<CGame> game_;
     std::shared_ptr<Stage> stage_;
     bool showing_ = false;
     bool own_depot_ = false;
