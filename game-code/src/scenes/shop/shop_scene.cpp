@@ -499,6 +499,20 @@ bool CShopScene::FireworksInAir() const
     return !fireworks_->GetInFlight().empty();
 }
 
+void CShopScene::EndCelebration()
+{
+    celebration_timer_.stop();
+    CloseFanfares();
+    fireworks_->StopRefill();
+    fireworks_->EraseFinished();
+}
+
+void CShopScene::HandOver(SceneFlow<CShopScene>::Flow next)
+{
+    flow_.EndFlow();
+    flow_.StartFlow(next);
+}
+
 std::uint64_t CShopScene::AdventureLevelCount()
 {
     return common_depot.exists() ? common_depot->GetLevelRange(GAME_MODE_ADVENTURE) : 1;
@@ -541,31 +555,13 @@ void CShopScene::EnterFlow()
         if (transition_fader_->IsFading())
             return;
         if (IsEveryConstructionBought()) {
-            flow_.EndFlow();
-            flow_.StartFlow(&CShopScene::GameCompleteFlow);
+            HandOver(&CShopScene::GameCompleteFlow);
         } else if (static_cast<std::uint64_t>(user.GetLevel(GAME_MODE_ADVENTURE, 0)) != AdventureLevelCount()) {
             shop_complete_->Open();
-            flow_.stage = 3;
+            HandOver(&CShopScene::ShopCompleteFlow);
         } else {
-            flow_.EndFlow();
-            flow_.StartFlow(&CShopScene::FinalConstructionsFlow);
+            HandOver(&CShopScene::FinalConstructionsFlow);
         }
-        break;
-    case 3:
-        if (transition_fader_->IsFading() || Opening(*shop_complete_) ||
-            TakeResult(*shop_complete_) != CShopCompleteDialog::RESULT_OK)
-            return;
-        shop_complete_->Close();
-        transition_fader_->FadeTo(black);
-        flow_.stage = 4;
-        break;
-    case 4:
-        if (transition_fader_->IsFading())
-            return;
-        shop_complete_->CloseImmediately();
-        dim_fader_->SetAlpha(0);
-        user.NextLevel(user._game_mode, 0);
-        Finish(RESULT_GAME);
         break;
     default:
         break;
@@ -641,17 +637,7 @@ void CShopScene::OpenPauseFlow()
 
 void CShopScene::ClosePauseFlow()
 {
-    const auto& pause = dialogs_->GetPauseDialog();
-    if (flow_.stage == 0) {
-        dim_fader_->FadeTo(0);
-        pause->Close();
-        flow_.stage = 1;
-        return;
-    }
-    if (Closing(*pause) || dim_fader_->IsFading())
-        return;
-    bottom_panel_->SetGlareRunning(true);
-    flow_.EndFlowTo(STATE_IDLE);
+    CloseToIdle(*dialogs_->GetPauseDialog());
 }
 
 void CShopScene::PauseToHelpFlow()
@@ -677,14 +663,18 @@ void CShopScene::PauseToHelpFlow()
 
 void CShopScene::CloseHelpFlow()
 {
-    const auto& help = dialogs_->GetHelpDialog();
+    CloseToIdle(*dialogs_->GetHelpDialog());
+}
+
+void CShopScene::CloseToIdle(velmo::AWidget& dialog)
+{
     if (flow_.stage == 0) {
-        help->Close();
         dim_fader_->FadeTo(0);
+        dialog.Close();
         flow_.stage = 1;
         return;
     }
-    if (dim_fader_->IsFading() || Closing(*help))
+    if (Closing(dialog) || dim_fader_->IsFading())
         return;
     bottom_panel_->SetGlareRunning(true);
     flow_.EndFlowTo(STATE_IDLE);
@@ -855,10 +845,9 @@ void CShopScene::EpochCompleteFlow()
             sound_theme_.Play();
             shop_complete_->Open();
             dim_fader_->FadeTo(dim_alpha);
-            flow_.stage = 15;
+            HandOver(&CShopScene::ShopCompleteFlow);
         } else {
-            flow_.EndFlow();
-            flow_.StartFlow(&CShopScene::FinalConstructionsFlow);
+            HandOver(&CShopScene::FinalConstructionsFlow);
         }
         break;
     case 6:
@@ -906,24 +895,28 @@ void CShopScene::EpochCompleteFlow()
         if (!transition_fader_->IsFading() && !PanelsOpening())
             flow_.EndFlowTo(STATE_IDLE);
         break;
-    case 15:
-        if (Opening(*shop_complete_) || TakeResult(*shop_complete_) != CShopCompleteDialog::RESULT_OK)
-            return;
-        shop_complete_->Close();
-        transition_fader_->FadeTo(black);
-        flow_.stage = 16;
-        break;
-    case 16:
-        if (transition_fader_->IsFading())
-            return;
-        shop_complete_->CloseImmediately();
-        dim_fader_->SetAlpha(0);
-        user.NextLevel(user._game_mode, 0);
-        Finish(RESULT_GAME);
-        break;
     default:
         break;
     }
+}
+
+void CShopScene::ShopCompleteFlow()
+{
+    if (flow_.stage == 0) {
+        if (transition_fader_->IsFading() || Opening(*shop_complete_) ||
+            TakeResult(*shop_complete_) != CShopCompleteDialog::RESULT_OK)
+            return;
+        shop_complete_->Close();
+        transition_fader_->FadeTo(black);
+        flow_.stage = 1;
+        return;
+    }
+    if (transition_fader_->IsFading())
+        return;
+    shop_complete_->CloseImmediately();
+    dim_fader_->SetAlpha(0);
+    user_record->NextLevel(user_record->_game_mode, 0);
+    Finish(RESULT_GAME);
 }
 
 void CShopScene::FinalConstructionsFlow()
@@ -953,10 +946,7 @@ void CShopScene::FinalConstructionsFlow()
     case 3:
         if (!CelebrationTimeUp())
             return;
-        celebration_timer_.stop();
-        CloseFanfares();
-        fireworks_->StopRefill();
-        fireworks_->EraseFinished();
+        EndCelebration();
         skip_ = false;
         flow_.stage = 4;
         break;
@@ -1028,15 +1018,13 @@ void CShopScene::NextLevelFlow()
             transition_fader_->FadeTo(black);
             flow_.stage = 1;
         } else if (user.AreEpochsComplete()) {
-            flow_.EndFlow();
-            flow_.StartFlow(&CShopScene::FinalConstructionsFlow);
+            HandOver(&CShopScene::FinalConstructionsFlow);
         } else if (epochs_depot->HasAffordableConstruction()) {
             build_warning_->Open();
             dim_fader_->FadeTo(dim_alpha);
             flow_.stage = 2;
         } else {
-            flow_.EndFlow();
-            flow_.StartFlow(&CShopScene::GameFailFlow);
+            HandOver(&CShopScene::GameFailFlow);
         }
         break;
     case 1:
@@ -1067,8 +1055,7 @@ void CShopScene::NextLevelFlow()
     case 4:
         if (Closing(*build_warning_))
             return;
-        flow_.EndFlow();
-        flow_.StartFlow(&CShopScene::GameFailFlow);
+        HandOver(&CShopScene::GameFailFlow);
         break;
     default:
         break;
@@ -1147,10 +1134,7 @@ void CShopScene::ExtrasCompleteFlow()
     case 4:
         if (!CelebrationTimeUp())
             return;
-        celebration_timer_.stop();
-        CloseFanfares();
-        fireworks_->StopRefill();
-        fireworks_->EraseFinished();
+        EndCelebration();
         flow_.stage = 5;
         break;
     case 5:
