@@ -507,6 +507,27 @@ void CShopScene::EndCelebration()
     fireworks_->EraseFinished();
 }
 
+bool CShopScene::SingleCelebration(int first_stage)
+{
+    switch (flow_.stage - first_stage) {
+    case 0:
+        if (!FanfaresOpening()) {
+            StartCelebration(true);
+            ++flow_.stage;
+        }
+        return false;
+    case 1:
+        if (CelebrationTimeUp()) {
+            EndCelebration();
+            skip_ = false;
+            ++flow_.stage;
+        }
+        return false;
+    default:
+        return !FireworksInAir();
+    }
+}
+
 void CShopScene::HandOver(SceneFlow<CShopScene>::Flow next)
 {
     flow_.EndFlow();
@@ -938,20 +959,9 @@ void CShopScene::FinalConstructionsFlow()
         flow_.stage = 2;
         break;
     case 2:
-        if (FanfaresOpening())
-            return;
-        StartCelebration(true);
-        flow_.stage = 3;
-        break;
     case 3:
-        if (!CelebrationTimeUp())
-            return;
-        EndCelebration();
-        skip_ = false;
-        flow_.stage = 4;
-        break;
     case 4:
-        if (FireworksInAir())
+        if (!SingleCelebration(2))
             return;
         left_fanfare_->CloseImmediately();
         right_fanfare_->CloseImmediately();
@@ -1126,19 +1136,9 @@ void CShopScene::ExtrasCompleteFlow()
         flow_.stage = 3;
         break;
     case 3:
-        if (FanfaresOpening())
-            return;
-        StartCelebration(true);
-        flow_.stage = 4;
-        break;
     case 4:
-        if (!CelebrationTimeUp())
-            return;
-        EndCelebration();
-        flow_.stage = 5;
-        break;
     case 5:
-        if (FireworksInAir())
+        if (!SingleCelebration(3))
             return;
         EndCelebrationSound();
         CloseFanfares();

@@ -131,6 +131,10 @@ private:
     // The celebration's clock stopped, the fanfares closing, the fireworks
     // left to burn out.
     void EndCelebration();
+    // The stages of a flow from `first_stage` on, once the fanfares are
+    // opening: a single celebration until its time is up, then the
+    // fireworks burning out.  True once they are out.
+    bool SingleCelebration(int first_stage);
     // The running flow ends and `next` starts in the same frame.
     void HandOver(SceneFlow<CShopScene>::Flow next);
     // A flow's body: `dialog` closes with the dim, then the shop is idle
