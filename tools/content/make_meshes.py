@@ -212,6 +212,7 @@ ROLL_CORE = 14.0       # radius of the roll's empty core
 PAPER = 3.2            # growth of the roll's radius per turn
 FACE_LIFT = 0.5        # the tiles' surface in front of the paper
 SCROLL_OPEN_FRAMES = 40
+UNROLL_SPAN = 0.75     # the part of the animation the roll moves in
 SCROLL_CLOSE_FRAMES = 30
 # The box the scroll's camera frames: the world (1024 x 768) in mesh units,
 # deep enough for the roll in front of the sheet.
@@ -220,9 +221,12 @@ BACK_TEXTURE = 448       # eight cells: a cell-sized piece never crosses its edg
 
 
 def unrolled(t):
-    """How much of the sheet hangs flat at time t (0..1) of the unrolling:
-    it starts and ends gently."""
-    return t - math.sin(2.0 * math.pi * t) / (2.0 * math.pi) * 0.6
+    """How much of the sheet hangs flat at time t (0..1) of the animation:
+    the roll runs down at an even pace, easing in and out, and lies flat
+    for the last quarter (the board's chips grow row by row behind it at an
+    even pace too)."""
+    x = min(1.0, t / UNROLL_SPAN)
+    return x - math.sin(2.0 * math.pi * x) / (2.0 * math.pi) * 0.25
 
 
 def roll_angles(length):

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <irrlicht.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -275,6 +276,49 @@ TEST_F(AppearTest, HidingWhileOpeningFinishesTheOpeningFirst)
     EXPECT_EQ(field->GetOpenState(), AWidget::CLOSED);
     field->Show();
     EXPECT_EQ(field->GetAppearState(), CGameField::APPEAR_SCROLL_FADE);
+}
+
+// The scroll's paper: parchment under the board, under the holes it
+// encloses and along its left, top and right edges, none in the notches
+// open to the field's border below them; the parchment's pieces come from
+// inside its texture.
+TEST_F(AppearTest, ThePaperCoversTheBoardItsHolesAndItsEdges)
+{
+    const std::vector<std::string> rows = {"RGBYRG", "#B#YGB", "BYRGBY", "YRGBY#", "RGBY##"};
+    const std::set<std::pair<int, int>> bare = {{5, 3}, {4, 4}, {5, 4}};
+    const core::dynamic_interface<ITexture> back(new MemoryTexture(144, 144));
+    CGameField::GetSettings().appear.back = back;
+    Make();
+    LevelDesc level = LevelOf(rows);
+    for (CellDesc& cell : level.cells)
+        if (rows[std::size_t(cell.y)][std::size_t(cell.x)] == '#')
+            cell.tile.type = -1;
+    ASSERT_TRUE(field->LoadLevel(1002, WriteLevelText(level)));
+    ASSERT_FALSE(field->GetModel().Tiles().HasTile(std::uint64_t(Index(2, 1)))) << "the hole has no tile";
+    graphics_.ClearRecords();
+    field->Show();
+    ASSERT_TRUE(field->IsAppearing3d());
+
+    const CellGrid& grid = field->GetModel().GetGrid();
+    std::set<std::pair<int, int>> papered;
+    for (const Quad& quad : graphics_.quads) {
+        if (quad.tex.get() != back.get())
+            continue;
+        float left = quad.v[0].x, top = quad.v[0].y;
+        for (const Vertex& v : quad.v) {
+            left = std::min(left, v.x);
+            top = std::min(top, v.y);
+            EXPECT_TRUE(v.u >= 0.0f && v.u <= 1.0f && v.v >= 0.0f && v.v <= 1.0f) << v.u << ", " << v.v;
+        }
+        papered.insert({int(std::lround((left - grid.pos_x) / grid.cell_width)),
+                        int(std::lround((top - grid.pos_y) / grid.cell_height))});
+    }
+    std::set<std::pair<int, int>> expected;
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x)
+            if (!bare.count({x, y}))
+                expected.insert({x, y});
+    EXPECT_EQ(papered, expected);
 }
 
 TEST_F(AppearTest, AMissingOrDamagedMeshGivesThePlainOpeningWithOneLogLine)

@@ -60,6 +60,13 @@ bool ScrollMeshesLoad(const AppearDesc& desc, Loads& loads)
 
 float Clamp01(float value) { return std::min(1.0f, std::max(0.0f, value)); }
 
+// `value` brought into [0, size) by whole sizes.
+float Wrap(float value, float size)
+{
+    const float rest = std::fmod(value, size);
+    return rest < 0.0f ? rest + size : rest;
+}
+
 } // namespace
 
 void CGameField::Create3d()
@@ -318,16 +325,12 @@ void CGameField::RenderScrollPaper(const AppearDesc& desc, int first_column, int
                 continue;
             const velmo::core::point2f centre = grid.Center(grid.Index(x, y));
             if (parchment) {
-                // The parchment repeats over the paper, its bottom at the
-                // board's last row.
-                const float texture_width = static_cast<float>(desc.back->GetImgWidth());
-                const float texture_height = static_cast<float>(desc.back->GetImgHeight());
-                float left = std::fmod(static_cast<float>(x - first_column - 1) * s.cell_width, texture_width);
-                if (left < 0.0f)
-                    left += texture_width;
-                float top = texture_height - static_cast<float>(_last_row - y) * s.cell_height;
-                while (top < 0.0f)
-                    top += texture_height;
+                // The parchment repeats over the paper, lined up with the
+                // board's first column and last row.
+                const float left = Wrap(static_cast<float>(x - first_column - 1) * s.cell_width,
+                                        static_cast<float>(desc.back->GetImgWidth()));
+                const float top = Wrap(-static_cast<float>(_last_row - y) * s.cell_height,
+                                       static_cast<float>(desc.back->GetImgHeight()));
                 parchment->SetTextureRect(velmo::core::rect2f(left, top, left + s.cell_width, top + s.cell_height));
                 parchment->Move(centre.x - s.cell_width / 2.0f, centre.y - s.cell_height / 2.0f);
                 parchment->Render();
