@@ -382,8 +382,8 @@ private:
         }
         if (const auto result = scene->GetModeDialog("AdventureLevelCompleteDialog");
             result && result->GetOpenState() == velmo::AWidget::OPENED) {
-            Moment("result");
             WaitMs(2500);
+            Moment("result");
             ClickOn([result]() -> velmo::CGuiDialog* { return result.get(); }, "ID_OK");
             WaitFor([this, result] { return result->GetOpenState() == velmo::AWidget::CLOSED ||
                                             game_->GetCurrentSceneId() != SCENE_GAME; },
@@ -410,8 +410,17 @@ private:
         }
         if (level_clock_.time() > plan_.swap_budget_ms) {
             Moment("level_" + std::to_string(won + 1) + "_cheat");
-            Key(SDL_SCANCODE_F9);
-            WaitFor([&field] { return field.GetStopReason() != FIELD_PLAYING; }, "F9 ends the level");
+            // A flow of the scene (a hint coming) may take the key: pressed
+            // in play only, and again after a while when it did not count.
+            Then([scene] {
+                if (scene->GetState() != GAME_STATE_PLAYING)
+                    return false;
+                velmo::test::PushKey(SDL_SCANCODE_F9, true);
+                return true;
+            });
+            WaitMs(40);
+            Do([] { velmo::test::PushKey(SDL_SCANCODE_F9, false); });
+            WaitMs(500);
             return;
         }
         const auto [a, b] = BestSwap(field);

@@ -427,19 +427,21 @@ TEST(PlaythroughKilled, KilledAtTenMomentsEachStartResumesTheLastSavedProgressFr
     RealGameRun run;
     PlayerPlan plan;
     plan.levels_to_win = 2;
-    plan.swap_budget_ms = 1500; // a few real swaps, then F9
     plan.run_limit_ms = 2 * 60 * 1000;
+    const auto without_gold = [](const std::string& progress) { return progress.substr(0, progress.find(" gold=")); };
     const char* const moments[] = {"name_typed", "epochs", "level_1_swapped", "result", "shop",
                                    "plan",       "plan_won", "built",         "city",   "level_2"};
     std::string saved = "- won=0 place=0 gold=0 plan=0 built=0"; // a first start has no player
     for (const char* moment : moments) {
         SCOPED_TRACE(std::string("killed at ") + moment);
+        // A few real swaps where the moment needs them, F9 at once elsewhere.
+        plan.swap_budget_ms = std::string(moment) == "level_1_swapped" ? 8000 : 0;
         const ChildReport report = RunChild(run, plan, moment);
         EXPECT_TRUE(report.killed) << "never reached; last moment "
                                    << (report.moments.empty() ? "none" : report.moments.back()) << ", end "
                                    << report.end;
-        EXPECT_EQ(report.start.substr(0, report.start.find(" gold=")), saved.substr(0, saved.find(" gold=")))
-            << "the start resumes the last saved progress";
+        // The resources come into the record as the adventure resumes.
+        EXPECT_EQ(without_gold(report.start), without_gold(saved)) << "the start resumes the last saved progress";
         EXPECT_EQ(report.files, "ok");
         if (!report.last_saved.empty())
             saved = report.last_saved;
@@ -449,13 +451,16 @@ TEST(PlaythroughKilled, KilledAtTenMomentsEachStartResumesTheLastSavedProgressFr
     PlayerPlan last = plan;
     last.levels_to_win = 0;
     const ChildReport ending = RunChild(run, last, "", ExitSteps);
-    EXPECT_EQ(ending.start, saved);
+    EXPECT_EQ(without_gold(ending.start), without_gold(saved));
     EXPECT_EQ(ending.end, "ended");
+    EXPECT_TRUE(!ending.moments.empty() && ending.moments.back() == "exit") << "the last start ends by the exit";
     const std::string log = ReadWholeFile(FindFile(run.Home(), "log.html"));
     EXPECT_TRUE(Has(log, "All seems ok. Bye."));
     const ChildReport after = RunChild(run, last, "menu_after_adventure");
     EXPECT_EQ(after.files, "ok");
-    EXPECT_EQ(after.start.substr(0, after.start.find(" gold=")), ending.start.substr(0, ending.start.find(" gold=")));
+    // The exit left a level: the adventure resumes in it (place 2).
+    const std::string won = saved.substr(0, saved.find(" place="));
+    EXPECT_EQ(without_gold(after.start), won + " place=2");
     for (const char* name : {"profiles.xml", "hiscores.xml", "config.xml"})
         EXPECT_FALSE(FindFile(run.Home(), name).empty()) << name;
 }
