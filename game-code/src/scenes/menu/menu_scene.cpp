@@ -17,7 +17,9 @@
 #include "scenes/common/intro_dialog.h"
 #include "scenes/common/more_games_dialog.h"
 #include "scenes/menu/extras_dialogs.h"
+#include "scenes/menu/menu_blitz_dialogs.h"
 #include "scenes/menu/menu_panels.h"
+#include "scenes/menu/menu_tourney_dialogs.h"
 #include "scenes/menu/options_dialogs.h"
 #include "scenes/menu/user_dialogs.h"
 #include "scenes/shop/epochs_depot.h"
@@ -27,6 +29,9 @@
 #include "user/user.h"
 #include "user/user_profiles.h"
 #include "user_event_depot.h"
+
+#include <algorithm>
+#include <array>
 
 namespace {
 
@@ -107,6 +112,18 @@ std::shared_ptr<T> Make(const velmo::CXmlNode& dialogs, const char* name, velmo:
     auto dialog = std::make_shared<T>(dialogs.SelectNode(name), args...);
     dialog->AttachToContainer(scene);
     return dialog;
+}
+
+// Detaches the dialogs from the scene and drops them, in the order given.
+template <class... Dialogs>
+void Drop(std::shared_ptr<Dialogs>&... dialogs)
+{
+    auto drop = [](auto& dialog) {
+        if (dialog)
+            dialog->DetachFromContainer();
+        dialog.reset();
+    };
+    (drop(dialogs), ...);
 }
 
 } // namespace
@@ -207,6 +224,9 @@ void CMenuScene::DoPreRun()
         panel->CloseImmediately();
     if (common_dialogs_ && common_dialogs_->GetEpochSelector())
         common_dialogs_->GetEpochSelector()->CloseImmediately();
+    for (AWidget* dialog : {ModeDialog(GAME_MODE_TOURNEY), ModeDialog(GAME_MODE_BLITZ)})
+        if (dialog != nullptr)
+            dialog->CloseImmediately();
     dim_->SetAlpha(0);
     UpdateLeaveButtons();
 
@@ -226,17 +246,23 @@ void CMenuScene::DoPreRun()
         break;
     case ENTRY_FROM_GAME:
         ShowCityNow();
-        if (CurrentGameMode() == GAME_MODE_EXTRAS) {
-            // A game started from the extras menu comes back to it; the
-            // dialogs are made again when this run has none yet.
-            LoadExtrasDialogs();
-            extras_->OpenImmediately();
-            flow_.StartFlow(&CMenuScene::ReturnToExtrasFlow, STATE_EXTRAS);
-        } else {
-            // Adventure, and the tourney and blitz menus this menu does not
-            // have, come back to the main menu.
+        switch (CurrentGameMode()) {
+        case GAME_MODE_TOURNEY:
+        case GAME_MODE_BLITZ:
+        case GAME_MODE_EXTRAS:
+            // A game started from a mode menu comes back to it; its dialogs
+            // are made again when this run has none yet.
+            LoadModeDialogs(CurrentGameMode());
+            ModeDialog(CurrentGameMode())->OpenImmediately();
+            flow_.StartFlow(CurrentGameMode() == GAME_MODE_TOURNEY ? &CMenuScene::ReturnToTourneyFlow
+                            : CurrentGameMode() == GAME_MODE_BLITZ ? &CMenuScene::ReturnToBlitzFlow
+                                                                   : &CMenuScene::ReturnToExtrasFlow,
+                            ModeState(CurrentGameMode()));
+            break;
+        default:
             SetGameMode(GAME_MODE_NONE);
             flow_.StartFlow(&CMenuScene::EnterFlow, STATE_MAIN);
+            break;
         }
         break;
     case ENTRY_FROM_CITY:
@@ -262,8 +288,13 @@ void CMenuScene::DoPostRun()
 {
     if (keep_music_)
         return;
-    // The extras menu's music stops as the menu closes it on the way out.
+    // The mode menus' music stops as their dialogs close; the extras menu
+    // closed its own on the way out, the tourney and blitz menus are opened
+    // again on the way back.
     sound_theme_.Stop();
+    for (AWidget* dialog : {ModeDialog(GAME_MODE_TOURNEY), ModeDialog(GAME_MODE_BLITZ)})
+        if (dialog != nullptr)
+            dialog->CloseImmediately();
     if (velmo::engine_media.is_available())
         velmo::engine_media->PauseMusic(true);
 }
@@ -305,7 +336,7 @@ void CMenuScene::OnEvent(int event, const velmo::core::param& first, const velmo
         CUser* user = Player();
         velmo::IKeyboard& keys = *velmo::kernel_keyboard;
         if (keys.IsPressed(key_f3) || keys.IsPressed(key_f4)) {
-            // The mode menus are not in this menu: the keys only unlock.
+            // The keys only unlock the modes; their buttons open the menus.
             const bool tourney = keys.IsPressed(key_f3);
             if (user == nullptr || bottom_panel_->GetOpenState() != AWidget::OPENED)
                 return;
@@ -357,6 +388,12 @@ void CMenuScene::Dispatch()
             Start(&CMenuScene::EpochBackFlow);
         break;
     }
+    case STATE_TOURNEY:
+        DispatchTourney();
+        break;
+    case STATE_BLITZ:
+        DispatchBlitz();
+        break;
     case STATE_EXTRAS:
         DispatchExtras();
         break;
@@ -423,8 +460,15 @@ void CMenuScene::DispatchMain()
     case CBottomMenuPanel::RESULT_EXIT:
         Start(&CMenuScene::ExitFlow);
         break;
+    case CBottomMenuPanel::RESULT_TOURNEY:
+        if (CanLeave(RESULT_GAME))
+            Start(&CMenuScene::OpenTourneyFlow);
+        break;
+    case CBottomMenuPanel::RESULT_BLITZ:
+        if (CanLeave(RESULT_GAME))
+            Start(&CMenuScene::OpenBlitzFlow);
+        break;
     default:
-        // The tourney and blitz menus are not in this menu.
         break;
     }
     // The top panel's request is dropped when the bottom panel started a flow.
@@ -516,6 +560,37 @@ void CMenuScene::DispatchExtras()
     default:
         break;
     }
+}
+
+void CMenuScene::DispatchTourney()
+{
+    const int result = TakeResult(tourney_.get());
+    if (result == CTourneyDialog::RESULT_BACK) {
+        Start(&CMenuScene::CloseTourneyFlow);
+    } else if (result == CTourneyDialog::RESULT_LEVEL && tourney_->GetChosenLevel() >= 0) {
+        // The entry time is what the medal on return is measured against.
+        if (CUser* user = Player()) {
+            user->SetLevel(tourney_->GetChosenLevel(), GAME_MODE_TOURNEY, 0);
+            user->_trn_level_time = tourney_->GetChosenLevelTime();
+        }
+        Start(&CMenuScene::TourneyPlayFlow);
+    }
+}
+
+void CMenuScene::DispatchBlitz()
+{
+    const int result = TakeResult(blitz_.get());
+    if (result == CBlitzDialog::RESULT_BACK) {
+        Start(&CMenuScene::CloseBlitzFlow);
+        return;
+    }
+    // Low, medium and high are easy, normal and hard.
+    const int difficulty = result - CBlitzDialog::RESULT_PLAY_LOW + BLITZ_DIFFICULTY_EASY;
+    if (difficulty < BLITZ_DIFFICULTY_EASY || difficulty > BLITZ_DIFFICULTY_HARD)
+        return;
+    if (CUser* user = Player())
+        user->SetBlitzDifficulty(difficulty);
+    Start(&CMenuScene::BlitzPlayFlow);
 }
 
 // ---- Entry, city, options ----------------------------------------------
@@ -1230,7 +1305,7 @@ void CMenuScene::EpochBackFlow()
     }
 }
 
-// ---- Extras -----------------------------------------------------------------
+// ---- Mode menus ---------------------------------------------------------------
 
 void CMenuScene::LoadExtrasDialogs()
 {
@@ -1247,79 +1322,383 @@ void CMenuScene::LoadExtrasDialogs()
 
 void CMenuScene::ReleaseExtrasDialogs()
 {
-    for (AWidget* dialog : {static_cast<AWidget*>(extras_.get()), static_cast<AWidget*>(extras_denied_.get()),
-                            static_cast<AWidget*>(tips_.get()), static_cast<AWidget*>(dev_diary_.get())})
-        if (dialog != nullptr)
-            dialog->DetachFromContainer();
-    extras_.reset();
-    extras_denied_.reset();
-    tips_.reset();
-    dev_diary_.reset();
+    Drop(extras_, extras_denied_, tips_, dev_diary_);
     extras_loaded_ = false;
 }
 
-void CMenuScene::OpenExtrasFlow()
+void CMenuScene::LoadTourneyDialogs()
 {
+    if (tourney_start_)
+        return;
+    const velmo::CXmlFile file(tourney_layout_file, false);
+    const velmo::CXmlNode root = file.SelectNode("TourneyDialogs");
+    tourney_ = Make<CTourneyDialog>(root, "TourneyDialog", this);
+    tourney_start_ = Make<CTourneyStartLevelDialog>(root, "TourneyStartLevelDialog", this);
+}
+
+void CMenuScene::ReleaseTourneyDialogs()
+{
+    if (tourney_start_)
+        Drop(tourney_start_, tourney_);
+}
+
+void CMenuScene::LoadBlitzDialogs()
+{
+    if (blitz_start_)
+        return;
+    const velmo::CXmlFile file(blitz_layout_file, false);
+    const velmo::CXmlNode root = file.SelectNode("BlitzDialogs");
+    blitz_ = Make<CBlitzDialog>(root, "BlitzDialog", this);
+    blitz_help_ = Make<CBlitzHelpDialog>(root, "BlitzHelpDialog", this);
+    blitz_continue_ = Make<CBlitzContinueDialog>(root, "BlitzContinueDialog", this);
+    blitz_start_ = Make<CBlitzStartDialog>(root, "BlitzStartDialog", this);
+}
+
+void CMenuScene::ReleaseBlitzDialogs()
+{
+    Drop(blitz_start_, blitz_continue_, blitz_help_, blitz_);
+}
+
+AWidget* CMenuScene::ModeDialog(int mode) const
+{
+    switch (mode) {
+    case GAME_MODE_TOURNEY:
+        return tourney_.get();
+    case GAME_MODE_BLITZ:
+        return blitz_.get();
+    case GAME_MODE_EXTRAS:
+        return extras_.get();
+    default:
+        return nullptr;
+    }
+}
+
+void CMenuScene::LoadModeDialogs(int mode)
+{
+    if (mode == GAME_MODE_TOURNEY)
+        LoadTourneyDialogs();
+    else if (mode == GAME_MODE_BLITZ)
+        LoadBlitzDialogs();
+    else
+        LoadExtrasDialogs();
+}
+
+void CMenuScene::ReleaseModeDialogs(int mode)
+{
+    if (mode == GAME_MODE_TOURNEY)
+        ReleaseTourneyDialogs();
+    else if (mode == GAME_MODE_BLITZ)
+        ReleaseBlitzDialogs();
+    else
+        ReleaseExtrasDialogs();
+}
+
+int CMenuScene::ModeState(int mode)
+{
+    return mode == GAME_MODE_TOURNEY ? STATE_TOURNEY : mode == GAME_MODE_BLITZ ? STATE_BLITZ : STATE_EXTRAS;
+}
+
+// The tourney and blitz menus come and go behind the dim fader, the extras
+// menu behind the transition fader, both faded to black.
+void CMenuScene::OpenModeFlow(int mode)
+{
+    CScreenFader& fader = mode == GAME_MODE_EXTRAS ? *trans_ : *dim_;
     switch (flow_.stage) {
     case 0:
         ClosePanels();
-        trans_->FadeOut(0, black);
+        fader.FadeTo(black);
         flow_.stage = 1;
         break;
     case 1:
-        if (!Idle(*trans_))
+        if (!Idle(fader))
             return;
         FinishPanelsClosing();
-        LoadExtrasDialogs();
+        LoadModeDialogs(mode);
         sound_theme_.Stop();
-        extras_->Open();
+        ModeDialog(mode)->Open();
         HideCityNow();
-        trans_->FadeIn(black, 0);
+        fader.FadeTo(0);
         flow_.stage = 2;
         break;
     default:
-        if (Idle(*trans_))
-            EndTo(STATE_EXTRAS);
+        if (!Idle(fader))
+            return;
+        // The extras menu leaves the mode to its PLAY.
+        if (mode != GAME_MODE_EXTRAS)
+            SetGameMode(mode);
+        if (mode == GAME_MODE_TOURNEY)
+            tourney_->StartUpgradeEffects();
+        EndTo(ModeState(mode));
         break;
     }
 }
 
-void CMenuScene::ReturnToExtrasFlow()
+void CMenuScene::CloseModeFlow(int mode)
+{
+    CScreenFader& fader = mode == GAME_MODE_EXTRAS ? *trans_ : *dim_;
+    switch (flow_.stage) {
+    case 0:
+        fader.FadeTo(black);
+        flow_.stage = 1;
+        break;
+    case 1:
+        if (!Idle(fader))
+            return;
+        ModeDialog(mode)->CloseImmediately();
+        sound_theme_.Restart();
+        ReleaseModeDialogs(mode);
+        ShowCityNow();
+        OpenPanels();
+        fader.FadeTo(0);
+        flow_.stage = 2;
+        break;
+    default:
+        if (!Idle(fader))
+            return;
+        FinishPanelsOpening();
+        SetGameMode(GAME_MODE_NONE);
+        EndTo(STATE_MAIN);
+        break;
+    }
+}
+
+void CMenuScene::ReturnToModeFlow(int state)
 {
     if (flow_.stage == 0) {
         trans_->FadeIn(black, 0);
         flow_.stage = 1;
         return;
     }
-    if (Idle(*trans_))
-        EndTo(STATE_EXTRAS);
+    if (!Idle(*trans_))
+        return;
+    // A better medal or cup of the level just played appears now.
+    if (state == STATE_TOURNEY && tourney_)
+        tourney_->StartUpgradeEffects();
+    EndTo(state);
+}
+
+void CMenuScene::OpenTourneyFlow()
+{
+    OpenModeFlow(GAME_MODE_TOURNEY);
+}
+
+void CMenuScene::CloseTourneyFlow()
+{
+    CloseModeFlow(GAME_MODE_TOURNEY);
+}
+
+void CMenuScene::ReturnToTourneyFlow()
+{
+    ReturnToModeFlow(STATE_TOURNEY);
+}
+
+void CMenuScene::OpenBlitzFlow()
+{
+    OpenModeFlow(GAME_MODE_BLITZ);
+}
+
+void CMenuScene::CloseBlitzFlow()
+{
+    CloseModeFlow(GAME_MODE_BLITZ);
+}
+
+void CMenuScene::ReturnToBlitzFlow()
+{
+    ReturnToModeFlow(STATE_BLITZ);
+}
+
+void CMenuScene::OpenExtrasFlow()
+{
+    OpenModeFlow(GAME_MODE_EXTRAS);
 }
 
 void CMenuScene::CloseExtrasFlow()
 {
+    CloseModeFlow(GAME_MODE_EXTRAS);
+}
+
+void CMenuScene::ReturnToExtrasFlow()
+{
+    ReturnToModeFlow(STATE_EXTRAS);
+}
+
+void CMenuScene::TourneyPlayFlow()
+{
     switch (flow_.stage) {
     case 0:
-        trans_->FadeOut(0, black);
-        flow_.stage = 1;
+        // The level was chosen as the flow started.
+        if (tourney_start_->SetupBonuses()) {
+            tourney_start_->Open();
+            dim_->FadeTo(dim_alpha);
+            flow_.stage = 1;
+        } else {
+            trans_->FadeTo(black);
+            flow_.stage = 3;
+        }
         break;
-    case 1:
-        if (!Idle(*trans_))
+    case 1: {
+        if (Opening(tourney_start_.get()))
             return;
-        extras_->CloseImmediately();
-        sound_theme_.Restart();
-        ReleaseExtrasDialogs();
-        ShowCityNow();
-        OpenPanels();
-        trans_->FadeIn(black, 0);
-        flow_.stage = 2;
+        const int result = TakeResult(tourney_start_.get());
+        if (result == CTourneyStartLevelDialog::RESULT_OK) {
+            trans_->FadeTo(black);
+            tourney_start_->Close();
+            flow_.stage = 3;
+        } else if (result == CTourneyStartLevelDialog::RESULT_BACK) {
+            dim_->FadeTo(0);
+            tourney_start_->Close();
+            flow_.stage = 2;
+        }
+        break;
+    }
+    case 2:
+        if (Idle(*dim_) && !Closing(tourney_start_.get()))
+            EndTo(STATE_TOURNEY);
         break;
     default:
         if (!Idle(*trans_))
             return;
-        FinishPanelsOpening();
-        SetGameMode(GAME_MODE_NONE);
-        EndTo(STATE_MAIN);
+        if (CUser* user = Player()) {
+            user->SetTourneyBonus(tourney_start_->GetSelectedBonus());
+            user->ResetTourney(-1);
+        }
+        dim_->SetAlpha(0);
+        Finish(RESULT_GAME);
         break;
+    }
+}
+
+void CMenuScene::RestartBlitz(bool from_save_point)
+{
+    CUser* user = Player();
+    if (user == nullptr)
+        return;
+    user->FinishBlitz(user->_blz_difficulty);
+    user->StartBlitz(from_save_point, user->_blz_difficulty);
+    blitz_->UpdateLabels();
+}
+
+std::array<AWidget*, 3> CMenuScene::BlitzQuestions() const
+{
+    return {blitz_help_.get(), blitz_start_.get(), blitz_continue_.get()};
+}
+
+void CMenuScene::CloseBlitzQuestions()
+{
+    for (AWidget* dialog : BlitzQuestions())
+        dialog->Close();
+}
+
+// The stages follow the questions: 5 the rules of a difficulty never played,
+// 1 the choice between them, 6 continue or start again, 2 from the save point
+// or the beginning; 3 leaves for the game, 4 goes back to the blitz menu.
+void CMenuScene::BlitzPlayFlow()
+{
+    CUser* user = Player();
+    if (user == nullptr) {
+        EndTo(STATE_BLITZ);
+        return;
+    }
+    const int difficulty = user->_blz_difficulty;
+    const CUser::BlitzData& record = user->_blz_records[difficulty];
+    const bool has_save_point = record.save_point != CUser::no_level;
+    switch (flow_.stage) {
+    case 0:
+        if (record.was_help_shown) {
+            flow_.stage = 1;
+        } else {
+            blitz_help_->Open();
+            dim_->FadeTo(dim_alpha);
+            flow_.stage = 5;
+        }
+        break;
+    case 1:
+        if (user->IsLevelPlaying(GAME_MODE_BLITZ, difficulty)) {
+            blitz_continue_->Open();
+            dim_->FadeTo(dim_alpha);
+            flow_.stage = 6;
+        } else if (has_save_point) {
+            blitz_start_->Open();
+            dim_->FadeTo(dim_alpha);
+            flow_.stage = 2;
+        } else {
+            user->StartBlitz(false, difficulty);
+            trans_->FadeTo(black);
+            flow_.stage = 3;
+        }
+        break;
+    case 2: {
+        if (Closing(blitz_help_.get()) || Closing(blitz_continue_.get()) || Opening(blitz_start_.get()))
+            return;
+        const int result = TakeResult(blitz_start_.get());
+        if (result == CBlitzStartDialog::RESULT_BACK) {
+            CloseBlitzQuestions();
+            dim_->FadeTo(0);
+            flow_.stage = 4;
+        } else if (result == CBlitzStartDialog::RESULT_SAVE_POINT || result == CBlitzStartDialog::RESULT_BEGINNING) {
+            RestartBlitz(result == CBlitzStartDialog::RESULT_SAVE_POINT);
+            CloseBlitzQuestions();
+            trans_->FadeTo(black);
+            flow_.stage = 3;
+        }
+        break;
+    }
+    case 3:
+        if (!Idle(*trans_))
+            return;
+        for (AWidget* dialog : BlitzQuestions())
+            dialog->CloseImmediately();
+        dim_->SetAlpha(0);
+        Finish(RESULT_GAME);
+        break;
+    case 4: {
+        const auto questions = BlitzQuestions();
+        if (Idle(*dim_) && std::none_of(questions.begin(), questions.end(), Closing))
+            EndTo(STATE_BLITZ);
+        break;
+    }
+    case 5: {
+        if (Opening(blitz_help_.get()))
+            return;
+        const int result = TakeResult(blitz_help_.get());
+        if (result == CBlitzHelpDialog::RESULT_BACK) {
+            blitz_help_->Close();
+            dim_->FadeTo(0);
+            flow_.stage = 4;
+        } else if (result == CBlitzHelpDialog::RESULT_PLAY) {
+            user->_blz_records[difficulty].was_help_shown = true;
+            blitz_help_->Close();
+            flow_.stage = 1;
+        }
+        break;
+    }
+    default: {
+        if (Opening(blitz_continue_.get()))
+            return;
+        const int result = TakeResult(blitz_continue_.get());
+        if (result == CBlitzContinueDialog::RESULT_REPLAY) {
+            // The start question comes over this one when there is a save point.
+            if (has_save_point) {
+                blitz_start_->Open();
+                flow_.stage = 2;
+                return;
+            }
+            RestartBlitz(false);
+            blitz_continue_->Close();
+            trans_->FadeTo(black);
+            flow_.stage = 3;
+        } else if (result == CBlitzContinueDialog::RESULT_BACK) {
+            blitz_continue_->Close();
+            dim_->FadeTo(0);
+            flow_.stage = 4;
+        } else if (result == CBlitzContinueDialog::RESULT_CONTINUE) {
+            // The interrupted level resumes.
+            blitz_continue_->Close();
+            trans_->FadeTo(black);
+            flow_.stage = 3;
+        }
+        break;
+    }
     }
 }
 
@@ -1482,12 +1861,14 @@ void CMenuScene::RefreshPanels()
     UpdateLeaveButtons();
 }
 
-// The best city and the tourney and blitz menus lead where this game does not
-// go yet: their buttons stay shut.
+// The best city, and the tourney and blitz menus that lead to the game,
+// stay shut while the game lacks the scene they lead to.
 void CMenuScene::UpdateLeaveButtons()
 {
     if (const auto best_city = top_panel_->FindWidget("ID_BEST_CITY"))
         best_city->SetEnabled(CanLeave(RESULT_BEST_CITY));
+    if (CanLeave(RESULT_GAME))
+        return;
     for (const char* id : {"ID_TOURNEY", "ID_BLITZ"})
         if (const auto button = bottom_panel_->FindWidget(id))
             button->Disable();

@@ -1,6 +1,6 @@
 // The main menu: the player's city behind three panels, the profile,
 // options, exit and adventure-restart dialogs over it, the way into the
-// adventure (intro, epoch selector) and the extras menu.  Everything the
+// adventure (intro, epoch selector) and the tourney, blitz and extras menus.  Everything the
 // player does runs through the scene's flows; the scene leaves by its
 // result, which the game object turns into the next scene.
 #pragma once
@@ -12,6 +12,7 @@
 #include "sound/sound_theme.h"
 #include "systems/observers.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +26,10 @@ class CPicture;
 
 class CAddUserDialog;
 class CAdventureRestartDialog;
+class CBlitzContinueDialog;
+class CBlitzDialog;
+class CBlitzHelpDialog;
+class CBlitzStartDialog;
 class CBottomMenuPanel;
 class CCommonCity;
 class CCommonDialogs;
@@ -38,6 +43,8 @@ class COptionsDialog;
 class CPRManMenuPanel;
 class CScreenFader;
 class CTopMenuPanel;
+class CTourneyDialog;
+class CTourneyStartLevelDialog;
 class CUserExistsDialog;
 class CUserSelectDialog;
 
@@ -45,6 +52,8 @@ class CMenuScene : public velmo::AScene, public velmo::AObserver {
 public:
     static constexpr const char* layout_file = "Settings/Scenes/Menu/menu.xml";
     static constexpr const char* extras_layout_file = "Settings/Scenes/Menu/menu_extras_gui.xml";
+    static constexpr const char* tourney_layout_file = "Settings/Scenes/Menu/menu_tourney_gui.xml";
+    static constexpr const char* blitz_layout_file = "Settings/Scenes/Menu/menu_blitz_gui.xml";
     static constexpr int running_state = 1;
 
     enum MenuState : int {
@@ -111,6 +120,12 @@ public:
     const std::shared_ptr<CExtrasPlayDeniedDialog>& GetExtrasPlayDeniedDialog() const { return extras_denied_; }
     const std::shared_ptr<CExtrasPagesDialog>& GetTipsDialog() const { return tips_; }
     const std::shared_ptr<CExtrasPagesDialog>& GetDevDiaryDialog() const { return dev_diary_; }
+    const std::shared_ptr<CTourneyDialog>& GetTourneyDialog() const { return tourney_; }
+    const std::shared_ptr<CTourneyStartLevelDialog>& GetTourneyStartDialog() const { return tourney_start_; }
+    const std::shared_ptr<CBlitzDialog>& GetBlitzDialog() const { return blitz_; }
+    const std::shared_ptr<CBlitzHelpDialog>& GetBlitzHelpDialog() const { return blitz_help_; }
+    const std::shared_ptr<CBlitzStartDialog>& GetBlitzStartDialog() const { return blitz_start_; }
+    const std::shared_ptr<CBlitzContinueDialog>& GetBlitzContinueDialog() const { return blitz_continue_; }
     const std::shared_ptr<CScreenFader>& GetDimFader() const { return dim_; }
     const std::shared_ptr<CScreenFader>& GetTransitionFader() const { return trans_; }
     // The skyline shown while the menu has no city view.
@@ -134,6 +149,8 @@ private:
     void DispatchUserSelect();
     void DispatchAddUser();
     void DispatchExtras();
+    void DispatchTourney();
+    void DispatchBlitz();
 
     // Main menu, city, options, profiles, shared dialogs, exit, hints.
     void EnterFlow();
@@ -164,10 +181,18 @@ private:
     void ExitFlow();
     void ShowHintFlow();
     void CloseHintFlow();
-    // The adventure and the extras menu.
+    // The adventure and the tourney, blitz and extras menus.
     void AdventureFlow();
     void EpochPlayFlow();
     void EpochBackFlow();
+    void OpenTourneyFlow();
+    void CloseTourneyFlow();
+    void ReturnToTourneyFlow();
+    void TourneyPlayFlow();
+    void OpenBlitzFlow();
+    void CloseBlitzFlow();
+    void ReturnToBlitzFlow();
+    void BlitzPlayFlow();
     void OpenExtrasFlow();
     void CloseExtrasFlow();
     void ReturnToExtrasFlow();
@@ -200,7 +225,28 @@ private:
     void UpdateLeaveButtons();
     void LoadExtrasDialogs();
     void ReleaseExtrasDialogs();
+    void LoadTourneyDialogs();
+    void ReleaseTourneyDialogs();
+    void LoadBlitzDialogs();
+    void ReleaseBlitzDialogs();
     void PagesFlow(CExtrasPagesDialog& pages);
+    // A mode menu (by game mode) opens and closes behind a fade to black;
+    // back from a game it fades in from black.
+    void OpenModeFlow(int mode);
+    void CloseModeFlow(int mode);
+    void ReturnToModeFlow(int state);
+    // The menu dialog of a mode, its dialogs made and dropped, and the state
+    // of its menu.
+    velmo::AWidget* ModeDialog(int mode) const;
+    void LoadModeDialogs(int mode);
+    void ReleaseModeDialogs(int mode);
+    static int ModeState(int mode);
+    // A blitz run of the current difficulty from its save point or its
+    // first level, which the game scene then plays.
+    void RestartBlitz(bool from_save_point);
+    // The help, start and continue questions.
+    std::array<velmo::AWidget*, 3> BlitzQuestions() const;
+    void CloseBlitzQuestions();
     static bool Idle(const CScreenFader& fader);
 
     SceneFlow<CMenuScene> flow_;
@@ -228,6 +274,12 @@ private:
     std::shared_ptr<CUserExistsDialog> user_exists_;
     std::shared_ptr<CDeleteUserDialog> delete_user_;
     std::shared_ptr<velmo::CGuiDialogEx> hint_dialog_;
+    std::shared_ptr<CTourneyStartLevelDialog> tourney_start_;
+    std::shared_ptr<CTourneyDialog> tourney_;
+    std::shared_ptr<CBlitzDialog> blitz_;
+    std::shared_ptr<CBlitzHelpDialog> blitz_help_;
+    std::shared_ptr<CBlitzStartDialog> blitz_start_;
+    std::shared_ptr<CBlitzContinueDialog> blitz_continue_;
     bool extras_loaded_ = false;
     std::shared_ptr<CExtrasDialog> extras_;
     std::shared_ptr<CExtrasPlayDeniedDialog> extras_denied_;

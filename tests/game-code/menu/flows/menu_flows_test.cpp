@@ -4,15 +4,17 @@
 // as the game does and presses the dialogs' buttons by their results: the
 // first start's name, PLAY through the intro and the epoch selector, the
 // profile list's ways (with a list that never leaves the menu without a
-// current player), the restart dialogs, the extras menu, the scene's result
-// of every way out, a way that leads to a scene the game does not have,
-// the hint queue and the splash music.
+// current player), the restart dialogs, the extras, tourney and blitz menus
+// with their questions and the return into them after a game, the scene's
+// result of every way out, a way that leads to a scene the game does not
+// have, the hint queue and the splash music.
 #include "../menu_watcher.h"
 
 #include "controls/screen_fader.h"
 #include "core/handles.h"
 #include "core/param.h"
 #include "game_types.h"
+#include "scenes/game/depots/depots.h"
 #include "scenes/city/common_city.h"
 #include "gui/gui_text_edit.h"
 #include "media_fakes.h"
@@ -21,10 +23,15 @@
 #include "scenes/common/help_dialog.h"
 #include "scenes/common/intro_dialog.h"
 #include "scenes/menu/extras_dialogs.h"
+#include "scenes/menu/menu_blitz_dialogs.h"
 #include "scenes/menu/menu_panels.h"
+#include "scenes/menu/menu_tourney_dialogs.h"
 #include "scenes/menu/options_dialogs.h"
 #include "scenes/menu/user_dialogs.h"
+#include "gui/gui_button.h"
+#include "gui/gui_page_control.h"
 #include "systems/cursor.h"
+#include "user/hiscores.h"
 #include "user/user.h"
 #include "user/user_profiles.h"
 
@@ -271,6 +278,36 @@ TEST(MenuFlows, TheProfileListNeverLeavesTheMenuWithoutACurrentPlayer)
     }, held));
 }
 
+void EnableModes(CUser& user)
+{
+    user._trn_is_enabled = user._was_menu_tourney_button_shown = true;
+    user._blz_is_enabled = user._was_menu_blitz_button_shown = true;
+}
+
+void OpenModeMenu(MenuWatcher& w, int button, int state)
+{
+    w.Do("mode menu", [&w, button] { w.Menu().GetBottomPanel()->SetResult(button); });
+    w.WaitForState(state);
+}
+
+// A click on a level button of the tourney page shown.
+void ChooseTourneyLevel(MenuWatcher& w, const std::string& button)
+{
+    w.Do("level " + button, [&w, button] {
+        CTourneyDialog& tourney = *w.Menu().GetTourneyDialog();
+        const auto page = tourney.GetWidget<velmo::CGuiPageControl>("ID_LEVELS")->GetActivePage();
+        tourney.OnControlClick(page->GetWidget<velmo::CGuiControl>(button).get());
+    });
+}
+
+// Presses `result` in the dialog `dialog` gives once it is open.
+void Answer(MenuWatcher& w, const std::string& name, std::function<std::shared_ptr<velmo::CGuiDialogEx>()> dialog,
+            int result)
+{
+    w.Then(name + " open", [dialog] { return IsOpen(dialog()); });
+    w.Do(name, [dialog, result] { dialog()->SetResult(result); });
+}
+
 // Every way out of the menu, from a player set up for it, and the scene's
 // result, with every scene there to go to.
 TEST(MenuFlows, EveryWayOutLeavesWithItsResult)
@@ -281,6 +318,7 @@ TEST(MenuFlows, EveryWayOutLeavesWithItsResult)
         std::function<void(MenuWatcher&)> press;
         int result; // -1: the menu stays
         int mode;
+        std::function<void(CUser&)> check = nullptr; // the player as the game gets them
     };
     auto exit_ok = [](MenuWatcher& w) {
         w.Do("exit", [&w] { w.Menu().GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_EXIT); });
@@ -383,16 +421,174 @@ TEST(MenuFlows, EveryWayOutLeavesWithItsResult)
              w.Do("best city", [&w] { w.Menu().GetTopPanel()->SetResult(CTopMenuPanel::RESULT_BEST_CITY); });
          },
          CMenuScene::RESULT_BEST_CITY, GAME_MODE_NONE},
-        {"tourney and blitz, whose menus are not here", nullptr,
-         [](MenuWatcher& w) {
-             w.Do("tourney", [&w] {
-                 EXPECT_FALSE(w.Menu().GetBottomPanel()->GetWidget("ID_TOURNEY")->IsEnabled());
-                 EXPECT_FALSE(w.Menu().GetBottomPanel()->GetWidget("ID_BLITZ")->IsEnabled());
-                 w.Menu().GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_TOURNEY);
-             });
-             w.Do("blitz", [&w] { w.Menu().GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_BLITZ); });
+        // Blitz: the rules first at a difficulty never played, then a run
+        // from its first level.
+        {"blitz, its rules shown first",
+         [](CUser& user) {
+             EnableModes(user);
+             user._blz_records[BLITZ_DIFFICULTY_NORMAL].save_point = 5;
          },
-         -1, GAME_MODE_NONE},
+         [](MenuWatcher& w) {
+             OpenModeMenu(w, CBottomMenuPanel::RESULT_BLITZ, State::STATE_BLITZ);
+             w.Do("normal", [&w] {
+                 EXPECT_TRUE(w.Menu().GetBottomPanel()->GetWidget("ID_BLITZ")->IsEnabled());
+                 EXPECT_EQ(user_record->_game_mode, GAME_MODE_BLITZ);
+                 w.Menu().GetBlitzDialog()->SetResult(CBlitzDialog::RESULT_PLAY_MEDIUM);
+             });
+             Answer(w, "rules", [&w] { return w.Menu().GetBlitzHelpDialog(); }, CBlitzHelpDialog::RESULT_PLAY);
+             // A save point asks where to start.
+             Answer(w, "start", [&w] { return w.Menu().GetBlitzStartDialog(); },
+                    CBlitzStartDialog::RESULT_BEGINNING);
+         },
+         CMenuScene::RESULT_GAME, GAME_MODE_BLITZ,
+         [](CUser& user) {
+             EXPECT_EQ(user._blz_difficulty, BLITZ_DIFFICULTY_NORMAL);
+             EXPECT_TRUE(user._blz_records[BLITZ_DIFFICULTY_NORMAL].was_help_shown);
+             EXPECT_EQ(user.GetLevel(GAME_MODE_BLITZ, BLITZ_DIFFICULTY_NORMAL), 1);
+         }},
+        {"blitz from the save point",
+         [](CUser& user) {
+             EnableModes(user);
+             user._blz_records[BLITZ_DIFFICULTY_EASY].was_help_shown = true;
+             user._blz_records[BLITZ_DIFFICULTY_EASY].save_point = 1;
+         },
+         [](MenuWatcher& w) {
+             OpenModeMenu(w, CBottomMenuPanel::RESULT_BLITZ, State::STATE_BLITZ);
+             w.Do("easy", [&w] { w.Menu().GetBlitzDialog()->SetResult(CBlitzDialog::RESULT_PLAY_LOW); });
+             Answer(w, "start", [&w] { return w.Menu().GetBlitzStartDialog(); },
+                    CBlitzStartDialog::RESULT_SAVE_POINT);
+         },
+         CMenuScene::RESULT_GAME, GAME_MODE_BLITZ,
+         [](CUser& user) {
+             EXPECT_EQ(user._blz_difficulty, BLITZ_DIFFICULTY_EASY);
+             // The first level after the first cup.
+             EXPECT_EQ(user.GetLevel(GAME_MODE_BLITZ, BLITZ_DIFFICULTY_EASY), blitz_depot->GetCupStartLevel(1));
+             EXPECT_GT(blitz_depot->GetCupStartLevel(1), 1);
+         }},
+        // A run in play continues where it stopped: nothing is restarted.
+        {"blitz continued",
+         [](CUser& user) {
+             EnableModes(user);
+             user.SetBlitzDifficulty(BLITZ_DIFFICULTY_HARD);
+             user._blz_records[BLITZ_DIFFICULTY_HARD].was_help_shown = true;
+             user.SetLevel(7, GAME_MODE_BLITZ, BLITZ_DIFFICULTY_HARD);
+             user.SetLevelPlaying(GAME_MODE_BLITZ, BLITZ_DIFFICULTY_HARD);
+         },
+         [](MenuWatcher& w) {
+             OpenModeMenu(w, CBottomMenuPanel::RESULT_BLITZ, State::STATE_BLITZ);
+             w.Do("hard", [&w] { w.Menu().GetBlitzDialog()->SetResult(CBlitzDialog::RESULT_PLAY_HIGH); });
+             Answer(w, "continue", [&w] { return w.Menu().GetBlitzContinueDialog(); },
+                    CBlitzContinueDialog::RESULT_CONTINUE);
+         },
+         CMenuScene::RESULT_GAME, GAME_MODE_BLITZ,
+         [](CUser& user) {
+             EXPECT_EQ(user.GetLevel(GAME_MODE_BLITZ, BLITZ_DIFFICULTY_HARD), 7);
+             EXPECT_TRUE(user.IsLevelPlaying(GAME_MODE_BLITZ, BLITZ_DIFFICULTY_HARD));
+         }},
+        // The rules' BACK, the continue question's BACK and the start
+        // question's BACK all stay in the blitz menu.
+        {"blitz questions answered BACK",
+         [](CUser& user) {
+             EnableModes(user);
+             user._blz_records[BLITZ_DIFFICULTY_HARD].was_help_shown = true;
+             user._blz_records[BLITZ_DIFFICULTY_HARD].save_point = 3;
+             user.SetBlitzDifficulty(BLITZ_DIFFICULTY_HARD);
+             user.SetLevelPlaying(GAME_MODE_BLITZ, BLITZ_DIFFICULTY_HARD);
+         },
+         [](MenuWatcher& w) {
+             OpenModeMenu(w, CBottomMenuPanel::RESULT_BLITZ, State::STATE_BLITZ);
+             w.Do("easy", [&w] { w.Menu().GetBlitzDialog()->SetResult(CBlitzDialog::RESULT_PLAY_LOW); });
+             Answer(w, "rules", [&w] { return w.Menu().GetBlitzHelpDialog(); }, CBlitzHelpDialog::RESULT_BACK);
+             w.WaitForState(State::STATE_BLITZ);
+             w.Do("hard", [&w] {
+                 EXPECT_FALSE(user_record->_blz_records[BLITZ_DIFFICULTY_EASY].was_help_shown);
+                 w.Menu().GetBlitzDialog()->SetResult(CBlitzDialog::RESULT_PLAY_HIGH);
+             });
+             Answer(w, "continue", [&w] { return w.Menu().GetBlitzContinueDialog(); },
+                    CBlitzContinueDialog::RESULT_BACK);
+             w.WaitForState(State::STATE_BLITZ);
+             w.Do("hard again", [&w] { w.Menu().GetBlitzDialog()->SetResult(CBlitzDialog::RESULT_PLAY_HIGH); });
+             // Starting again asks where, over the continue question.
+             Answer(w, "replay", [&w] { return w.Menu().GetBlitzContinueDialog(); },
+                    CBlitzContinueDialog::RESULT_REPLAY);
+             Answer(w, "start", [&w] { return w.Menu().GetBlitzStartDialog(); }, CBlitzStartDialog::RESULT_BACK);
+             w.WaitForState(State::STATE_BLITZ);
+             w.Do("questions closed", [&w] {
+                 for (const auto& dialog : {std::static_pointer_cast<AWidget>(w.Menu().GetBlitzHelpDialog()),
+                                            std::static_pointer_cast<AWidget>(w.Menu().GetBlitzStartDialog()),
+                                            std::static_pointer_cast<AWidget>(w.Menu().GetBlitzContinueDialog())})
+                     EXPECT_EQ(dialog->GetOpenState(), AWidget::CLOSED);
+                 EXPECT_EQ(w.Menu().GetDimFader()->GetAlpha(), 0);
+                 EXPECT_TRUE(user_record->IsLevelPlaying(GAME_MODE_BLITZ, BLITZ_DIFFICULTY_HARD)) << "kept";
+             });
+         },
+         -1, GAME_MODE_BLITZ},
+        // Tourney: a level and the bonus taken into it.
+        {"tourney level with a bonus",
+         [](CUser& user) {
+             EnableModes(user);
+             user._trn_max_avail_level = 4;
+             user._was_resource_avail_levels[GV_BONUS_BOMB] = 1;
+         },
+         [](MenuWatcher& w) {
+             OpenModeMenu(w, CBottomMenuPanel::RESULT_TOURNEY, State::STATE_TOURNEY);
+             ChooseTourneyLevel(w, "TOURNEY_LEVEL_0_01");
+             w.Then("chooser open", [&w] { return IsOpen(w.Menu().GetTourneyStartDialog()); });
+             w.Do("bomb", [&w] {
+                 CTourneyStartLevelDialog& chooser = *w.Menu().GetTourneyStartDialog();
+                 EXPECT_FALSE(chooser.GetWidget("ID_HAMMER")->IsEnabled()) << "never had";
+                 // A choice button is pressed by the click it reports.
+                 const auto bomb = chooser.GetWidget<velmo::AGuiBaseButton>("ID_BOMB");
+                 bomb->SetPressed(true, true);
+                 chooser.OnControlClick(bomb.get());
+                 chooser.SetResult(CTourneyStartLevelDialog::RESULT_OK);
+             });
+         },
+         CMenuScene::RESULT_GAME, GAME_MODE_TOURNEY,
+         [](CUser& user) {
+             EXPECT_EQ(user.GetLevel(GAME_MODE_TOURNEY, 0), 4) << "the second tourney level";
+             EXPECT_EQ(user._trn_level_time, -1.0f) << "never played";
+             EXPECT_EQ(user._trn_bonus, GV_BONUS_BOMB);
+             EXPECT_TRUE(user._trn_resource_avails[GV_BONUS_BOMB]);
+         }},
+        // Without a bonus ever had the chooser is skipped.
+        {"tourney level without bonuses",
+         [](CUser& user) {
+             EnableModes(user);
+             user._trn_max_avail_level = 1;
+         },
+         [](MenuWatcher& w) {
+             OpenModeMenu(w, CBottomMenuPanel::RESULT_TOURNEY, State::STATE_TOURNEY);
+             w.Do("locked", [&w] {
+                 const auto page =
+                     w.Menu().GetTourneyDialog()->GetWidget<velmo::CGuiPageControl>("ID_LEVELS")->GetActivePage();
+                 EXPECT_FALSE(page->GetWidget("TOURNEY_LEVEL_0_01")->IsEnabled());
+             });
+             ChooseTourneyLevel(w, "TOURNEY_LEVEL_0_00");
+         },
+         CMenuScene::RESULT_GAME, GAME_MODE_TOURNEY,
+         [](CUser& user) {
+             EXPECT_EQ(user.GetLevel(GAME_MODE_TOURNEY, 0), 1);
+             EXPECT_EQ(user._trn_bonus, 0);
+         }},
+        {"the chooser's BACK stays with the tourney levels",
+         [](CUser& user) {
+             EnableModes(user);
+             user._trn_max_avail_level = 1;
+             user._was_resource_avail_levels[GV_BONUS_HAMMER] = 1;
+         },
+         [](MenuWatcher& w) {
+             OpenModeMenu(w, CBottomMenuPanel::RESULT_TOURNEY, State::STATE_TOURNEY);
+             ChooseTourneyLevel(w, "TOURNEY_LEVEL_0_00");
+             Answer(w, "chooser", [&w] { return w.Menu().GetTourneyStartDialog(); },
+                    CTourneyStartLevelDialog::RESULT_BACK);
+             w.WaitForState(State::STATE_TOURNEY);
+             w.Do("closed", [&w] {
+                 EXPECT_EQ(w.Menu().GetTourneyStartDialog()->GetOpenState(), AWidget::CLOSED);
+                 EXPECT_EQ(w.Menu().GetDimFader()->GetAlpha(), 0);
+             });
+         },
+         -1, GAME_MODE_TOURNEY},
     };
     RealGameRun run;
     std::shared_ptr<MenuWatcher> watcher;
@@ -406,12 +602,18 @@ TEST(MenuFlows, EveryWayOutLeavesWithItsResult)
                 w.Wait(120);
                 w.Do("stayed", [&w, name] {
                     EXPECT_EQ(w.Menu().GetRunState(), velmo::AScene::RUNNING) << name;
-                    EXPECT_EQ(w.Menu().GetState(), State::STATE_MAIN) << name;
+                    EXPECT_FALSE(w.Menu().IsFlowRunning()) << name;
                 });
             } else {
                 w.WaitForResult([result = c.result, name](int left) { EXPECT_EQ(left, result) << name; });
             }
-            w.Do("mode", [mode = c.mode, name] { EXPECT_EQ(user_record->_game_mode, mode) << name; });
+            w.Do("mode", [mode = c.mode, name, check = c.check] {
+                EXPECT_EQ(user_record->_game_mode, mode) << name;
+                if (check) {
+                    SCOPED_TRACE(name);
+                    check(*user_record);
+                }
+            });
         }
     }, held));
 }
@@ -430,8 +632,21 @@ TEST(MenuFlows, AWayToAMissingSceneStaysShut)
                 EXPECT_TRUE(w.Game().HasSceneAfter(SCENE_MENU, result)) << "result " << result;
             w.Menu().SetLeaveCheck([](int result) { return result != CMenuScene::RESULT_GAME; });
         });
-        StartAs(w, "Ann", [](CUser& user) { user._adv_is_started = true; });
+        StartAs(w, "Ann", [](CUser& user) {
+            EnableModes(user);
+            user._adv_is_started = true;
+        });
         // The epochs show; their PLAY leads nowhere, BACK still does.
+        // The tourney and blitz menus lead only to the game: they stay shut.
+        for (int mode : {int(CBottomMenuPanel::RESULT_TOURNEY), int(CBottomMenuPanel::RESULT_BLITZ)}) {
+            w.Do("mode " + std::to_string(mode), [&w, mode] {
+                for (const char* id : {"ID_TOURNEY", "ID_BLITZ"})
+                    EXPECT_FALSE(w.Menu().GetBottomPanel()->GetWidget(id)->IsEnabled()) << id;
+                w.Menu().GetBottomPanel()->SetResult(mode);
+            });
+            w.Wait(30);
+            w.Do("stayed", [&w] { EXPECT_EQ(w.Menu().GetState(), State::STATE_MAIN); });
+        }
         w.Do("play", [&w] {
             EXPECT_TRUE(w.Menu().GetTopPanel()->GetWidget("ID_BEST_CITY")->IsEnabled()) << "the city is there";
             w.Menu().GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_PLAY);
@@ -498,6 +713,75 @@ TEST(MenuFlows, TheExtrasMenuComesBackWhileThePlayerIsInExtras)
         w.Enter(CMenuScene::ENTRY_START);
         w.WaitForState(State::STATE_EXTRAS);
         w.Do("extras again", [&w] { EXPECT_TRUE(IsOpen(w.Menu().GetExtrasDialog())); });
+    }, held));
+}
+
+// Back from a game in a mode, the menu of that mode fades in from black; a
+// tourney level played for a better time shows its new medal coming; BACK
+// leads to the main menu, drops the mode's dialogs and leaves the mode.
+TEST(MenuFlows, AGameEndsInTheMenuOfItsMode)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        int state;
+        std::function<AWidget*(CMenuScene&)> dialog;
+        int back;
+    };
+    const std::vector<Case> cases = {
+        {"tourney", GAME_MODE_TOURNEY, State::STATE_TOURNEY,
+         [](CMenuScene& menu) -> AWidget* { return menu.GetTourneyDialog().get(); }, CTourneyDialog::RESULT_BACK},
+        {"blitz", GAME_MODE_BLITZ, State::STATE_BLITZ,
+         [](CMenuScene& menu) -> AWidget* { return menu.GetBlitzDialog().get(); }, CBlitzDialog::RESULT_BACK},
+        {"extras", GAME_MODE_EXTRAS, State::STATE_EXTRAS,
+         [](CMenuScene& menu) -> AWidget* { return menu.GetExtrasDialog().get(); }, CExtrasDialog::RESULT_BACK},
+    };
+    RealGameRun run;
+    std::shared_ptr<MenuWatcher> watcher;
+    ASSERT_NO_FATAL_FAILURE(RunMenuSteps(run, watcher, [&](MenuWatcher& w) {
+        for (const Case& c : cases) {
+            const std::string name = c.name;
+            StartAs(w, "Ann", EnableModes);
+            // As the menu leaves a tourney level: played before in 100 s,
+            // now in 1 s.
+            w.Do("played " + name, [mode = c.mode] {
+                user_record->_trn_max_avail_level = 1;
+                user_record->SetGameMode(mode, 0);
+                user_record->SetLevel(1, GAME_MODE_TOURNEY, 0);
+                user_record->_trn_level_time = 100.0f;
+                hiscores_depot->SetTourneyTime(1, 1.0f);
+            });
+            w.Enter(CMenuScene::ENTRY_FROM_GAME);
+            w.Do("from black", [&w, c, name] {
+                EXPECT_GT(w.Menu().GetTransitionFader()->GetAlpha(), 200) << name;
+                EXPECT_TRUE(w.Menu().IsFlowRunning()) << name;
+                if (c.mode == GAME_MODE_TOURNEY) {
+                    EXPECT_TRUE(w.Menu().GetTourneyDialog()->IsMedalUpgradePending()) << "100 s to 1 s";
+                    EXPECT_EQ(w.Menu().GetTourneyDialog()->GetWidget("ID_GOLD_00")->GetOpenState(),
+                              AWidget::CLOSED) << "the gold medal comes with its effect";
+                }
+            });
+            w.WaitForState(c.state);
+            w.Wait(60);
+            w.Do("back " + name, [&w, c, name] {
+                AWidget* dialog = c.dialog(w.Menu());
+                ASSERT_NE(dialog, nullptr) << name;
+                EXPECT_EQ(dialog->GetOpenState(), AWidget::OPENED) << name;
+                EXPECT_EQ(user_record->_game_mode, c.mode) << name;
+                EXPECT_EQ(w.Menu().GetBottomPanel()->GetOpenState(), AWidget::CLOSED) << name;
+                if (c.mode == GAME_MODE_TOURNEY) {
+                    EXPECT_EQ(w.Menu().GetTourneyDialog()->GetWidget("ID_GOLD_00")->GetOpenState(),
+                              AWidget::OPENED) << name;
+                }
+                dynamic_cast<velmo::AResultable*>(dialog)->SetResult(c.back);
+            });
+            w.WaitForState(State::STATE_MAIN);
+            w.Do("main " + name, [&w, c, name] {
+                EXPECT_EQ(c.dialog(w.Menu()), nullptr) << name << ": dropped";
+                EXPECT_EQ(user_record->_game_mode, GAME_MODE_NONE) << name;
+                EXPECT_TRUE(IsOpen(w.Menu().GetBottomPanel())) << name;
+            });
+        }
     }, held));
 }
 
