@@ -18,6 +18,7 @@
 #include "controls/screen_fader.h"
 #include "core/handles.h"
 #include "core/param.h"
+#include "core/timers.h"
 #include "game.h"
 #include "game_types.h"
 #include "kernel/graphics/impl/ogl_graphics.h"
@@ -109,7 +110,16 @@ public:
         const bool going = ForwardingRunnable::Update(dt);
         if (!going)
             ended_in_scene = game_->GetCurrentSceneId();
-        return going && !done && frames < 12000;
+        // Bounded by loop time, not frames: an idle machine runs hundreds of frames a second.
+        if (!clock_started_) {
+            clock_.start();
+            clock_started_ = true;
+        }
+        if (clock_.time() > 240 * 1000) {
+            ADD_FAILURE() << "the script did not end (step " << step << ")";
+            return false;
+        }
+        return going && !done;
     }
 
     void Render() override
@@ -287,6 +297,8 @@ public:
     // After the level the scene gives way to the shop: the epoch's city is not built yet.
     void ScriptInShop()
     {
+        if (step == 18 && shot.empty())
+            done = true; // the shop's picture is taken
         if (step != 17)
             return;
         if (shop_frames++ == 0) {
@@ -320,6 +332,8 @@ public:
 private:
     std::shared_ptr<CGame> game_;
     bool cheats_on_ = false;
+    velmo::core::loop_timer clock_;
+    bool clock_started_ = false;
 };
 
 TEST(GameSceneWindow, PlaysALevelWithTheMouseAndGoesOnToTheNext)
