@@ -426,7 +426,7 @@ TEST(PlaythroughKilled, KilledAtTenMomentsEachStartResumesTheLastSavedProgressFr
 {
     RealGameRun run;
     PlayerPlan plan;
-    plan.levels_to_win = 2;
+    plan.levels_to_win = 3; // never in the menu again: a clean exit would write what no report saw
     plan.run_limit_ms = 2 * 60 * 1000;
     const auto without_gold = [](const std::string& progress) { return progress.substr(0, progress.find(" gold=")); };
     const char* const moments[] = {"name_typed", "epochs", "level_1_swapped", "result", "shop",
@@ -437,9 +437,10 @@ TEST(PlaythroughKilled, KilledAtTenMomentsEachStartResumesTheLastSavedProgressFr
         // A few real swaps where the moment needs them, F9 at once elsewhere.
         plan.swap_budget_ms = std::string(moment) == "level_1_swapped" ? 8000 : 0;
         const ChildReport report = RunChild(run, plan, moment);
-        EXPECT_TRUE(report.killed) << "never reached; last moment "
-                                   << (report.moments.empty() ? "none" : report.moments.back()) << ", end "
-                                   << report.end;
+        std::string seen;
+        for (const std::string& name : report.moments)
+            seen += " " + name;
+        EXPECT_TRUE(report.killed) << "never reached; moments:" << seen << "; end " << report.end;
         // The resources come into the record as the adventure resumes.
         EXPECT_EQ(without_gold(report.start), without_gold(saved)) << "the start resumes the last saved progress";
         EXPECT_EQ(report.files, "ok");
