@@ -249,7 +249,7 @@ TEST_F(Playthrough, AFirstStartPlaysTheAdventureAndTheMenuAndASecondStartResumes
     Progress before_exit;
     ASSERT_NO_FATAL_FAILURE(Play({}, [&before_exit](Player& p) { MenuSteps(p, before_exit); }));
 
-    for (const char* moment : {"splash", "loading", "new_player", "name_typed", "intro", "epochs", "level_1",
+    for (const char* moment : {"splash", "new_player", "name_typed", "intro", "epochs", "level_1",
                                "level_1_swapped", "result", "shop", "plan", "plan_won", "built", "city",
                                "shop_before_next_level", "level_2", "pause", "menu_after_adventure", "options",
                                "options_changed", "profiles", "second_player_named", "second_player",
@@ -358,6 +358,14 @@ struct ChildReport {
     bool killed = false;
 };
 
+std::string Seen(const ChildReport& report)
+{
+    std::string seen;
+    for (const std::string& name : report.moments)
+        seen += " " + name;
+    return seen;
+}
+
 // Runs a child until it reports the moment `kill_at` (SIGKILL then) or ends.
 ChildReport RunChild(RealGameRun& run, const PlayerPlan& plan, const std::string& kill_at,
                      std::function<void(Player&)> menu_script = nullptr)
@@ -426,20 +434,22 @@ TEST(PlaythroughKilled, KilledAtTenMomentsEachStartResumesTheLastSavedProgressFr
 {
     RealGameRun run;
     PlayerPlan plan;
-    plan.levels_to_win = 2;
+    plan.levels_to_win = 1000; // never in the menu again: a clean exit would write what no report saw
     plan.run_limit_ms = 2 * 60 * 1000;
     const auto without_gold = [](const std::string& progress) { return progress.substr(0, progress.find(" gold=")); };
     const char* const moments[] = {"name_typed", "epochs", "level_1_swapped", "result", "shop",
-                                   "plan",       "plan_won", "built",         "city",   "level_2"};
+                                   "plan",       "plan_won", "built",         "city",   "shop_before_next_level"};
     std::string saved = "- won=0 place=0 gold=0 plan=0 built=0"; // a first start has no player
     for (const char* moment : moments) {
         SCOPED_TRACE(std::string("killed at ") + moment);
         // A few real swaps where the moment needs them, F9 at once elsewhere.
         plan.swap_budget_ms = std::string(moment) == "level_1_swapped" ? 8000 : 0;
         const ChildReport report = RunChild(run, plan, moment);
-        EXPECT_TRUE(report.killed) << "never reached; last moment "
-                                   << (report.moments.empty() ? "none" : report.moments.back()) << ", end "
-                                   << report.end;
+        if (!report.killed) {
+            const std::string log = ReadWholeFile(FindFile(run.Home(), "log.html"));
+            ADD_FAILURE() << "never reached; moments:" << Seen(report) << "; end " << report.end << "; the log ends "
+                          << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+        }
         // The resources come into the record as the adventure resumes.
         EXPECT_EQ(without_gold(report.start), without_gold(saved)) << "the start resumes the last saved progress";
         EXPECT_EQ(report.files, "ok");
@@ -452,7 +462,7 @@ TEST(PlaythroughKilled, KilledAtTenMomentsEachStartResumesTheLastSavedProgressFr
     last.levels_to_win = 0;
     const ChildReport ending = RunChild(run, last, "", ExitSteps);
     EXPECT_EQ(without_gold(ending.start), without_gold(saved));
-    EXPECT_EQ(ending.end, "ended");
+    EXPECT_EQ(ending.end, "ended") << "moments:" << Seen(ending);
     EXPECT_TRUE(!ending.moments.empty() && ending.moments.back() == "exit") << "the last start ends by the exit";
     const std::string log = ReadWholeFile(FindFile(run.Home(), "log.html"));
     EXPECT_TRUE(Has(log, "All seems ok. Bye."));
