@@ -123,7 +123,7 @@ def save_png(path, rgba):
     any metadata, so the same pixels always give the same bytes."""
     os.makedirs(os.path.dirname(path), exist_ok=True)
     Image.fromarray(numpy.ascontiguousarray(rgba, dtype=numpy.uint8), 'RGBA').save(
-        path, format='PNG', optimize=False, compress_level=9)
+        path, format='PNG', optimize=False, compress_level=6)
 
 
 def write_text(path, text):
