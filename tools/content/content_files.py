@@ -154,8 +154,12 @@ class Outputs:
         if self.depfile:
             def escaped(path):
                 return path.replace('\\', '\\\\').replace(' ', '\\ ').replace('$', '$$')
+            # The generator itself is always named: Ninja keeps nothing of
+            # a depfile without inputs and would run the generator on every
+            # build.
+            read = set(inputs) | {os.path.abspath(sys.argv[0])}
             lines = [escaped(self.stamp or self.folder) + ':']
-            lines += ['  ' + escaped(path) for path in sorted(set(inputs))]
+            lines += ['  ' + escaped(path) for path in sorted(read)]
             write_text(self.depfile, ' \\\n'.join(lines) + '\n')
         if self.stamp:
             write_text(self.stamp, 'done\n')
