@@ -13,6 +13,48 @@ function(velmo_test_compile_options target)
     endif()
 endfunction()
 
+# The test and fuzz programs are many, and each links the engine's static
+# libraries with their debug information: lld, where it is installed, links
+# them in a fraction of the default linker's time.
+find_program(VELMO_LLD ld.lld)
+function(velmo_quick_link target)
+    if(VELMO_LLD)
+        target_link_options(${target} PRIVATE -fuse-ld=lld)
+    endif()
+endfunction()
+
+# What every test program is compiled with.
+function(velmo_test_settings target)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_SOURCE_DIR}/engine/src)
+    velmo_test_compile_options(${target})
+    target_compile_definitions(${target} PRIVATE
+        VELMO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+        VELMO_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content"
+        VELMO_BUILD_DIR="${PROJECT_BINARY_DIR}")
+    # ccache reuses objects built on a precompiled header only when told
+    # that its macros and time stamps do not matter to them.
+    if(CCACHE_PROGRAM)
+        set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+            "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CCACHE_PROGRAM}")
+    endif()
+endfunction()
+
+# The headers nearly every test file reads (GoogleTest and the standard
+# library), compiled once and reused by every test program: the test
+# programs' compile options agree, and the definitions they add of their own
+# (paths of data) are not read by these headers.
+function(velmo_test_precompiled_header)
+    set(source ${PROJECT_BINARY_DIR}/velmo_test_pch.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// Only carries the tests' precompiled header.\n")
+    add_library(velmo_test_pch OBJECT ${source})
+    target_link_libraries(velmo_test_pch PRIVATE velmo GTest::gtest GTest::gmock)
+    velmo_test_settings(velmo_test_pch)
+    target_precompile_headers(velmo_test_pch PRIVATE
+        <gtest/gtest.h> <gmock/gmock.h>
+        <algorithm> <cmath> <cstdint> <cstdlib> <cstring> <filesystem> <fstream> <functional>
+        <map> <memory> <set> <sstream> <string> <unordered_map> <vector>)
+endfunction()
+
 # velmo_test_program(<name> <label> <sources> [<library>...]): a GoogleTest
 # program whose tests are labelled <label>, linked with velmo and the libraries
 # given after the sources.
@@ -20,12 +62,12 @@ function(velmo_test_program name label sources)
     set(target test_${name})
     add_executable(${target} ${sources})
     target_link_libraries(${target} PRIVATE velmo ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
-    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_SOURCE_DIR}/engine/src)
-    velmo_test_compile_options(${target})
-    target_compile_definitions(${target} PRIVATE
-        VELMO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
-        VELMO_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content"
-        VELMO_BUILD_DIR="${PROJECT_BINARY_DIR}")
+    velmo_test_settings(${target})
+    velmo_quick_link(${target})
+    if(NOT TARGET velmo_test_pch)
+        velmo_test_precompiled_header()
+    endif()
+    target_precompile_headers(${target} REUSE_FROM velmo_test_pch)
     # Programs that open windows share one X display: they take turns, or a
     # window opened by one would take the focus from another's.
     set(lock "")
@@ -63,6 +105,7 @@ function(velmo_fuzz_target name source area)
     add_executable(${target} ${source})
     target_link_libraries(${target} PRIVATE velmo ${ARGN})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/engine/src)
+    velmo_quick_link(${target})
     set(corpus ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
     if(VELMO_FUZZ)
         target_compile_options(${target} PRIVATE -fsanitize=fuzzer)

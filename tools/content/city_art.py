@@ -24,7 +24,7 @@ import math
 import numpy
 from PIL import Image, ImageDraw, ImageFilter
 
-from make_controls import GOLD, GOLD_LIGHT, GOLD_DARK, PARCH, SHADOW, TEAL, TEAL_DARK
+from make_controls import GOLD, GOLD_LIGHT, GOLD_DARK, PARCH, SHADOW, TEAL, TEAL_DARK, bounds
 
 SS = 4
 # Screen step of one unit of depth: back and to the left, up.
@@ -198,7 +198,7 @@ class Pen:
 def reduce_picture(big, size):
     """Averages SS x SS blocks, weighting colour by coverage so edges do not
     darken."""
-    a = numpy.asarray(big, dtype=numpy.float64) / 255.0
+    a = numpy.asarray(big, dtype=numpy.float32) / numpy.float32(255.0)
     w, h = int(round(size[0])), int(round(size[1]))
     a = a[:h * SS, :w * SS]
     premul = a[..., :3] * a[..., 3:]
@@ -750,8 +750,13 @@ def coast(w, h, horizon, shore, hills, seed=7):
     out = numpy.zeros((h, w, 3))
 
     def blend(mask, colour):
-        m = numpy.clip(mask, 0, 1)[..., None]
-        out[:] = out * (1 - m) + numpy.asarray(colour, dtype=numpy.float64) * m
+        m = numpy.broadcast_to(numpy.clip(mask, 0, 1), out.shape[:2])
+        box = bounds(m > 0)
+        if box is None:
+            return
+        m = m[box][..., None]
+        region = out[box]
+        region[...] = region * (1 - m) + numpy.asarray(colour, dtype=numpy.float64) * m
 
     def gradient(y0, y1, c0, c1):
         t = numpy.clip((ys - y0) / max(1.0, y1 - y0), 0, 1)[..., None]

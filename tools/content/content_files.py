@@ -123,7 +123,7 @@ def save_png(path, rgba):
     any metadata, so the same pixels always give the same bytes."""
     os.makedirs(os.path.dirname(path), exist_ok=True)
     Image.fromarray(numpy.ascontiguousarray(rgba, dtype=numpy.uint8), 'RGBA').save(
-        path, format='PNG', optimize=False, compress_level=9)
+        path, format='PNG', optimize=False, compress_level=6)
 
 
 def write_text(path, text):
@@ -154,8 +154,12 @@ class Outputs:
         if self.depfile:
             def escaped(path):
                 return path.replace('\\', '\\\\').replace(' ', '\\ ').replace('$', '$$')
+            # The generator itself is always named: Ninja keeps nothing of
+            # a depfile without inputs and would run the generator on every
+            # build.
+            read = set(inputs) | {os.path.abspath(sys.argv[0])}
             lines = [escaped(self.stamp or self.folder) + ':']
-            lines += ['  ' + escaped(path) for path in sorted(set(inputs))]
+            lines += ['  ' + escaped(path) for path in sorted(read)]
             write_text(self.depfile, ' \\\n'.join(lines) + '\n')
         if self.stamp:
             write_text(self.stamp, 'done\n')

@@ -32,6 +32,7 @@ import numpy
 import content_files
 
 S = 4  # drawn at S times the size, then reduced
+FIELD = numpy.float32  # the type of every field drawn with
 
 GRAPHICS = 'Settings/graphics.xml'
 PANELS_FILE = 'Textures/Gui/panels.png'
@@ -61,9 +62,9 @@ SLATE = (96, 106, 116)
 SLATE_DARK = (58, 64, 72)
 SHADOW = (6, 10, 20)
 
-LIGHT = numpy.array([-0.5, -0.62, 0.6])
+LIGHT = numpy.array([-0.5, -0.62, 0.6], dtype=FIELD)
 LIGHT = LIGHT / numpy.linalg.norm(LIGHT)
-HALF = LIGHT + numpy.array([0.0, 0.0, 1.0])
+HALF = LIGHT + numpy.array([0.0, 0.0, 1.0], dtype=FIELD)
 HALF = HALF / numpy.linalg.norm(HALF)
 
 STATES = ('normal', 'hover', 'pressed', 'disabled')
@@ -72,22 +73,30 @@ STATES = ('normal', 'hover', 'pressed', 'disabled')
 # ---------------------------------------------------------------- drawing --
 
 class Canvas:
-    """A picture of w x h pixels held at S times the size, premultiplied."""
+    """A picture of w x h pixels held at S times the size, premultiplied.
+    Single precision is plenty for eight-bit output and halves the work."""
 
     def __init__(self, w, h):
         self.w, self.h = w, h
-        self.rgba = numpy.zeros((h * S, w * S, 4))
-        ys = (numpy.arange(h * S) + 0.5) / S
-        xs = (numpy.arange(w * S) + 0.5) / S
+        self.rgba = numpy.zeros((h * S, w * S, 4), dtype=FIELD)
+        ys = ((numpy.arange(h * S) + 0.5) / S).astype(FIELD)
+        xs = ((numpy.arange(w * S) + 0.5) / S).astype(FIELD)
         self.y, self.x = numpy.meshgrid(ys, xs, indexing='ij')
 
     def paint(self, alpha, rgb):
         """Lays colour (a triple or a field of them, 0..255) over the picture
         where alpha (0..1) says."""
-        a = numpy.clip(alpha, 0.0, 1.0)[..., None]
-        colour = numpy.broadcast_to(numpy.asarray(rgb, dtype=float) / 255.0, self.rgba[..., :3].shape)
-        self.rgba[..., :3] = colour * a + self.rgba[..., :3] * (1.0 - a)
-        self.rgba[..., 3:] = a + self.rgba[..., 3:] * (1.0 - a)
+        a = numpy.broadcast_to(numpy.clip(alpha, 0.0, 1.0), self.rgba.shape[:2])
+        box = bounds(a > 0.0)
+        if box is None:
+            return
+        a = a[box][..., None]
+        colour = numpy.asarray(rgb, dtype=FIELD) / FIELD(255.0)
+        if colour.ndim == 3:
+            colour = colour[box]
+        region = self.rgba[box]
+        region[..., :3] = colour * a + region[..., :3] * (1.0 - a)
+        region[..., 3:] = a + region[..., 3:] * (1.0 - a)
 
     def pixels(self):
         reduced = self.rgba.reshape(self.h, S, self.w, S, 4).mean(axis=(1, 3))
@@ -95,6 +104,17 @@ class Canvas:
         rgb = numpy.where(alpha > 1e-6, reduced[..., :3] / numpy.maximum(alpha, 1e-6), 0.0)
         out = numpy.concatenate([rgb, alpha], axis=2) * 255.0 + 0.5
         return numpy.clip(out, 0, 255).astype(numpy.uint8)
+
+
+def bounds(mask, margin=0):
+    """The smallest box (a pair of slices) holding every true sample of the
+    mask, grown by margin samples; None when there is none."""
+    rows = numpy.flatnonzero(mask.any(axis=1))
+    if not rows.size:
+        return None
+    cols = numpy.flatnonzero(mask.any(axis=0))
+    return (slice(max(rows[0] - margin, 0), rows[-1] + 1 + margin),
+            slice(max(cols[0] - margin, 0), cols[-1] + 1 + margin))
 
 
 def cover(sdf):
@@ -152,12 +172,17 @@ def star(cx, cy, outer, inner, points=5, turn=-90.0):
 
 
 def blur(field, sigma):
-    """Separable Gaussian blur; sigma in pixels of the final picture."""
+    """Separable Gaussian blur; sigma in pixels of the final picture.  Only
+    the box around what is not zero, grown by the kernel, can change."""
     sigma = sigma * S
     radius = max(1, int(math.ceil(sigma * 3)))
     taps = numpy.exp(-0.5 * (numpy.arange(-radius, radius + 1) / sigma) ** 2)
-    taps /= taps.sum()
-    out = field
+    taps = (taps / taps.sum()).astype(FIELD)
+    result = numpy.zeros(field.shape, dtype=FIELD)
+    box = bounds(field != 0, radius)
+    if box is None:
+        return result
+    out = field[box].astype(FIELD)
     for axis in (0, 1):
         padded = numpy.pad(out, [(radius, radius) if a == axis else (0, 0) for a in (0, 1)], mode='constant')
         acc = numpy.zeros_like(out)
@@ -165,7 +190,8 @@ def blur(field, sigma):
         for i, weight in enumerate(taps):
             acc += weight * (padded[i:i + length, :] if axis == 0 else padded[:, i:i + length])
         out = acc
-    return out
+    result[box] = out
+    return result
 
 
 def shift(field, dx, dy):
@@ -181,7 +207,8 @@ def ramp(t, stops):
     """Colours along t (0..1) through (position, colour) stops."""
     t = numpy.clip(t, 0.0, 1.0)
     positions = [p for p, _ in stops]
-    return numpy.stack([numpy.interp(t, positions, [col[i] for _, col in stops]) for i in range(3)], axis=-1)
+    return numpy.stack([numpy.interp(t, positions, [col[i] for _, col in stops]).astype(FIELD)
+                        for i in range(3)], axis=-1)
 
 
 def vertical(c, y0, y1, stops):
@@ -190,17 +217,31 @@ def vertical(c, y0, y1, stops):
 
 def lit(c, rgb, sdf, bevel, depth=1.0, gloss=0.35, ambient=0.55):
     """Shades a colour field as a raised shape whose edge rounds off over
-    `bevel` pixels: lit from the top left, with a soft highlight."""
-    height = numpy.clip(-sdf / bevel, 0.0, 1.0)
-    height = height * height * (3 - 2 * height) * bevel * depth
-    gy, gx = numpy.gradient(height)
-    gx, gy = gx * S, gy * S
-    norm = numpy.sqrt(gx * gx + gy * gy + 1.0)
-    nx, ny, nz = -gx / norm, -gy / norm, 1.0 / norm
-    diffuse = numpy.maximum(nx * LIGHT[0] + ny * LIGHT[1] + nz * LIGHT[2], 0.0) / LIGHT[2]
-    spec = numpy.maximum(nx * HALF[0] + ny * HALF[1] + nz * HALF[2], 0.0) ** 24
-    shaded = rgb * (ambient + (1 - ambient) * diffuse)[..., None] + 255.0 * gloss * spec[..., None]
-    return numpy.clip(shaded, 0.0, 255.0)
+    `bevel` pixels: lit from the top left, with a soft highlight.  Where the
+    surface is flat (outside the shape and on its top) it faces the viewer
+    and takes one shade; only the rounded edge needs its normals."""
+    rgb = numpy.asarray(rgb, dtype=FIELD)
+    shaded = numpy.empty(sdf.shape + (3,), dtype=FIELD)
+    shaded[...] = rgb + FIELD(255.0 * gloss * HALF[2] ** 24)
+    box = bounds(sdf < 0.0, 2)
+    if box is not None:
+        height = numpy.clip(-sdf[box] / bevel, 0.0, 1.0)
+        height = height * height * (3 - 2 * height) * (bevel * depth)
+        gy, gx = numpy.gradient(height)
+        bent = (gx != 0) | (gy != 0)
+        gx, gy = gx[bent] * S, gy[bent] * S
+        norm = numpy.sqrt(gx * gx + gy * gy + 1.0)
+        nx, ny, nz = -gx / norm, -gy / norm, 1.0 / norm
+        diffuse = numpy.maximum(nx * LIGHT[0] + ny * LIGHT[1] + nz * LIGHT[2], 0.0) / LIGHT[2]
+        spec = numpy.maximum(nx * HALF[0] + ny * HALF[1] + nz * HALF[2], 0.0)
+        spec8 = spec * spec
+        spec8 *= spec8
+        spec8 *= spec8
+        spec = spec8 * spec8 * spec8
+        colour = rgb[box][bent] if rgb.ndim == 3 else rgb
+        region = shaded[box]
+        region[bent] = colour * (ambient + (1 - ambient) * diffuse)[..., None] + 255.0 * gloss * spec[..., None]
+    return numpy.clip(shaded, 0.0, 255.0, out=shaded)
 
 
 def drop_shadow(c, sdf, dx=1.5, dy=2.5, sigma=2.0, opacity=0.5):
