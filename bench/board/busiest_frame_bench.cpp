@@ -11,15 +11,18 @@
 // count.
 // Needs a display and the built package: run under
 // xvfb-run -a -s '-screen 0 1024x768x24' build/bench/bench_board
+// With BENCH_BOARD_SHOT=FILE.png the busiest frame is also saved as a picture.
 #include "game.h"
 #include "game_entry.h"
 #include "support/forwarding_runnable.h"
+#include "support/window_screenshot.h"
 
 #include "core/handles.h"
 #include "core/random.h"
 #include "engine/engine.h"
 #include "engine/ini.h"
 #include "kernel/graphics.h"
+#include "kernel/graphics/impl/ogl_graphics.h"
 #include "scenes/game/depots/chips_depot.h"
 #include "scenes/game/depots/depots.h"
 #include "scenes/game/depots/field_objects_depot.h"
@@ -188,10 +191,9 @@ void BM_BusiestBoardFrame(benchmark::State& state)
         }
         CGameField field(&owner);
         const std::string text = BusyLevelText();
-        std::size_t explosions = 0;
-        std::size_t flying = 0;
-        for (auto _ : state) {
-            state.PauseTiming();
+        // The board opened, then the pass that kills the whole board and a
+        // few frames until every burst is alive: the same each time.
+        const auto prepare = [&] {
             velmo::core::seed_random(5);
             owner.flying->LandAll();
             field.LoadLevel(1001, text);
@@ -199,24 +201,39 @@ void BM_BusiestBoardFrame(benchmark::State& state)
             field.Show();
             for (int i = 0; i < 100 && field.GetOpenState() != velmo::AWidget::OPENED; ++i)
                 field.Update(0.25f);
-            // The pass that kills the whole board, then a few frames until
-            // every burst is alive.
             for (int i = 0; i < 8; ++i) {
                 owner.flying->Update(frame_time);
                 field.Update(frame_time);
             }
-            explosions = field.GetExplosions().GetSprites().size() + field.GetExplosions().GetEmitters().size();
-            flying = owner.flying->GetChips().size();
-            state.ResumeTiming();
+        };
+        const auto draw = [&] {
             BeginFrame();
             owner.flying->Update(frame_time);
             field.Update(frame_time);
             field.Render();
             owner.flying->Render();
+        };
+        std::size_t explosions = 0;
+        std::size_t flying = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            prepare();
+            explosions = field.GetExplosions().GetSprites().size() + field.GetExplosions().GetEmitters().size();
+            flying = owner.flying->GetChips().size();
+            state.ResumeTiming();
+            draw();
             Present();
         }
         state.counters["explosions"] = double(explosions);
         state.counters["flying_chips"] = double(flying);
+        // The measured frame once more, into a picture, to compare by eye.
+        if (const char* shot = std::getenv("BENCH_BOARD_SHOT")) {
+            prepare();
+            draw();
+            velmo::kernel_impl::COglGraphics::Instance()->FlushBatch();
+            velmo::test::SaveWindowPng(shot);
+            Present();
+        }
     });
 }
 BENCHMARK(BM_BusiestBoardFrame)->Iterations(iterations)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);

@@ -132,30 +132,35 @@ void PlainGlWindowClear(benchmark::State& state)
     state.counters["peak_MB"] = peak;
 }
 
-// The game scene's entry (the splash hands over to an adventure level) up
-// to the first presented frame of the opened board, against the same
-// launch's start up to its first splash frame.
-void GameSceneEntryToOpenBoard(benchmark::State& state)
+// A click on the epoch selector's PLAY in the menu up to the first presented
+// frame of the opened board (the menu's fade to black, the game scene's
+// entry, its fade from black and the board's opening), against the same
+// launch's start up to its first splash frame.  The counter
+// `to_scene_frame_ms` is the part up to the game scene's first frame.
+void PlayClickToOpenBoard(benchmark::State& state)
 {
-    double scene_total = 0.0, start_total = 0.0;
+    double board_total = 0.0, scene_total = 0.0, start_total = 0.0;
     for (auto _ : state) {
         const Launch game = LaunchOnce(STARTUP_GAME_SCENE);
-        long long splash = 0, enter = 0, board = 0;
-        if (!game.ok || std::sscanf(game.text.c_str(), "%lld %lld %lld", &splash, &enter, &board) != 3) {
+        long long splash = 0, click = 0, scene = 0, board = 0;
+        if (!game.ok ||
+            std::sscanf(game.text.c_str(), "%lld %lld %lld %lld", &splash, &click, &scene, &board) != 4) {
             state.SkipWithError("the launch failed (is there a display?)");
             return;
         }
-        const double scene = static_cast<double>(board - enter) / 1e9;
-        state.SetIterationTime(scene);
-        scene_total += scene;
+        const double opened = static_cast<double>(board - click) / 1e9;
+        state.SetIterationTime(opened);
+        board_total += opened;
+        scene_total += static_cast<double>(scene - click) / 1e9;
         start_total += game.seconds;
     }
     const double n = static_cast<double>(state.iterations());
+    state.counters["to_scene_frame_ms"] = scene_total / n * 1000.0;
     state.counters["start_to_splash_ms"] = start_total / n * 1000.0;
-    state.counters["ratio"] = scene_total / start_total;
+    state.counters["ratio"] = board_total / start_total;
 }
 
-BENCHMARK(GameSceneEntryToOpenBoard)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlayClickToOpenBoard)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(GameStartToFirstSplashFrame)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainGlWindowClear)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

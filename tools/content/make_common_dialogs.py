@@ -2,7 +2,7 @@
 """The pictures of the shared dialogs, in the family of the engine's control
 looks (make_controls.py draws those; this script uses its brushes):
 
-- the top panel: the three resources (stone, timber, gold) and the score
+- the top panel: the three resources (gold, marble, timber) and the score
   star as counter icons, each also with the red halo of a lacking resource;
   the danger heart that pulses red while time runs out (eight frames, the
   first one calm); the trophy-room button (a gold cup on a teal disc, in
@@ -31,7 +31,7 @@ import content_files
 from make_controls import (BODIES, EMERALD, GOLD, GOLD_DARK, GOLD_LIGHT, NAVY, NIGHT, PARCH, PARCH_DARK, RUBY,
                            RUBY_DARK, RUBY_LIGHT, S, SAPPHIRE, SLATE, SLATE_DARK, SLATE_LIGHT, TEAL, TEAL_DARK,
                            TEAL_LIGHT, Canvas, blur, capsule, check_script, circle, cover, draw_layout, drop_shadow,
-                           gold, layout_sprites, lit, polygon, ramp, ring, rrect, smooth_union, star, strip,
+                           gold, layout_sprites, lit, polygon, polyline, ramp, ring, rrect, smooth_union, star, strip,
                            vertical)
 
 DIALOGS_FILE = 'Textures/Gui/common_dialogs.png'
@@ -91,25 +91,26 @@ def gem(c, kind, cx, cy, r):
 
 # --------------------------------------------------------- top panel art --
 
+# The resources as the epochs catalogue numbers them: 1 gold, 2 marble,
+# 3 timber; 4 is the score.
 def resource_shape(c, n):
     s = ICON
-    if n == 1:  # a dressed stone block
+    if n == 1:  # a gold ingot
+        return polygon(c, [(s * 0.28, s * 0.34), (s * 0.72, s * 0.34), (s * 0.9, s * 0.74), (s * 0.1, s * 0.74)])
+    if n == 2:  # a dressed marble block
         return polygon(c, [(s * 0.14, s * 0.4), (s * 0.5, s * 0.22), (s * 0.86, s * 0.4), (s * 0.86, s * 0.72),
                            (s * 0.5, s * 0.9), (s * 0.14, s * 0.72)])
-    if n == 2:  # two timber logs
+    if n == 3:  # two timber logs
         return numpy.minimum(capsule(c, s * 0.2, s * 0.62, s * 0.8, s * 0.5, s * 0.14),
                              capsule(c, s * 0.2, s * 0.36, s * 0.8, s * 0.28, s * 0.12))
-    if n == 3:  # a gold ingot
-        return polygon(c, [(s * 0.28, s * 0.34), (s * 0.72, s * 0.34), (s * 0.9, s * 0.74), (s * 0.1, s * 0.74)])
     return polygon(c, star(s * 0.5, s * 0.52, s * 0.42, s * 0.19))
 
 
-RESOURCE_BODIES = {
-    1: [(0, SLATE_LIGHT), (0.5, SLATE), (1, SLATE_DARK)],
-    2: [(0, (214, 160, 100)), (0.5, (150, 96, 50)), (1, (80, 46, 20))],
-    3: None,
-    4: None,
-}
+MARBLE = [(0, (250, 246, 255)), (0.5, (214, 202, 238)), (1, (140, 124, 176))]
+TIMBER = [(0, (214, 160, 100)), (0.5, (150, 96, 50)), (1, (80, 46, 20))]
+IRON = [(0, SLATE_LIGHT), (0.5, SLATE), (1, SLATE_DARK)]
+
+RESOURCE_BODIES = {1: None, 2: MARBLE, 3: TIMBER, 4: None}
 
 
 def resource_icon(n, lacking):
@@ -122,7 +123,11 @@ def resource_icon(n, lacking):
         gold(c, shape, ICON * 0.2, ICON * 0.85, bevel=3.0)
     else:
         c.paint(cover(shape), lit(c, vertical(c, ICON * 0.2, ICON * 0.9, RESOURCE_BODIES[n]), shape, 3.0, gloss=0.3))
-    if n == 2:  # the log ends
+    if n == 2:  # the veins of the marble
+        for vein in ([(0.2, 0.5), (0.42, 0.44), (0.58, 0.58), (0.8, 0.52)], [(0.34, 0.74), (0.5, 0.66), (0.66, 0.8)]):
+            lines = polyline(c, [(ICON * x, ICON * y) for x, y in vein], 0.45)
+            c.paint(cover(lines) * cover(shape) * 0.8, (132, 112, 170))
+    if n == 3:  # the log ends
         for y in (0.3, 0.56):
             end = circle(c, ICON * 0.78, ICON * y, ICON * 0.09)
             c.paint(cover(end), (236, 200, 150))
@@ -458,8 +463,8 @@ def help_time():
         if kind == 'hammer':
             head = rrect(c, cx - 16, 52, cx + 16, 66, 3)
             handle = capsule(c, cx, 62, cx, 92, 3.5)
-            c.paint(cover(handle), lit(c, vertical(c, 60, 92, RESOURCE_BODIES[2]), handle, 2.0))
-            c.paint(cover(head), lit(c, vertical(c, 52, 66, RESOURCE_BODIES[1]), head, 3.0, gloss=0.6))
+            c.paint(cover(handle), lit(c, vertical(c, 60, 92, TIMBER), handle, 2.0))
+            c.paint(cover(head), lit(c, vertical(c, 52, 66, IRON), head, 3.0, gloss=0.6))
         elif kind == 'bomb':
             ball = circle(c, cx, 74, 15)
             c.paint(cover(ball), lit(c, vertical(c, 58, 90, [(0, (110, 110, 120)), (1, (20, 20, 30))]), ball, 5.0,

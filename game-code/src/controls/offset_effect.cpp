@@ -7,7 +7,7 @@ using Mask = velmo::EffectChangeMask;
 
 ALineEffect::ALineEffect(const velmo::core::point2f& from_, const velmo::core::point2f& to_, bool detach_at_end_,
                          bool play_on_attach_, float speed)
-    : from(from_), play_on_attach(play_on_attach_), detach_at_end(detach_at_end_)
+    : ATimedEffect(0.0f, play_on_attach_, detach_at_end_), from(from_)
 {
     if (speed == 0.0f)
         return;
@@ -20,29 +20,14 @@ ALineEffect::ALineEffect(const velmo::core::point2f& from_, const velmo::core::p
     }
 }
 
-void ALineEffect::DoAttach()
-{
-    if (play_on_attach)
-        Play();
-}
-
-void ALineEffect::DoReset(bool to_end)
-{
-    elapsed = to_end ? duration : 0.0f;
-}
-
 void ALineEffect::DoUpdate(int, velmo::EffectValues* values, float dt)
 {
     elapsed += dt;
     if (elapsed >= duration || (step_x == 0.0f && step_y == 0.0f))
         elapsed = duration;
     Apply(values, velmo::core::point2f(from.x + elapsed * step_x, from.y + elapsed * step_y));
-    if (elapsed != duration)
-        return;
-    elapsed = 0.0f;
-    Stop();
-    if (detach_at_end)
-        Detach();
+    if (elapsed == duration)
+        End();
 }
 
 COffsetEffect::COffsetEffect(const velmo::core::point2f& from_, const velmo::core::point2f& to_, bool detach_at_end_,
@@ -53,8 +38,7 @@ COffsetEffect::COffsetEffect(const velmo::core::point2f& from_, const velmo::cor
 
 std::shared_ptr<velmo::AEffect> COffsetEffect::Clone()
 {
-    auto copy = std::make_shared<COffsetEffect>(*this);
-    copy->elapsed = 0.0f;
+    auto copy = Fresh(*this);
     copy->from = copy->to = velmo::core::point2f();
     return copy;
 }
@@ -74,8 +58,7 @@ CMoveEffect::CMoveEffect(const velmo::core::point2f& from_, const velmo::core::p
 
 std::shared_ptr<velmo::AEffect> CMoveEffect::Clone()
 {
-    auto copy = std::make_shared<CMoveEffect>(*this);
-    copy->elapsed = 0.0f;
+    auto copy = Fresh(*this);
     copy->from = velmo::core::point2f();
     return copy;
 }

@@ -7,29 +7,23 @@
 // after one update, at its start.
 #pragma once
 
+#include "controls/timed_effect.h"
 #include "core/geometry.h"
-#include "objects/effect.h"
 
 #include <memory>
 
 // What the two effects share: the straight line from `from` to `to` walked
 // at `speed` pixels per second.
-class ALineEffect : public velmo::AEffect {
+class ALineEffect : public ATimedEffect {
 public:
-    float elapsed = 0.0f;
     float step_x = 0.0f;
     float step_y = 0.0f;
-    float duration = 0.0f;
     velmo::core::point2f from;
-    bool play_on_attach = false;
-    bool detach_at_end = false;
 
 protected:
     ALineEffect(const velmo::core::point2f& from_, const velmo::core::point2f& to_, bool detach_at_end_,
                 bool play_on_attach_, float speed);
 
-    void DoAttach() override;
-    void DoReset(bool to_end) override;
     void DoUpdate(int mask, velmo::EffectValues* values, float dt) override;
     // Writes the point reached into the values.
     virtual void Apply(velmo::EffectValues* values, const velmo::core::point2f& point) = 0;

@@ -1,9 +1,12 @@
 // The real game on its built package, in its window under Xvfb, watched
-// once its menu shows: the watcher plays a list of steps there, one step
-// tried once a frame until it says it is done.  It may step the game with a
-// fixed frame time, and may hold the menu itself (the scene's own update,
-// so a result it leaves with is read by the steps instead of switching the
-// scene).  The run ends when the steps are done, or when the game ends.
+// once its menu shows: the watcher plays a list of steps, one step tried
+// once a frame until it says it is done.  A step is tried while the game
+// shows its scene (the menu, unless the script said otherwise with In);
+// meanwhile the game plays on.  It may step the game with a fixed frame
+// time, and may hold the menu itself (the scene's own update, so a result
+// it leaves with is read by the steps instead of switching the scene).  The
+// run ends when the steps are done, or when the game ends; a step that does
+// not end within its loop time fails the test.
 #pragma once
 
 #include "../shell/real_game_run.h"
@@ -12,9 +15,11 @@
 #include "window_screenshot.h"
 
 #include "core/handles.h"
+#include "core/timers.h"
 #include "game.h"
 #include "kernel/graphics/impl/ogl_graphics.h"
 #include "kernel/input.h"
+#include "scene_table.h"
 #include "scenes/menu/menu_scene.h"
 
 #include <SDL.h>
@@ -34,7 +39,8 @@ struct MenuWatchOptions {
 class MenuWatcher : public velmo::test::ForwardingRunnable {
 public:
     using Step = std::function<bool()>;
-    static constexpr int step_limit = 3000;
+    // Loop time in milliseconds a step may take.
+    static constexpr std::int64_t step_limit_ms = 60 * 1000;
 
     using Options = MenuWatchOptions;
 
@@ -53,20 +59,22 @@ public:
     {
         if (options_.fixed_step > 0.0f)
             dt = options_.fixed_step;
-        if (game_->GetCurrentSceneId() != SCENE_MENU)
+        const int scene = game_->GetCurrentSceneId();
+        if (!reached_menu && scene != SCENE_MENU)
             return ForwardingRunnable::Update(dt);
         reached_menu = true;
-        const bool running = options_.hold_menu ? (Menu().Update(dt), true) : ForwardingRunnable::Update(dt);
+        const bool hold = options_.hold_menu && scene == SCENE_MENU;
+        const bool running = hold ? (Menu().Update(dt), true) : ForwardingRunnable::Update(dt);
         if (!running || steps_.empty())
             return running && !steps_.empty();
-        if (++frames_in_step_ > step_limit) {
-            ADD_FAILURE() << "this step never ended: " << names_.front();
+        step_clock_.start();
+        if (step_clock_.time() > step_limit_ms) {
+            ADD_FAILURE() << "this step never ended: " << steps_.front().name;
             return false;
         }
-        if (steps_.front()()) {
+        if (game_->GetCurrentSceneId() == steps_.front().scene && steps_.front().done()) {
             steps_.pop_front();
-            names_.pop_front();
-            frames_in_step_ = 0;
+            step_clock_.restart();
         }
         return true;
     }
@@ -83,14 +91,19 @@ public:
         pending_shot_.clear();
     }
 
-    CMenuScene& Menu() { return *dynamic_cast<CMenuScene*>(game_->GetCurrentScene().get()); }
+    CMenuScene& Menu() { return Scene<CMenuScene>(); }
+    // The scene shown; the steps that call it run while it is shown.
+    template <class SceneType>
+    SceneType& Scene()
+    {
+        return *dynamic_cast<SceneType*>(game_->GetCurrentScene().get());
+    }
     CGame& Game() { return *game_; }
 
-    void Then(const std::string& name, Step step)
-    {
-        names_.push_back(name);
-        steps_.push_back(std::move(step));
-    }
+    // The steps added from now on are tried while the game shows `scene`.
+    void In(int scene) { scene_ = scene; }
+
+    void Then(const std::string& name, Step step) { steps_.push_back({name, scene_, std::move(step)}); }
     // A step that acts once.
     void Do(const std::string& name, std::function<void()> action)
     {
@@ -200,11 +213,17 @@ private:
         return inside;
     }
 
+    struct Entry {
+        std::string name;
+        int scene;
+        Step done;
+    };
+
     std::shared_ptr<CGame> game_;
     Options options_;
-    std::deque<Step> steps_;
-    std::deque<std::string> names_;
-    int frames_in_step_ = 0;
+    int scene_ = SCENE_MENU;
+    std::deque<Entry> steps_;
+    velmo::core::loop_timer step_clock_;
     std::string pending_shot_;
     std::function<void(const std::string&)> on_shot_;
 };

@@ -1,6 +1,7 @@
 // The board's content as the build makes and packs it: the field texture of
-// tools/content/make_field.py with the sprites of Settings/graphics.xml cut
-// from it, every picture the four field-object scripts name, the gems told
+// tools/content/make_field.py and the scroll's border pieces of
+// make_meshes.py with the sprites of Settings/graphics.xml cut from them,
+// every picture the four field-object scripts name, the gems told
 // apart by their outlines alone; and the level files of make_levels.py
 // (their packing is checked with the game's settings).
 // Both generators give the same bytes every run and refuse content that
@@ -12,6 +13,7 @@
 #include "objects/xml.h"
 
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -20,10 +22,13 @@
 namespace velmo::test {
 namespace {
 
-const char* const field_texture = "Textures/Game/field.png";
+// The pictures of the board's cells, and the border pieces of the board's
+// shape on the scroll it unrolls from.
+const char* const board_textures[] = {"Textures/Game/field.png", "Meshes/board_scroll_border.png"};
 
 struct Cut {
     int x, y, w, h;
+    std::size_t picture; // in board_textures
 };
 
 class BoardContentTest : public PackageFixture {
@@ -42,16 +47,20 @@ protected:
             for (unsigned s = 0; sprites.IsValid() && s < sprites.GetCount(); ++s) {
                 const std::string alias = sprites.GetNode(s).GetString("alias", "");
                 declared_.insert(alias);
-                if (texture.GetString("file", "") == field_texture) {
-                    const core::rect2f r = sprites.GetNode(s).GetRect2f("rect", core::rect2f());
-                    field_[alias] = {int(r.left), int(r.top), int(r.right), int(r.bottom)};
-                }
+                for (std::size_t p = 0; p < std::size(board_textures); ++p)
+                    if (texture.GetString("file", "") == board_textures[p]) {
+                        const core::rect2f r = sprites.GetNode(s).GetRect2f("rect", core::rect2f());
+                        field_[alias] = {int(r.left), int(r.top), int(r.right), int(r.bottom), p};
+                    }
             }
         }
-        core::dynamic_interface<IReadData> stream = kernel_file_system->ReadFile(field_texture);
-        ASSERT_TRUE(stream) << field_texture;
-        png_ = stream_bytes(*stream);
-        ASSERT_TRUE(picture_.LoadFromMemory(png_.data(), static_cast<long>(png_.size()))) << field_texture;
+        for (std::size_t p = 0; p < std::size(board_textures); ++p) {
+            core::dynamic_interface<IReadData> stream = kernel_file_system->ReadFile(board_textures[p]);
+            ASSERT_TRUE(stream) << board_textures[p];
+            png_[p] = stream_bytes(*stream);
+            ASSERT_TRUE(picture_[p].LoadFromMemory(png_[p].data(), static_cast<long>(png_[p].size())))
+                << board_textures[p];
+        }
     }
 
     // Texels of a sprite at least `alpha` opaque: (column, row) inside its cut.
@@ -59,17 +68,18 @@ protected:
     {
         std::set<std::pair<int, int>> ink;
         const Cut& c = field_.at(alias);
+        const CBitmapIO& picture = picture_[c.picture];
         for (int y = c.y; y < c.h; ++y)
             for (int x = c.x; x < c.w; ++x)
-                if (picture_.GetPixels()[std::size_t(y) * picture_.GetStride() + std::size_t(x) * 4 + 3] >= alpha)
+                if (picture.GetPixels()[std::size_t(y) * picture.GetStride() + std::size_t(x) * 4 + 3] >= alpha)
                     ink.insert({x - c.x, y - c.y});
         return ink;
     }
 
     std::set<std::string> declared_;
     std::map<std::string, Cut> field_; // alias -> left, top, right, bottom
-    bytes png_;
-    CBitmapIO picture_;
+    bytes png_[std::size(board_textures)];
+    CBitmapIO picture_[std::size(board_textures)];
 };
 
 TEST_F(BoardContentTest, EveryPictureTheFieldScriptsNameIsDrawn)
@@ -93,9 +103,10 @@ TEST_F(BoardContentTest, EveryPictureTheFieldScriptsNameIsDrawn)
         }
     }
     for (const std::string& alias : named) {
-        ASSERT_TRUE(field_.count(alias)) << "\"" << alias << "\" is not cut from " << field_texture;
+        ASSERT_TRUE(field_.count(alias)) << "\"" << alias << "\" is not cut from the board's textures";
         const Cut& c = field_.at(alias);
-        EXPECT_TRUE(c.x >= 0 && c.y >= 0 && c.w <= picture_.GetWidth() && c.h <= picture_.GetHeight()) << alias;
+        const CBitmapIO& picture = picture_[c.picture];
+        EXPECT_TRUE(c.x >= 0 && c.y >= 0 && c.w <= picture.GetWidth() && c.h <= picture.GetHeight()) << alias;
         EXPECT_FALSE(Ink(alias, 1).empty()) << alias << " is blank";
     }
     // Every picture drawn is one the scripts show.

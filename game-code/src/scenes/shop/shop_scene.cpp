@@ -499,6 +499,41 @@ bool CShopScene::FireworksInAir() const
     return !fireworks_->GetInFlight().empty();
 }
 
+void CShopScene::EndCelebration()
+{
+    celebration_timer_.stop();
+    CloseFanfares();
+    fireworks_->StopRefill();
+    fireworks_->EraseFinished();
+}
+
+bool CShopScene::SingleCelebration(int first_stage)
+{
+    switch (flow_.stage - first_stage) {
+    case 0:
+        if (!FanfaresOpening()) {
+            StartCelebration(true);
+            ++flow_.stage;
+        }
+        return false;
+    case 1:
+        if (CelebrationTimeUp()) {
+            EndCelebration();
+            skip_ = false;
+            ++flow_.stage;
+        }
+        return false;
+    default:
+        return !FireworksInAir();
+    }
+}
+
+void CShopScene::HandOver(SceneFlow<CShopScene>::Flow next)
+{
+    flow_.EndFlow();
+    flow_.StartFlow(next);
+}
+
 std::uint64_t CShopScene::AdventureLevelCount()
 {
     return common_depot.exists() ? common_depot->GetLevelRange(GAME_MODE_ADVENTURE) : 1;
@@ -541,31 +576,13 @@ void CShopScene::EnterFlow()
         if (transition_fader_->IsFading())
             return;
         if (IsEveryConstructionBought()) {
-            flow_.EndFlow();
-            flow_.StartFlow(&CShopScene::GameCompleteFlow);
+            HandOver(&CShopScene::GameCompleteFlow);
         } else if (static_cast<std::uint64_t>(user.GetLevel(GAME_MODE_ADVENTURE, 0)) != AdventureLevelCount()) {
             shop_complete_->Open();
-            flow_.stage = 3;
+            HandOver(&CShopScene::ShopCompleteFlow);
         } else {
-            flow_.EndFlow();
-            flow_.StartFlow(&CShopScene::FinalConstructionsFlow);
+            HandOver(&CShopScene::FinalConstructionsFlow);
         }
-        break;
-    case 3:
-        if (transition_fader_->IsFading() || Opening(*shop_complete_) ||
-            TakeResult(*shop_complete_) != CShopCompleteDialog::RESULT_OK)
-            return;
-        shop_complete_->Close();
-        transition_fader_->FadeTo(black);
-        flow_.stage = 4;
-        break;
-    case 4:
-        if (transition_fader_->IsFading())
-            return;
-        shop_complete_->CloseImmediately();
-        dim_fader_->SetAlpha(0);
-        user.NextLevel(user._game_mode, 0);
-        Finish(RESULT_GAME);
         break;
     default:
         break;
@@ -641,17 +658,7 @@ void CShopScene::OpenPauseFlow()
 
 void CShopScene::ClosePauseFlow()
 {
-    const auto& pause = dialogs_->GetPauseDialog();
-    if (flow_.stage == 0) {
-        dim_fader_->FadeTo(0);
-        pause->Close();
-        flow_.stage = 1;
-        return;
-    }
-    if (Closing(*pause) || dim_fader_->IsFading())
-        return;
-    bottom_panel_->SetGlareRunning(true);
-    flow_.EndFlowTo(STATE_IDLE);
+    CloseToIdle(*dialogs_->GetPauseDialog());
 }
 
 void CShopScene::PauseToHelpFlow()
@@ -677,14 +684,18 @@ void CShopScene::PauseToHelpFlow()
 
 void CShopScene::CloseHelpFlow()
 {
-    const auto& help = dialogs_->GetHelpDialog();
+    CloseToIdle(*dialogs_->GetHelpDialog());
+}
+
+void CShopScene::CloseToIdle(velmo::AWidget& dialog)
+{
     if (flow_.stage == 0) {
-        help->Close();
         dim_fader_->FadeTo(0);
+        dialog.Close();
         flow_.stage = 1;
         return;
     }
-    if (dim_fader_->IsFading() || Closing(*help))
+    if (Closing(dialog) || dim_fader_->IsFading())
         return;
     bottom_panel_->SetGlareRunning(true);
     flow_.EndFlowTo(STATE_IDLE);
@@ -855,10 +866,9 @@ void CShopScene::EpochCompleteFlow()
             sound_theme_.Play();
             shop_complete_->Open();
             dim_fader_->FadeTo(dim_alpha);
-            flow_.stage = 15;
+            HandOver(&CShopScene::ShopCompleteFlow);
         } else {
-            flow_.EndFlow();
-            flow_.StartFlow(&CShopScene::FinalConstructionsFlow);
+            HandOver(&CShopScene::FinalConstructionsFlow);
         }
         break;
     case 6:
@@ -906,24 +916,28 @@ void CShopScene::EpochCompleteFlow()
         if (!transition_fader_->IsFading() && !PanelsOpening())
             flow_.EndFlowTo(STATE_IDLE);
         break;
-    case 15:
-        if (Opening(*shop_complete_) || TakeResult(*shop_complete_) != CShopCompleteDialog::RESULT_OK)
-            return;
-        shop_complete_->Close();
-        transition_fader_->FadeTo(black);
-        flow_.stage = 16;
-        break;
-    case 16:
-        if (transition_fader_->IsFading())
-            return;
-        shop_complete_->CloseImmediately();
-        dim_fader_->SetAlpha(0);
-        user.NextLevel(user._game_mode, 0);
-        Finish(RESULT_GAME);
-        break;
     default:
         break;
     }
+}
+
+void CShopScene::ShopCompleteFlow()
+{
+    if (flow_.stage == 0) {
+        if (transition_fader_->IsFading() || Opening(*shop_complete_) ||
+            TakeResult(*shop_complete_) != CShopCompleteDialog::RESULT_OK)
+            return;
+        shop_complete_->Close();
+        transition_fader_->FadeTo(black);
+        flow_.stage = 1;
+        return;
+    }
+    if (transition_fader_->IsFading())
+        return;
+    shop_complete_->CloseImmediately();
+    dim_fader_->SetAlpha(0);
+    user_record->NextLevel(user_record->_game_mode, 0);
+    Finish(RESULT_GAME);
 }
 
 void CShopScene::FinalConstructionsFlow()
@@ -945,23 +959,9 @@ void CShopScene::FinalConstructionsFlow()
         flow_.stage = 2;
         break;
     case 2:
-        if (FanfaresOpening())
-            return;
-        StartCelebration(true);
-        flow_.stage = 3;
-        break;
     case 3:
-        if (!CelebrationTimeUp())
-            return;
-        celebration_timer_.stop();
-        CloseFanfares();
-        fireworks_->StopRefill();
-        fireworks_->EraseFinished();
-        skip_ = false;
-        flow_.stage = 4;
-        break;
     case 4:
-        if (FireworksInAir())
+        if (!SingleCelebration(2))
             return;
         left_fanfare_->CloseImmediately();
         right_fanfare_->CloseImmediately();
@@ -1028,15 +1028,13 @@ void CShopScene::NextLevelFlow()
             transition_fader_->FadeTo(black);
             flow_.stage = 1;
         } else if (user.AreEpochsComplete()) {
-            flow_.EndFlow();
-            flow_.StartFlow(&CShopScene::FinalConstructionsFlow);
+            HandOver(&CShopScene::FinalConstructionsFlow);
         } else if (epochs_depot->HasAffordableConstruction()) {
             build_warning_->Open();
             dim_fader_->FadeTo(dim_alpha);
             flow_.stage = 2;
         } else {
-            flow_.EndFlow();
-            flow_.StartFlow(&CShopScene::GameFailFlow);
+            HandOver(&CShopScene::GameFailFlow);
         }
         break;
     case 1:
@@ -1067,8 +1065,7 @@ void CShopScene::NextLevelFlow()
     case 4:
         if (Closing(*build_warning_))
             return;
-        flow_.EndFlow();
-        flow_.StartFlow(&CShopScene::GameFailFlow);
+        HandOver(&CShopScene::GameFailFlow);
         break;
     default:
         break;
@@ -1139,22 +1136,9 @@ void CShopScene::ExtrasCompleteFlow()
         flow_.stage = 3;
         break;
     case 3:
-        if (FanfaresOpening())
-            return;
-        StartCelebration(true);
-        flow_.stage = 4;
-        break;
     case 4:
-        if (!CelebrationTimeUp())
-            return;
-        celebration_timer_.stop();
-        CloseFanfares();
-        fireworks_->StopRefill();
-        fireworks_->EraseFinished();
-        flow_.stage = 5;
-        break;
     case 5:
-        if (FireworksInAir())
+        if (!SingleCelebration(3))
             return;
         EndCelebrationSound();
         CloseFanfares();

@@ -128,6 +128,18 @@ private:
     void EndCelebrationSound();
     bool CelebrationTimeUp() const;
     bool FireworksInAir() const;
+    // The celebration's clock stopped, the fanfares closing, the fireworks
+    // left to burn out.
+    void EndCelebration();
+    // The stages of a flow from `first_stage` on, once the fanfares are
+    // opening: a single celebration until its time is up, then the
+    // fireworks burning out.  True once they are out.
+    bool SingleCelebration(int first_stage);
+    // The running flow ends and `next` starts in the same frame.
+    void HandOver(SceneFlow<CShopScene>::Flow next);
+    // A flow's body: `dialog` closes with the dim, then the shop is idle
+    // with its glare running.
+    void CloseToIdle(velmo::AWidget& dialog);
     void FireUserEvents(int kind);
     static std::uint64_t AdventureLevelCount();
     static std::uint64_t LastCompletedLevel();
@@ -147,6 +159,9 @@ private:
     void ShowHintFlow();
     void CloseHintFlow();
     void EpochCompleteFlow();
+    // The shop-complete dialog, opened by the flow that hands over: its OK
+    // leads through black to the next level.
+    void ShopCompleteFlow();
     void FinalConstructionsFlow();
     void GameCompleteFlow();
     void NextLevelFlow();

@@ -1,7 +1,9 @@
-// Textured batches may be drawn by the batch's own shader program instead of
+// Textured batches may be drawn by the batch's own shader programs instead of
 // the fixed-function pipeline; that must never show.  Each case draws the
 // same textured quads twice, once batched and once as a vertex array (always
-// fixed function), and compares every pixel of the window.
+// fixed function), and compares every pixel of the window: on a picture's 2D
+// texture and on a rectangle texture made at run time (as the particle
+// atlases are), whose texel coordinates the batch writes itself.
 #include "../window/window_test_env.h"
 
 #include "kernel/graphics/impl/ogl_graphics.h"
@@ -40,6 +42,7 @@ struct Case {
     bool tinted;     // some vertex colours other than opaque white
     bool alpha_test; // fragments below an alpha reference dropped
     bool turned;     // a rotated, scaled world transform
+    bool rectangle;  // a rectangle texture made at run time instead of a picture's
 };
 
 void PrintTo(const Case& c, std::ostream* out)
@@ -63,7 +66,7 @@ protected:
         ASSERT_NE(graphics_, nullptr);
         graphics_->SetAlphaFactor(1.0f);
         graphics_->ApplyRenderState(RS_DEFAULT);
-        texture_ = NoisyTexture();
+        texture_ = GetParam().rectangle ? NoisyRectangleTexture() : NoisyTexture();
         ASSERT_TRUE(texture_);
     }
     void TearDown() override
@@ -87,6 +90,24 @@ protected:
             tga.push_back(static_cast<unsigned char>(random.Next()));
         return kernel_graphics->LoadTexture(reinterpret_cast<const char*>(tga.data()),
                                             static_cast<unsigned>(tga.size()), 0, "noise");
+    }
+
+    // A rectangle texture of 32 x 16 pixels of random colour and alpha,
+    // written through its lock.
+    static core::dynamic_interface<ITexture> NoisyRectangleTexture()
+    {
+        core::dynamic_interface<ITexture> texture = kernel_graphics->CreateTexture(32, 16);
+        if (!texture)
+            return texture;
+        std::uint32_t* pixels = texture->Lock(false, 0, 0, 32, 16);
+        if (pixels == nullptr)
+            return {};
+        Sequence random;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 32; ++x)
+                pixels[y * texture->GetWidth() + x] = random.Next() | random.Next() << 24;
+        texture->Unlock();
+        return texture;
     }
 
     // Quads of every size and place, partly off the window, with texture
@@ -158,12 +179,15 @@ TEST_P(BatchProgramTest, BatchedQuadsDrawWhatFixedFunctionDraws)
     const unsigned long programmed = graphics_->GetProgramDraws();
     kernel_graphics->RenderQuads(quads);
     const std::vector<unsigned char> batched = Window();
-    if (graphics_->HasBatchProgram()) {
+    if (c.rectangle ? graphics_->HasRectangleBatchProgram() : graphics_->HasBatchProgram()) {
         EXPECT_EQ(graphics_->GetProgramDraws() - programmed, 1u) << "the batch program drew the quads";
     }
     graphics_->EndScene();
 
-    // The same vertices as a vertex array: fixed function.
+    // The same vertices as a vertex array: fixed function, which takes a
+    // rectangle texture's coordinates in texels as they are given.
+    const float u_scale = c.rectangle ? static_cast<float>(texture_->GetWidth()) : 1.0f;
+    const float v_scale = c.rectangle ? static_cast<float>(texture_->GetHeight()) : 1.0f;
     core::dynamic_interface<IVertexBuffer> buffer = kernel_graphics->CreateVertexBuffer(kQuads * 4, kVertexSize);
     ASSERT_TRUE(buffer);
     auto* bytes = static_cast<unsigned char*>(buffer->Lock(0));
@@ -171,7 +195,7 @@ TEST_P(BatchProgramTest, BatchedQuadsDrawWhatFixedFunctionDraws)
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         const Vertex& v = vertices[i];
         const float position[4] = {v.x, v.y, v.z, 1.0f};
-        const float uv[2] = {v.u, v.v};
+        const float uv[2] = {v.u * u_scale, v.v * v_scale};
         std::memcpy(bytes + i * kVertexSize, position, sizeof position);
         std::memcpy(bytes + i * kVertexSize + 16, &v.color, 4);
         std::memcpy(bytes + i * kVertexSize + 20, uv, sizeof uv);
@@ -207,11 +231,13 @@ TEST_P(BatchProgramTest, BatchedQuadsDrawWhatFixedFunctionDraws)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BatchProgramTest,
-                         ::testing::Values(Case{"OpaqueWhite", false, false, false},
-                                           Case{"Tinted", true, false, false},
-                                           Case{"OpaqueWhiteAlphaTested", false, true, false},
-                                           Case{"TintedAlphaTestedTurned", true, true, true},
-                                           Case{"OpaqueWhiteTurned", false, false, true}),
+                         ::testing::Values(Case{"OpaqueWhite", false, false, false, false},
+                                           Case{"Tinted", true, false, false, false},
+                                           Case{"OpaqueWhiteAlphaTested", false, true, false, false},
+                                           Case{"TintedAlphaTestedTurned", true, true, true, false},
+                                           Case{"OpaqueWhiteTurned", false, false, true, false},
+                                           Case{"RectangleOpaqueWhite", false, false, false, true},
+                                           Case{"RectangleTintedAlphaTestedTurned", true, true, true, true}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 } // namespace

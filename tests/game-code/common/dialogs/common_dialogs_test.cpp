@@ -14,25 +14,15 @@
 #include "scenes/common/trophy_room_dialog.h"
 #include "scenes/game/level_clock.h"
 
-#include "../../../engine/kernel/file_system/file_system_fixture.h"
+#include "../../game_dialogs_fixture.h"
 #include "capture_log.h"
 #include "core/handles.h"
 #include "core/param.h"
-#include "fake_gui_kinds.h"
-#include "fake_input.h"
-#include "frame_loop.h"
 #include "game_types.h"
 #include "gui/gui_check_box.h"
 #include "gui/gui_indicator.h"
 #include "gui/gui_page_control.h"
-#include "media_fakes.h"
-#include "recording_graphics.h"
-#include "systems/controls.h"
-#include "gui/controls/engine_controls.h"
-#include "systems/controls/controls_provider.h"
 #include "systems/values.h"
-#include "systems/values/values_provider.h"
-#include "timed_particles.h"
 #include "user/user.h"
 
 #include <gtest/gtest.h>
@@ -135,25 +125,11 @@ const char* const arrow_hint_layout = R"(
     <Control type="AREA" id="ID_CONTINUE" left="540" top="400" width="140" height="40"/>
 </ArrowHintDialog>)";
 
-class SixtiethLoop final : public velmo::test::FrameLoop {
-public:
-    float GetTimeDelta() const override { return 1.0f / 60.0f; }
-};
-
-class SharedDialogs : public velmo::test::FileSystemFixture {
+class SharedDialogs : public velmo::test::GameDialogsFixture {
 protected:
     void SetUp() override
     {
-        FileSystemFixture::SetUp();
-        Create(nullptr);
-        velmo::kernel_graphics = velmo::core::static_interface<velmo::IGraphics>(&graphics_);
-        velmo::engine_loop = velmo::core::static_interface<velmo::ILoop>(&loop_);
-        velmo::engine_media = velmo::core::static_interface<velmo::IMedia>(&media_);
-        controls_ = velmo::engine_impl::CreateControlsSystem();
-        velmo::engine_controls = controls_->GetControlsSystem();
-        RegisterGameControls(*velmo::engine_controls);
-        values_ = velmo::engine_impl::CreateValuesSystem();
-        velmo::engine_values = values_->GetValuesSystem();
+        GameDialogsFixture::SetUp();
         velmo::engine_values->Create("GV_LEVEL_TIME_LEFT", velmo::core::param(0.0f));
         // Four looks of a counter, one a display-flag value.
         velmo::GuiIndicatorStates states(4);
@@ -164,36 +140,17 @@ protected:
         user_record.Create();
         user_record->SetGameMode(GAME_MODE_ADVENTURE, 0);
         particles_.lives = {{"fire", 100.0f}, {"appear", 0.5f}, {"life", 1.0f}, {"glare", 1.0f}};
-        level_time::reset();
-        velmo::core::loop_time::reset();
     }
     void TearDown() override
     {
-        documents_.clear();
         user_record.Destroy();
-        velmo::engine_values = {};
-        values_->Destroy();
-        velmo::engine_controls = {};
-        controls_->Destroy();
-        velmo::engine_media = {};
-        velmo::engine_loop = {};
-        velmo::kernel_graphics = {};
-        FileSystemFixture::TearDown();
+        GameDialogsFixture::TearDown();
     }
 
-    velmo::CXmlNode Node(const std::string& xml)
-    {
-        documents_.push_back(std::make_unique<velmo::CXmlFile>(xml, true));
-        return documents_.back()->SelectNode("/*");
-    }
     template <class Dialog>
     std::shared_ptr<Dialog> Make(const std::string& xml)
     {
         return std::make_shared<Dialog>(Node(xml), nullptr);
-    }
-    static void Click(velmo::CGuiDialog& dialog, const std::string& id)
-    {
-        dialog.OnControlClick(dialog.GetWidget<velmo::CGuiControl>(id).get());
     }
     static void Settle(AWidget& dialog)
     {
@@ -202,18 +159,6 @@ protected:
             dialog.Render();
         }
     }
-
-    velmo::test::CRecordingGraphics graphics_;
-    velmo::test::FakeInput input_;
-    velmo::test::FakeGuiCache kinds_;
-    velmo::test::TimedParticles particles_;
-    velmo::test::MediaCallJournal media_;
-    SixtiethLoop loop_;
-
-private:
-    velmo::core::static_interface<velmo::engine_impl::IControlsProvider> controls_;
-    velmo::core::static_interface<velmo::engine_impl::IValuesProvider> values_;
-    std::vector<std::unique_ptr<velmo::CXmlFile>> documents_;
 };
 
 // ---- results ---------------------------------------------------------------

@@ -5,32 +5,22 @@
 // the test moves one fixed frame at a time.
 #pragma once
 
-#include "../../../engine/kernel/file_system/file_system_fixture.h"
 #include "../../../engine/objects/text/text_fakes.h"
+#include "../../game_dialogs_fixture.h"
 
 #include "controls/gui_area.h"
 #include "core/handles.h"
 #include "core/param.h"
-#include "fake_gui_kinds.h"
-#include "fake_input.h"
-#include "frame_loop.h"
 #include "game_types.h"
-#include "gui/controls/engine_controls.h"
 #include "gui/gui_dialog.h"
 #include "gui/gui_emitter.h"
 #include "gui/gui_label.h"
 #include "gui/gui_page_control.h"
 #include "gui/gui_progress_bar.h"
 #include "gui/widget_container.h"
-#include "media_fakes.h"
-#include "recording_graphics.h"
 #include "scenes/game/depots/depots.h"
 #include "scenes/game/level_clock.h"
-#include "systems/controls.h"
-#include "systems/controls/controls_provider.h"
 #include "systems/values.h"
-#include "systems/values/values_provider.h"
-#include "timed_particles.h"
 #include "user/hiscores.h"
 #include "user/user.h"
 #include "user/user_profiles.h"
@@ -48,12 +38,7 @@ namespace result_dialogs_test {
 
 using velmo::AWidget;
 
-constexpr float frame_seconds = 1.0f / 60.0f;
-
-class SixtiethLoop final : public velmo::test::FrameLoop {
-public:
-    float GetTimeDelta() const override { return frame_seconds; }
-};
+constexpr float frame_seconds = velmo::test::SixtiethLoop::frame_seconds;
 
 // Rules: 120 level files, extras on files 91 to 120 (the first ten are
 // adventure levels too); blitz max times easy
@@ -81,22 +66,13 @@ inline const char* const game_settings = R"(<GameSettings>
     </Tourney>
 </GameSettings>)";
 
-class ResultDialogs : public velmo::test::FileSystemFixture {
+class ResultDialogs : public velmo::test::GameDialogsFixture {
 protected:
     static constexpr const char* player = "Ann";
 
     void SetUp() override
     {
-        FileSystemFixture::SetUp();
-        Create(nullptr);
-        velmo::kernel_graphics = velmo::core::static_interface<velmo::IGraphics>(&graphics_);
-        velmo::engine_loop = velmo::core::static_interface<velmo::ILoop>(&loop_);
-        velmo::engine_media = velmo::core::static_interface<velmo::IMedia>(&media_);
-        controls_ = velmo::engine_impl::CreateControlsSystem();
-        velmo::engine_controls = controls_->GetControlsSystem();
-        RegisterGameControls(*velmo::engine_controls);
-        values_ = velmo::engine_impl::CreateValuesSystem();
-        velmo::engine_values = values_->GetValuesSystem();
+        GameDialogsFixture::SetUp();
         velmo::engine_values->Create("GV_LEVEL_TIME_LEFT", velmo::core::param(100.0f));
         velmo::engine_values->Create("GV_LEVEL_TIME", velmo::core::param(0.0f));
         velmo::GuiProgressBarDesc bar;
@@ -110,15 +86,12 @@ protected:
         locale_.AddString("normal", "Normal");
         locale_.AddString("hard", "Hard");
         particles_.lives = {{"burst", 0.5f}, {"glow", 100.0f}};
-        level_time::reset();
-        velmo::core::loop_time::reset();
 
         user_record.Create();
         user_profiles.Create(0u, "profiles.xml", DataHook(), DataHook());
         user_profiles->AddUser(player, false);
         user_profiles->SetCurUser(player); // no game to load: the name alone
-        documents_.push_back(std::make_unique<velmo::CXmlFile>(game_settings, true));
-        const velmo::CXmlNode rules = documents_.back()->SelectNode("/GameSettings");
+        const velmo::CXmlNode rules = Node(game_settings);
         CreateCommonDepot(rules.SelectNode("Common"));
         CreateBlitzDepot(rules.SelectNode("Blitz"));
         CreateTourneyDepot(rules.SelectNode("Tourney"));
@@ -131,22 +104,9 @@ protected:
         DestroyGameSettingsDepots();
         user_profiles.Destroy();
         user_record.Destroy();
-        documents_.clear();
-        velmo::engine_values = {};
-        values_->Destroy();
-        velmo::engine_controls = {};
-        controls_->Destroy();
-        velmo::engine_media = {};
-        velmo::engine_loop = {};
-        velmo::kernel_graphics = {};
-        FileSystemFixture::TearDown();
+        GameDialogsFixture::TearDown();
     }
 
-    velmo::CXmlNode Node(const std::string& xml)
-    {
-        documents_.push_back(std::make_unique<velmo::CXmlFile>(xml, true));
-        return documents_.back()->SelectNode("/*");
-    }
     template <class Dialog>
     std::shared_ptr<Dialog> Make(const std::string& xml)
     {
@@ -201,10 +161,6 @@ protected:
         velmo::core::loop_time::advance(static_cast<std::uint64_t>(seconds * 1000.0f + 0.5f));
         widget.Update(seconds);
     }
-    static void Click(velmo::CGuiDialog& dialog, const std::string& id)
-    {
-        dialog.OnControlClick(dialog.GetWidget<velmo::CGuiControl>(id).get());
-    }
     // The text a label of the dialog (or of its active page `pages`) shows.
     template <class Label = velmo::CGuiLabel>
     static std::string Text(velmo::AWidgetContainer& container, const char* id)
@@ -241,18 +197,7 @@ protected:
         return container.GetWidget<velmo::CGuiEmitter>(id)->IsAlive();
     }
 
-    velmo::test::CRecordingGraphics graphics_;
-    velmo::test::FakeInput input_;
-    velmo::test::FakeGuiCache kinds_;
     velmo::test::FakeLocale locale_;
-    velmo::test::TimedParticles particles_;
-    velmo::test::MediaCallJournal media_;
-    SixtiethLoop loop_;
-
-private:
-    velmo::core::static_interface<velmo::engine_impl::IControlsProvider> controls_;
-    velmo::core::static_interface<velmo::engine_impl::IValuesProvider> values_;
-    std::vector<std::unique_ptr<velmo::CXmlFile>> documents_;
 };
 
 } // namespace result_dialogs_test

@@ -8,6 +8,7 @@
 // clock.
 #include "../dialogs/result_dialogs_fixture.h"
 
+#include "capture_log.h"
 #include "controls/screen_fader.h"
 #include "scenes/common/common_dialogs.h"
 #include "scenes/common/game_top_panel.h"
@@ -550,6 +551,27 @@ TEST_F(GameSceneTest, ADamagedOrMissingLevelFileDoesNotStopTheGame)
             EXPECT_NO_THROW(Frame());
         scene_->PostRun();
     }
+}
+
+TEST_F(GameSceneTest, AMissingModeDialogsFileIsLoggedOnceAndTheModeStillPlays)
+{
+    // The tourney's dialogs are not in the scene's layout, and the dialogs
+    // file that holds them is not there.
+    ASSERT_FALSE(std::filesystem::exists(CGameScene::dialogs_file));
+    velmo::test::write_bytes(common_depot->GetLevelFileName(1, GAME_MODE_TOURNEY),
+                             velmo::test::to_bytes(WriteLevelText(TestLevel())));
+    Play(GAME_MODE_TOURNEY, 1);
+    velmo::test::CaptureLog log;
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    const std::vector<std::string> warnings = log.Texts(velmo::ILog::kind_warning);
+    ASSERT_EQ(warnings.size(), 1u) << log.Dump();
+    EXPECT_NE(warnings.front().find(CGameScene::dialogs_file), std::string::npos) << warnings.front();
+    EXPECT_EQ(scene_->GetModeDialog("TourneyTopPanel"), nullptr);
+    EXPECT_EQ(Field().GetOpenState(), AWidget::OPENED);
+    const float left = Timer()._time_left;
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    EXPECT_LT(Timer()._time_left, left) << "the level plays without the mode's panel";
 }
 
 TEST_F(GameSceneTest, HintsOfOtherScenesAreIgnoredAndAHintWithoutDelayIsDueAtOnce)

@@ -45,8 +45,10 @@ using velmo::test::Rgb;
 
 constexpr int side = 8;
 constexpr float cell = 56.0f;
-constexpr float origin_x = (1024.0f - side * cell) / 2.0f;
-constexpr float origin_y = (768.0f - side * cell) / 2.0f;
+// Left of the window's middle and above it, as in the game scene (the 3D
+// scroll is placed over the board wherever it stands).
+constexpr float origin_x = 96.0f;
+constexpr float origin_y = 136.0f;
 
 // The scene's part: a level clock that runs while the board is open, the
 // adventure's rules, the flying chips.

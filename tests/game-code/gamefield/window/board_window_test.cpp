@@ -3,11 +3,19 @@
 // game's frames.  The board opens, the mouse plays it with real SDL events
 // (a selection, a swap by two clicks, a swap by dragging, a swap that moves
 // back, the cascades that follow), the move hint shows, and the board
-// closes.  Screenshots of the opened board, a cascade in flight, the hint
-// and the closing board are written to screenshots/ and checked, and one of
-// the opening halfway (board_open_plain.png: without the render targets of
-// the 3D scroll, the tiles and chips grow row by row).
+// closes.  The board opens and closes with the 3D scroll (the game's window
+// has render targets), then once more without it (the targets dropped: the
+// tiles and chips grow and shrink row by row).  Screenshots of the opened
+// board, a cascade in flight, the hint, the scroll wound up as it fades in
+// (board_open_3d_roll.png), unrolling halfway (board_open_3d.png), the
+// tiles fading in over its picture and out into it (board_open_3d_fade.png,
+// board_close_3d_fade.png), rolling up halfway (board_close_3d.png), the
+// plain opening halfway
+// (board_open_plain.png) and the plain closing (board_closing.png) are
+// written to screenshots/ and checked.
 #include "board_watcher.h"
+
+#include "objects/object3d.h"
 
 #include <tuple>
 
@@ -58,6 +66,12 @@ struct Play {
     bool swapped_back = false;
     bool cascade_shot = false;
     bool opening_shot = false;
+    bool roll_shot = false;
+    // The colour at the middle of the board's top edge as the wound-up
+    // scroll fades in.
+    Rgb roll_pixel{0x1c, 0x30, 0x42};
+    bool fade_shot = false;
+    bool scroll_seen = false;
     float hidden_at = 0.0f;
     std::size_t moves_before = 0;
 
@@ -81,13 +95,34 @@ struct Play {
             --wait;
             return;
         }
-        const bool quiet = f.GetOpenState() == AWidget::OPENED && f.IsIdle() && f.GetPendingSwap(0).IsEmpty();
+        const bool quiet = f.GetOpenState() == AWidget::OPENED && !f.IsFading() && f.IsIdle() && f.GetPendingSwap(0).IsEmpty();
         CChipsField& chips = f.GetModel().Chips();
-        // The opening halfway: the middle row's chips have started to grow.
-        if (!opening_shot && f.GetOpenState() == AWidget::OPENING) {
+        // The 3D opening: the wound-up scroll fading in, then unrolling
+        // halfway.
+        if (!roll_shot && f.IsAppearing3d() && f.GetAppearState() == CGameField::APPEAR_SCROLL_FADE &&
+            w.seconds > CGameField::GetSettings().appear.alpha_time * 0.8f) {
+            roll_shot = true;
+            w.shot_name = "board_open_3d_roll.png";
+            w.probe = [this] { roll_pixel = velmo::test::WindowPixel(int(origin_x + side * cell / 2), int(origin_y)); };
+        }
+        if (!opening_shot && step < 15 && f.IsAppearing3d() && f.GetAppearState() == CGameField::APPEAR_CHIPS) {
+            scroll_seen = true;
+            const auto& sequencer = *f.GetScroll()->frame_sequencer;
+            if (sequencer.GetFrame() >= sequencer.GetFrameCount() / 2) {
+                opening_shot = true;
+                w.shot_name = "board_open_3d.png";
+            }
+        }
+        // The tiles fading in over the scroll's last picture.
+        if (!fade_shot && step == 0 && f.IsFading() && f.GetFade() >= 0.5f) {
+            fade_shot = true;
+            w.shot_name = "board_open_3d_fade.png";
+        }
+        // The plain opening halfway: the middle row's chips have started to grow.
+        if (!opening_shot && step >= 15 && f.GetOpenState() == AWidget::OPENING) {
             const auto chip =
                 f.GetView().GetChipPicture(std::uint64_t(f.GetModel().GetGrid().Index(0, side / 2)));
-            if (chip && chip->GetScale().width > -3.0f) {
+            if (chip && chip->GetScale().width > -3.0f && !f.IsAppearing3d()) {
                 opening_shot = true;
                 w.shot_name = "board_open_plain.png";
             }
@@ -190,20 +225,50 @@ struct Play {
             step = 13;
             return;
         case 13:
+            fade_shot = false;
             f.Hide();
-            hidden_at = w.seconds;
             step = 14;
             return;
         case 14: {
+            // The tiles fading into the scroll's picture, then the scroll
+            // rolled up halfway.
+            if (!fade_shot && f.GetAppearState() == CGameField::APPEAR_TILES_FADE && f.GetFade() <= 0.5f) {
+                fade_shot = true;
+                w.shot_name = "board_close_3d_fade.png";
+            }
+            if (!f.IsAppearing3d() || f.GetAppearState() != CGameField::APPEAR_CHIPS)
+                return;
+            const auto& sequencer = *f.GetScroll()->frame_sequencer;
+            if (sequencer.GetFrame() > sequencer.GetFrameCount() / 2)
+                return;
+            w.shot_name = "board_close_3d.png";
+            step = 15;
+            return;
+        }
+        case 15: // once more without the render targets
+            if (f.GetOpenState() != AWidget::CLOSED)
+                return;
+            f.Drop3d();
+            opening_shot = false;
+            f.Show();
+            step = 16;
+            return;
+        case 16:
+            if (!quiet)
+                return;
+            f.Hide();
+            hidden_at = w.seconds;
+            step = 17;
+            return;
+        case 17:
             // Once the bottom row has shrunk to a quarter: it starts at once
             // and shrinks over the grow time.
             if (w.seconds - hidden_at < CGameField::GetSettings().chips.ball_grow_time + 0.05f)
                 return;
             w.shot_name = "board_closing.png";
-            step = 15;
+            step = 18;
             return;
-        }
-        case 15:
+        case 18:
             if (f.GetOpenState() == AWidget::CLOSED)
                 w.finished = true;
             return;
@@ -217,7 +282,7 @@ TEST(BoardWindow, PlaysWithTheMouseAndOpensAndCloses)
     std::shared_ptr<ScriptedWatcher> watcher;
     auto play = std::make_shared<Play>();
     ScriptedWatcher::next_script = [play](BoardWatcher& w) {
-        if (w.frames > 6000)
+        if (w.frames > 9000)
             w.finished = true;
         else
             (*play)(w);
@@ -226,14 +291,15 @@ TEST(BoardWindow, PlaysWithTheMouseAndOpensAndCloses)
     ScriptedWatcher::next_script = nullptr;
 
     ASSERT_TRUE(watcher->loaded);
-    EXPECT_EQ(play->step, 15) << "the play reached its end";
+    EXPECT_EQ(play->step, 18) << "the play reached its end";
+    EXPECT_TRUE(play->scroll_seen) << "the game's window has render targets: the board unrolls from the scroll";
     ASSERT_EQ(watcher->measured.size(), 2u);
     EXPECT_GT(watcher->measured[0], watcher->measured[1] + 2000) << "the hint glows over its cells";
     EXPECT_GE(play->selected_seen, 0) << "the first click selected a chip";
     EXPECT_TRUE(play->swapped_by_click);
     EXPECT_TRUE(play->swapped_by_drag);
     EXPECT_TRUE(play->swapped_back);
-    ASSERT_EQ(watcher->shots.size(), 5u);
+    ASSERT_EQ(watcher->shots.size(), 10u);
     const auto lit = [&](const std::string& name) {
         for (const auto& shot : watcher->shots)
             if (shot.name == name)
@@ -253,6 +319,15 @@ TEST(BoardWindow, PlaysWithTheMouseAndOpensAndCloses)
     EXPECT_LT(cover("board_open_plain.png"), 0.3f) << "the bottom row grows last";
     EXPECT_GT(lit("board_open_plain.png"), side) << "the top rows have grown";
     EXPECT_LT(cover("board_closing.png"), 0.3f) << "the bottom row shrinks first";
+    EXPECT_LT(cover("board_open_3d_roll.png"), 0.1f) << "the scroll is wound up at the top";
+    EXPECT_FALSE(velmo::test::Near(play->roll_pixel, Rgb{0x1c, 0x30, 0x42}, 12)) << "the roll lies along the board's top";
+    EXPECT_EQ(lit("board_open_3d_roll.png"), 0) << "nothing of the board shows yet";
+    EXPECT_EQ(lit("board_open_3d_fade.png"), side * side) << "the tiles fade in over the scroll's picture";
+    EXPECT_EQ(lit("board_close_3d_fade.png"), side * side) << "the tiles fade into the scroll's picture";
+    EXPECT_LT(cover("board_open_3d.png"), 0.3f) << "the scroll has not reached the bottom row";
+    EXPECT_GT(lit("board_open_3d.png"), side * 3) << "the upper half is unrolled";
+    EXPECT_LT(cover("board_close_3d.png"), 0.3f) << "the scroll has rolled up past the bottom row";
+    EXPECT_GT(lit("board_close_3d.png"), side * 3) << "the upper half is still unrolled";
     EXPECT_GT(lit("board_closing.png"), side * (side - 2)) << "the upper rows are still there";
 }
 

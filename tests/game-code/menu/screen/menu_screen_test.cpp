@@ -2,19 +2,26 @@
 // Xvfb on the built package, from an empty save folder: the splash and the
 // loading give way to the menu, which asks for a name; the name is typed
 // with real key events and confirmed with Enter; PLAY (a real click) shows
-// the intro, Escape skips it, the epoch selector opens; its BACK returns to
-// the menu, the options come and go, EXIT and OK end the game.  A second
-// start lands in the menu with that player.  Each step leaves a screenshot
-// (menu_*.png) in screenshots/.
+// the intro, Escape skips it, the epoch selector opens; its PLAY leads to
+// the first level's board, whose pause menu leads back to the menu; the
+// options come and go, EXIT and OK end the game.  A second start lands in
+// the menu with that player.  Each step leaves a screenshot (menu_*.png) in
+// screenshots/.
 #include "../menu_watcher.h"
 #include "temp_folder.h"
 #include "window_pixels.h"
 
 #include "controls/screen_fader.h"
+#include "game_options.h"
 #include "game_types.h"
 #include "scenes/common/common_dialogs.h"
 #include "scenes/common/epoch_selector_dialog.h"
 #include "scenes/common/intro_dialog.h"
+#include "scenes/common/pause_dialog.h"
+#include "scenes/game/game_scene/game_scene.h"
+#include "scenes/game/game_scene/time_game_panel.h"
+#include "scenes/game/gamefield/chips_field.h"
+#include "scenes/game/gamefield/game_field.h"
 #include "scenes/menu/menu_panels.h"
 #include "scenes/menu/options_dialogs.h"
 #include "scenes/menu/user_dialogs.h"
@@ -23,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -80,6 +88,9 @@ TEST(MenuScreen, AFirstStartNamesThePlayerPlaysAndExitsAndTheSecondStartKnowsThe
     std::string player_after_enter;
     int mode_in_epochs = -1;
     int name_row_lit = 0;
+    bool level_in_play = false;
+    GameOptions options_at_exit;
+    std::uint64_t board_cells = 0;
     std::shared_ptr<MenuWatcher> first;
     ASSERT_NO_FATAL_FAILURE(RunMenuSteps(run, first, [&](MenuWatcher& w) {
         w.WaitForState(State::STATE_FIRST_USER);
@@ -109,11 +120,37 @@ TEST(MenuScreen, AFirstStartNamesThePlayerPlaysAndExitsAndTheSecondStartKnowsThe
         w.Wait(60);
         w.Do("mode", [&] { mode_in_epochs = user_record->_game_mode; });
         w.Shoot("menu_epochs.png", look);
-        w.Click([&w] { return w.Game().GetCommonDialogs()->GetEpochSelector().get(); }, "ID_BACK");
+        w.Click([&w] { return w.Game().GetCommonDialogs()->GetEpochSelector().get(); }, "ID_PLAY");
+        w.In(SCENE_GAME);
+        w.Then("the level", [&w] {
+            const CGameScene& scene = w.Scene<CGameScene>();
+            return scene.GetState() == GAME_STATE_PLAYING && !scene.GetFlow().IsRunning() &&
+                   IsOpen(scene.GetTimePanel());
+        });
+        w.Do("board", [&] {
+            const CGameScene& scene = w.Scene<CGameScene>();
+            level_in_play = user_record->IsLevelPlaying(GAME_MODE_ADVENTURE, 0);
+            board_cells = scene.GetField()->GetModel().Chips().GetCellCount();
+        });
+        w.Wait(30);
+        w.Shoot("menu_level.png", look);
+        w.Click([&w] { return w.Scene<CGameScene>().GetTimePanel().get(); }, "ID_MENU");
+        w.Then("pause", [&w] {
+            const CGameScene& scene = w.Scene<CGameScene>();
+            return scene.GetState() == GAME_STATE_PAUSE && !scene.GetFlow().IsRunning() &&
+                   IsOpen(w.Game().GetCommonDialogs()->GetPauseDialog());
+        });
+        w.Wait(10);
+        w.Shoot("menu_level_pause.png", look);
+        w.Click([&w] { return w.Game().GetCommonDialogs()->GetPauseDialog().get(); }, "ID_MENU");
+        w.In(SCENE_MENU);
         w.WaitForState(State::STATE_MAIN);
+        w.Wait(30);
+        w.Shoot("menu_back_from_level.png", look);
         w.Click([&w] { return w.Menu().GetBottomPanel().get(); }, "ID_OPTIONS");
         w.WaitForState(State::STATE_OPTIONS);
         w.Wait(20);
+        w.Do("options", [&] { options_at_exit = w.Game().GetOptionsHost().GetOptions(); });
         w.Shoot("menu_options.png", look);
         w.Click([&w] { return w.Menu().GetOptionsDialog().get(); }, "ID_BACK");
         w.WaitForState(State::STATE_MAIN);
@@ -122,9 +159,13 @@ TEST(MenuScreen, AFirstStartNamesThePlayerPlaysAndExitsAndTheSecondStartKnowsThe
 
     EXPECT_EQ(player_after_enter, "Zoe") << "the name typed, confirmed with Enter";
     EXPECT_EQ(mode_in_epochs, GAME_MODE_ADVENTURE);
+    EXPECT_TRUE(level_in_play) << "PLAY in the epoch selector starts the first level";
+    EXPECT_GT(board_cells, 0u);
     for (const char* name : {"menu_first_player.png", "menu_name_typed.png", "menu_main.png", "menu_intro.png",
-                             "menu_epochs.png", "menu_options.png", "menu_exit.png"})
+                             "menu_epochs.png", "menu_level.png", "menu_level_pause.png", "menu_back_from_level.png",
+                             "menu_options.png", "menu_exit.png"})
         EXPECT_EQ(looks.count(name), 1u) << name;
+    EXPECT_GT(looks["menu_level.png"], 60) << "the board, lit";
     EXPECT_GT(looks["menu_main.png"], 90) << "the city at dusk behind the panels";
     EXPECT_GT(looks["menu_main.png"], looks["menu_first_player.png"]) << "the name is asked over a dimmed menu";
     EXPECT_GT(name_row_lit, 0);
@@ -133,15 +174,26 @@ TEST(MenuScreen, AFirstStartNamesThePlayerPlaysAndExitsAndTheSecondStartKnowsThe
     ASSERT_FALSE(log.empty());
     const std::string text = velmo::test::ReadWholeFile(log.string());
     EXPECT_NE(text.find("Switch to scene Menu"), std::string::npos);
+    EXPECT_NE(text.find("Switch to scene Game"), std::string::npos);
     const auto bye = text.rfind("All seems ok. Bye.");
     ASSERT_NE(bye, std::string::npos);
+    // The goodbye is the game's last line; only the log's own closing line follows.
+    const auto last_row = text.rfind("<Table");
+    EXPECT_NE(text.find("Log off.", last_row), std::string::npos);
+    EXPECT_LT(text.rfind("<Table", last_row - 1), bye) << text.substr(bye);
     EXPECT_NE(text.find("Scene 2 stopped with result 0"), std::string::npos) << "EXIT and OK end the game";
     const fs::path profiles = FindFile(run.Home(), "profiles.xml");
     ASSERT_FALSE(profiles.empty());
-    EXPECT_GT(fs::file_size(profiles), 0u) << "the new player is saved at the exit";
+    EXPECT_NE(velmo::test::ReadWholeFile(profiles.string()).find("Zoe"), std::string::npos)
+        << "the new player is saved at the exit";
     const fs::path config = FindFile(run.Home(), "config.xml");
     ASSERT_FALSE(config.empty());
-    EXPECT_NE(velmo::test::ReadWholeFile(config.string()).find("mus_vol"), std::string::npos);
+    const std::string options = velmo::test::ReadWholeFile(config.string());
+    for (const std::string& option :
+         {"mus_vol=\"" + std::to_string(options_at_exit.music_volume) + "\"",
+          "snd_vol=\"" + std::to_string(options_at_exit.sound_volume) + "\"",
+          std::string("custom_cursor=\"") + (options_at_exit.custom_cursor ? "1" : "0") + "\""})
+        EXPECT_NE(options.find(option), std::string::npos) << "the options the game had: " << options;
 
     // The second start: straight into the menu, with the player of the first.
     std::string player_second;

@@ -12,23 +12,14 @@
 #include "scenes/shop/shop_dialogs.h"
 #include "sound/sound_theme.h"
 
-#include "../../../engine/kernel/file_system/file_system_fixture.h"
+#include "../../game_dialogs_fixture.h"
 #include "capture_log.h"
 #include "core/handles.h"
 #include "core/param.h"
-#include "fake_gui_kinds.h"
-#include "fake_input.h"
 #include "fake_sprites.h"
-#include "frame_loop.h"
 #include "game_types.h"
-#include "gui/controls/engine_controls.h"
 #include "gui/gui_label.h"
 #include "gui/gui_page_control.h"
-#include "media_fakes.h"
-#include "recording_graphics.h"
-#include "systems/controls.h"
-#include "systems/controls/controls_provider.h"
-#include "timed_particles.h"
 #include "user/user.h"
 #include "user_event_depot.h"
 
@@ -42,7 +33,7 @@
 namespace {
 
 using velmo::AWidget;
-constexpr float step = 1.0f / 60.0f;
+constexpr float step = velmo::test::SixtiethLoop::frame_seconds;
 
 // Four constructions with two-cell move puzzles of score 120.
 const char* const epochs_xml = R"(<Epochs def_puzzle_parts="2, 1">
@@ -79,48 +70,23 @@ std::string PlanLayout(const std::string& skip_time)
 </PlanBuildDialog>)";
 }
 
-class SixtiethLoop final : public velmo::test::FrameLoop {
-public:
-    float GetTimeDelta() const override { return step; }
-};
-
-class ShopDialogs : public velmo::test::FileSystemFixture {
+class ShopDialogs : public velmo::test::GameDialogsFixture {
 protected:
     void SetUp() override
     {
-        FileSystemFixture::SetUp();
-        Create(nullptr);
-        velmo::kernel_graphics = velmo::core::static_interface<velmo::IGraphics>(&graphics_);
-        velmo::engine_loop = velmo::core::static_interface<velmo::ILoop>(&loop_);
-        velmo::engine_media = velmo::core::static_interface<velmo::IMedia>(&media);
-        controls_ = velmo::engine_impl::CreateControlsSystem();
-        velmo::engine_controls = controls_->GetControlsSystem();
-        RegisterGameControls(*velmo::engine_controls);
+        GameDialogsFixture::SetUp();
         user_record.Create();
         user_record->SetGameMode(GAME_MODE_ADVENTURE, 0);
         epochs_depot.Create(Node(epochs_xml));
         sprites.Add("pic", 200, 100);
         sprites.Add("colour", 200, 100);
-        particles.lives = {{"label", 0.5f}, {"d0", 0.5f}, {"d1", 0.5f}, {"d2", 0.5f}, {"d7", 0.5f}, {"cross", 0.5f}};
-        velmo::core::loop_time::reset();
+        particles_.lives = {{"label", 0.5f}, {"d0", 0.5f}, {"d1", 0.5f}, {"d2", 0.5f}, {"d7", 0.5f}, {"cross", 0.5f}};
     }
     void TearDown() override
     {
         epochs_depot.Destroy();
-        documents_.clear();
         user_record.Destroy();
-        velmo::engine_controls = {};
-        controls_->Destroy();
-        velmo::engine_media = {};
-        velmo::engine_loop = {};
-        velmo::kernel_graphics = {};
-        FileSystemFixture::TearDown();
-    }
-
-    velmo::CXmlNode Node(const std::string& xml)
-    {
-        documents_.push_back(std::make_unique<velmo::CXmlFile>(xml, true));
-        return documents_.back()->SelectNode("/*");
+        GameDialogsFixture::TearDown();
     }
 
     // The dialog with the first construction's puzzle, opened.
@@ -140,15 +106,15 @@ protected:
             velmo::core::loop_time::advance(1000 / 60);
             dialog.Update(step);
             dialog.Render();
-            input.NextFrame();
+            input_.NextFrame();
         }
     }
-    // A press and release on a point through the dialog's own input.
+    // A press and release on a point through the dialog's own input_.
     void ClickAt(AWidget& dialog, float x, float y)
     {
         for (bool down : {true, false}) {
-            input.MoveTo(static_cast<int>(x), static_cast<int>(y));
-            down ? input.Press(velmo::MB_LEFT) : input.Release(velmo::MB_LEFT);
+            input_.MoveTo(static_cast<int>(x), static_cast<int>(y));
+            down ? input_.Press(velmo::MB_LEFT) : input_.Release(velmo::MB_LEFT);
             dialog.ProcessInput(step);
             Frame(dialog);
         }
@@ -160,10 +126,6 @@ protected:
         ClickAt(plan, 250.0f, 150.0f);
         for (int i = 0; i < 600 && plan.GetPuzzle()->GetState() != PUZZLE_DONE; ++i)
             Frame(plan);
-    }
-    static void Click(velmo::CGuiDialog& dialog, const std::string& id)
-    {
-        dialog.OnControlClick(dialog.GetWidget<velmo::CGuiControl>(id).get());
     }
     static bool Shown(velmo::AWidgetContainer& dialog, const std::string& id)
     {
@@ -181,22 +143,13 @@ protected:
     std::vector<std::string> EmitterNames() const
     {
         std::vector<std::string> names;
-        for (const auto& record : particles.made)
+        for (const auto& record : particles_.made)
             names.push_back(record->name);
         return names;
     }
 
-    velmo::test::FakeInput input;
     velmo::test::FakeSprites sprites;
-    velmo::test::TimedParticles particles;
-    velmo::test::MediaCallJournal media;
     velmo::test::CaptureLog log;
-
-private:
-    velmo::test::CRecordingGraphics graphics_;
-    SixtiethLoop loop_;
-    velmo::core::static_interface<velmo::engine_impl::IControlsProvider> controls_;
-    std::vector<std::unique_ptr<velmo::CXmlFile>> documents_;
 };
 
 // ---- plan build dialog --------------------------------------------------------
@@ -237,11 +190,11 @@ TEST_F(ShopDialogs, APuzzleSolvedByThePlayerEarnsItsScoreInDigitsAndWhenTheDialo
     ASSERT_EQ(EmitterNames(), (std::vector<std::string>{"label", "d1", "d2", "d0"}));
     const float expected[4][2] = {{150.0f, 140.0f}, {190.0f, 140.0f}, {210.0f, 142.0f}, {230.0f, 144.0f}};
     for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_FLOAT_EQ(particles.made[i]->position.x, expected[i][0]) << EmitterNames()[i];
-        EXPECT_FLOAT_EQ(particles.made[i]->position.y, expected[i][1]) << EmitterNames()[i];
+        EXPECT_FLOAT_EQ(particles_.made[i]->position.x, expected[i][0]) << EmitterNames()[i];
+        EXPECT_FLOAT_EQ(particles_.made[i]->position.y, expected[i][1]) << EmitterNames()[i];
     }
-    ASSERT_FALSE(media.sounds.empty());
-    EXPECT_EQ(media.sounds.back().alias, "fanfare");
+    ASSERT_FALSE(media_.sounds.empty());
+    EXPECT_EQ(media_.sounds.back().alias, "fanfare");
     EXPECT_EQ(user_record->GetValue(GV_SCORE), 0) << "the score is added when the dialog closes";
     Click(*plan, "ID_OK");
     EXPECT_EQ(plan->GetResult(), CPlanBuildDialog::RESULT_PLAN_WON);
@@ -269,7 +222,7 @@ TEST_F(ShopDialogs, BackAndEscapeLeaveWithoutThePlanOrScoreAndEscapeWaitsOnceSol
         if (c.solve_first)
             SolveByPlayer(*plan);
         if (c.escape) {
-            input.PressKey(CPlanBuildDialog::escape_key);
+            input_.PressKey(CPlanBuildDialog::escape_key);
             Frame(*plan);
         } else {
             Click(*plan, "ID_BACK");
@@ -293,21 +246,21 @@ TEST_F(ShopDialogs, TheDeveloperKeyTakesThePlanOnlyWhileTheDialogIsOpen)
     auto plan = OpenPlan("2");
     for (int key : {CPlanBuildDialog::key_f9, CPlanBuildDialog::key_9}) {
         plan->ClearResult();
-        input.PressKey(key);
+        input_.PressKey(key);
         plan->OnEvent(CPlanBuildDialog::developer_keys_event, velmo::core::param(), velmo::core::param());
         EXPECT_EQ(plan->GetResult(), CPlanBuildDialog::RESULT_PLAN_WON) << key;
-        input.NextFrame();
+        input_.NextFrame();
     }
     plan->ClearResult();
     plan->CloseImmediately();
-    input.PressKey(CPlanBuildDialog::key_f9);
+    input_.PressKey(CPlanBuildDialog::key_f9);
     plan->OnEvent(CPlanBuildDialog::developer_keys_event, velmo::core::param(), velmo::core::param());
     EXPECT_EQ(plan->GetResult(), 0);
 }
 
 TEST_F(ShopDialogs, TheSceneThemePausesForTheSolvedEffectAndResumesWhenDone)
 {
-    SoundTheme theme(&media);
+    SoundTheme theme(&media_);
     theme.SetMusic("shop_theme");
     theme.Play();
     auto plan = OpenPlan("2", &theme);
@@ -349,7 +302,7 @@ TEST_F(ShopDialogs, AScoreDrawsEveryDigitWithItsEmitterAndNothingForOthers)
         {35, {"label"}}, // digits 3 and 5 have no emitter
     };
     for (const Case& c : cases) {
-        particles.made.clear();
+        particles_.made.clear();
         plan->ShowScore(c.score);
         EXPECT_EQ(EmitterNames(), c.emitters) << c.score;
     }
@@ -485,8 +438,8 @@ TEST_F(ShopDialogs, WithoutDelaysEveryCrossStagePassesAtItsFirstTest)
     Click(*dialog, "ID_OK");
     EXPECT_TRUE(dialog->IsCrossing());
     EXPECT_EQ(dialog->GetCrossStage(), CGameCompleteDialog::STAGE_DELAY);
-    ASSERT_FALSE(particles.made.empty());
-    EXPECT_TRUE(particles.made.back()->playing) << "the cross emitter plays";
+    ASSERT_FALSE(particles_.made.empty());
+    EXPECT_TRUE(particles_.made.back()->playing) << "the cross emitter plays";
     Click(*dialog, "ID_OK");
     EXPECT_EQ(dialog->GetResult(), 0) << "ignored while crossing";
     Frame(*dialog);

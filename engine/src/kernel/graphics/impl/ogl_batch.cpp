@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace velmo::kernel_impl {
 namespace {
@@ -42,23 +43,21 @@ const char* const kBatchVertexShader =
     "    uv = gl_MultiTexCoord0.xy;\n"
     "}\n";
 
-const char* const kBatchFragmentShader =
-    "#version 110\n"
-    "uniform sampler2D picture;\n"
-    "varying vec2 uv;\n"
-    "void main()\n"
-    "{\n"
-    "    gl_FragColor = texture2D(picture, uv) * gl_Color;\n"
-    "}\n";
-
-const char* const kBatchTextureFragmentShader =
-    "#version 110\n"
-    "uniform sampler2D picture;\n"
-    "varying vec2 uv;\n"
-    "void main()\n"
-    "{\n"
-    "    gl_FragColor = texture2D(picture, uv);\n"
-    "}\n";
+// The fragment program for a texture target: the texel modulated by the
+// vertex colour, or the texel alone.  Rectangle textures (the atlases the
+// engine makes at run time) take the texel coordinates the batch writes for
+// them, as fixed function does.
+std::string FragmentShader(bool rectangle, bool modulated)
+{
+    std::string text = "#version 110\n";
+    if (rectangle)
+        text += "#extension GL_ARB_texture_rectangle : require\n";
+    text += rectangle ? "uniform sampler2DRect picture;\n" : "uniform sampler2D picture;\n";
+    text += "varying vec2 uv;\nvoid main()\n{\n    gl_FragColor = ";
+    text += rectangle ? "texture2DRect(picture, uv)" : "texture2D(picture, uv)";
+    text += modulated ? " * gl_Color;\n}\n" : ";\n}\n";
+    return text;
+}
 
 constexpr std::uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 
@@ -155,35 +154,54 @@ void COglGraphics::CreateBatchProgram()
     if (!HasOpenGl2() || !gl.Load())
         return;
     const GLuint vertex = CompileShader(gl, GL_VERTEX_SHADER, kBatchVertexShader);
-    const GLuint modulated = vertex != 0 ? CompileShader(gl, GL_FRAGMENT_SHADER, kBatchFragmentShader) : 0;
-    const GLuint textured = vertex != 0 ? CompileShader(gl, GL_FRAGMENT_SHADER, kBatchTextureFragmentShader) : 0;
-    const GLuint program = LinkProgram(gl, vertex, modulated);
-    const GLuint texture_program = program != 0 ? LinkProgram(gl, vertex, textured) : 0;
-    // The programs keep the shaders they link; these names go.
-    for (const GLuint shader : {vertex, modulated, textured})
-        if (shader != 0)
-            gl.DeleteShader(shader);
-    if (program == 0)
+    if (vertex == 0)
         return;
+    // Each target's pair, the modulating program first; a target whose
+    // modulating program the driver cannot make draws with fixed function.
+    for (const bool rectangle : {false, true}) {
+        BatchPrograms& made = rectangle ? rectangle_programs_ : texture_2d_programs_;
+        for (const bool modulated : {true, false}) {
+            const GLuint fragment =
+                CompileShader(gl, GL_FRAGMENT_SHADER, FragmentShader(rectangle, modulated).c_str());
+            const GLuint program = LinkProgram(gl, vertex, fragment);
+            // The program keeps the shaders it links; the name goes.
+            if (fragment != 0)
+                gl.DeleteShader(fragment);
+            (modulated ? made.modulated : made.textured) = program;
+            if (program == 0)
+                break;
+        }
+    }
+    gl.DeleteShader(vertex);
     // The sampler uniforms start at 0: texture unit 0, where textures are bound.
-    batch_program_ = program;
-    batch_texture_program_ = texture_program;
     use_program_ = gl.UseProgram;
     delete_program_ = gl.DeleteProgram;
 }
 
 void COglGraphics::DestroyBatchProgram()
 {
-    for (const unsigned program : {batch_program_, batch_texture_program_})
-        if (program != 0)
-            delete_program_(program);
-    batch_program_ = batch_texture_program_ = 0;
+    for (BatchPrograms* made : {&texture_2d_programs_, &rectangle_programs_}) {
+        for (const unsigned program : {made->modulated, made->textured})
+            if (program != 0)
+                delete_program_(program);
+        *made = BatchPrograms{};
+    }
 }
 
 bool COglGraphics::BatchProgramApplies() const
 {
-    return batch_program_ != 0 && texture_ && texture_target_ == GL_TEXTURE_2D && texture_env_modulate_ &&
-           !current_state_.lighting && !current_state_.fog;
+    return BatchProgramsForTarget() != nullptr && texture_env_modulate_ && !current_state_.lighting &&
+           !current_state_.fog;
+}
+
+const COglGraphics::BatchPrograms* COglGraphics::BatchProgramsForTarget() const
+{
+    const BatchPrograms* made = nullptr;
+    if (texture_ && texture_target_ == GL_TEXTURE_2D)
+        made = &texture_2d_programs_;
+    else if (texture_ && texture_target_ == GL_TEXTURE_RECTANGLE_ARB)
+        made = &rectangle_programs_;
+    return made != nullptr && made->modulated != 0 ? made : nullptr;
 }
 
 void COglGraphics::Flush(bool final)
@@ -197,8 +215,10 @@ void COglGraphics::Flush(bool final)
         // Bound for this draw only: raw OpenGL drawing between engine calls
         // keeps meeting the fixed-function pipeline.
         GLuint program = 0;
-        if (batch_kind_ != kLines && BatchProgramApplies())
-            program = batch_opaque_white_ && batch_texture_program_ != 0 ? batch_texture_program_ : batch_program_;
+        if (batch_kind_ != kLines && BatchProgramApplies()) {
+            const BatchPrograms& made = *BatchProgramsForTarget();
+            program = batch_opaque_white_ && made.textured != 0 ? made.textured : made.modulated;
+        }
         if (program != 0)
             use_program_(program);
         switch (batch_kind_) {

@@ -118,7 +118,8 @@ public:
     unsigned long GetDrawCalls() const { return draw_calls_; }
     // Those of them the batch program drew, and whether the driver made it.
     unsigned long GetProgramDraws() const { return program_draws_; }
-    bool HasBatchProgram() const { return batch_program_ != 0; }
+    bool HasBatchProgram() const { return texture_2d_programs_.modulated != 0; }
+    bool HasRectangleBatchProgram() const { return rectangle_programs_.modulated != 0; }
     bool IsInScene() const { return in_scene_; }
     const ScreenTransform& GetScreenTransform() const { return *screen_transform_; }
     const ScreenTransform& GetFitTransform() const { return fit_transform_; }
@@ -154,13 +155,22 @@ private:
     void UseTexture(const core::dynamic_interface<ITexture>& texture);
     void BindTexture(ITexture* texture);
     void ApplyAlphaFactor(Vertex* first, unsigned long count);
-    // The batch program (see ogl_batch.cpp): made once with the context, left
-    // at 0 when the driver cannot make it; the fixed-function pipeline draws then.
+    // The batch programs of one texture target: the texel modulated by the
+    // vertex colour, and the texel alone for batches whose vertices are all
+    // opaque white (modulating by 1 changes nothing).
+    struct BatchPrograms {
+        unsigned modulated = 0;
+        unsigned textured = 0;
+    };
+    // The batch programs (see ogl_batch.cpp): made once with the context, left
+    // at 0 when the driver cannot make them; the fixed-function pipeline draws then.
     void CreateBatchProgram();
     void DestroyBatchProgram();
     // Whether the batch program draws what the fixed-function pipeline would
     // draw in the current state.
     bool BatchProgramApplies() const;
+    // The programs for the bound texture's target; null without them.
+    const BatchPrograms* BatchProgramsForTarget() const;
     // Batches `count` quads (4 x count vertices).  A single quad waits for a
     // full batch; an array flushes first when it would fill the batch.
     void BatchQuads(const Vertex* vertices, unsigned long count, const core::dynamic_interface<ITexture>& texture,
@@ -228,10 +238,8 @@ private:
     unsigned texture_target_ = 0;
     // Whether the texture environment OpenGL holds is GL_MODULATE (its default).
     bool texture_env_modulate_ = true;
-    unsigned batch_program_ = 0;
-    // The same without the vertex colour, for batches whose vertices are all
-    // opaque white (modulating by 1 changes nothing).
-    unsigned batch_texture_program_ = 0;
+    BatchPrograms texture_2d_programs_;
+    BatchPrograms rectangle_programs_;
     bool batch_opaque_white_ = true;
     void (*use_program_)(unsigned program) = nullptr;
     void (*delete_program_)(unsigned program) = nullptr;

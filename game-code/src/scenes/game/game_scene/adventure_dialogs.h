@@ -36,7 +36,7 @@ class CGuiProgressBar;
 class CGuiWinder;
 } // namespace velmo
 
-class CAdventureLevelCompleteDialog : public velmo::CGuiDialogEx {
+class CAdventureLevelCompleteDialog : public velmo::CGuiDialogEx, public ILevelResult {
 public:
     enum : int { RESULT_OK = 2 };
     // The step that stands for all four at once.
@@ -47,7 +47,7 @@ public:
 
     // Keeps the statistics (not owned; they must outlive the dialog's count)
     // and opens the dialog.
-    void Show(const LevelPlayStatistics* statistics);
+    void Show(const LevelPlayStatistics* statistics) override;
 
     // Step 1 the time played, 2 the time left, 3 the resources, 4 the bonus
     // resource and the draining bar; all_steps starts 1 to 4 together.

@@ -12,19 +12,20 @@
 #pragma once
 
 #include "gui/gui_dialog_ex.h"
+#include "scenes/game/game_scene/result_support.h"
 
 #include <memory>
 
 struct LevelPlayStatistics;
 
-class CExtrasLevelCompleteDialog : public velmo::CGuiDialogEx {
+class CExtrasLevelCompleteDialog : public velmo::CGuiDialogEx, public ILevelResult {
 public:
     enum : int { RESULT_OK = 2 };
 
     explicit CExtrasLevelCompleteDialog(const velmo::CXmlNode& node, velmo::IGuiEventReceiver* receiver = nullptr);
 
     // Keeps the statistics (not owned) and opens the dialog.
-    void Show(const LevelPlayStatistics* statistics);
+    void Show(const LevelPlayStatistics* statistics) override;
 
     void OnControlClick(velmo::CGuiControl* control) override;
 

@@ -224,18 +224,24 @@ void CGameScene::LoadModeDialogs(ModeDialogs& set)
                           velmo::kernel_file_system->IsFileExist(dialogs_file);
     const std::unique_ptr<velmo::CXmlFile> more =
         has_more ? std::make_unique<velmo::CXmlFile>(dialogs_file, false) : nullptr;
-    const velmo::CXmlNode more_dialogs = more ? more->SelectNode("Dialogs") : velmo::CXmlNode();
+    bool missing_file_logged = false;
     for (const ModeDialogDesc& desc : set.descs) {
         velmo::CXmlNode node = dialogs.SelectNode(desc.name);
-        if (!node.IsValid() && more_dialogs.IsValid())
-            node = more_dialogs.SelectNode(desc.name);
+        if (!node.IsValid() && more)
+            node = more->SelectNode("Dialogs").SelectNode(desc.name);
         std::shared_ptr<velmo::CGuiDialogEx> dialog;
         // A layout without the element leaves that dialog out (the mode's
-        // flows then cannot run); logged once per load.
-        if (node.IsValid())
+        // flows then cannot run); logged once per load, and a missing
+        // dialogs file once for all the dialogs it should have held.
+        if (node.IsValid()) {
             dialog = desc.make(node);
-        else if (velmo::kernel_log.is_available())
+        } else if (more && velmo::kernel_log.is_available()) {
             velmo::kernel_log->Warning("Game scene: the layout has no dialog \"%s\".", desc.name);
+        } else if (!missing_file_logged && velmo::kernel_log.is_available()) {
+            velmo::kernel_log->Warning("Game scene: \"%s\" cannot be read; the dialogs it holds are left out.",
+                                       dialogs_file);
+            missing_file_logged = true;
+        }
         if (dialog)
             AddWidget(dialog);
         set.dialogs.push_back(std::move(dialog));

@@ -216,6 +216,11 @@ private:
     void Unblacken();
     bool DimBusy() const;
     bool BlackBusy() const;
+    // The common end of a flow, from the stage `from`: the board shows (once
+    // the black fader is done, when `after_black`), the panels open after
+    // their delay, and once all is open the flow ends in play (true in that
+    // frame).
+    bool RevealAndPlay(int from, bool after_black = false);
     // The dialog's result, cleared.
     static int TakeResult(velmo::AResultable* dialog);
 
@@ -252,6 +257,19 @@ private:
     void StartLevelCompleteFlow();
     void PlayLevelCompleteSound();
     bool IsLevelCompleteSoundPlaying() const;
+    // Stages 0 to 2 of a won level: the panels close while the level's
+    // sound plays (the theme stopped or paused meanwhile), the board hides,
+    // then the result dialog shows the board's statistics over the dimming
+    // scene; next stage 3.
+    void ShowLevelResult(const std::shared_ptr<velmo::CGuiDialogEx>& dialog, bool stop_theme);
+    // The next level in place of the current one behind the black fader,
+    // its result dialog closed, the profile written; the adventure shuffles
+    // its media first.
+    void NextLevelInPlace(const std::shared_ptr<velmo::CGuiDialogEx>& dialog, bool shuffle_media);
+    // The level starts again behind a notice: the board hides under the
+    // dim, the level restarts (a life lost first, when `lose_life`), the
+    // notice waits for its OK (2) and play resumes on the shown board.
+    void ReplayBehindNotice(const std::shared_ptr<velmo::CGuiDialogEx>& notice, bool lose_life);
     void FlowTourneyCancel();
     void FlowRestart();
     void FlowTourneyTimeOver();

@@ -12,6 +12,7 @@
 
 #include "scenes/game/game_scene/adventure_dialogs.h"
 #include "scenes/game/game_scene/bonus_game_panel.h"
+#include "scenes/game/game_scene/flow_widgets.h"
 #include "scenes/game/game_scene/time_game_panel.h"
 
 #include "controls/screen_fader.h"
@@ -27,38 +28,16 @@
 #include "user/user.h"
 #include "user/user_profiles.h"
 
+using game_flow::CloseDialog;
+using game_flow::CloseDialogNow;
+using game_flow::Closing;
+using game_flow::OpenDialog;
+using game_flow::Opening;
+
 namespace {
 
 constexpr int result_ok = 2;
 constexpr int result_cancel = 3;
-
-bool Opening(const velmo::AWidget* widget)
-{
-    return widget != nullptr && widget->GetOpenState() == velmo::AWidget::OPENING;
-}
-
-bool Closing(const velmo::AWidget* widget)
-{
-    return widget != nullptr && widget->GetOpenState() == velmo::AWidget::CLOSING;
-}
-
-void OpenDialog(const std::shared_ptr<velmo::CGuiDialogEx>& dialog)
-{
-    if (dialog)
-        dialog->Open();
-}
-
-void CloseDialog(const std::shared_ptr<velmo::CGuiDialogEx>& dialog)
-{
-    if (dialog)
-        dialog->Close();
-}
-
-void CloseDialogNow(const std::shared_ptr<velmo::CGuiDialogEx>& dialog)
-{
-    if (dialog)
-        dialog->CloseImmediately();
-}
 
 } // namespace
 
@@ -168,44 +147,7 @@ void CGameScene::FlowDeclineExtraTime()
 
 void CGameScene::FlowAdventureLoseLife()
 {
-    const auto dialog = Dialog("AdventureLivesLeftDialog");
-    switch (flow_.stage) {
-    case 0:
-        field_->Hide();
-        Dim();
-        Advance(1);
-        break;
-    case 1:
-        if (DimBusy() || Closing(field_.get()))
-            return;
-        user_record->AddValue(GV_LIVES, -1);
-        field_->GetStatistics().AddLivesLoss(1);
-        user_record->ClearLevelPlaying(0, 0);
-        StartLevel();
-        OpenDialog(dialog);
-        Advance(2);
-        break;
-    case 2:
-        if (Opening(dialog.get()))
-            return;
-        if (dialog && TakeResult(dialog.get()) != result_ok)
-            return;
-        CloseDialog(dialog);
-        Undim();
-        Advance(3);
-        break;
-    case 3:
-        if (DimBusy() || Closing(dialog.get()))
-            return;
-        field_->Show();
-        Advance(4);
-        break;
-    default:
-        if (Opening(field_.get()))
-            return;
-        EndFlowTo(GAME_STATE_PLAYING);
-        break;
-    }
+    ReplayBehindNotice(Dialog("AdventureLivesLeftDialog"), true);
 }
 
 void CGameScene::GiveUpWith(const std::shared_ptr<velmo::CGuiDialogEx>& dialog)
@@ -300,28 +242,10 @@ void CGameScene::FlowAdventureLevelComplete()
 {
     const auto dialog = std::dynamic_pointer_cast<CAdventureLevelCompleteDialog>(Dialog("AdventureLevelCompleteDialog"));
     switch (flow_.stage) {
-    case 0: {
-        ClosePanels();
-        sound_theme_.Pause();
-        PlayLevelCompleteSound();
-        Advance(1);
-        break;
-    }
+    case 0:
     case 1:
-        if (AnyPanelClosing() || IsLevelCompleteSoundPlaying())
-            return;
-        field_->Hide();
-        level_complete_channel_ = {};
-        sound_theme_.Play();
-        Advance(2);
-        break;
     case 2:
-        if (Closing(field_.get()))
-            return;
-        if (dialog)
-            dialog->Show(&field_->GetStatistics());
-        Dim();
-        Advance(3);
+        ShowLevelResult(dialog, false);
         break;
     default: {
         if (DimBusy() || Opening(dialog.get()))
@@ -370,46 +294,5 @@ void CGameScene::FlowAdventureToShop()
 
 void CGameScene::FlowAdventureNextLevel()
 {
-    const auto dialog = Dialog("AdventureLevelCompleteDialog");
-    switch (flow_.stage) {
-    case 0:
-        user_record->ClearLevelPlaying(0, 0);
-        user_record->NextLevel(0, 0);
-        CloseDialog(dialog);
-        Blacken();
-        Advance(2);
-        break;
-    case 2:
-        if (BlackBusy())
-            return;
-        StartLevel();
-        user_record->ShuffleMedia();
-        SetBackground(static_cast<int>(user_record->GetMediaBackground(0)));
-        SetLevelMusic();
-        if (user_profiles.exists())
-            user_profiles->SaveCurProfile();
-        CloseDialogNow(dialog);
-        dim_fader_->SetAlpha(0);
-        Unblacken();
-        Advance(3);
-        break;
-    case 3:
-        if (BlackBusy())
-            return;
-        field_->Show();
-        RestartPanelsTimer();
-        Advance(4);
-        break;
-    case 4:
-        if (WaitingForPanelsDelay())
-            return;
-        OpenPanels();
-        Advance(5);
-        break;
-    default:
-        if (BoardOrPanelOpening())
-            return;
-        EndFlowTo(GAME_STATE_PLAYING);
-        break;
-    }
+    NextLevelInPlace(Dialog("AdventureLevelCompleteDialog"), true);
 }

@@ -5,6 +5,7 @@
 #include "scenes/game/game_scene/game_scene.h"
 
 #include "scenes/game/game_scene/bonus_game_panel.h"
+#include "scenes/game/game_scene/flow_widgets.h"
 #include "scenes/game/game_scene/time_game_panel.h"
 
 #include "controls/screen_fader.h"
@@ -22,6 +23,10 @@
 #include "scenes/game/gamefield/game_field.h"
 #include "user/user.h"
 #include "user_event_depot.h"
+
+using game_flow::Closing;
+using game_flow::CurrentMode;
+using game_flow::Opening;
 
 namespace {
 
@@ -65,21 +70,6 @@ bool KeyPressed(int key)
 bool KeyHeld(int key)
 {
     return velmo::kernel_keyboard.is_available() && velmo::kernel_keyboard->IsHeld(key);
-}
-
-bool Opening(const velmo::AWidget* widget)
-{
-    return widget != nullptr && widget->GetOpenState() == velmo::AWidget::OPENING;
-}
-
-bool Closing(const velmo::AWidget* widget)
-{
-    return widget != nullptr && widget->GetOpenState() == velmo::AWidget::CLOSING;
-}
-
-int CurrentMode()
-{
-    return user_record.exists() ? user_record->_game_mode : GAME_MODE_NONE;
 }
 
 } // namespace
@@ -163,6 +153,30 @@ bool CGameScene::WaitingForPanelsDelay() const
 {
     return Opening(field_.get()) &&
            (panels_timer_.is_stopped() || static_cast<std::uint64_t>(panels_timer_.time()) < panels_threshold_ms_);
+}
+
+bool CGameScene::RevealAndPlay(int from, bool after_black)
+{
+    switch (flow_.stage - from) {
+    case 0:
+        if (after_black && BlackBusy())
+            return false;
+        field_->Show();
+        RestartPanelsTimer();
+        Advance(from + 1);
+        return false;
+    case 1:
+        if (WaitingForPanelsDelay())
+            return false;
+        OpenPanels();
+        Advance(from + 2);
+        return false;
+    default:
+        if (BoardOrPanelOpening())
+            return false;
+        EndFlowTo(GAME_STATE_PLAYING);
+        return true;
+    }
 }
 
 void CGameScene::Dim()
@@ -560,23 +574,8 @@ void CGameScene::FlowLevelIntro()
         black_fader_->FadeIn(255, 0);
         Advance(1);
         break;
-    case 1:
-        if (BlackBusy())
-            return;
-        field_->Show();
-        RestartPanelsTimer();
-        Advance(2);
-        break;
-    case 2:
-        if (WaitingForPanelsDelay())
-            return;
-        OpenPanels();
-        Advance(3);
-        break;
     default:
-        if (BoardOrPanelOpening())
-            return;
-        EndFlowTo(GAME_STATE_PLAYING);
+        RevealAndPlay(1, true);
         break;
     }
 }
@@ -719,23 +718,8 @@ void CGameScene::FlowCloseTrophyRoom()
         Unblacken();
         Advance(2);
         break;
-    case 2:
-        if (BlackBusy())
-            return;
-        field_->Show();
-        RestartPanelsTimer();
-        Advance(3);
-        break;
-    case 3:
-        if (WaitingForPanelsDelay())
-            return;
-        OpenPanels();
-        Advance(4);
-        break;
     default:
-        if (BoardOrPanelOpening())
-            return;
-        EndFlowTo(GAME_STATE_PLAYING);
+        RevealAndPlay(2, true);
         break;
     }
 }

@@ -1,5 +1,6 @@
-// The end of a level in the tourney, the blitz and the extras, and the two
-// pause answers only they offer (giving up the tourney level, restarting).
+// The end of a level in the tourney, the blitz and the extras, the two
+// pause answers only they offer (giving up the tourney level, restarting),
+// and the pieces of a level's end the adventure's flows share with them.
 //
 // A tourney level is replayed at once with a full clock or left for the
 // menu; nothing of it reaches the profile.  A blitz run is a chain of
@@ -11,6 +12,7 @@
 #include "scenes/game/game_scene/game_scene.h"
 
 #include "scenes/game/game_scene/blitz_dialogs.h"
+#include "scenes/game/game_scene/flow_widgets.h"
 #include "scenes/game/game_scene/bonus_game_panel.h"
 #include "scenes/game/game_scene/extras_dialogs.h"
 #include "scenes/game/game_scene/mode_top_panels.h"
@@ -33,57 +35,16 @@
 #include "user/user.h"
 #include "user/user_profiles.h"
 
+using game_flow::Answer;
+using game_flow::CloseDialog;
+using game_flow::CloseDialogNow;
+using game_flow::Closing;
+using game_flow::CurrentMode;
+using game_flow::FinishClosingOf;
+using game_flow::OpenDialog;
+using game_flow::Opening;
+
 namespace {
-
-bool Opening(const velmo::AWidget* widget)
-{
-    return widget != nullptr && widget->GetOpenState() == velmo::AWidget::OPENING;
-}
-
-bool Closing(const velmo::AWidget* widget)
-{
-    return widget != nullptr && widget->GetOpenState() == velmo::AWidget::CLOSING;
-}
-
-void OpenDialog(const std::shared_ptr<velmo::CGuiDialogEx>& dialog)
-{
-    if (dialog)
-        dialog->Open();
-}
-
-void CloseDialog(const std::shared_ptr<velmo::CGuiDialogEx>& dialog)
-{
-    if (dialog)
-        dialog->Close();
-}
-
-void CloseDialogNow(const std::shared_ptr<velmo::CGuiDialogEx>& dialog)
-{
-    if (dialog)
-        dialog->CloseImmediately();
-}
-
-void FinishClosingOf(velmo::AWidget* widget)
-{
-    if (widget != nullptr)
-        widget->FinishClosing();
-}
-
-// The dialog's result, cleared; a layout without the dialog answers
-// `missing` at once so that the flow does not wait for ever.
-int Answer(const std::shared_ptr<velmo::CGuiDialogEx>& dialog, int missing)
-{
-    if (!dialog)
-        return missing;
-    const int result = dialog->GetResult();
-    dialog->ClearResult();
-    return result;
-}
-
-int CurrentMode()
-{
-    return user_record.exists() ? user_record->_game_mode : GAME_MODE_NONE;
-}
 
 // The number of wins reached earns a cup the player's stored record of the
 // difficulty does not hold yet (no row, or fewer wins).
@@ -153,6 +114,113 @@ void CGameScene::PlayLevelCompleteSound()
 bool CGameScene::IsLevelCompleteSoundPlaying() const
 {
     return level_complete_channel_ && level_complete_channel_->IsPlaying();
+}
+
+void CGameScene::ShowLevelResult(const std::shared_ptr<velmo::CGuiDialogEx>& dialog, bool stop_theme)
+{
+    switch (flow_.stage) {
+    case 0:
+        ClosePanels();
+        if (stop_theme)
+            sound_theme_.Stop();
+        else
+            sound_theme_.Pause();
+        PlayLevelCompleteSound();
+        Advance(1);
+        break;
+    case 1:
+        if (AnyPanelClosing() || IsLevelCompleteSoundPlaying())
+            return;
+        field_->Hide();
+        level_complete_channel_ = {};
+        sound_theme_.Play();
+        Advance(2);
+        break;
+    default:
+        if (Closing(field_.get()))
+            return;
+        if (const auto result = std::dynamic_pointer_cast<ILevelResult>(dialog))
+            result->Show(&field_->GetStatistics());
+        Dim();
+        Advance(3);
+        break;
+    }
+}
+
+void CGameScene::NextLevelInPlace(const std::shared_ptr<velmo::CGuiDialogEx>& dialog, bool shuffle_media)
+{
+    switch (flow_.stage) {
+    case 0:
+        user_record->ClearLevelPlaying(0, 0);
+        user_record->NextLevel(0, 0);
+        CloseDialog(dialog);
+        Blacken();
+        Advance(1);
+        break;
+    case 1:
+        if (BlackBusy())
+            return;
+        StartLevel();
+        if (shuffle_media)
+            user_record->ShuffleMedia();
+        SetBackground(static_cast<int>(user_record->GetMediaBackground(0)));
+        if (shuffle_media)
+            SetLevelMusic();
+        else
+            sound_theme_.SetMusic(user_record->GetMediaMusic(0));
+        if (user_profiles.exists())
+            user_profiles->SaveCurProfile();
+        CloseDialogNow(dialog);
+        dim_fader_->SetAlpha(0);
+        Unblacken();
+        Advance(2);
+        break;
+    default:
+        RevealAndPlay(2, true);
+        break;
+    }
+}
+
+void CGameScene::ReplayBehindNotice(const std::shared_ptr<velmo::CGuiDialogEx>& notice, bool lose_life)
+{
+    constexpr int notice_ok = 2;
+    switch (flow_.stage) {
+    case 0:
+        field_->Hide();
+        Dim();
+        Advance(1);
+        break;
+    case 1:
+        if (DimBusy() || Closing(field_.get()))
+            return;
+        if (lose_life) {
+            user_record->AddValue(GV_LIVES, -1);
+            field_->GetStatistics().AddLivesLoss(1);
+        }
+        user_record->ClearLevelPlaying(0, 0);
+        StartLevel();
+        OpenDialog(notice);
+        Advance(2);
+        break;
+    case 2:
+        if (Opening(notice.get()) || Answer(notice, notice_ok) != notice_ok)
+            return;
+        CloseDialog(notice);
+        Undim();
+        Advance(3);
+        break;
+    case 3:
+        if (DimBusy() || Closing(notice.get()))
+            return;
+        field_->Show();
+        Advance(4);
+        break;
+    default:
+        if (Opening(field_.get()))
+            return;
+        EndFlowTo(GAME_STATE_PLAYING);
+        break;
+    }
 }
 
 // ---- pause answers ----
@@ -249,23 +317,8 @@ void CGameScene::FlowRestart()
         Unblacken();
         Advance(6);
         break;
-    case 6:
-        if (BlackBusy())
-            return;
-        field_->Show();
-        RestartPanelsTimer();
-        Advance(7);
-        break;
-    case 7:
-        if (WaitingForPanelsDelay())
-            return;
-        OpenPanels();
-        Advance(8);
-        break;
     default:
-        if (BoardOrPanelOpening())
-            return;
-        EndFlowTo(GAME_STATE_PLAYING);
+        RevealAndPlay(6, true);
         break;
     }
 }
@@ -323,20 +376,9 @@ void CGameScene::FlowTourneyTimeOver()
     case 5:
         if (DimBusy() || Closing(dialog.get()))
             return;
-        field_->Show();
-        RestartPanelsTimer();
-        Advance(6);
-        break;
-    case 6:
-        if (WaitingForPanelsDelay())
-            return;
-        OpenPanels();
-        Advance(7);
-        break;
+        [[fallthrough]];
     default:
-        if (BoardOrPanelOpening())
-            return;
-        EndFlowTo(GAME_STATE_PLAYING);
+        RevealAndPlay(5);
         break;
     }
 }
@@ -346,26 +388,9 @@ void CGameScene::FlowTourneyLevelComplete()
     const auto dialog = Dialog("TourneyLevelCompleteDialog");
     switch (flow_.stage) {
     case 0:
-        sound_theme_.Stop();
-        PlayLevelCompleteSound();
-        ClosePanels();
-        Advance(1);
-        break;
     case 1:
-        if (AnyPanelClosing() || IsLevelCompleteSoundPlaying())
-            return;
-        level_complete_channel_ = {};
-        sound_theme_.Play();
-        field_->Hide();
-        Advance(2);
-        break;
     case 2:
-        if (Closing(field_.get()))
-            return;
-        if (const auto complete = std::dynamic_pointer_cast<CTourneyLevelCompleteDialog>(dialog))
-            complete->Show(&field_->GetStatistics());
-        Dim();
-        Advance(3);
+        ShowLevelResult(dialog, true);
         break;
     case 3: {
         if (DimBusy() || Opening(dialog.get()))
@@ -394,20 +419,9 @@ void CGameScene::FlowTourneyLevelComplete()
             return;
         user_record->ResetTourney(-1);
         StartLevel();
-        field_->Show();
-        RestartPanelsTimer();
-        Advance(6);
-        break;
-    case 6:
-        if (WaitingForPanelsDelay())
-            return;
-        OpenPanels();
-        Advance(7);
-        break;
+        [[fallthrough]];
     default:
-        if (BoardOrPanelOpening())
-            return;
-        EndFlowTo(GAME_STATE_PLAYING);
+        RevealAndPlay(5);
         break;
     }
 }
@@ -471,20 +485,9 @@ void CGameScene::FlowBlitzTimeOver()
         if (DimBusy() || Closing(dialog.get()))
             return;
         StartLevel();
-        field_->Show();
-        RestartPanelsTimer();
-        Advance(6);
-        break;
-    case 6:
-        if (WaitingForPanelsDelay())
-            return;
-        OpenPanels();
-        Advance(7);
-        break;
+        [[fallthrough]];
     default:
-        if (BoardOrPanelOpening())
-            return;
-        EndFlowTo(GAME_STATE_PLAYING);
+        RevealAndPlay(5);
         break;
     }
 }
@@ -547,25 +550,10 @@ void CGameScene::FlowBlitzLevelComplete()
         Unblacken();
         Advance(6);
         break;
-    case 6:
-        if (BlackBusy())
-            return;
-        field_->Show();
-        RestartPanelsTimer();
-        Advance(7);
-        break;
-    case 7:
-        if (WaitingForPanelsDelay())
-            return;
-        OpenPanels();
-        Advance(8);
-        break;
     default:
-        if (BoardOrPanelOpening())
-            return;
-        if (const auto top = std::dynamic_pointer_cast<CBlitzTopPanel>(top_panel_))
-            top->UpdateCup();
-        EndFlowTo(GAME_STATE_PLAYING);
+        if (RevealAndPlay(6, true))
+            if (const auto top = std::dynamic_pointer_cast<CBlitzTopPanel>(top_panel_))
+                top->UpdateCup();
         break;
     }
 }
@@ -574,41 +562,7 @@ void CGameScene::FlowBlitzLevelComplete()
 
 void CGameScene::FlowExtrasTimeOver()
 {
-    const auto dialog = Dialog("ExtrasTryAgainDialog");
-    switch (flow_.stage) {
-    case 0:
-        field_->Hide();
-        Dim();
-        Advance(1);
-        break;
-    case 1:
-        if (DimBusy() || Closing(field_.get()))
-            return;
-        user_record->ClearLevelPlaying(0, 0);
-        StartLevel();
-        OpenDialog(dialog);
-        Advance(2);
-        break;
-    case 2:
-        if (Opening(dialog.get()) ||
-            Answer(dialog, CExtrasTryAgainDialog::RESULT_OK) != CExtrasTryAgainDialog::RESULT_OK)
-            return;
-        CloseDialog(dialog);
-        Undim();
-        Advance(3);
-        break;
-    case 3:
-        if (DimBusy() || Closing(dialog.get()))
-            return;
-        field_->Show();
-        Advance(4);
-        break;
-    default:
-        if (Opening(field_.get()))
-            return;
-        EndFlowTo(GAME_STATE_PLAYING);
-        break;
-    }
+    ReplayBehindNotice(Dialog("ExtrasTryAgainDialog"), false);
 }
 
 void CGameScene::FlowExtrasLevelComplete()
@@ -616,26 +570,9 @@ void CGameScene::FlowExtrasLevelComplete()
     const auto dialog = Dialog("ExtrasLevelCompleteDialog");
     switch (flow_.stage) {
     case 0:
-        ClosePanels();
-        sound_theme_.Pause();
-        PlayLevelCompleteSound();
-        Advance(1);
-        break;
     case 1:
-        if (AnyPanelClosing() || IsLevelCompleteSoundPlaying())
-            return;
-        field_->Hide();
-        level_complete_channel_ = {};
-        sound_theme_.Play();
-        Advance(2);
-        break;
     case 2:
-        if (Closing(field_.get()))
-            return;
-        if (const auto complete = std::dynamic_pointer_cast<CExtrasLevelCompleteDialog>(dialog))
-            complete->Show(&field_->GetStatistics());
-        Dim();
-        Advance(3);
+        ShowLevelResult(dialog, false);
         break;
     default: {
         if (DimBusy() || Opening(dialog.get()) ||
@@ -656,47 +593,7 @@ void CGameScene::FlowExtrasLevelComplete()
 
 void CGameScene::FlowExtrasNextLevel()
 {
-    const auto dialog = Dialog("ExtrasLevelCompleteDialog");
-    switch (flow_.stage) {
-    case 0:
-        user_record->ClearLevelPlaying(0, 0);
-        user_record->NextLevel(0, 0);
-        CloseDialog(dialog);
-        Blacken();
-        Advance(1);
-        break;
-    case 1:
-        if (BlackBusy())
-            return;
-        StartLevel();
-        SetBackground(static_cast<int>(user_record->GetMediaBackground(0)));
-        sound_theme_.SetMusic(user_record->GetMediaMusic(0));
-        if (user_profiles.exists())
-            user_profiles->SaveCurProfile();
-        CloseDialogNow(dialog);
-        dim_fader_->SetAlpha(0);
-        Unblacken();
-        Advance(2);
-        break;
-    case 2:
-        if (BlackBusy())
-            return;
-        field_->Show();
-        RestartPanelsTimer();
-        Advance(3);
-        break;
-    case 3:
-        if (WaitingForPanelsDelay())
-            return;
-        OpenPanels();
-        Advance(4);
-        break;
-    default:
-        if (BoardOrPanelOpening())
-            return;
-        EndFlowTo(GAME_STATE_PLAYING);
-        break;
-    }
+    NextLevelInPlace(Dialog("ExtrasLevelCompleteDialog"), false);
 }
 
 void CGameScene::FlowExtrasFinish()

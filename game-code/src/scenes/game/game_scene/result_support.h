@@ -22,6 +22,16 @@ class CGuiLabel;
 class CXmlNode;
 } // namespace velmo
 
+struct LevelPlayStatistics;
+
+// A won level's result dialog: it keeps the board's statistics (not owned;
+// they outlive the dialog) and opens.
+class ILevelResult {
+public:
+    virtual ~ILevelResult() = default;
+    virtual void Show(const LevelPlayStatistics* statistics) = 0;
+};
+
 // An optional control: empty when the container has no control of that id
 // and type.
 template <class Control>

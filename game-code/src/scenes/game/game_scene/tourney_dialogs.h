@@ -25,7 +25,7 @@
 
 struct LevelPlayStatistics;
 
-class CTourneyLevelCompleteDialog : public velmo::CGuiDialogEx {
+class CTourneyLevelCompleteDialog : public velmo::CGuiDialogEx, public ILevelResult {
 public:
     enum : int { RESULT_MENU = 4, RESULT_REPLAY = 5 };
     enum : unsigned long { RECORD_PAGE_CHAMPION = 0, RECORD_PAGE_NEW_RECORD = 1 };
@@ -33,7 +33,7 @@ public:
     explicit CTourneyLevelCompleteDialog(const velmo::CXmlNode& node, velmo::IGuiEventReceiver* receiver = nullptr);
 
     // Keeps the statistics (not owned) and opens the dialog.
-    void Show(const LevelPlayStatistics* statistics);
+    void Show(const LevelPlayStatistics* statistics) override;
 
     bool IsMedalStarted() const { return medal_started_; }
 

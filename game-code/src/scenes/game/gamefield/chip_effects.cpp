@@ -7,53 +7,15 @@
 
 using Mask = velmo::EffectChangeMask;
 
-CScaleEffect::CScaleEffect(float delay_, float duration_, float from_, float to_, bool play_on_attach_,
-                           bool detach_at_end_)
-    : delay(delay_), duration(duration_), from(from_), to(to_), play_on_attach(play_on_attach_),
-      detach_at_end(detach_at_end_)
-{
-}
-
 std::shared_ptr<velmo::AEffect> CScaleEffect::Clone()
 {
-    auto copy = std::make_shared<CScaleEffect>(*this);
-    copy->elapsed = 0.0f;
-    return copy;
+    return Fresh(*this);
 }
 
-void CScaleEffect::DoAttach()
+void CScaleEffect::Apply(velmo::EffectValues* values, float value)
 {
-    if (play_on_attach)
-        Play();
-}
-
-void CScaleEffect::DoReset(bool to_end)
-{
-    elapsed = to_end ? duration : 0.0f;
-}
-
-void CScaleEffect::DoUpdate(int, velmo::EffectValues* values, float dt)
-{
-    if (delay != 0.0f) {
-        delay -= dt;
-        if (delay > 0.0f)
-            return;
-        // The frame in which the delay runs out goes on with its whole step.
-        delay = 0.0f;
-    }
-    elapsed += dt;
     values->mask |= Mask::SCALE;
-    if (elapsed < duration) {
-        const float scale = from + (to - from) * elapsed / duration;
-        values->base_scale_x = values->base_scale_y = scale;
-        return;
-    }
-    // The end: exactly `to`, also for a duration of 0.
-    elapsed = 0.0f;
-    values->base_scale_x = values->base_scale_y = to;
-    Stop();
-    if (detach_at_end)
-        Detach();
+    values->base_scale_x = values->base_scale_y = value;
 }
 
 CBounceEffect::Settings& CBounceEffect::GetSettings()
@@ -73,7 +35,7 @@ void CBounceEffect::LoadSettings(const velmo::CXmlNode& settings)
     s.flattening_scale = node.GetFloat("flattening_scale", s.flattening_scale);
 }
 
-CBounceEffect::CBounceEffect(std::int64_t cell, std::int64_t base_row)
+CBounceEffect::CBounceEffect(std::int64_t cell, std::int64_t base_row) : ATimedEffect(0.0f, true, true)
 {
     const CLevelDepot* level = level_depot.get();
     const std::int64_t width = level != nullptr ? level->GetWidth() : 0;
@@ -83,14 +45,7 @@ CBounceEffect::CBounceEffect(std::int64_t cell, std::int64_t base_row)
 
 std::shared_ptr<velmo::AEffect> CBounceEffect::Clone()
 {
-    auto copy = std::make_shared<CBounceEffect>(*this);
-    copy->elapsed = 0.0f;
-    return copy;
-}
-
-void CBounceEffect::DoAttach()
-{
-    Play();
+    return Fresh(*this);
 }
 
 void CBounceEffect::DoReset(bool to_end)
@@ -124,10 +79,8 @@ void CBounceEffect::DoUpdate(int, velmo::EffectValues* values, float dt)
         return;
     }
     // The end: back on the cell at natural size.
-    elapsed = 0.0f;
     values->mask |= Mask::MOVE | Mask::SCALE;
     values->add_x = values->add_y = 0.0f;
     values->add_scale_x = values->add_scale_y = 0.0f;
-    Stop();
-    Detach();
+    End();
 }

@@ -4,9 +4,10 @@
 // exact final values, so a frame step that overshoots leaves no trace.
 #pragma once
 
-#include "objects/effect.h"
+#include "controls/timed_effect.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace velmo {
 class CXmlNode;
@@ -14,30 +15,19 @@ class CXmlNode;
 
 // Scales both axes from one scale factor to another over a duration, after
 // a delay.
-class CScaleEffect : public velmo::AEffect {
+class CScaleEffect : public ATweenEffect {
 public:
-    CScaleEffect(float delay, float duration, float from, float to, bool play_on_attach, bool detach_at_end);
-    CScaleEffect(const CScaleEffect&) = default;
+    using ATweenEffect::ATweenEffect;
 
     std::shared_ptr<velmo::AEffect> Clone() override;
 
-    float delay = 0.0f;
-    float elapsed = 0.0f;
-    float duration = 0.0f;
-    float from = 0.0f;
-    float to = 0.0f;
-    bool play_on_attach = false;
-    bool detach_at_end = false;
-
 protected:
-    void DoAttach() override;
-    void DoReset(bool to_end) override;
-    void DoUpdate(int mask, velmo::EffectValues* values, float dt) override;
+    void Apply(velmo::EffectValues* values, float value) override;
 };
 
 // A landing chip squashes, hops up and falls back; chips in higher rows
 // start later than the lowest one that landed in the same step.
-class CBounceEffect : public velmo::AEffect {
+class CBounceEffect : public ATimedEffect {
 public:
     // The settings every bounce shares.
     struct Settings {
@@ -60,11 +50,9 @@ public:
 
     std::shared_ptr<velmo::AEffect> Clone() override;
 
-    float elapsed = 0.0f;
     float start_delay = 0.0f;
 
 protected:
-    void DoAttach() override;
     void DoReset(bool to_end) override;
     void DoUpdate(int mask, velmo::EffectValues* values, float dt) override;
 };

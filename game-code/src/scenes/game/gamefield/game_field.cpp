@@ -7,10 +7,12 @@
 #include "kernel/input.h"
 #include "kernel/log.h"
 #include "objects/emitter.h"
+#include "objects/object3d.h"
 #include "objects/sprite.h"
 #include "objects/transform_effect.h"
 #include "objects/xml.h"
 #include "resources/sprite_cache.h"
+#include "resources/texture_cache.h"
 #include "scenes/game/depots/game_blitz_depot.h"
 #include "scenes/game/depots/level_depot.h"
 #include "scenes/game/gamefield/chip_effects.h"
@@ -63,6 +65,19 @@ void ReadAppear(const velmo::CXmlNode& node, AppearDesc& appear)
     appear.chips_time_correction = node.GetFloat("chips_time_correction", appear.chips_time_correction);
     appear.alpha_time = node.GetFloat("alpha_time", appear.alpha_time);
     appear.skip_ani_frames = node.GetInt("skip_ani_frames", appear.skip_ani_frames);
+    appear.back = {};
+    if (!appear.back_texture.empty() && velmo::rm_texture_cache.is_available())
+        appear.back = velmo::rm_texture_cache->GetTexture(appear.back_texture.c_str(), 0);
+}
+
+void ReadFillTiles(const velmo::CXmlNode& node, FillTilesDesc& tiles)
+{
+    static const char* const names[] = {"LeftTile", "LeftTopTile", "TopTile", "RightTopTile", "RightTile"};
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        const velmo::CXmlNode tile = node.SelectNode(names[i]);
+        tiles[i].type = tile.GetInt("type", static_cast<int>(tiles[i].type));
+        tiles[i].angle = tile.GetFloat("angle", tiles[i].angle);
+    }
 }
 
 std::vector<BlastOffset> ReadBlast(const velmo::CXmlNode& node, const std::vector<BlastOffset>& current)
@@ -98,6 +113,7 @@ void CGameField::LoadSettings(const velmo::CXmlNode& common)
     s.cell_height = common.GetFloat("cell_h", s.cell_height);
     ReadAppear(common.SelectNode("FieldAppear/Appear"), s.appear);
     ReadAppear(common.SelectNode("FieldAppear/Disappear"), s.disappear);
+    ReadFillTiles(common.SelectNode("FieldAppear/FillTiles"), s.fill_tiles);
     const velmo::CXmlNode hide = common.SelectNode("ChipsHideMode");
     s.hide_time_ms = hide.GetFloat("hide_time", s.hide_time_ms / 1000.0f) * 1000.0f;
     s.show_time_ms = hide.GetFloat("show_time", s.show_time_ms / 1000.0f) * 1000.0f;
@@ -174,6 +190,7 @@ CGameField::CGameField(IGameFieldOwner* owner)
         if (_owner != nullptr)
             _owner->FireFieldEvents(2, nullptr, nullptr);
     });
+    Create3d();
 }
 
 CGameField::~CGameField()
@@ -482,7 +499,9 @@ float CGameField::GetChipsAlpha() const
 void CGameField::Show()
 {
     if (GetOpenState() == CLOSING) {
-        _appear_state = 0;
+        _appear_state = APPEAR_NONE;
+        DropScroll();
+        _fading = false;
         FinishClosing();
     }
     Open();
@@ -532,7 +551,7 @@ void CGameField::UseLastChanceBonus()
 
 void CGameField::RenderBonuses()
 {
-    if (GetOpenState() == OPENED)
+    if (GetOpenState() == OPENED && !_fading)
         _bonuses.Render();
 }
 
@@ -784,7 +803,9 @@ bool CGameField::DoUpdate(float dt)
         return true;
     }
     const bool was_opening = GetOpenState() == OPENING;
-    if (UpdateAppear(dt) || GetOpenState() == OPENING || GetOpenState() == CLOSING)
+    const bool appearing = UpdateAppear(dt);
+    UpdateFade(dt);
+    if (appearing || GetOpenState() == OPENING || GetOpenState() == CLOSING)
         return true;
     if (_level_ended)
         return true;
@@ -1303,137 +1324,31 @@ void CGameField::FindRowSpans()
     }
 }
 
-velmo::core::rect2f CGameField::GetRect() const
+bool CGameField::FindColumns(int& first, int& last) const
 {
-    const CellGrid& grid = _model.GetGrid();
-    if (_last_row < _first_row)
-        return {};
-    int first_column = grid.width;
-    int last_column = -1;
+    first = _model.GetGrid().width;
+    last = -1;
     for (int row = _first_row; row <= _last_row; ++row) {
         const RowSpan& span = _rows[std::size_t(row)];
         if (span.last < span.first)
             continue;
-        first_column = std::min(first_column, span.first);
-        last_column = std::max(last_column, span.last);
+        first = std::min(first, span.first);
+        last = std::max(last, span.last);
     }
-    if (last_column < first_column)
+    return first <= last;
+}
+
+velmo::core::rect2f CGameField::GetRect() const
+{
+    const CellGrid& grid = _model.GetGrid();
+    int first_column = 0;
+    int last_column = -1;
+    if (_last_row < _first_row || !FindColumns(first_column, last_column))
         return {};
     const float left = grid.pos_x + static_cast<float>(first_column) * grid.cell_width;
     const float top = grid.pos_y + static_cast<float>(_first_row) * grid.cell_height;
     return {left, top, left + static_cast<float>(last_column - first_column + 1) * grid.cell_width,
             top + static_cast<float>(_last_row - _first_row + 1) * grid.cell_height};
-}
-
-float CGameField::AppearDuration() const
-{
-    // The last row starts (rows - 2) row delays after the first (which
-    // starts at once) and grows over the grow time.
-    const int rows = _last_row - _first_row + 1;
-    return std::max(0.0f, _row_delay * static_cast<float>(rows - 2)) + GetSettings().chips.ball_grow_time;
-}
-
-void CGameField::StartAppear(bool opening)
-{
-    const GameFieldSettings& s = GetSettings();
-    const AppearDesc& desc = opening ? s.appear : s.disappear;
-    SetHighlightCell(_mouse_over, -1);
-    SetHighlightCell(_selection, -1);
-    _hint.Hide();
-    FindRowSpans();
-    // One row needs no delay between rows.
-    const int gaps = _last_row - _first_row;
-    _row_delay = gaps > 0 ? (plain_appear_time - s.chips.ball_grow_time + desc.chips_time_correction) /
-                                static_cast<float>(gaps)
-                          : 0.0f;
-    _appear_opening = opening;
-    _appear_elapsed = 0.0f;
-    const CellGrid& grid = _model.GetGrid();
-    const float grow = s.chips.ball_grow_time;
-    std::vector<std::shared_ptr<AFieldObject>> pictures;
-    for (std::int64_t cell = 0; cell < grid.CellCount(); ++cell) {
-        pictures.clear();
-        _view->CollectCellPictures(std::uint64_t(cell), true, pictures);
-        const int row = grid.Row(cell);
-        const int k = opening ? row - _first_row : _last_row - row;
-        const float delay = _row_delay * static_cast<float>(k - 1);
-        for (const auto& picture : pictures) {
-            picture->DetachAllEffects(true);
-            picture->AttachEffect(std::make_shared<CScaleEffect>(delay, grow, opening ? -3.0f : 0.0f,
-                                                                 opening ? 0.0f : -3.0f, true, true));
-            if (opening)
-                picture->SetScale(-100.0f, -100.0f);
-            else
-                picture->AttachEffect(std::make_shared<CScaleEffect>(delay + grow, 0.01f, -3.0f, -100.0f, true, true));
-        }
-    }
-    PlaySound(desc.sound);
-    _appear_state = 2;
-}
-
-bool CGameField::UpdateAppear(float dt)
-{
-    if (_appear_state == 0)
-        return false;
-    if (_appear_state == 2) {
-        _appear_elapsed += dt;
-        _view->Update(dt);
-        if (_appear_elapsed < AppearDuration())
-            return true;
-        if (!_appear_opening) {
-            _appear_state = 0;
-            FinishClosing();
-            return true;
-        }
-        if (!_level_start_emitter) {
-            EndOpening();
-            return false;
-        }
-        PlaySound(GetSettings().level_start_sound);
-        _appear_state = 3;
-        return true;
-    }
-    _model.Chips().Update(dt);
-    _view->Update(dt);
-    _level_start_emitter->Update(dt);
-    if (_level_start_emitter->IsAlive())
-        return true;
-    _level_start_emitter = nullptr;
-    EndOpening();
-    return false;
-}
-
-void CGameField::EndOpening()
-{
-    _appear_state = 0;
-    _level_start_emitter = nullptr;
-    FinishOpening();
-    if (_stats.n_puzzles_broke == _stats.n_puzzles) {
-        StopPlay(FIELD_STOP_PUZZLES_BROKEN);
-        _bonuses.Reset();
-        _settle_needed = true;
-    } else {
-        _bonuses.ResumeAll();
-        EnableInput();
-    }
-}
-
-bool CGameField::DoOpening()
-{
-    StartAppear(true);
-    ResetSelection(false);
-    _level_ended = false;
-    _full_time_guard = true;
-    return true;
-}
-
-bool CGameField::DoClosing()
-{
-    StartAppear(false);
-    ResetSelection(false);
-    _bonuses.PauseAll();
-    _explosions.Clear();
-    return true;
 }
 
 bool CGameField::DoContains(float x, float y)
@@ -1454,7 +1369,11 @@ bool CGameField::DoMove(float& x, float& y)
 
 void CGameField::DoRender()
 {
-    _view->RenderTiles();
+    if (IsAppearing3d() && (_appear_state == APPEAR_SCROLL_FADE || _appear_state == APPEAR_CHIPS)) {
+        RenderAppear();
+        return;
+    }
+    RenderTilesFaded();
     if (_input_enabled) {
         RenderHighlight(_bonuses.GetHeld() ? _bonus_over : _mouse_over);
         RenderHighlight(_selection);

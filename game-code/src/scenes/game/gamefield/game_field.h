@@ -8,6 +8,7 @@
 
 #include "gui/scene.h"
 #include "gui/widget.h"
+#include "kernel/graphics_resources.h"
 #include "scenes/game/depots/level_play_statistics.h"
 #include "scenes/game/gamefield/avail_move_hint.h"
 #include "scenes/game/gamefield/board_interfaces.h"
@@ -22,10 +23,12 @@
 #include <string>
 #include <vector>
 
+class AFieldObject;
 class CFieldView;
 
 namespace velmo {
 class AEmitter;
+class CScroll3d;
 class CSprite;
 class CXmlNode;
 } // namespace velmo
@@ -69,17 +72,31 @@ struct LabelEmitterDesc {
     velmo::core::point2f next_digit_offset;
 };
 
+// The opening or the closing of the board.  skip_ani_frames counts the
+// scroll mesh's own frames.
 struct AppearDesc {
     std::string sound;
     std::string ani_file;
     std::string plane_file;
     std::string bounding_box_file;
     std::string back_texture;
+    // The texture of back_texture, loaded when the settings are read.
+    velmo::core::dynamic_interface<velmo::ITexture> back;
     float chips_delay = 0.0f;
     float chips_time_correction = 0.0f;
     float alpha_time = 0.0f;
     int skip_ani_frames = 0;
 };
+
+// A border piece of the board's shape on the scroll: a tile picture turned
+// by `angle` degrees.
+struct FillTileDesc {
+    std::int64_t type = 0;
+    float angle = 0.0f;
+};
+
+// LeftTile, LeftTopTile, TopTile, RightTopTile, RightTile.
+using FillTilesDesc = std::array<FillTileDesc, 5>;
 
 struct BlastOffset {
     int dx = 0;
@@ -91,6 +108,7 @@ struct BlastOffset {
 struct GameFieldSettings {
     AppearDesc appear;
     AppearDesc disappear;
+    FillTilesDesc fill_tiles;
     float hide_time_ms = 0.0f;
     float show_time_ms = 0.0f;
     std::string level_start_emitter;
@@ -127,6 +145,19 @@ public:
     // The time the plain opening spreads over the rows, in seconds.
     static constexpr float plain_appear_time = 2.5f;
 
+    // The sub-states of the opening and the closing.
+    enum AppearState : int {
+        APPEAR_NONE = 0,
+        // Opening: the wound-up scroll fades in; closing: it fades out.
+        APPEAR_SCROLL_FADE = 1,
+        // The scroll (3D) unrolls or rolls up while the chips grow or shrink.
+        APPEAR_CHIPS = 2,
+        // Opening: the level-start emitter plays.
+        APPEAR_LEVEL_START = 3,
+        // Closing (3D): the tiles fade into the scroll's picture.
+        APPEAR_TILES_FADE = 4,
+    };
+
     explicit CGameField(IGameFieldOwner* owner);
     ~CGameField() override;
 
@@ -145,6 +176,19 @@ public:
 
     void Show();
     void Hide();
+    // True while the board opens and closes with the 3D scroll: the render
+    // targets exist and the scroll's meshes could be read.
+    bool Uses3d() const { return _use_3d; }
+    // The openings and closings from now on are played without 3D (as on
+    // a machine without render targets).
+    void Drop3d();
+    // The running opening or closing plays the scroll.
+    bool IsAppearing3d() const { return _scroll != nullptr; }
+    const velmo::CScroll3d* GetScroll() const { return _scroll.get(); }
+    bool IsFading() const { return _fading; }
+    float GetFade() const { return _fade; }
+    // The graphics were restored: the scroll's pictures are drawn again.
+    bool Restore() override;
     void StopPlay(FieldStopReason reason);
     void ResumePlay();
     void EnableInput();
@@ -282,9 +326,29 @@ private:
     void ShowNumberLabel(const DigitEmittersDesc& digits, int value, velmo::core::point2f first,
                          velmo::core::point2f step);
     void ShowMatchAndComboLabel(const LabelEmitterDesc& desc, int value, velmo::core::point2f at);
+    // Makes the render targets and reads the scroll's meshes once.
+    void Create3d();
     void FindRowSpans();
+    // The first and last column of the board's bounding box; false for a
+    // board without tiles.
+    bool FindColumns(int& first, int& last) const;
     void StartAppear(bool opening);
+    void Appear2d(const AppearDesc& desc, bool opening);
+    bool Appear3d(const AppearDesc& desc, bool opening);
+    void CollectAppearPictures(bool with_tiles, bool opening, float chips_delay);
+    void PlaceScroll();
+    void Setup3dScroll(const AppearDesc& desc);
+    void RenderScrollPaper(const AppearDesc& desc, int first_column, int last_column);
+    void Render3dToTarget();
+    void DropScroll();
     bool UpdateAppear(float dt);
+    bool UpdateOpening3d(float dt);
+    bool UpdateClosing3d(float dt);
+    void UpdateAppearPictures(float dt);
+    void UpdateFade(float dt);
+    bool FinishChips();
+    void RenderAppear();
+    void RenderTilesFaded();
     void EndOpening();
     void FireMoveStats(const FieldMoveStats& stats);
     void StartNoMovesTimer();
@@ -330,10 +394,25 @@ private:
     CBonusManager _bonuses;
     bool _full_time_guard = false;
     MatchResult _match;
-    int _appear_state = 0;
+    int _appear_state = APPEAR_NONE;
     float _appear_elapsed = 0.0f;
     float _row_delay = 0.0f;
     bool _appear_opening = true;
+    // The 3D appearing: the flag, the three render targets (the tiles, the
+    // board's shape on parchment, the scroll drawn with depth), the scroll,
+    // the picture of the third target and the pictures that grow or shrink.
+    bool _use_3d = false;
+    // The scroll's meshes of the opening and of the closing could be read.
+    bool _scroll_meshes[2] = {false, false};
+    velmo::core::dynamic_interface<velmo::ITarget> _targets[3];
+    std::unique_ptr<velmo::CScroll3d> _scroll;
+    std::unique_ptr<velmo::CSprite> _scroll_picture;
+    std::vector<std::shared_ptr<AFieldObject>> _appear_pictures;
+    float _scroll_fade_time = 0.0f;
+    std::uint64_t _skip_steps = 0;
+    bool _fading = false;
+    float _fade = 1.0f;
+    float _fade_speed = 2.0f;
     std::vector<RowSpan> _rows;
     int _first_row = 0;
     int _last_row = -1;

@@ -1,0 +1,468 @@
+// The whole game played by a player (player.h) in the real game's window
+// under Xvfb, from an empty save folder, with real mouse and key events:
+// splash and loading, a new player, the intro skipped with a click, the
+// epoch, adventure level 1 won by swaps, the result, the shop, the first
+// construction's plan won by its jigsaw, the construction built, the city,
+// level 2; then the menu: the options changed, a second profile added and
+// removed, exit.  A second start resumes the adventure where it was left.
+// After each moment the files on disk are read and a screenshot is left in
+// screenshots/ as playthrough_NN_<moment>.png.
+#include "../real_game_run.h"
+#include "player.h"
+#include "temp_folder.h"
+
+#include "game_options.h"
+#include "gui/gui_button.h"
+#include "kernel/store.h"
+#include "objects/xml.h"
+#include "scenes/menu/options_dialogs.h"
+#include "scenes/menu/user_dialogs.h"
+#include "user/user_profiles.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using velmo::test::ReadWholeFile;
+using State = CMenuScene::MenuState;
+
+// What the save folder holds at a moment.
+struct Disk {
+    std::string profiles;
+    std::string hiscores;
+    std::string config;
+    std::vector<std::string> names; // every file, relative to the save folder
+};
+
+Disk ReadDisk(const std::string& home)
+{
+    Disk disk;
+    for (const auto& entry : fs::recursive_directory_iterator(home)) {
+        if (!entry.is_regular_file())
+            continue;
+        disk.names.push_back(fs::relative(entry.path(), home).string());
+        const std::string name = entry.path().filename().string();
+        if (name == "profiles.xml")
+            disk.profiles = ReadWholeFile(entry.path().string());
+        else if (name == "hiscores.xml")
+            disk.hiscores = ReadWholeFile(entry.path().string());
+        else if (name == "config.xml")
+            disk.config = ReadWholeFile(entry.path().string());
+    }
+    return disk;
+}
+
+std::string FindFile(const std::string& root, const std::string& name)
+{
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.path().filename() == name)
+            return entry.path().string();
+    return {};
+}
+
+bool Has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// The value of `attribute` in the first element that has it, or "".
+std::string Attribute(const std::string& xml, const std::string& attribute)
+{
+    const std::string key = " " + attribute + "=\"";
+    const auto at = xml.find(key);
+    if (at == std::string::npos)
+        return {};
+    const auto begin = at + key.size();
+    return xml.substr(begin, xml.find('"', begin) - begin);
+}
+
+// What the player has, as the game holds it.
+struct Progress {
+    std::string player;
+    std::uint64_t won = 0;
+    int place = -1; // the adventure's scene: 0 the level, 1 the shop
+    int gold = 0;
+    int score = 0;
+    bool plan = false;
+    bool built = false;
+    int music = -1;
+    bool custom_cursor = false;
+
+    static Progress Now(const std::string& first_construction, IOptionsHost* options)
+    {
+        Progress p;
+        p.player = user_profiles->GetCurUser();
+        p.won = user_record->_adv_n_completed_levels;
+        p.place = user_record->_adv_cur_scene;
+        p.gold = user_record->GetValue(GV_RESOURCE_1);
+        p.score = user_record->GetValue(GV_SCORE);
+        p.plan = user_record->HasConstructionPlan(first_construction);
+        p.built = user_record->IsConstructionBought(first_construction);
+        if (options != nullptr) {
+            p.music = options->GetOptions().music_volume;
+            p.custom_cursor = options->GetOptions().custom_cursor;
+        }
+        return p;
+    }
+
+    // The player's progress in one line (without the options).
+    std::string Line() const
+    {
+        return (player.empty() ? std::string("-") : player) + " won=" + std::to_string(won) +
+               " place=" + std::to_string(place) + " gold=" + std::to_string(gold) + " plan=" + std::to_string(plan) +
+               " built=" + std::to_string(built);
+    }
+};
+
+// What is wrong in the save folder, as one line ("ok" when nothing): a file
+// set aside as damaged, a written XML file that does not parse.  Needs the
+// engine's file system.
+std::string SaveFolderProblems(const std::string& home)
+{
+    std::string problems;
+    for (const auto& entry : fs::recursive_directory_iterator(home)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".damaged") != std::string::npos)
+            problems += " set-aside:" + name;
+        if ((name == "config.xml" || name == "hiscores.xml") && !velmo::CXmlFile().TryOpen(entry.path().c_str()))
+            problems += " unparsed:" + name;
+    }
+    return problems.empty() ? "ok" : problems.substr(1);
+}
+
+// EXIT and OK from the main menu; the game then ends by itself.
+void ExitSteps(Player& p)
+{
+    p.ClickOn([&p]() -> velmo::CGuiDialog* { return p.Menu().GetBottomPanel().get(); }, "ID_EXIT");
+    p.WaitFor([&p] { return p.Menu().GetExitDialog()->GetOpenState() == velmo::AWidget::OPENED; }, "the exit question");
+    p.Moment("exit");
+    p.ClickOn([&p]() -> velmo::CGuiDialog* { return p.Menu().GetExitDialog().get(); }, "ID_OK");
+    p.WaitFor([] { return false; }, "the game ends", 20000);
+}
+
+// The menu's part of the playthrough, after the adventure.
+void MenuSteps(Player& p, Progress& before_exit)
+{
+    const auto bottom = [&p]() -> velmo::CGuiDialog* { return p.Menu().GetBottomPanel().get(); };
+    const auto top = [&p]() -> velmo::CGuiDialog* { return p.Menu().GetTopPanel().get(); };
+    // The options: the music lower, the game's own cursor switched.
+    p.ClickOn(bottom, "ID_OPTIONS");
+    p.WaitFor([&p] { return p.InMenuState(State::STATE_OPTIONS); }, "the options open");
+    p.Moment("options");
+    p.Click([&p]() -> std::optional<Player::Point> {
+        const auto bar = velmo::test::FindDeep(*p.Menu().GetOptionsDialog(), "ID_MUSIC");
+        const velmo::core::rect2f r = bar->GetRect();
+        return Player::Point{int(r.left + (r.right - r.left) * 0.25f), int((r.top + r.bottom) / 2)};
+    });
+    p.ClickOn([&p]() -> velmo::CGuiDialog* { return p.Menu().GetOptionsDialog().get(); }, "ID_CUSTOM_CURSOR");
+    p.WaitMs(500);
+    p.Moment("options_changed");
+    p.ClickOn([&p]() -> velmo::CGuiDialog* { return p.Menu().GetOptionsDialog().get(); }, "ID_BACK");
+    p.WaitFor([&p] { return p.InMenuState(State::STATE_MAIN); }, "the options close");
+    // A second profile, named and then removed again.
+    p.ClickOn(top, "ID_CHANGE_USER");
+    p.WaitFor([&p] { return p.InMenuState(State::STATE_USER_SELECT); }, "the profiles open");
+    p.Moment("profiles");
+    p.ClickOn([&p]() -> velmo::CGuiDialog* { return p.Menu().GetUserSelectDialog().get(); }, "ID_NEW");
+    p.WaitFor([&p] { return p.InMenuState(State::STATE_ADD_USER); }, "the new profile's name is asked");
+    p.Type("Max");
+    p.Moment("second_player_named");
+    p.Key(SDL_SCANCODE_RETURN);
+    p.WaitFor([&p] { return p.InMenuState(State::STATE_MAIN); }, "the second profile is made");
+    p.Moment("second_player");
+    p.ClickOn(top, "ID_CHANGE_USER");
+    p.WaitFor([&p] { return p.InMenuState(State::STATE_USER_SELECT); }, "the profiles open again");
+    const auto select_item = [&p](const std::string& name) {
+        p.Click([&p, name]() -> std::optional<Player::Point> {
+            auto& list = *p.Menu().GetUserSelectDialog()->GetContent().GetWidget<velmo::CGuiButtonGroup>("ID_USERS");
+            for (const auto& item : list.GetItems())
+                if (item.caption == name)
+                    return velmo::test::CentreOf(item.control->GetRect());
+            ADD_FAILURE() << "no profile " << name << " in the list";
+            return std::nullopt;
+        });
+    };
+    select_item("Max");
+    p.ClickOn([&p]() -> velmo::CGuiDialog* { return p.Menu().GetUserSelectDialog().get(); }, "ID_DELETE");
+    p.WaitFor([&p] { return p.InMenuState(State::STATE_DELETE_USER); }, "the removal is asked");
+    p.Moment("remove_question");
+    p.ClickOn([&p]() -> velmo::CGuiDialog* { return p.Menu().GetDeleteUserDialog().get(); }, "ID_OK");
+    p.WaitFor([&p] { return p.InMenuState(State::STATE_USER_SELECT); }, "back in the profiles");
+    p.Moment("second_player_removed");
+    select_item("Zoe");
+    p.ClickOn([&p]() -> velmo::CGuiDialog* { return p.Menu().GetUserSelectDialog().get(); }, "ID_OK");
+    p.WaitFor([&p] { return p.InMenuState(State::STATE_MAIN); }, "the first player is back");
+    p.Do([&p, &before_exit] {
+        before_exit = Progress::Now(epochs_depot->GetCurrentConstructionId(0), &p.Game().GetOptionsHost());
+    });
+    ExitSteps(p);
+}
+
+class Playthrough : public ::testing::Test {
+protected:
+    // Screenshot and files of each moment, in order.
+    void Watch(Player& p, const std::string& moment)
+    {
+        char number[16];
+        std::snprintf(number, sizeof number, "%02d", ++shots);
+        p.Shoot(std::string("playthrough_") + number + "_" + prefix + moment + ".png");
+        disks[moment] = ReadDisk(run.Home());
+        if (moment == "shop" || moment == "built" || moment == "level_2" || moment == "exit" ||
+            moment == "menu_after_adventure")
+            progress[moment] = Progress::Now(epochs_depot->GetCurrentConstructionId(0), &p.Game().GetOptionsHost());
+    }
+
+    void Play(PlayerPlan plan, std::function<void(Player&)> menu_script)
+    {
+        Player::next_plan = std::move(plan);
+        Player::next_moment = [this](Player& p, const std::string& moment) { Watch(p, moment); };
+        Player::next_menu_script = std::move(menu_script);
+        std::shared_ptr<Player> player;
+        run.Run(player, true);
+        Player::next_moment = nullptr;
+        Player::next_menu_script = nullptr;
+    }
+
+    RealGameRun run;
+    int shots = 0;
+    std::string prefix; // of the moments' screenshots
+    std::map<std::string, Disk> disks;
+    std::map<std::string, Progress> progress;
+};
+
+TEST_F(Playthrough, AFirstStartPlaysTheAdventureAndTheMenuAndASecondStartResumesIt)
+{
+    Progress before_exit;
+    ASSERT_NO_FATAL_FAILURE(Play({}, [&before_exit](Player& p) { MenuSteps(p, before_exit); }));
+
+    for (const char* moment : {"splash", "loading", "new_player", "name_typed", "intro", "epochs", "level_1",
+                               "level_1_swapped", "result", "shop", "plan", "plan_won", "built", "city",
+                               "shop_before_next_level", "level_2", "pause", "menu_after_adventure", "options",
+                               "options_changed", "profiles", "second_player_named", "second_player",
+                               "remove_question", "second_player_removed", "exit"})
+        EXPECT_EQ(disks.count(moment), 1u) << "never seen: " << moment;
+
+    // What is on disk after each step.
+    EXPECT_TRUE(disks["splash"].profiles.empty()) << "nothing before the first player";
+    EXPECT_TRUE(disks["epochs"].profiles.empty()) << "a new player is not written yet";
+    EXPECT_TRUE(Has(disks["shop"].profiles, "Zoe")) << "a level's result is saved as the shop opens";
+    EXPECT_EQ(disks["built"].profiles, disks["shop"].profiles) << "the shop itself does not write";
+    EXPECT_TRUE(Has(disks["second_player"].profiles, "Max")) << "a new profile is written as it is added";
+    EXPECT_FALSE(Has(disks["second_player_removed"].profiles, "Max")) << "the removed profile is gone from disk";
+    EXPECT_TRUE(disks["exit"].config.empty()) << "the options are written at the exit";
+    EXPECT_TRUE(disks["exit"].hiscores.empty()) << "the high scores are written at the exit";
+    for (const auto& [moment, disk] : disks)
+        for (const std::string& name : disk.names)
+            EXPECT_EQ(name.find(".tmp"), std::string::npos) << moment << ": " << name;
+
+    const Progress& level_2 = progress["level_2"];
+    EXPECT_EQ(level_2.won, 1u);
+    EXPECT_TRUE(level_2.plan) << "the plan was won";
+    EXPECT_TRUE(level_2.built) << "the construction was built";
+    EXPECT_EQ(before_exit.player, "Zoe");
+
+    const std::string log = ReadWholeFile(FindFile(run.Home(), "log.html"));
+    EXPECT_TRUE(Has(log, "All seems ok. Bye.")) << "the game ended cleanly";
+
+    // The second start: back in the adventure where it was left.
+    Progress resumed;
+    disks.clear();
+    prefix = "resumed_";
+    PlayerPlan again;
+    again.levels_to_win = 0; // the first open level ends the run
+    ASSERT_NO_FATAL_FAILURE(Play(again, [&resumed](Player& p) {
+        p.Do([&p, &resumed] { resumed = Progress::Now(epochs_depot->GetCurrentConstructionId(0), &p.Game().GetOptionsHost()); });
+        p.Do([&p] { p.Finish(); });
+    }));
+    EXPECT_EQ(disks.count("new_player"), 0u) << "the player is known";
+    EXPECT_EQ(disks.count("intro"), 0u) << "the intro is not shown again";
+    EXPECT_EQ(disks.count("level_2"), 1u) << "the adventure resumes at level 2";
+    const Disk& at_start = disks["splash"];
+    EXPECT_EQ(Attribute(at_start.config, "mus_vol"), std::to_string(before_exit.music));
+    EXPECT_EQ(Attribute(at_start.config, "custom_cursor"), before_exit.custom_cursor ? "1" : "0");
+    EXPECT_TRUE(Has(at_start.profiles, "pier")) << "the building is saved at the exit";
+    EXPECT_FALSE(at_start.hiscores.empty());
+    EXPECT_EQ(resumed.player, "Zoe");
+    EXPECT_EQ(resumed.won, before_exit.won);
+    EXPECT_EQ(resumed.gold, before_exit.gold);
+    EXPECT_EQ(resumed.score, before_exit.score);
+    EXPECT_TRUE(resumed.plan);
+    EXPECT_TRUE(resumed.built);
+    EXPECT_EQ(resumed.music, before_exit.music);
+    EXPECT_EQ(resumed.custom_cursor, before_exit.custom_cursor);
+}
+
+// ---- Killed and started again ---------------------------------------------
+
+// One start of the game in a child process, on the save folder of `run`;
+// the player plays on from wherever the game resumes and reports on `out`,
+// a line each: what the start loaded and what the save folder holds then
+// ("start ..." and "files ..."), each moment, and the progress at each write
+// of the profiles ("saved ...").  Never returns.
+[[noreturn]] void ChildRun(RealGameRun& run, int out, const PlayerPlan& plan, std::function<void(Player&)> menu_script)
+{
+    const auto say = [out](const std::string& line) {
+        const std::string whole = line + "\n";
+        if (::write(out, whole.data(), whole.size()) < 0)
+            ::_exit(3);
+    };
+    bool started = false;
+    std::optional<std::pair<fs::file_time_type, std::uintmax_t>> written;
+    Player::next_plan = plan;
+    Player::next_menu_script = std::move(menu_script);
+    Player::next_moment = [&](Player&, const std::string& moment) {
+        if (!started && (moment == "new_player" || moment == "menu")) {
+            started = true;
+            say("start " + Progress::Now(epochs_depot->GetCurrentConstructionId(0), nullptr).Line());
+            say("files " + SaveFolderProblems(run.Home()));
+        }
+        say("moment " + moment);
+    };
+    Player::next_frame = [&] {
+        std::error_code error;
+        const fs::path path = fs::path(velmo::kernel_store->GetFolder()) / "profiles.xml";
+        const auto stamp = std::make_pair(fs::last_write_time(path, error), fs::file_size(path, error));
+        if (error || !user_record.exists() || !epochs_depot.exists())
+            return;
+        if (written && *written != stamp && stamp.second > 0)
+            say("saved " + Progress::Now(epochs_depot->GetCurrentConstructionId(0), nullptr).Line());
+        written = stamp;
+    };
+    std::shared_ptr<Player> player;
+    run.Run(player, true);
+    say(::testing::Test::HasFailure() ? "failed" : "ended");
+    ::_exit(0);
+}
+
+// What one child run reported.
+struct ChildReport {
+    std::string start;             // the progress loaded, empty when the start never got there
+    std::string files;             // the save folder's problems at the start
+    std::string last_saved;        // the progress at the last write of the profiles
+    std::vector<std::string> moments;
+    std::string end;               // "ended", "failed", or empty when killed
+    bool killed = false;
+};
+
+// Runs a child until it reports the moment `kill_at` (SIGKILL then) or ends.
+ChildReport RunChild(RealGameRun& run, const PlayerPlan& plan, const std::string& kill_at,
+                     std::function<void(Player&)> menu_script = nullptr)
+{
+    ChildReport report;
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return report;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe_ends[0]);
+        ChildRun(run, pipe_ends[1], plan, std::move(menu_script));
+    }
+    ::close(pipe_ends[1]);
+    std::string pending;
+    bool open = true;
+    while (open) {
+        pollfd wait{pipe_ends[0], POLLIN, 0};
+        // A child that says nothing for two minutes hangs.
+        if (::poll(&wait, 1, 120000) <= 0) {
+            ADD_FAILURE() << "the child hangs after " << (report.moments.empty() ? "" : report.moments.back());
+            ::kill(child, SIGKILL);
+            break;
+        }
+        char buffer[512];
+        const ssize_t got = ::read(pipe_ends[0], buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        pending.append(buffer, std::size_t(got));
+        for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+            const std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            const auto space = line.find(' ');
+            const std::string kind = line.substr(0, space);
+            const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+            if (kind == "start")
+                report.start = rest;
+            else if (kind == "files")
+                report.files = rest;
+            else if (kind == "saved")
+                report.last_saved = rest;
+            else if (kind == "moment")
+                report.moments.push_back(rest);
+            else
+                report.end = kind;
+            if (kind == "moment" && rest == kill_at) {
+                ::kill(child, SIGKILL);
+                report.killed = true;
+                open = false;
+                break;
+            }
+        }
+    }
+    ::close(pipe_ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (report.killed) {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }
+    return report;
+}
+
+TEST(PlaythroughKilled, KilledAtTenMomentsEachStartResumesTheLastSavedProgressFromUndamagedFiles)
+{
+    RealGameRun run;
+    PlayerPlan plan;
+    plan.levels_to_win = 2;
+    plan.run_limit_ms = 2 * 60 * 1000;
+    const auto without_gold = [](const std::string& progress) { return progress.substr(0, progress.find(" gold=")); };
+    const char* const moments[] = {"name_typed", "epochs", "level_1_swapped", "result", "shop",
+                                   "plan",       "plan_won", "built",         "city",   "level_2"};
+    std::string saved = "- won=0 place=0 gold=0 plan=0 built=0"; // a first start has no player
+    for (const char* moment : moments) {
+        SCOPED_TRACE(std::string("killed at ") + moment);
+        // A few real swaps where the moment needs them, F9 at once elsewhere.
+        plan.swap_budget_ms = std::string(moment) == "level_1_swapped" ? 8000 : 0;
+        const ChildReport report = RunChild(run, plan, moment);
+        EXPECT_TRUE(report.killed) << "never reached; last moment "
+                                   << (report.moments.empty() ? "none" : report.moments.back()) << ", end "
+                                   << report.end;
+        // The resources come into the record as the adventure resumes.
+        EXPECT_EQ(without_gold(report.start), without_gold(saved)) << "the start resumes the last saved progress";
+        EXPECT_EQ(report.files, "ok");
+        if (!report.last_saved.empty())
+            saved = report.last_saved;
+    }
+
+    // A last start ends by the menu's exit; the one after it reads every file it wrote.
+    PlayerPlan last = plan;
+    last.levels_to_win = 0;
+    const ChildReport ending = RunChild(run, last, "", ExitSteps);
+    EXPECT_EQ(without_gold(ending.start), without_gold(saved));
+    EXPECT_EQ(ending.end, "ended");
+    EXPECT_TRUE(!ending.moments.empty() && ending.moments.back() == "exit") << "the last start ends by the exit";
+    const std::string log = ReadWholeFile(FindFile(run.Home(), "log.html"));
+    EXPECT_TRUE(Has(log, "All seems ok. Bye."));
+    const ChildReport after = RunChild(run, last, "menu_after_adventure");
+    EXPECT_EQ(after.files, "ok");
+    // The exit left a level: the adventure resumes in it (place 2).
+    const std::string won = saved.substr(0, saved.find(" place="));
+    EXPECT_EQ(without_gold(after.start), won + " place=2");
+    for (const char* name : {"profiles.xml", "hiscores.xml", "config.xml"})
+        EXPECT_FALSE(FindFile(run.Home(), name).empty()) << name;
+}
+
+} // namespace
