@@ -9,17 +9,33 @@
 #include "temp_folder.h"
 
 #include "core/handles.h"
+#include "core/param.h"
 #include "engine/engine.h"
 #include "engine/ini.h"
 #include "game.h"
 #include "game_entry.h"
 #include "systems/loop.h"
+#include "systems/values.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+
+// Turns the developer keys on (the start-up option "use_cheats") once the
+// game's options exist, which is before the game first reads its input when
+// a watcher calls it from its ProcessInput; answers whether it could.
+inline bool SwitchCheatsOn()
+{
+    if (!velmo::engine_values.is_available())
+        return false;
+    velmo::CGameValue* cheats = velmo::engine_values->Find("use_cheats");
+    if (cheats == nullptr)
+        return false;
+    cheats->SetValue(velmo::core::param(1));
+    return true;
+}
 
 class RealGameRun {
 public:

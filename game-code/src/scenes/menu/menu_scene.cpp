@@ -653,14 +653,7 @@ void CMenuScene::ReturnFromCityFlow()
 
 void CMenuScene::OpenNewUserFlow()
 {
-    if (flow_.stage == 0) {
-        new_user_->Open();
-        dim_->FadeTo(dim_alpha);
-        flow_.stage = 1;
-        return;
-    }
-    if (!Opening(new_user_.get()))
-        EndTo(STATE_FIRST_USER);
+    OpenDialogFlow(*new_user_, true, STATE_FIRST_USER);
 }
 
 void CMenuScene::NewUserAddedFlow()
@@ -727,26 +720,12 @@ void CMenuScene::ShowBestCityFlow()
 
 void CMenuScene::OpenOptionsFlow()
 {
-    if (flow_.stage == 0) {
-        options_->Open();
-        dim_->FadeTo(dim_alpha);
-        flow_.stage = 1;
-        return;
-    }
-    if (!Opening(options_.get()))
-        EndTo(STATE_OPTIONS);
+    OpenDialogFlow(*options_, true, STATE_OPTIONS);
 }
 
 void CMenuScene::CloseOptionsFlow()
 {
-    if (flow_.stage == 0) {
-        options_->Close();
-        dim_->FadeTo(0);
-        flow_.stage = 1;
-        return;
-    }
-    if (Idle(*dim_) && !Closing(options_.get()))
-        EndTo(STATE_MAIN);
+    CloseDialogFlow(*options_, true, STATE_MAIN);
 }
 
 // ---- Profiles -----------------------------------------------------------
@@ -762,13 +741,8 @@ void CMenuScene::OpenUserSelectFlow()
             user_select_->AddUser(name);
         user_select_->SelectUser(CurrentProfile());
         user_select_->SetCancelAllowed(!CurrentProfile().empty());
-        user_select_->Open();
-        dim_->FadeTo(dim_alpha);
-        flow_.stage = 1;
-        return;
     }
-    if (!Opening(user_select_.get()))
-        EndTo(STATE_USER_SELECT);
+    OpenDialogFlow(*user_select_, true, STATE_USER_SELECT);
 }
 
 void CMenuScene::UserSelectedFlow()
@@ -806,46 +780,22 @@ void CMenuScene::CloseUserSelectFlow()
 
 void CMenuScene::OpenAddUserFlow()
 {
-    if (flow_.stage == 0) {
-        add_user_->Open();
-        flow_.stage = 1;
-        return;
-    }
-    if (!Opening(add_user_.get()))
-        EndTo(STATE_ADD_USER);
+    OpenDialogFlow(*add_user_, false, STATE_ADD_USER);
 }
 
 void CMenuScene::CancelAddUserFlow()
 {
-    if (flow_.stage == 0) {
-        add_user_->Close();
-        flow_.stage = 1;
-        return;
-    }
-    if (!Closing(add_user_.get()))
-        EndTo(STATE_USER_SELECT);
+    CloseDialogFlow(*add_user_, false, STATE_USER_SELECT);
 }
 
 void CMenuScene::UserExistsFlow()
 {
-    if (flow_.stage == 0) {
-        user_exists_->Open();
-        flow_.stage = 1;
-        return;
-    }
-    if (!Opening(user_exists_.get()))
-        EndTo(STATE_USER_EXISTS);
+    OpenDialogFlow(*user_exists_, false, STATE_USER_EXISTS);
 }
 
 void CMenuScene::CloseUserExistsFlow()
 {
-    if (flow_.stage == 0) {
-        user_exists_->Close();
-        flow_.stage = 1;
-        return;
-    }
-    if (!Closing(user_exists_.get()))
-        EndTo(STATE_ADD_USER);
+    CloseDialogFlow(*user_exists_, false, STATE_ADD_USER);
 }
 
 void CMenuScene::UserAddedFlow()
@@ -875,25 +825,14 @@ void CMenuScene::UserAddedFlow()
 
 void CMenuScene::OpenDeleteUserFlow()
 {
-    if (flow_.stage == 0) {
+    if (flow_.stage == 0)
         delete_user_->SetUserName(user_select_->GetSelectedUser());
-        delete_user_->Open();
-        flow_.stage = 1;
-        return;
-    }
-    if (!Opening(delete_user_.get()))
-        EndTo(STATE_DELETE_USER);
+    OpenDialogFlow(*delete_user_, false, STATE_DELETE_USER);
 }
 
 void CMenuScene::CancelDeleteUserFlow()
 {
-    if (flow_.stage == 0) {
-        delete_user_->Close();
-        flow_.stage = 1;
-        return;
-    }
-    if (!Closing(delete_user_.get()))
-        EndTo(STATE_USER_SELECT);
+    CloseDialogFlow(*delete_user_, false, STATE_USER_SELECT);
 }
 
 void CMenuScene::DeleteUserFlow()
@@ -1017,28 +956,12 @@ void CMenuScene::CloseMoreGamesFlow()
 // The game's help over the dimmed menu.
 void CMenuScene::OpenHelpFlow()
 {
-    const auto& help = common_dialogs_->GetHelpDialog();
-    if (flow_.stage == 0) {
-        help->Open();
-        dim_->FadeTo(dim_alpha);
-        flow_.stage = 1;
-        return;
-    }
-    if (!Opening(help.get()))
-        EndTo(STATE_HELP);
+    OpenDialogFlow(*common_dialogs_->GetHelpDialog(), true, STATE_HELP);
 }
 
 void CMenuScene::CloseHelpFlow()
 {
-    const auto& help = common_dialogs_->GetHelpDialog();
-    if (flow_.stage == 0) {
-        help->Close();
-        dim_->FadeTo(0);
-        flow_.stage = 1;
-        return;
-    }
-    if (Idle(*dim_) && !Closing(help.get()))
-        EndTo(STATE_MAIN);
+    CloseDialogFlow(*common_dialogs_->GetHelpDialog(), true, STATE_MAIN);
 }
 
 void CMenuScene::ExitFlow()
@@ -1794,6 +1717,36 @@ void CMenuScene::ExtrasPlayFlow()
 }
 
 // ---- Shared steps -------------------------------------------------------------
+
+// A dialog opens (over the dimmed menu when `dim`); the flow ends in `state`
+// once it is open.
+void CMenuScene::OpenDialogFlow(AWidget& dialog, bool dim, int state)
+{
+    if (flow_.stage == 0) {
+        dialog.Open();
+        if (dim)
+            dim_->FadeTo(dim_alpha);
+        flow_.stage = 1;
+        return;
+    }
+    if (!Opening(&dialog))
+        EndTo(state);
+}
+
+// The dialog closes (and the dimming lifts when `dim`); the flow ends in
+// `state` once both are done.
+void CMenuScene::CloseDialogFlow(AWidget& dialog, bool dim, int state)
+{
+    if (flow_.stage == 0) {
+        dialog.Close();
+        if (dim)
+            dim_->FadeTo(0);
+        flow_.stage = 1;
+        return;
+    }
+    if (Idle(*dim_) && !Closing(&dialog))
+        EndTo(state);
+}
 
 void CMenuScene::Finish(int result)
 {

@@ -204,6 +204,8 @@ private:
     void Start(Flow flow) { flow_.StartFlow(flow); }
     void EndTo(int state) { flow_.EndFlowTo(state); }
     void Finish(int result);
+    void OpenDialogFlow(velmo::AWidget& dialog, bool dim, int state);
+    void CloseDialogFlow(velmo::AWidget& dialog, bool dim, int state);
     void LeaveForAdventure();
     // Where the adventure, or the extras, go on: the game or the shop.
     static int AdventureResult();
