@@ -91,8 +91,12 @@ function(velmo_test_program name label sources)
         endif()
         return()
     endif()
+    set(timeout "")
+    if(name IN_LIST VELMO_LONG_TEST_PROGRAMS)
+        set(timeout TIMEOUT 1200)
+    endif()
     gtest_discover_tests(${target}
-        PROPERTIES LABELS ${label} ${lock}
+        PROPERTIES LABELS ${label} ${lock} ${timeout}
         DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -763,6 +763,10 @@ TEST(MenuFlows, AGameEndsInTheMenuOfItsMode)
             });
             w.WaitForState(c.state);
             w.Wait(60);
+            if (c.mode == GAME_MODE_TOURNEY) // the medal's delay runs on loop time, not on frames
+                w.Then("the gold medal", [&w] {
+                    return w.Menu().GetTourneyDialog()->GetWidget("ID_GOLD_00")->GetOpenState() == AWidget::OPENED;
+                });
             w.Do("back " + name, [&w, c, name] {
                 AWidget* dialog = c.dialog(w.Menu());
                 ASSERT_NE(dialog, nullptr) << name;
