@@ -68,35 +68,35 @@ function(velmo_test_program name label sources)
         velmo_test_precompiled_header()
     endif()
     target_precompile_headers(${target} REUSE_FROM velmo_test_pch)
-    # Programs that open windows share one X display: they take turns, or a
-    # window opened by one would take the focus from another's.
-    set(lock "")
-    if(name IN_LIST VELMO_WINDOW_TEST_PROGRAMS)
-        set(lock RESOURCE_LOCK display)
+    # Programs that open windows run each test on an X server of its own, so
+    # no window takes the focus from another's and programs run side by side.
+    # The tests of one program take turns: they share the program's folders.
+    # Those that need a wide display get a server of that size.
+    set(screen "")
+    if(name IN_LIST VELMO_WIDE_SCREEN_TEST_PROGRAMS)
+        set(screen 1280x800x24)
+    elseif(name IN_LIST VELMO_WINDOW_TEST_PROGRAMS)
+        set(screen 1024x768x24)
+    endif()
+    set(window_properties "")
+    if(screen)
+        set(window_properties RESOURCE_LOCK ${target})
+        find_program(VELMO_XVFB Xvfb REQUIRED)
+        set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
+            "${PROJECT_SOURCE_DIR}/tests/support/own_display.sh;${screen}")
         # The GL driver is loaded and unloaded with the context, so what it
         # keeps at exit cannot even be traced to it: leak checks say nothing
         # useful here (address checks stay on).
         if(VELMO_SANITIZE)
-            list(APPEND lock ENVIRONMENT ASAN_OPTIONS=detect_leaks=0)
+            list(APPEND window_properties ENVIRONMENT ASAN_OPTIONS=detect_leaks=0)
         endif()
-    endif()
-    # Programs that need a wide display start an X server of their own of
-    # that size, so they run as one test beside the shared display's users.
-    if(name IN_LIST VELMO_WIDE_SCREEN_TEST_PROGRAMS)
-        find_program(VELMO_XVFB_RUN xvfb-run REQUIRED)
-        add_test(NAME ${target} COMMAND ${VELMO_XVFB_RUN} -a -s "-screen 0 1280x800x24" $<TARGET_FILE:${target}>)
-        set_tests_properties(${target} PROPERTIES LABELS ${label})
-        if(VELMO_SANITIZE)
-            set_tests_properties(${target} PROPERTIES ENVIRONMENT ASAN_OPTIONS=detect_leaks=0)
-        endif()
-        return()
     endif()
     set(timeout "")
     if(name IN_LIST VELMO_LONG_TEST_PROGRAMS)
         set(timeout TIMEOUT 1200)
     endif()
     gtest_discover_tests(${target}
-        PROPERTIES LABELS ${label} ${lock} ${timeout}
+        PROPERTIES LABELS ${label} ${window_properties} ${timeout}
         DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "forwarding_runnable.h"
+#include "package_beside_program.h"
 #include "temp_folder.h"
 
 #include "core/handles.h"
@@ -39,12 +40,7 @@ inline bool SwitchCheatsOn()
 
 class RealGameRun {
 public:
-    RealGameRun()
-    {
-        std::filesystem::copy_file(VELMO_RESOURCES_PAK,
-                                   std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resources.pak",
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
+    RealGameRun() { velmo::test::PlacePackageBesideProgram(VELMO_RESOURCES_PAK); }
 
     const std::string& Home() const { return home_.Path(); }
 

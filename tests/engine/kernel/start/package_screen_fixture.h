@@ -4,6 +4,7 @@
 // with alerts going to the log.  The program defines VELMO_RESOURCES_PAK.
 #pragma once
 
+#include "package_beside_program.h"
 #include "start_fixture.h"
 
 #include <filesystem>
@@ -18,9 +19,7 @@ protected:
         previous_ = std::filesystem::current_path();
         // The directory's password comes from the name "resources.pak", and
         // the engine starts in the program's folder.
-        std::filesystem::copy_file(VELMO_RESOURCES_PAK,
-                                   std::filesystem::read_symlink("/proc/self/exe").parent_path() / "resources.pak",
-                                   std::filesystem::copy_options::overwrite_existing);
+        PlacePackageBesideProgram(VELMO_RESOURCES_PAK);
         UseGameSaveFolder(description_);
         description_.use_pack = true;
         description_.pak_name = "resources.pak";
