@@ -1,5 +1,6 @@
-// The graphics service's resources: textures (each with a 32-bit copy of its
-// pixels in system memory), render targets drawing into a texture, and
+// The graphics service's resources: textures (read and changed through a
+// 32-bit copy of their pixels in system memory, which a loaded picture makes
+// only when first locked), render targets drawing into a texture, and
 // system-memory vertex and index buffers.  All are reference-counted and handed
 // out by velmo::IGraphics inside core::dynamic_interface handles.
 #pragma once

@@ -189,6 +189,60 @@ TEST_F(Textures, LockChecksTheRectangleAndUnlockUploadsTheRows)
     EXPECT_EQ(ReadBack(texture)[0], 0xFF000040u);
 }
 
+// A loaded picture is only drawn as a rule: once uploaded it keeps no pixel
+// copy, and a lock reads the copy back from OpenGL as it was (transparent
+// black outside the picture, whatever OpenGL holds there) and keeps it, so
+// that writes are uploaded as before.  Created textures keep their copy.
+TEST_F(Textures, ALoadedPictureGivesItsPixelCopyUpAndALockReadsItBack)
+{
+    const auto body = [](const core::dynamic_interface<ITexture>& texture) {
+        return dynamic_cast<kernel_impl::COglIncTexture*>(texture.get());
+    };
+    auto texture = Load(GradientPng(300, 200), 0, "gradient");
+    auto grey = Load(GradientPng(300, 200), 2);
+    auto created = Gfx().CreateTexture(300, 200);
+    ASSERT_TRUE(texture && grey && created);
+    EXPECT_FALSE(body(texture)->HasPixelCopy());
+    EXPECT_FALSE(body(grey)->HasPixelCopy());
+    EXPECT_TRUE(body(created)->HasPixelCopy());
+
+    // Something in OpenGL's padding, where the dropped copy had zeros.
+    const std::uint32_t stray[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
+    glBindTexture(GL_TEXTURE_2D, texture->GetOglTexture());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 400, 10, 2, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, stray);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 3, 230, 2, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, stray);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    const std::uint32_t* pixels = texture->Lock(true, 0, 0, 0, 0);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixels[5 * 512 + 7], 0xFF070540u);
+    EXPECT_EQ(pixels[199 * 512 + 299], 0xFF2BC740u);
+    EXPECT_EQ(pixels[10 * 512 + 400], 0u) << "right of the picture is transparent black";
+    EXPECT_EQ(pixels[230 * 512 + 3], 0u) << "below the picture is transparent black";
+    texture->Unlock();
+    EXPECT_TRUE(body(texture)->HasPixelCopy()) << "the copy read back is kept";
+    EXPECT_EQ(grey->Lock(true, 5, 7, 1, 1)[0] & 0xFF000000u, 0xFF000000u);
+    grey->Unlock();
+
+    std::uint32_t* pixel = texture->Lock(false, 20, 30, 1, 1);
+    ASSERT_NE(pixel, nullptr);
+    *pixel = 0xFF123456u;
+    texture->Unlock();
+    EXPECT_EQ(ReadBack(texture)[30 * 512 + 20], 0xFF123456u) << "a writing unlock uploads";
+
+    // A copy reads its source back for the moment only.
+    auto source = Load(GradientPng(300, 200));
+    auto copy = Gfx().CopyTexture(source, "copy");
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(body(source)->HasPixelCopy());
+    EXPECT_EQ(copy->Lock(true, 7, 5, 1, 1)[0], 0xFF070540u);
+    copy->Unlock();
+
+    // Once the service let go of the OpenGL texture there is nothing to read.
+    body(source)->ReleaseOglData();
+    EXPECT_EQ(source->Lock(true, 0, 0, 0, 0), nullptr);
+}
+
 // A loaded texture that goes away leaves its storage for the next picture
 // of the same texture size: the new texture must show nothing of the old
 // one, neither in its pixel copy nor in OpenGL.

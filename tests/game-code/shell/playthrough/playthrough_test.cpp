@@ -6,7 +6,9 @@
 // level 2; then the menu: the options changed, a second profile added and
 // removed, exit.  A second start resumes the adventure where it was left.
 // After each moment the files on disk are read and a screenshot is left in
-// screenshots/ as playthrough_NN_<moment>.png.
+// screenshots/ as playthrough_NN_<moment>.png.  With PLAYTHROUGH_MEMORY_LOG
+// set to a file name, the process's memory at each moment is written there
+// too (bench_playthrough reads it).
 #include "../real_game_run.h"
 #include "player.h"
 #include "temp_folder.h"
@@ -25,8 +27,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -144,6 +149,57 @@ std::string SaveFolderProblems(const std::string& home)
     return problems.empty() ? "ok" : problems.substr(1);
 }
 
+// The process's memory in kilobytes: now (VmRSS) and its peak so far (VmHWM).
+struct Memory {
+    long rss_kb = 0;
+    long peak_kb = 0;
+
+    static Memory Now()
+    {
+        Memory m;
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmRSS:", 0) == 0)
+                m.rss_kb = std::atol(line.c_str() + 6);
+            else if (line.rfind("VmHWM:", 0) == 0)
+                m.peak_kb = std::atol(line.c_str() + 6);
+        }
+        return m;
+    }
+};
+
+// Writes, at each moment, a line "<moment> <rss> <largest rss since the last
+// moment> <peak so far>" (kilobytes) to the file PLAYTHROUGH_MEMORY_LOG names;
+// the peak rising within a frame (a load) counts for the moment it rose in.
+class MemoryLog {
+public:
+    MemoryLog()
+    {
+        if (const char* path = std::getenv("PLAYTHROUGH_MEMORY_LOG"))
+            out_.open(path, std::ios::app);
+    }
+    bool On() const { return out_.is_open(); }
+    void Frame()
+    {
+        const Memory now = Memory::Now();
+        largest_kb_ = std::max({largest_kb_, now.rss_kb, now.peak_kb > last_peak_kb_ ? now.peak_kb : 0L});
+        last_peak_kb_ = now.peak_kb;
+    }
+    void Moment(const std::string& name)
+    {
+        Frame();
+        const Memory now = Memory::Now();
+        out_ << name << ' ' << now.rss_kb << ' ' << largest_kb_ << ' ' << now.peak_kb << std::endl;
+        largest_kb_ = now.rss_kb;
+    }
+
+private:
+    std::ofstream out_;
+    long largest_kb_ = 0;
+    long last_peak_kb_ = 0;
+};
+
 // EXIT and OK from the main menu; the game then ends by itself.
 void ExitSteps(Player& p)
 {
@@ -221,6 +277,8 @@ protected:
         std::snprintf(number, sizeof number, "%02d", ++shots);
         p.Shoot(std::string("playthrough_") + number + "_" + prefix + moment + ".png");
         disks[moment] = ReadDisk(run.Home());
+        if (memory.On())
+            memory.Moment(prefix + moment);
         if (moment == "shop" || moment == "built" || moment == "level_2" || moment == "exit" ||
             moment == "menu_after_adventure")
             progress[moment] = Progress::Now(epochs_depot->GetCurrentConstructionId(0), &p.Game().GetOptionsHost());
@@ -231,13 +289,19 @@ protected:
         Player::next_plan = std::move(plan);
         Player::next_moment = [this](Player& p, const std::string& moment) { Watch(p, moment); };
         Player::next_menu_script = std::move(menu_script);
+        if (memory.On())
+            Player::next_frame = [this] { memory.Frame(); };
         std::shared_ptr<Player> player;
         run.Run(player, true);
+        if (memory.On())
+            memory.Moment(prefix + "end");
         Player::next_moment = nullptr;
         Player::next_menu_script = nullptr;
+        Player::next_frame = nullptr;
     }
 
     RealGameRun run;
+    MemoryLog memory;
     int shots = 0;
     std::string prefix; // of the moments' screenshots
     std::map<std::string, Disk> disks;

@@ -182,15 +182,18 @@ core::dynamic_interface<ITexture> CopyOf(COglTexture& source, const char* name)
     COglTexture* body = AsOglTexture(copy);
     if (body == nullptr)
         return {};
+    // A source read back for the copy gives its pixels up again afterwards.
+    const bool source_had_copy = source.HasPixelCopy();
     const std::uint32_t* from = source.Lock(true, 0, 0, 0, 0);
     std::uint32_t* to = from != nullptr ? body->Lock(false, 0, 0, 0, 0) : nullptr;
-    if (to == nullptr) {
-        if (from != nullptr)
-            source.Unlock();
+    if (to != nullptr)
+        std::memcpy(to, from, static_cast<std::size_t>(size.width) * size.height * 4);
+    if (from != nullptr)
+        source.Unlock();
+    if (!source_had_copy)
+        source.DropPixelCopy();
+    if (to == nullptr)
         return {};
-    }
-    std::memcpy(to, from, static_cast<std::size_t>(size.width) * size.height * 4);
-    source.Unlock();
     body->Unlock();
     body->SetName(name);
     body->SetGrayed(source.IsGrayed());
@@ -232,7 +235,7 @@ void COglIncTexture::SetSizes(const core::size2<int>& size, const core::size2<in
 
 std::uint32_t* COglIncTexture::Lock(bool read_only, int x, int y, int width, int height)
 {
-    if (is_target_ || !pixels_)
+    if (is_target_)
         return nullptr;
     if (width == 0 && height == 0) {
         width = size_.width;
@@ -240,6 +243,8 @@ std::uint32_t* COglIncTexture::Lock(bool read_only, int x, int y, int width, int
     }
     // Compared as distances from the edge: x + width may not fit an int.
     if (x < 0 || y < 0 || width < 0 || height < 0 || width > size_.width - x || height > size_.height - y)
+        return nullptr;
+    if (!ReadPixelsBack())
         return nullptr;
     lock_left_ = x;
     lock_top_ = y;
@@ -271,7 +276,7 @@ unsigned COglIncTexture::GetRepeatingTexture()
 {
     if (ogl_target_ == GL_TEXTURE_2D)
         return ogl_name_;
-    if (!pixels_ || ogl_name_ == 0)
+    if (!ReadPixelsBack())
         return 0;
     if (repeating_name_ == 0) {
         repeating_name_ = MakeOglTexture(GL_TEXTURE_2D, size_, pixels_.get(), size_);
@@ -311,6 +316,42 @@ bool COglIncTexture::MakeGray()
     }
     Unlock();
     grayed_ = true;
+    return true;
+}
+
+void COglIncTexture::DropPixelCopy()
+{
+    if (!locked_ && !is_target_ && ogl_name_ != 0)
+        pixels_.reset();
+}
+
+bool COglIncTexture::ReadPixelsBack()
+{
+    if (pixels_)
+        return true;
+    if (is_target_ || ogl_name_ == 0)
+        return false;
+    PixelCopy pixels = AllocatePixels(size_);
+    if (!pixels) {
+        if (kernel_log.is_available())
+            kernel_log->Error("Error: can't read texture %s back - out of memory.", name_.c_str());
+        return false;
+    }
+    {
+        const ScopedBinding binding(ogl_target_, ogl_name_);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glGetTexImage(ogl_target_, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.get());
+    }
+    ClearGlErrors();
+    // The copy was transparent black outside the picture; OpenGL holds only
+    // the texels filtering reads there (see MakeOglTexture).
+    const auto width = static_cast<std::size_t>(size_.width);
+    for (int y = 0; y < size_.height; ++y) {
+        const std::size_t from = y < img_size_.height ? static_cast<std::size_t>(img_size_.width) : 0;
+        std::fill(pixels.get() + y * width + from, pixels.get() + (y + 1) * width, 0u);
+    }
+    pixels_ = std::move(pixels);
     return true;
 }
 
@@ -422,6 +463,8 @@ core::dynamic_interface<ITexture> LoadOglTexture(const char* file_or_data, unsig
         NewTexture(ogl_name, GL_TEXTURE_2D, std::move(pixels), tex_size, img_size, name));
     if (texture && (flags & 2) != 0)
         AsOglTexture(texture)->MakeGray();
+    if (texture)
+        AsOglTexture(texture)->DropPixelCopy();
     return texture;
 }
 

@@ -1,8 +1,11 @@
-// Textures of the OpenGL graphics service.  Every texture keeps a 32-bit copy
-// of its pixels (0xAARRGGBB words, rows from the top) in system memory, so it
-// can be read and changed without OpenGL reads and uploaded again; created
-// and loaded textures are power-of-two sized with the picture top left.
-// Main thread only, with the service's OpenGL context current.
+// Textures of the OpenGL graphics service.  A texture's pixels can be read
+// and changed through a 32-bit copy of them (0xAARRGGBB words, rows from the
+// top) in system memory, uploaded again on a writing unlock.  Created
+// textures keep that copy from the start; a loaded picture gives it up once
+// uploaded (OpenGL holds the same words, and most pictures are only drawn)
+// and reads it back from OpenGL at its first lock, keeping it from then on.
+// Created and loaded textures are power-of-two sized with the picture top
+// left.  Main thread only, with the service's OpenGL context current.
 #pragma once
 
 #include "core/object_chain.h"
@@ -64,6 +67,11 @@ public:
     // Turns the pixels grey in place and uploads them; false (logged) when the
     // texture has no OpenGL texture or cannot be locked.
     bool MakeGray();
+    // Frees the pixel copy of a texture whose OpenGL texture holds the same
+    // words, all transparent black outside the picture (a loaded picture, as
+    // uploaded); the next lock reads it back.  Nothing while locked.
+    void DropPixelCopy();
+    bool HasPixelCopy() const { return pixels_ != nullptr; }
     // Deletes the OpenGL texture and frees the pixel copy; the sizes stay.
     // The graphics service calls it for every live texture when it goes away.
     void ReleaseOglData();
@@ -78,6 +86,10 @@ protected:
     void SetOglName(unsigned ogl_name) { ogl_name_ = ogl_name; }
 
 private:
+    // The pixel copy, read back from OpenGL when it was dropped; false
+    // without an OpenGL texture, for a target or when memory runs out.
+    bool ReadPixelsBack();
+
     unsigned ogl_name_ = 0;
     unsigned ogl_target_ = 0;
     bool is_target_ = false;
