@@ -246,14 +246,7 @@ TEST(BonusWindow, EveryBonusPlaysOnTheBoardAndIsShot)
     RealGameRun run;
     std::shared_ptr<ScriptedWatcher> watcher;
     auto play = std::make_shared<BonusPlay>();
-    ScriptedWatcher::next_script = [play](BoardWatcher& w) {
-        if (w.frames > 12000)
-            w.finished = true;
-        else
-            (*play)(w);
-    };
-    ASSERT_NO_FATAL_FAILURE(run.Run(watcher));
-    ScriptedWatcher::next_script = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PlayBoard(run, watcher, play));
 
     ASSERT_TRUE(watcher->loaded);
     EXPECT_TRUE(play->names_checked);
