@@ -1,8 +1,9 @@
 // The real game watched once it has loaded (the high scores open, the
 // common city built): the watcher puts its stand-in scenes in, then plays a
 // list of steps, each before the game's frame once its seconds have passed
-// since the step before; the run ends with the last step.  A shot is
-// the window's picture at the end of the frame, written to screenshots/.
+// since the step before (and, for a step that names one, once its state
+// holds); the run ends with the last step.  A shot is the window's picture
+// at the end of the frame, written to screenshots/.
 #pragma once
 
 #include "real_game_run.h"
@@ -12,6 +13,8 @@
 #include "kernel/graphics/impl/ogl_graphics.h"
 #include "user/hiscores.h"
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -20,10 +23,14 @@
 #include <vector>
 
 // A step of the script: runs once `after` seconds have passed since the
-// step before.
+// step before and `when`, if given, holds; a state that does not come
+// within `when_limit` seconds more fails the test, and the step runs then.
 struct TimedStep {
+    static constexpr float when_limit = 30.0f;
+
     float after;
     std::function<void()> action;
+    std::function<bool()> when = {};
 };
 
 class TimedWatcher : public velmo::test::ForwardingRunnable {
@@ -38,7 +45,7 @@ public:
             since_ = 0.0f;
         }
         since_ += dt;
-        if (ready_ && next_ < steps.size() && since_ >= steps[next_].after) {
+        if (ready_ && next_ < steps.size() && Due(steps[next_])) {
             since_ = 0.0f;
             // A step may put steps after itself.
             const std::function<void()> action = steps[next_++].action;
@@ -82,6 +89,16 @@ protected:
     std::shared_ptr<CGame> game_;
 
 private:
+    bool Due(const TimedStep& step) const
+    {
+        if (since_ < step.after || !step.when || step.when())
+            return since_ >= step.after;
+        if (since_ < step.after + TimedStep::when_limit)
+            return false;
+        ADD_FAILURE() << "a step's state never came";
+        return true;
+    }
+
     bool ready_ = false;
     std::size_t next_ = 0;
     float since_ = 0.0f;

@@ -264,7 +264,7 @@ struct ScriptedWatcher : BoardWatcher {
 };
 
 // Runs the game with a scripted watcher that plays `play` every frame of
-// the board until the play finishes it.  Bounded by loop time, not frames:
+// the board until the play finishes it; the board's level must load.  Bounded by loop time, not frames:
 // an idle machine runs several hundred frames a second.  Wrap the call in
 // ASSERT_NO_FATAL_FAILURE.
 template <class Play>
@@ -284,6 +284,7 @@ void PlayBoard(RealGameRun& run, std::shared_ptr<ScriptedWatcher>& watcher, std:
     };
     run.Run(watcher);
     ScriptedWatcher::next_script = nullptr;
+    ASSERT_TRUE(watcher && watcher->loaded) << "the board's level loaded";
 }
 
 inline velmo::core::point2f Centre(const CGameField& field, std::int64_t c)

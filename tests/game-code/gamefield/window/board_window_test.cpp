@@ -269,7 +269,6 @@ TEST(BoardWindow, PlaysWithTheMouseAndOpensAndCloses)
     auto play = std::make_shared<Play>();
     ASSERT_NO_FATAL_FAILURE(PlayBoard(run, watcher, play));
 
-    ASSERT_TRUE(watcher->loaded);
     EXPECT_EQ(play->step, 18) << "the play reached its end";
     EXPECT_TRUE(play->scroll_seen) << "the game's window has render targets: the board unrolls from the scroll";
     ASSERT_EQ(watcher->measured.size(), 2u);

@@ -248,7 +248,6 @@ TEST(BonusWindow, EveryBonusPlaysOnTheBoardAndIsShot)
     auto play = std::make_shared<BonusPlay>();
     ASSERT_NO_FATAL_FAILURE(PlayBoard(run, watcher, play));
 
-    ASSERT_TRUE(watcher->loaded);
     EXPECT_TRUE(play->names_checked);
     for (const std::string& name : play->unknown_names)
         ADD_FAILURE() << "the settings name an unknown " << name;

@@ -194,7 +194,8 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
                  seen.celebrating = w.Shop().GetState() == CShopScene::STATE_FLOW;
                  w.Shoot("shop_epoch_celebration.png");
              }},
-            {6.0f, [&w] { w.Shoot("shop_epoch_complete.png"); }},
+            {6.0f, [&w] { w.Shoot("shop_epoch_complete.png"); },
+             [&w] { return w.Shop().GetEpochCompleteDialog()->GetOpenState() == AWidget::OPENED; }},
             {0.05f,
              [&w] {
                  w.ClickOn(*w.Shop().GetEpochCompleteDialog(), "ID_OK",
