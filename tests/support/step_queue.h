@@ -1,22 +1,34 @@
 // Steps that window tests play one a frame, each saying when it is done:
-// waits, and the real mouse warped onto a place and clicked there.
+// waits, and the real mouse warped onto a place and clicked there; and a
+// watcher that plays them on a stage of its own once the watched game's
+// part is over.
 #pragma once
 
+#include "forwarding_runnable.h"
 #include "sdl_input.h"
+#include "window_pixels.h"
+#include "window_screenshot.h"
 
 #include "core/geometry.h"
 #include "core/handles.h"
+#include "core/timers.h"
 #include "gui/gui_dialog.h"
+#include "gui/widget_container.h"
+#include "kernel/graphics/impl/ogl_graphics.h"
 #include "kernel/input.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace velmo::test {
 
@@ -63,9 +75,10 @@ inline void PushWaitFor(std::deque<Step>& steps, std::function<bool()> done, std
 }
 
 // The real mouse warped to where `where` says (asked every frame; nothing
-// ends the move where the mouse is) until the engine sees it there, then a
-// left click.
-inline void PushClick(std::deque<Step>& steps, std::function<std::optional<ScreenPoint>()> where, std::string what)
+// ends the move where the mouse is) until the engine sees it there; gives
+// the point it was moved to.
+inline std::shared_ptr<ScreenPoint> PushMove(std::deque<Step>& steps,
+                                             std::function<std::optional<ScreenPoint>()> where, std::string what)
 {
     auto point = std::make_shared<ScreenPoint>();
     auto frames = std::make_shared<int>(0);
@@ -82,6 +95,13 @@ inline void PushClick(std::deque<Step>& steps, std::function<std::optional<Scree
         }
         return kernel_mouse->GetPosX() == point->first && kernel_mouse->GetPosY() == point->second && *frames > 2;
     });
+    return point;
+}
+
+// The move above, then a left click where it ended.
+inline void PushClick(std::deque<Step>& steps, std::function<std::optional<ScreenPoint>()> where, std::string what)
+{
+    const std::shared_ptr<ScreenPoint> point = PushMove(steps, std::move(where), std::move(what));
     for (bool down : {true, false})
         steps.push_back([=] {
             PushButton(down, point->first, point->second);
@@ -110,5 +130,153 @@ inline void PushClickOn(std::deque<Step>& steps, std::function<std::shared_ptr<C
         },
         id);
 }
+
+// Where a watcher shows its dialogs: the whole window, open, taking the
+// keyboard and the mouse.
+class Stage final : public AWidgetContainer {
+public:
+    Stage() : AWidgetContainer(KEYBOARD_KEYS, MOUSE_TAKES, OPENED) { SetSize(1024.0f, 768.0f); }
+
+protected:
+    bool DoUpdate(float) override { return true; }
+    void DoRender() override {}
+};
+
+// Passes the game's frames on until its part is over (GameDone after a
+// frame, or the game ends), then plays its own steps on a stage in place of
+// the game's frames, one step tried once a frame until it says it is done.
+// The running step is out of the list, so that it may put steps before the
+// rest.  A shot is the window's picture at the end of a frame, written into
+// the folder given, with the pixels asked for read back as "<shot> <probe>".
+// The script is bounded by loop time, not frames: an idle machine runs
+// several hundred frames a second through the same steps.
+class StageWatcher : public ForwardingRunnable {
+public:
+    using Step = test::Step;
+    using Probes = std::map<std::string, ScreenPoint>;
+    static constexpr std::int64_t script_limit_ms = 240 * 1000;
+
+    // `wait_limit`: the frames a WaitFor waits unless told otherwise.
+    StageWatcher(std::shared_ptr<IRunnable> game, std::filesystem::path shot_folder, int wait_limit)
+        : ForwardingRunnable(std::move(game)), shot_folder_(std::move(shot_folder)), wait_limit_(wait_limit)
+    {
+    }
+
+    void ProcessInput(float dt) override
+    {
+        if (showing_)
+            stage_->ProcessInput(dt);
+        else
+            ForwardingRunnable::ProcessInput(dt);
+    }
+    bool Update(float dt) override
+    {
+        if (!showing_) {
+            if (ForwardingRunnable::Update(dt) && !GameDone())
+                return true;
+            reached_end = true;
+            stage_ = std::make_shared<Stage>();
+            if (!Begin())
+                return false;
+            showing_ = true;
+            script_clock_.start();
+        }
+        stage_->Update(dt);
+        if (script_clock_.time() > script_limit_ms) {
+            ADD_FAILURE() << "the script did not end";
+            steps_.clear();
+        }
+        if (steps_.empty()) {
+            End();
+            return false;
+        }
+        Step step = std::move(steps_.front());
+        steps_.pop_front();
+        if (!step())
+            steps_.push_front(std::move(step));
+        return true;
+    }
+    void Render() override
+    {
+        if (!showing_) {
+            ForwardingRunnable::Render();
+            return;
+        }
+        DrawBackdrop();
+        stage_->Render();
+        if (shot_.empty())
+            return;
+        kernel_impl::COglGraphics::Instance()->FlushBatch();
+        SaveWindowPng(shot_folder_ / shot_);
+        for (const auto& [name, point] : probes_)
+            pixels[shot_ + " " + name] = WindowPixel(point.first, point.second);
+        shots.push_back(shot_);
+        probes_.clear();
+        shot_.clear();
+    }
+
+    // The game's part came to its end and the stage took over.
+    bool reached_end = false;
+    std::vector<std::string> shots;
+    std::map<std::string, Rgb> pixels;
+
+protected:
+    // After each of the game's frames: whether its part is over.
+    virtual bool GameDone() const = 0;
+    // The stage's turn begins (the stage is there, still empty); false ends
+    // the run.
+    virtual bool Begin() { return true; }
+    // The steps are done (or the script was cut short).
+    virtual void End() {}
+    // Drawn before the stage each frame.
+    virtual void DrawBackdrop() {}
+
+    // The picture of this frame, once drawn, as `name`.
+    void TakeShot(const std::string& name, Probes probes = {})
+    {
+        shot_ = name;
+        probes_ = std::move(probes);
+    }
+
+    void Do(std::function<void()> action)
+    {
+        into_->push_back([action = std::move(action)] {
+            action();
+            return true;
+        });
+    }
+    void Wait(int frames) { PushWait(*into_, frames); }
+    void WaitFor(std::function<bool()> done, std::string what) { WaitFor(std::move(done), std::move(what), wait_limit_); }
+    void WaitFor(std::function<bool()> done, std::string what, int limit)
+    {
+        PushWaitFor(*into_, std::move(done), std::move(what), limit);
+    }
+    // A step that takes the picture, then two frames for it to be written.
+    void Shoot(const std::string& name, Probes probes = {})
+    {
+        Do([this, name, probes] { TakeShot(name, probes); });
+        Wait(2);
+    }
+    // The real mouse moved over the control `id` of the dialog `dialog()`
+    // gives, and clicked.
+    void ClickOn(std::function<std::shared_ptr<CGuiDialog>()> dialog, const std::string& id)
+    {
+        PushClickOn(*into_, std::move(dialog), id);
+    }
+
+    std::shared_ptr<Stage> stage_;
+    std::deque<Step> steps_;
+    // Where the script's helpers put their steps: a step may gather steps
+    // of its own there to put before the rest.
+    std::deque<Step>* into_ = &steps_;
+
+private:
+    std::filesystem::path shot_folder_;
+    int wait_limit_;
+    bool showing_ = false;
+    core::loop_timer script_clock_;
+    std::string shot_;
+    Probes probes_;
+};
 
 } // namespace velmo::test

@@ -21,6 +21,12 @@ inline std::string Text(const Rgb& c)
     return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
 }
 
+// The sum of the channels: 0 for black, 765 for white.
+inline int Brightness(const Rgb& c)
+{
+    return c.r + c.g + c.b;
+}
+
 inline bool Near(const Rgb& a, const Rgb& b, int tolerance = 0)
 {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;

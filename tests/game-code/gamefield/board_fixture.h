@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gamefield_test {
@@ -219,6 +221,23 @@ inline int SettleBoard(CChipsField& field, std::vector<std::uint64_t>* bombs = n
     }
     RunFor(field, 1.0f);
     return steps;
+}
+
+// A pair of neighbours whose swap makes a line, from the model's move bits;
+// (-1, -1) when the board has none.
+inline std::pair<std::int64_t, std::int64_t> ValidMove(CBoardModel& model)
+{
+    CChipsField& chips = model.Chips();
+    const CellGrid& grid = model.GetGrid();
+    chips.FindAvailMoves();
+    for (std::uint64_t c = 0; c < chips.GetCellCount(); ++c) {
+        const std::uint64_t bits = chips.GetMoveBits(c);
+        if (bits & MOVE_RIGHT)
+            return {std::int64_t(c), grid.Step(std::int64_t(c), 1, 0)};
+        if (bits & MOVE_DOWN)
+            return {std::int64_t(c), grid.Step(std::int64_t(c), 0, 1)};
+    }
+    return {-1, -1};
 }
 
 } // namespace gamefield_test

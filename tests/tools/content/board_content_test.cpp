@@ -151,26 +151,15 @@ void write_file(const fs::path& path, const std::string& text)
 
 TEST(BoardGenerators, SameBytesEveryRunAndAsTheBuild)
 {
-    TempFolder first, second;
     const std::string sheet = VELMO_CONTENT_GEN_DIR "/../screenshots/field_art.png";
-    for (const char* name : {"field", "levels"}) {
-        SCOPED_TRACE(name);
-        const std::string script = std::string("make_") + name + ".py";
-        ASSERT_EQ(run_generator(script, VELMO_CONTENT_DIR, first / name).status, 0);
-        ASSERT_EQ(run_generator(script, VELMO_CONTENT_DIR, second / name,
-                                std::string(name) == "field" ? " --sheet " + quoted(sheet) : "").status, 0);
-        const auto tree = file_tree(first / name);
-        EXPECT_TRUE(tree == file_tree(second / name)) << "two runs made different files";
-        EXPECT_TRUE(tree == file_tree(std::string(VELMO_CONTENT_GEN_DIR "/") + name)) << "the build's files differ";
-    }
-    EXPECT_EQ(file_tree(first / "levels").size(), 121u) << "120 levels and the empty one";
+    EXPECT_FALSE(SameBytesEveryRun("make_field.py", "field", " --sheet " + quoted(sheet)).empty());
+    EXPECT_EQ(SameBytesEveryRun("make_levels.py", "levels").size(), 121u) << "120 levels and the empty one";
     EXPECT_TRUE(fs::exists(sheet)) << "the contact sheet for looking at";
 }
 
 // The field generator draws where the graphics script cuts.
 TEST(BoardGenerators, FieldRefusesAScriptThatCutsElsewhere)
 {
-    const std::string script = ReadWholeFile(VELMO_CONTENT_DIR "/Settings/graphics.xml");
     const std::string ruby = R"(<Sprite alias="chip_ruby" rect="0, 0, 48, 48" hot_spot="24, 24"/>)";
     const struct {
         const char* name;
@@ -182,17 +171,9 @@ TEST(BoardGenerators, FieldRefusesAScriptThatCutsElsewhere)
         {"missing", "", "chip_ruby"},
         {"not drawn", ruby + R"(<Sprite alias="chip_coal" rect="0, 0, 48, 48" hot_spot="24, 24"/>)", "chip_coal"},
     };
-    ASSERT_NE(script.find(ruby), std::string::npos);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempFolder content;
-        std::string changed = script;
-        changed.replace(changed.find(ruby), ruby.size(), c.replacement);
-        write_file(content / "Settings/graphics.xml", changed);
-        const RunResult run = run_generator("make_field.py", content.Path(), content / "out");
-        EXPECT_EQ(run.status, 1);
-        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
-        EXPECT_FALSE(fs::exists(content / "out.stamp"));
+        ExpectScriptRefused("make_field.py", ruby, c.replacement, c.message);
     }
 }
 

@@ -389,14 +389,8 @@ TEST_F(ControlsContentTest, TheTestDialogOfEveryControlNamesOnlyWhatExists)
 
 TEST(ControlsGenerator, SameBytesEveryRunAndAsTheBuild)
 {
-    TempFolder first, second;
     const std::string sheet = VELMO_CONTENT_GEN_DIR "/../screenshots/controls_art.png";
-    ASSERT_EQ(run_generator("make_controls.py", VELMO_CONTENT_DIR, first / "controls").status, 0);
-    ASSERT_EQ(run_generator("make_controls.py", VELMO_CONTENT_DIR, second / "controls", " --sheet " + quoted(sheet)).status,
-              0);
-    const auto tree = file_tree(first / "controls");
-    EXPECT_TRUE(tree == file_tree(second / "controls")) << "two runs made different files";
-    EXPECT_TRUE(tree == file_tree(VELMO_CONTENT_GEN_DIR "/controls")) << "the build's pictures differ";
+    const auto tree = SameBytesEveryRun("make_controls.py", "controls", " --sheet " + quoted(sheet));
     EXPECT_TRUE(tree.count("Textures/Gui/panels.png"));
     EXPECT_TRUE(tree.count("Textures/Gui/controls.png"));
     EXPECT_TRUE(fs::exists(sheet)) << "the contact sheet for looking at";
@@ -407,7 +401,6 @@ TEST(ControlsGenerator, SameBytesEveryRunAndAsTheBuild)
 // draw or misses one stops it with the alias in its message.
 TEST(ControlsGenerator, RefusesAGraphicsScriptThatCutsElsewhere)
 {
-    const std::string script = ReadWholeFile(VELMO_CONTENT_DIR "/Settings/graphics.xml");
     const std::string tick = R"(<Sprite alias="check_tick" rect="672, 232, 32, 32"/>)";
     const std::string strip = R"(<Sprite alias="button_large" rect="0, 0, 208, 56" frames="4"/>)";
     const struct {
@@ -423,16 +416,7 @@ TEST(ControlsGenerator, RefusesAGraphicsScriptThatCutsElsewhere)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_NE(script.find(c.line), std::string::npos);
-        TempFolder content;
-        fs::create_directories(content / "Settings");
-        std::string changed = script;
-        changed.replace(changed.find(c.line), c.line.size(), c.replacement);
-        std::ofstream(content / "Settings/graphics.xml") << changed;
-        const RunResult run = run_generator("make_controls.py", content.Path(), content / "out");
-        EXPECT_EQ(run.status, 1);
-        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
-        EXPECT_FALSE(fs::exists(content / "out.stamp"));
+        ExpectScriptRefused("make_controls.py", c.line, c.replacement, c.message);
     }
 }
 
@@ -440,28 +424,11 @@ TEST(ControlsGenerator, RefusesAGraphicsScriptThatCutsElsewhere)
 // build, and drawn where the graphics script cuts them.
 TEST(GameControlsGenerator, SameBytesEveryRunAndWhereTheScriptCuts)
 {
-    TempFolder first, second;
-    ASSERT_EQ(run_generator("make_game_controls.py", VELMO_CONTENT_DIR, first / "game_controls").status, 0);
-    ASSERT_EQ(run_generator("make_game_controls.py", VELMO_CONTENT_DIR, second / "game_controls").status, 0);
-    const auto tree = file_tree(first / "game_controls");
-    EXPECT_TRUE(tree == file_tree(second / "game_controls")) << "two runs made different files";
-    EXPECT_TRUE(tree == file_tree(VELMO_CONTENT_GEN_DIR "/game_controls")) << "the build's pictures differ";
-    EXPECT_TRUE(tree.count("Textures/Gui/game_controls.png"));
-
-    const std::string script = ReadWholeFile(VELMO_CONTENT_DIR "/Settings/graphics.xml");
+    EXPECT_TRUE(SameBytesEveryRun("make_game_controls.py", "game_controls").count("Textures/Gui/game_controls.png"));
     const std::string glow = R"(<Sprite alias="trophy_cup_glow" rect="192, 0, 96, 96"/>)";
-    ASSERT_NE(script.find(glow), std::string::npos);
     for (const std::string& replacement : {std::string(R"(<Sprite alias="trophy_cup_glow" rect="190, 0, 96, 96"/>)"),
-                                           std::string()}) {
-        TempFolder content;
-        fs::create_directories(content / "Settings");
-        std::string changed = script;
-        changed.replace(changed.find(glow), glow.size(), replacement);
-        std::ofstream(content / "Settings/graphics.xml") << changed;
-        const RunResult run = run_generator("make_game_controls.py", content.Path(), content / "out");
-        EXPECT_EQ(run.status, 1) << replacement;
-        EXPECT_NE(run.errors.find("trophy_cup_glow"), std::string::npos) << run.errors;
-    }
+                                           std::string()})
+        ExpectScriptRefused("make_game_controls.py", glow, replacement, "trophy_cup_glow");
 }
 
 } // namespace

@@ -35,12 +35,7 @@ std::vector<float> numbers(const std::string& text)
 
 TEST(CursorGenerator, SameBytesEveryRunAndTheScriptsFitThePicture)
 {
-    TempFolder first, second;
-    for (const TempFolder* folder : {&first, &second})
-        ASSERT_EQ(run_generator("make_cursors.py", VELMO_CONTENT_DIR, *folder / "cursors").status, 0);
-    const auto tree = file_tree(first / "cursors");
-    EXPECT_TRUE(tree == file_tree(second / "cursors")) << "two runs made different files";
-    EXPECT_TRUE(tree == file_tree(VELMO_CONTENT_GEN_DIR "/cursors")) << "the build's pictures differ";
+    const auto tree = SameBytesEveryRun("make_cursors.py", "cursors");
 
     const std::string texture = "Textures/Cursor/cursors.png";
     ASSERT_TRUE(tree.count(texture));

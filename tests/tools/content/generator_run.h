@@ -1,12 +1,16 @@
-// Running a content generator from a test, and reading what it wrote.
+// Running a content generator from a test, and reading what it wrote; the
+// checks every generator of pictures passes: the same bytes on every run and
+// in the build, and a graphics script that cuts elsewhere refused.
 #pragma once
 
 #include "temp_folder.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -50,6 +54,45 @@ inline std::map<std::string, std::string> file_tree(const fs::path& folder)
             out[fs::relative(entry.path(), folder).generic_string()] = ReadWholeFile(entry.path().string());
     }
     return out;
+}
+
+// Runs the generator twice on the shipped content into `folder`, the second
+// time with `second_extra`, and gives the files of the first run once both
+// runs and the build's own (content-gen/<folder>) are checked to hold the
+// same bytes; nothing when a run fails.
+inline std::map<std::string, std::string> SameBytesEveryRun(const std::string& script, const std::string& folder,
+                                                            const std::string& second_extra = "")
+{
+    TempFolder first, second;
+    for (const RunResult& run : {run_generator(script, VELMO_CONTENT_DIR, first / folder),
+                                 run_generator(script, VELMO_CONTENT_DIR, second / folder, second_extra)})
+        if (run.status != 0) {
+            ADD_FAILURE() << script << " failed: " << run.errors;
+            return {};
+        }
+    auto tree = file_tree(first / folder);
+    EXPECT_TRUE(tree == file_tree(second / folder)) << script << ": two runs made different files";
+    EXPECT_TRUE(tree == file_tree(std::string(VELMO_CONTENT_GEN_DIR "/") + folder))
+        << script << ": the build's files differ";
+    return tree;
+}
+
+// The generator on the shipped content with `line` of its graphics script
+// replaced: it stops, names `alias` and leaves no stamp.
+inline void ExpectScriptRefused(const std::string& script, const std::string& line, const std::string& replacement,
+                                const std::string& alias)
+{
+    std::string changed = ReadWholeFile(VELMO_CONTENT_DIR "/Settings/graphics.xml");
+    const std::size_t at = changed.find(line);
+    ASSERT_NE(at, std::string::npos) << "the shipped script holds " << line;
+    changed.replace(at, line.size(), replacement);
+    TempFolder content;
+    fs::create_directories(content / "Settings");
+    std::ofstream(content / "Settings/graphics.xml") << changed;
+    const RunResult run = run_generator(script, content.Path(), content / "out");
+    EXPECT_EQ(run.status, 1) << replacement;
+    EXPECT_NE(run.errors.find(alias), std::string::npos) << run.errors;
+    EXPECT_FALSE(fs::exists(content / "out.stamp"));
 }
 
 } // namespace velmo::test

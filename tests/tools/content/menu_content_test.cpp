@@ -36,29 +36,11 @@ std::set<std::string> Union(std::initializer_list<std::set<std::string>> sets)
 
 TEST(MenuDialogsGenerator, SameBytesEveryRunAndWhereTheScriptCuts)
 {
-    TempFolder first, second;
-    ASSERT_EQ(run_generator("make_menu_dialogs.py", VELMO_CONTENT_DIR, first / "menu_dialogs").status, 0);
-    ASSERT_EQ(run_generator("make_menu_dialogs.py", VELMO_CONTENT_DIR, second / "menu_dialogs").status, 0);
-    const auto tree = file_tree(first / "menu_dialogs");
-    EXPECT_TRUE(tree == file_tree(second / "menu_dialogs")) << "two runs made different files";
-    EXPECT_TRUE(tree == file_tree(VELMO_CONTENT_GEN_DIR "/menu_dialogs")) << "the build's pictures differ";
-    EXPECT_TRUE(tree.count("Textures/Gui/menu_dialogs.png"));
-
-    const std::string script = ReadWholeFile(VELMO_CONTENT_DIR "/Settings/graphics.xml");
+    EXPECT_TRUE(SameBytesEveryRun("make_menu_dialogs.py", "menu_dialogs").count("Textures/Gui/menu_dialogs.png"));
     const std::string lock = R"(<Sprite alias="menu_mode_lock" rect="0, 0, 208, 56"/>)";
-    ASSERT_NE(script.find(lock), std::string::npos);
     for (const std::string& replacement :
-         {std::string(R"(<Sprite alias="menu_mode_lock" rect="0, 2, 208, 56"/>)"), std::string()}) {
-        TempFolder content;
-        fs::create_directories(content / "Settings");
-        std::string changed = script;
-        changed.replace(changed.find(lock), lock.size(), replacement);
-        std::ofstream(content / "Settings/graphics.xml") << changed;
-        const RunResult run = run_generator("make_menu_dialogs.py", content.Path(), content / "out");
-        EXPECT_EQ(run.status, 1) << replacement;
-        EXPECT_NE(run.errors.find("menu_mode_lock"), std::string::npos) << run.errors;
-        EXPECT_FALSE(fs::exists(content / "out.stamp"));
-    }
+         {std::string(R"(<Sprite alias="menu_mode_lock" rect="0, 2, 208, 56"/>)"), std::string()})
+        ExpectScriptRefused("make_menu_dialogs.py", lock, replacement, "menu_mode_lock");
 }
 
 // The extras' folders beside the program hold what the generator makes, the

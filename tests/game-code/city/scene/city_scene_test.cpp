@@ -16,6 +16,7 @@
 #include "objects/label.h"
 #include "scenes/city/city_scene.h"
 #include "scenes/city/common_city.h"
+#include "stand_in_scene.h"
 #include "systems/controls.h"
 #include "systems/controls/controls_provider.h"
 #include "timed_particles.h"
@@ -51,30 +52,6 @@ const char* const city_script = R"(<City>
     <ClickButtonLabel style="hint" string="click" left="512" top="700" blink_period="2"/>
 </City>)";
 
-// An opener: runs until told to stop with a result, and counts its starts.
-class Opener : public AScene {
-public:
-    explicit Opener(const std::string& name) : AScene(name) {}
-    void PreRun() override
-    {
-        AScene::PreRun();
-        entries.push_back(GetEntryCode());
-    }
-    bool Update(float) override { return running; }
-    void Stop(int result)
-    {
-        SetResult(result);
-        running = false;
-    }
-
-    bool running = true;
-    std::vector<int> entries;
-
-protected:
-    bool DoLoad() override { return true; }
-    void DoUnload() override {}
-};
-
 class CitySceneTest : public DepotsFixture {
 protected:
     void SetUp() override
@@ -93,7 +70,7 @@ protected:
         // The graphics world's size, which the scene takes when there is one.
         scene_->SetSize(1024.0f, 768.0f);
         for (const auto& [id, name] : {std::pair{SCENE_MENU, "Menu"}, {SCENE_SHOP, "Shop"}, {SCENE_GAME, "Game"}}) {
-            openers_[id] = std::make_shared<Opener>(name);
+            openers_[id] = std::make_shared<StandInScene>(name);
             game_.AddScene(id, openers_[id]);
         }
         game_.AddScene(SCENE_CITY, scene_);
@@ -115,7 +92,6 @@ protected:
         openers_[opener]->Stop(result);
         ASSERT_TRUE(game_.Update(0.0f));
         ASSERT_EQ(game_.GetCurrentSceneId(), SCENE_CITY);
-        openers_[opener]->running = true;
     }
 
     // One frame of `dt` seconds: input, then update.
@@ -155,7 +131,7 @@ protected:
     core::static_interface<engine_impl::IControlsProvider> controls_;
     std::shared_ptr<CCommonCity> city_;
     std::shared_ptr<CCityScene> scene_;
-    std::map<int, std::shared_ptr<Opener>> openers_;
+    std::map<int, std::shared_ptr<StandInScene>> openers_;
     CGame game_;
 };
 

@@ -5,20 +5,16 @@
 // epoch with a rest on a building for its info and a first build with its
 // salute, then the best city; each click goes back to the menu.  The
 // screenshots city_*.png are left in screenshots/.
-#include "../../shell/real_game_run.h"
-#include "forwarding_runnable.h"
+#include "../../shell/timed_watcher.h"
 #include "sdl_input.h"
+#include "stand_in_scene.h"
 #include "window_pixels.h"
-#include "window_screenshot.h"
 
 #include "controls/info_dialog.h"
 #include "core/handles.h"
-#include "gui/scene.h"
-#include "kernel/graphics/impl/ogl_graphics.h"
 #include "scenes/city/city_scene.h"
 #include "scenes/city/common_city.h"
 #include "scenes/shop/epochs_depot.h"
-#include "user/hiscores.h"
 #include "user/user.h"
 
 #include <SDL.h>
@@ -38,71 +34,15 @@ using velmo::AWidget;
 using velmo::test::GameWindow;
 using velmo::test::PushButton;
 using velmo::test::Rgb;
+using velmo::test::StandInScene;
 
-// Stands in for the menu: the city comes back to it.
-class MenuStandIn : public velmo::AScene {
+// Stands in for the menu once the game has loaded: the city comes back to
+// it.  The shots keep the pixels at the probes.
+class CityWatcher : public TimedWatcher {
 public:
-    MenuStandIn() : AScene("Menu") {}
-    void PreRun() override
-    {
-        AScene::PreRun();
-        entries.push_back(GetEntryCode());
-    }
-    bool Update(float) override { return true; }
-    std::vector<int> entries;
+    explicit CityWatcher(std::shared_ptr<CGame> game) : TimedWatcher(std::move(game)) {}
 
-protected:
-    bool DoLoad() override { return true; }
-    void DoUnload() override {}
-};
-
-// One step of the visit: runs once its seconds have passed since the step
-// before.
-struct Step {
-    float after;
-    std::function<void()> action;
-};
-
-class CityWatcher : public velmo::test::ForwardingRunnable {
-public:
-    explicit CityWatcher(std::shared_ptr<CGame> game) : ForwardingRunnable(game), game_(std::move(game)) {}
-
-    bool Update(float dt) override
-    {
-        // The loading has run every stage once the high scores are open.
-        if (!ready_ && hiscores_depot.exists() && game_->GetCommonCity()) {
-            ready_ = true;
-            menu = std::make_shared<MenuStandIn>();
-            game_->AddScene(SCENE_MENU, menu);
-            game_->SwitchScene(SCENE_MENU, 1);
-            since_ = 0.0f;
-        }
-        since_ += dt;
-        if (ready_ && next_ < steps.size() && since_ >= steps[next_].after) {
-            since_ = 0.0f;
-            steps[next_++].action();
-        }
-        if (ready_ && next_ >= steps.size())
-            return false;
-        return ForwardingRunnable::Update(dt);
-    }
-
-    void Render() override
-    {
-        ForwardingRunnable::Render();
-        if (!shot_.empty()) {
-            velmo::kernel_impl::COglGraphics::Instance()->FlushBatch();
-            velmo::test::SaveWindowPng(fs::path(VELMO_SCREENSHOT_DIR) / shot_);
-            std::vector<Rgb>& pixels = shots[shot_];
-            for (const auto& [x, y] : probes)
-                pixels.push_back(velmo::test::WindowPixel(x, y));
-            shot_.clear();
-        }
-    }
-
-    void Shoot(const std::string& name) { shot_ = name; }
     CCommonCity& City() { return *game_->GetCommonCity(); }
-    CGame& Game() { return *game_; }
 
     // The centre of a construction's foot, where its picture is solid.
     static std::pair<int, int> FootOf(CConstruction& c)
@@ -111,17 +51,23 @@ public:
         return {int((r.left + r.right) / 2.0f), int(r.bottom - 30.0f)};
     }
 
-    std::vector<Step> steps;
     std::vector<std::pair<int, int>> probes;
-    std::map<std::string, std::vector<Rgb>> shots;
-    std::shared_ptr<MenuStandIn> menu;
+    std::map<std::string, std::vector<Rgb>> probed;
+    std::shared_ptr<StandInScene> menu;
 
 private:
-    std::shared_ptr<CGame> game_;
-    bool ready_ = false;
-    std::size_t next_ = 0;
-    float since_ = 0.0f;
-    std::string shot_;
+    void Ready() override
+    {
+        menu = std::make_shared<StandInScene>("Menu");
+        game_->AddScene(SCENE_MENU, menu);
+        game_->SwitchScene(SCENE_MENU, 1);
+    }
+    void Shot(const std::string& name) override
+    {
+        std::vector<Rgb>& pixels = probed[name];
+        for (const auto& [x, y] : probes)
+            pixels.push_back(velmo::test::WindowPixel(x, y));
+    }
 };
 
 // A watcher whose steps the test sets before the game starts.
@@ -249,11 +195,11 @@ TEST(CityWindow, TheCityGrowsOnItsCoast)
     for (const char* name : {"city_empty.png", "city_all_upgrade_0.png", "city_all_upgrade_1.png",
                              "city_all_upgrade_2.png", "city_middle_epoch.png", "city_hover_info.png",
                              "city_building.png", "city_build_salute.png", "city_best.png"})
-        EXPECT_TRUE(w.shots.count(name)) << name;
+        EXPECT_TRUE(w.probed.count(name)) << name;
     const auto changed = [&w](const char* a, const char* b) {
         int count = 0;
-        const auto& x = w.shots.at(a);
-        const auto& y = w.shots.at(b);
+        const auto& x = w.probed.at(a);
+        const auto& y = w.probed.at(b);
         for (std::size_t i = 0; i < x.size() && i < y.size(); ++i)
             count += Distance(x[i], y[i]) > 40 ? 1 : 0;
         return count;

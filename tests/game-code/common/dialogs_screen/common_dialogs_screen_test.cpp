@@ -5,20 +5,12 @@
 // screenshot of it in screenshots/, clicks its way out by the control's id
 // with the real mouse, and closes it.
 #include "../../shell/real_game_run.h"
-#include "sdl_input.h"
 #include "step_queue.h"
-#include "forwarding_runnable.h"
 #include "window_pixels.h"
-#include "window_screenshot.h"
 
 #include "core/handles.h"
 #include "game_types.h"
 #include "gui/gui_dialog_ex.h"
-#include "gui/gui_page_control.h"
-#include "gui/widget_container.h"
-#include "kernel/graphics/impl/ogl_graphics.h"
-#include "kernel/input.h"
-#include "kernel/window.h"
 #include "scenes/common/common_dialogs.h"
 #include "scenes/common/epoch_selector_dialog.h"
 #include "scenes/common/game_top_panel.h"
@@ -27,10 +19,8 @@
 #include "scenes/common/pause_dialog.h"
 #include "user/user.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -41,85 +31,34 @@
 namespace {
 
 namespace fs = std::filesystem;
-using velmo::test::PushClickOn;
-using velmo::test::PushWait;
-using velmo::test::PushWaitFor;
 using velmo::AWidget;
+using velmo::test::Brightness;
 
-// Where the dialogs live while the watcher shows them.
-class Stage final : public velmo::AWidgetContainer {
+// Runs the game until its menu shows, then plays its own script of steps
+// on the shared dialogs, moved onto the stage.
+class DialogsWatcher final : public velmo::test::StageWatcher {
 public:
-    Stage() : AWidgetContainer(velmo::KEYBOARD_KEYS, velmo::MOUSE_TAKES, OPENED) { SetSize(1024.0f, 768.0f); }
-
-protected:
-    bool DoUpdate(float) override { return true; }
-    void DoRender() override {}
-};
-
-// Runs the game until it has no scene left, then plays its own script of
-// steps on the shared dialogs, one step a frame until the step says done.
-class DialogsWatcher final : public velmo::test::ForwardingRunnable {
-public:
-    using Step = std::function<bool()>;
-
-    explicit DialogsWatcher(std::shared_ptr<CGame> game) : ForwardingRunnable(game), game_(std::move(game))
+    explicit DialogsWatcher(std::shared_ptr<CGame> game)
+        : StageWatcher(game, VELMO_SCREENSHOT_DIR, 600), game_(std::move(game))
     {
         Script();
     }
 
-    void ProcessInput(float dt) override
-    {
-        if (showing_)
-            stage_->ProcessInput(dt);
-        else
-            ForwardingRunnable::ProcessInput(dt);
-    }
-    bool Update(float dt) override
-    {
-        if (!showing_) {
-            if (ForwardingRunnable::Update(dt) && game_->GetCurrentSceneId() != SCENE_MENU)
-                return true;
-            // The stages are over and the menu shows: the dialogs' turn.
-            reached_end = true;
-            dialogs_ = game_->GetCommonDialogs();
-            if (!dialogs_)
-                return false;
-            stage_ = std::make_shared<Stage>();
-            dialogs_->SetScene(stage_.get());
-            showing_ = true;
-        }
-        stage_->Update(dt);
-        if (steps_.empty()) {
-            dialogs_->SetScene(nullptr);
-            return false;
-        }
-        if (steps_.front()())
-            steps_.pop_front();
-        return true;
-    }
-    void Render() override
-    {
-        if (!showing_) {
-            ForwardingRunnable::Render();
-            return;
-        }
-        stage_->Render();
-        if (!shot_.empty()) {
-            velmo::kernel_impl::COglGraphics::Instance()->FlushBatch();
-            velmo::test::SaveWindowPng(fs::path(VELMO_SCREENSHOT_DIR) / shot_);
-            for (const auto& [name, point] : probes_)
-                pixels[shot_ + " " + name] = velmo::test::WindowPixel(point.first, point.second);
-            probes_.clear();
-            shot_.clear();
-        }
-    }
-
-    bool reached_end = false;
     std::map<std::string, int> results;
-    std::map<std::string, velmo::test::Rgb> pixels;
     std::vector<std::string> opened;
 
 private:
+    bool GameDone() const override { return game_->GetCurrentSceneId() == SCENE_MENU; }
+    bool Begin() override
+    {
+        dialogs_ = game_->GetCommonDialogs();
+        if (!dialogs_)
+            return false;
+        dialogs_->SetScene(stage_.get());
+        return true;
+    }
+    void End() override { dialogs_->SetScene(nullptr); }
+
     // Opens the dialog, waits for it to stand open, shoots it, clicks the
     // control `exit_id` and records the result under `name`, then closes
     // it.  `before` prepares the dialog, `probes` are pixels to read back.
@@ -128,53 +67,38 @@ private:
               std::map<std::string, std::pair<int, int>> probes = {})
     {
         auto current = std::make_shared<std::shared_ptr<velmo::CGuiDialogEx>>();
-        steps_.push_back([=] {
+        Do([=] {
             *current = dialog();
             if (!*current) {
                 ADD_FAILURE() << name << " was not built";
-                return true;
+                return;
             }
             if (before)
                 before(**current);
             (*current)->Open();
-            return true;
         });
         WaitFor([current] { return (*current) && (*current)->GetOpenState() == AWidget::OPENED; }, name + " opens");
         Wait(3);
-        steps_.push_back([=] {
+        Do([=] {
             if (*current)
                 opened.push_back(name);
-            shot_ = "common_" + name + ".png";
-            probes_ = probes;
-            return true;
+            TakeShot("common_" + name + ".png", probes);
         });
         Wait(2);
-        Click(current, exit_id);
-        steps_.push_back([=] {
+        ClickOn([current] { return std::shared_ptr<velmo::CGuiDialog>(*current); }, exit_id);
+        Do([=] {
             if (!*current)
-                return true;
+                return;
             results[name] = (*current)->GetResult();
             (*current)->ClearResult();
             (*current)->Close();
-            return true;
         });
         WaitFor([current] { return !(*current) || (*current)->GetOpenState() == AWidget::CLOSED; }, name + " closes");
     }
 
-    // The real mouse moved over the control and clicked.
-    void Click(std::shared_ptr<std::shared_ptr<velmo::CGuiDialogEx>> dialog, const std::string& id)
-    {
-        PushClickOn(steps_, [dialog] { return std::shared_ptr<velmo::CGuiDialog>(*dialog); }, id);
-    }
-    void Wait(int frames) { PushWait(steps_, frames); }
-    void WaitFor(std::function<bool()> done, std::string what)
-    {
-        PushWaitFor(steps_, std::move(done), std::move(what), 600);
-    }
-
     void Script()
     {
-        steps_.push_back([] {
+        Do([] {
             CUser& user = *user_record;
             user.SetGameMode(GAME_MODE_ADVENTURE, 0);
             user.AddValue(GV_RESOURCE_1, 1250);
@@ -183,7 +107,6 @@ private:
             user.AddValue(GV_SCORE, 48200);
             user.AddValue(GV_LIVES, 3);
             user._i_epoch = 2;
-            return true;
         });
         Show("top_panel", [this] { return dialogs_->GetTopPanel(); }, "ID_MENU",
              [](velmo::CGuiDialogEx& d) { static_cast<CAdventureTopPanel&>(d).SetupForShopScene(); },
@@ -208,17 +131,7 @@ private:
 
     std::shared_ptr<CGame> game_;
     std::shared_ptr<CCommonDialogs> dialogs_;
-    std::shared_ptr<Stage> stage_;
-    bool showing_ = false;
-    std::deque<Step> steps_;
-    std::string shot_;
-    std::map<std::string, std::pair<int, int>> probes_;
 };
-
-int Brightness(const velmo::test::Rgb& p)
-{
-    return p.r + p.g + p.b;
-}
 
 TEST(CommonDialogsScreen, EachDialogOpensShowsAndClosesByItsIds)
 {

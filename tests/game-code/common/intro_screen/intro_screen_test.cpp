@@ -34,6 +34,7 @@ using velmo::test::GameWindow;
 using velmo::test::PushButton;
 using velmo::test::PushKey;
 using velmo::AWidget;
+using velmo::test::Brightness;
 using velmo::test::Rgb;
 
 constexpr float pace = 5.0f;
@@ -117,11 +118,6 @@ private:
     std::shared_ptr<CIntroDialog> intro_;
     std::vector<std::pair<float, std::string>> pending_shots_;
 };
-
-int Brightness(const Rgb& p)
-{
-    return p.r + p.g + p.b;
-}
 
 // A watcher that runs `script` every frame the intro plays.
 struct ScriptedWatcher : IntroWatcher {

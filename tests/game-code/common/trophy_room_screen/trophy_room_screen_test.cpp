@@ -9,11 +9,9 @@
 // layout's server on this machine (nothing listens there: the error
 // dialog).  Every step leaves a trophy_room_*.png in screenshots/.
 #include "../../shell/real_game_run.h"
-#include "forwarding_runnable.h"
 #include "sdl_input.h"
 #include "step_queue.h"
 #include "window_pixels.h"
-#include "window_screenshot.h"
 
 #include "controls/gui_trophy.h"
 #include "controls/info_dialog.h"
@@ -21,9 +19,6 @@
 #include "core/param.h"
 #include "gui/gui_label.h"
 #include "gui/gui_page_control.h"
-#include "gui/widget_container.h"
-#include "kernel/graphics/impl/ogl_graphics.h"
-#include "kernel/input.h"
 #include "scenes/common/common_dialogs.h"
 #include "scenes/common/trophy_room_dialog.h"
 #include "systems/values.h"
@@ -33,150 +28,85 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 using velmo::AWidget;
+using velmo::test::Brightness;
+using velmo::test::CentreOf;
 using velmo::test::GameWindow;
-using velmo::test::PushButton;
-using velmo::test::PushWait;
-using velmo::test::PushWaitFor;
+using velmo::test::PushClick;
+using velmo::test::PushMove;
 using velmo::test::PushText;
+using velmo::test::ScreenPoint;
 
 // The player's trophies: the first two shelves' left halves.
 const char* const owned[] = {"FIRST_MATCH", "FIRST_SPECIAL", "FIRST_BONUS",   "FIRST_COMBO", "CHAIN_REACTION",
                              "CAREFUL",     "PURIST",        "LEVELS_10",     "LEVELS_25",   "FIRST_PLAN",
                              "FIRST_BUILDING"};
 
-class Stage final : public velmo::AWidgetContainer {
+// Runs the game until its menu shows, then plays its own script of steps
+// on the trophy rooms, on the stage with the other shared dialogs.
+class RoomWatcher final : public velmo::test::StageWatcher {
 public:
-    Stage() : AWidgetContainer(velmo::KEYBOARD_KEYS, velmo::MOUSE_TAKES, OPENED) { SetSize(1024.0f, 768.0f); }
-
-protected:
-    bool DoUpdate(float) override { return true; }
-    void DoRender() override {}
-};
-
-class RoomWatcher final : public velmo::test::ForwardingRunnable {
-public:
-    using Step = std::function<bool()>;
-
-    explicit RoomWatcher(std::shared_ptr<CGame> game) : ForwardingRunnable(game), game_(std::move(game)) { Script(); }
-
-    void ProcessInput(float dt) override
+    explicit RoomWatcher(std::shared_ptr<CGame> game)
+        : StageWatcher(game, VELMO_SCREENSHOT_DIR, 3000), game_(std::move(game))
     {
-        if (showing_)
-            stage_->ProcessInput(dt);
-        else
-            ForwardingRunnable::ProcessInput(dt);
-    }
-    bool Update(float dt) override
-    {
-        if (!showing_) {
-            if (ForwardingRunnable::Update(dt) && game_->GetCurrentSceneId() != SCENE_MENU)
-                return true;
-            reached_end = true;
-            dialogs_ = game_->GetCommonDialogs();
-            if (!dialogs_)
-                return false;
-            stage_ = std::make_shared<Stage>();
-            dialogs_->SetScene(stage_.get());
-            showing_ = true;
-        }
-        stage_->Update(dt);
-        if (steps_.empty()) {
-            Finish();
-            return false;
-        }
-        if (steps_.front()())
-            steps_.pop_front();
-        return true;
-    }
-    void Render() override
-    {
-        if (!showing_) {
-            ForwardingRunnable::Render();
-            return;
-        }
-        stage_->Render();
-        if (!shot_.empty()) {
-            velmo::kernel_impl::COglGraphics::Instance()->FlushBatch();
-            velmo::test::SaveWindowPng(fs::path(VELMO_SCREENSHOT_DIR) / shot_);
-            for (const auto& [name, point] : probes_)
-                pixels[shot_ + " " + name] = velmo::test::WindowPixel(point.first, point.second);
-            shots.push_back(shot_);
-            probes_.clear();
-            shot_.clear();
-        }
+        Script();
     }
 
-    bool reached_end = false;
-    std::vector<std::string> shots;
-    std::map<std::string, velmo::test::Rgb> pixels;
     std::map<std::string, bool> seen;
     std::string error_title;
 
 private:
+    bool GameDone() const override { return game_->GetCurrentSceneId() == SCENE_MENU; }
+    bool Begin() override
+    {
+        dialogs_ = game_->GetCommonDialogs();
+        if (!dialogs_)
+            return false;
+        dialogs_->SetScene(stage_.get());
+        return true;
+    }
+    void End() override
+    {
+        if (room_) {
+            room_->DetachFromContainer();
+            room_.reset();
+            // The holder's room is the one the saved game keeps.
+            GetSavedGame().SetTrophyRoom(HolderRoom());
+        }
+        dialogs_->SetScene(nullptr);
+    }
+
     CTrophyRoomDialog* HolderRoom() const { return dynamic_cast<CTrophyRoomDialog*>(dialogs_->GetTrophyRoom().get()); }
 
-    void Do(std::function<void()> action)
+    void Shoot(const std::string& name, Probes probes = {})
     {
-        steps_.push_back([action] {
-            action();
-            return true;
-        });
+        StageWatcher::Shoot("trophy_room_" + name + ".png", std::move(probes));
     }
-    void Wait(int frames) { PushWait(steps_, frames); }
-    void WaitFor(std::function<bool()> done, std::string what)
+    // The centre of the control `widget` gives when the step runs.
+    static std::function<std::optional<ScreenPoint>()> At(std::function<std::shared_ptr<AWidget>()> widget)
     {
-        PushWaitFor(steps_, std::move(done), std::move(what), 3000);
-    }
-    void Shoot(const std::string& name, std::map<std::string, std::pair<int, int>> probes = {})
-    {
-        Do([=] {
-            shot_ = "trophy_room_" + name + ".png";
-            probes_ = probes;
-        });
-        Wait(2);
-    }
-    // The real mouse moved onto the centre of `widget` (found when the step
-    // runs), waiting until the engine sees it there.
-    void MoveTo(std::function<std::shared_ptr<AWidget>()> widget, std::shared_ptr<std::pair<int, int>> point)
-    {
-        auto frames = std::make_shared<int>(0);
-        steps_.push_back([=] {
+        return [widget]() -> std::optional<ScreenPoint> {
             const auto target = widget();
             if (!target) {
                 ADD_FAILURE() << "no control to point at";
-                return true;
+                return std::nullopt;
             }
-            const velmo::core::rect2f r = target->GetRect();
-            *point = {static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2)};
-            if (*frames % 10 == 0)
-                SDL_WarpMouseInWindow(GameWindow(), point->first, point->second);
-            if (++*frames > 300) {
-                ADD_FAILURE() << "the mouse never reached " << target->GetId();
-                return true;
-            }
-            return velmo::kernel_mouse->GetPosX() == point->first &&
-                   velmo::kernel_mouse->GetPosY() == point->second && *frames > 2;
-        });
+            return CentreOf(target->GetRect());
+        };
     }
-    void Click(std::function<std::shared_ptr<AWidget>()> widget)
+    void Click(std::function<std::shared_ptr<AWidget>()> widget, const std::string& what)
     {
-        auto point = std::make_shared<std::pair<int, int>>();
-        MoveTo(widget, point);
-        for (bool down : {true, false})
-            Do([=] { PushButton(down, point->first, point->second); });
-        Wait(3);
+        PushClick(steps_, At(std::move(widget)), what);
     }
     static std::shared_ptr<AWidget> OnPage(velmo::CGuiDialog& dialog, const char* pages, const char* id)
     {
@@ -217,15 +147,14 @@ private:
         // FIRST_MATCH stands at (64, 116), SCORE_MILLION at (896, 116), both 80 x 80.
         Shoot("earned", {{"earned", {104, 150}}, {"not earned", {936, 150}}, {"status", {300, 592}}});
 
-        auto hint_point = std::make_shared<std::pair<int, int>>();
-        MoveTo([this] { return HolderRoom()->GetWidget("FIRST_COMBO"); }, hint_point);
+        PushMove(steps_, At([this] { return HolderRoom()->GetWidget("FIRST_COMBO"); }), "FIRST_COMBO");
         WaitFor([this] { return HolderRoom()->GetTrophyHint()->GetOpenState() == AWidget::OPENED; }, "the hint");
         Wait(30);
         Do([this] {
             seen["hint page"] = HolderRoom()->GetTrophyHint()->GetPages()->GetActivePage()->GetId() == "FIRST_COMBO_1";
         });
         Shoot("hint");
-        Click([this] { return HolderRoom()->GetWidget("ID_BACK"); });
+        Click([this] { return HolderRoom()->GetWidget("ID_BACK"); }, "ID_BACK");
         Do([this] {
             seen["back"] = HolderRoom()->GetResult() == CTrophyRoomDialog::RESULT_BACK;
             HolderRoom()->ClearResult();
@@ -244,7 +173,7 @@ private:
         WaitFor([this] { return room_->GetOpenState() == AWidget::OPENED; }, "the second room opens");
         Wait(60);
         Shoot("submit");
-        Click([this] { return OnPage(*room_, "ID_BUTTONS", "ID_SUBMIT"); });
+        Click([this] { return OnPage(*room_, "ID_BUTTONS", "ID_SUBMIT"); }, "ID_SUBMIT");
         WaitFor([this] { return room_->GetLoginDialog()->GetOpenState() == AWidget::OPENED; }, "the login");
         Do([] { PushText("player"); });
         Wait(3);
@@ -259,45 +188,24 @@ private:
             seen["send enabled"] = room_->GetLoginDialog()->GetWidget("ID_SEND")->IsEnabled();
         });
         Shoot("login", {{"panel", {512, 200}}});
-        Click([this] { return room_->GetLoginDialog()->GetWidget("ID_SEND"); });
+        Click([this] { return room_->GetLoginDialog()->GetWidget("ID_SEND"); }, "ID_SEND");
         WaitFor([this] { return room_->GetErrorDialog()->GetOpenState() == AWidget::OPENED; }, "the error");
         Wait(30);
         Do([this] {
             error_title = room_->GetErrorDialog()->GetWidget<velmo::CGuiLabel>("ID_ERROR")->GetLabel().GetText();
         });
         Shoot("error");
-        Click([this] { return room_->GetErrorDialog()->GetWidget("ID_BACK"); });
+        Click([this] { return room_->GetErrorDialog()->GetWidget("ID_BACK"); }, "ID_BACK");
         WaitFor([this] { return room_->GetErrorDialog()->GetOpenState() == AWidget::CLOSED; }, "the error closes");
         Do([] { velmo::test::PushKey(SDL_SCANCODE_ESCAPE, true); });
         Do([] { velmo::test::PushKey(SDL_SCANCODE_ESCAPE, false); });
         WaitFor([this] { return room_->GetLoginDialog()->GetOpenState() == AWidget::CLOSED; }, "Escape leaves");
     }
 
-    void Finish()
-    {
-        if (room_) {
-            room_->DetachFromContainer();
-            room_.reset();
-            // The holder's room is the one the saved game keeps.
-            GetSavedGame().SetTrophyRoom(HolderRoom());
-        }
-        dialogs_->SetScene(nullptr);
-    }
-
     std::shared_ptr<CGame> game_;
     std::shared_ptr<CCommonDialogs> dialogs_;
-    std::shared_ptr<Stage> stage_;
     std::shared_ptr<CTrophyRoomDialog> room_;
-    bool showing_ = false;
-    std::deque<Step> steps_;
-    std::string shot_;
-    std::map<std::string, std::pair<int, int>> probes_;
 };
-
-int Brightness(const velmo::test::Rgb& p)
-{
-    return p.r + p.g + p.b;
-}
 
 TEST(TrophyRoomScreen, EarnedAndUnearnedTrophiesTheHintTheLoginAndAnError)
 {

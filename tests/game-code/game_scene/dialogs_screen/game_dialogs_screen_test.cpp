@@ -7,19 +7,13 @@
 // it in screenshots/ (game_dialog_*.png), clicks its way out with the real
 // mouse and closes it.
 #include "../../shell/real_game_run.h"
-#include "forwarding_runnable.h"
-#include "sdl_input.h"
 #include "step_queue.h"
 #include "window_pixels.h"
-#include "window_screenshot.h"
 
 #include "core/handles.h"
 #include "game_types.h"
 #include "gui/gui_dialog_ex.h"
 #include "gui/gui_page_control.h"
-#include "gui/widget_container.h"
-#include "kernel/graphics/impl/ogl_graphics.h"
-#include "kernel/input.h"
 #include "objects/xml.h"
 #include "scenes/game/depots/depots.h"
 #include "scenes/game/depots/level_play_statistics.h"
@@ -33,14 +27,13 @@
 #include "user/user.h"
 #include "user/user_profiles.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,21 +41,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using velmo::AWidget;
+using velmo::test::Brightness;
 using velmo::test::PushClick;
-using velmo::test::PushClickOn;
-using velmo::test::PushWait;
-using velmo::test::PushWaitFor;
 using velmo::test::ScreenPoint;
-
-// Where the dialogs live while the watcher shows them.
-class Stage final : public velmo::AWidgetContainer {
-public:
-    Stage() : AWidgetContainer(velmo::KEYBOARD_KEYS, velmo::MOUSE_TAKES, OPENED) { SetSize(1024.0f, 768.0f); }
-
-protected:
-    bool DoUpdate(float) override { return true; }
-    void DoRender() override {}
-};
 
 using DialogPtr = std::shared_ptr<velmo::CGuiDialogEx>;
 
@@ -78,6 +59,12 @@ struct Showing {
     // The control clicked to leave; empty: a click beside the frame; "-": none.
     std::string exit_id;
 };
+
+// The screenshot of a panel or dialog.
+std::string ShotOf(const std::string& name)
+{
+    return "game_dialog_" + name + ".png";
+}
 
 template <class Dialog>
 std::function<DialogPtr(const velmo::CXmlNode&)> Maker()
@@ -99,67 +86,24 @@ void PlayMode(int mode, std::int64_t level, int difficulty = BLITZ_DIFFICULTY_NO
     user.SetLevel(level, mode, 0);
 }
 
-class DialogsWatcher final : public velmo::test::ForwardingRunnable {
+// Runs the game until its menu shows, then builds, shows and leaves each
+// panel and dialog on the stage.
+class DialogsWatcher final : public velmo::test::StageWatcher {
 public:
-    using Step = std::function<bool()>;
-
-    explicit DialogsWatcher(std::shared_ptr<CGame> game) : ForwardingRunnable(game), game_(std::move(game))
+    explicit DialogsWatcher(std::shared_ptr<CGame> game)
+        : StageWatcher(game, VELMO_SCREENSHOT_DIR, 900), game_(std::move(game))
     {
         Script();
     }
 
-    void ProcessInput(float dt) override
-    {
-        if (showing_)
-            stage_->ProcessInput(dt);
-        else
-            ForwardingRunnable::ProcessInput(dt);
-    }
-    bool Update(float dt) override
-    {
-        if (!showing_) {
-            if (ForwardingRunnable::Update(dt) && game_->GetCurrentSceneId() != SCENE_MENU)
-                return true;
-            // The stages are over and the menu shows: the dialogs' turn.
-            reached_end = true;
-            stage_ = std::make_shared<Stage>();
-            showing_ = true;
-            Prepare();
-        }
-        stage_->Update(dt);
-        if (steps_.empty()) {
-            DestroyLevelDepot();
-            return false;
-        }
-        if (steps_.front()())
-            steps_.pop_front();
-        return true;
-    }
-    void Render() override
-    {
-        if (!showing_) {
-            ForwardingRunnable::Render();
-            return;
-        }
-        stage_->Render();
-        if (!shot_.empty()) {
-            velmo::kernel_impl::COglGraphics::Instance()->FlushBatch();
-            velmo::test::SaveWindowPng(fs::path(VELMO_SCREENSHOT_DIR) / shot_);
-            pixels[shot_name_] = velmo::test::WindowPixel(probe_.first, probe_.second);
-            shot_.clear();
-        }
-    }
-
-    bool reached_end = false;
     std::map<std::string, int> results;
-    std::map<std::string, velmo::test::Rgb> pixels;
     std::vector<std::string> shown;
 
 private:
-    std::shared_ptr<CGame> game_;
+    bool GameDone() const override { return game_->GetCurrentSceneId() == SCENE_MENU; }
     // The player, the level and the values the panels read, as the game
     // scene keeps them.
-    void Prepare()
+    bool Begin() override
     {
         layout_ = std::make_unique<velmo::CXmlFile>("Settings/Scenes/Game/game_dialogs.xml", false);
         for (const char* value : {"GV_LEVEL_TIME", "GV_LEVEL_TIME_LEFT"})
@@ -177,7 +121,9 @@ private:
         statistics_.resources[GV_RESOURCE_3] = 40;
         statistics_.bonus_res_type = 3;
         statistics_.bonus_res_amount = 48;
+        return true;
     }
+    void End() override { DestroyLevelDepot(); }
 
     // Builds it, opens it on the stage, waits for it and for what it plays,
     // shoots it with a pixel of its frame (of the panel's strip), leaves it
@@ -185,16 +131,15 @@ private:
     void Show(const Showing& showing)
     {
         auto current = std::make_shared<DialogPtr>();
-        steps_.push_back([=] {
+        Do([=] {
             const velmo::CXmlNode node = layout_->SelectNode(std::string("/Dialogs/") + showing.element);
             if (!node.IsValid()) {
                 ADD_FAILURE() << "no layout element " << showing.element;
-                return true;
+                return;
             }
             *current = showing.make(node);
             (*current)->AttachToContainer(stage_.get());
             showing.open(**current);
-            return true;
         });
         WaitFor([current] { return *current && (*current)->GetOpenState() == AWidget::OPENED; },
                 showing.name + " opens");
@@ -203,35 +148,31 @@ private:
                     showing.name + " plays");
         // What plays has its effect fade before the picture.
         Wait(showing.ready ? 40 : 8);
-        steps_.push_back([=] {
+        Do([=] {
             if (!*current)
-                return true;
+                return;
             shown.push_back(showing.name);
-            shot_ = "game_dialog_" + showing.name + ".png";
-            shot_name_ = showing.name;
             const auto frame = (*current)->FindWidget("frame");
             const velmo::core::rect2f r = frame ? frame->GetRect() : velmo::core::rect2f(0, 0, 1024, 72);
-            probe_ = {static_cast<int>(r.left) + 6, static_cast<int>((r.top + r.bottom) / 2)};
-            return true;
+            TakeShot(ShotOf(showing.name),
+                     {{"frame", {static_cast<int>(r.left) + 6, static_cast<int>((r.top + r.bottom) / 2)}}});
         });
         Wait(2);
         if (showing.exit_id != "-")
             Click(current, showing.exit_id);
-        steps_.push_back([=] {
+        Do([=] {
             if (!*current)
-                return true;
+                return;
             results[showing.name] = (*current)->GetResult();
             (*current)->ClearResult();
             (*current)->Close();
-            return true;
         });
         WaitFor([current] { return !*current || (*current)->GetOpenState() == AWidget::CLOSED; },
                 showing.name + " closes");
-        steps_.push_back([=] {
+        Do([=] {
             if (*current)
                 (*current)->DetachFromContainer();
             current->reset();
-            return true;
         });
     }
 
@@ -240,7 +181,7 @@ private:
     void Click(std::shared_ptr<DialogPtr> dialog, const std::string& id)
     {
         if (!id.empty()) {
-            PushClickOn(steps_, [dialog] { return std::shared_ptr<velmo::CGuiDialog>(*dialog); }, id);
+            ClickOn([dialog] { return std::shared_ptr<velmo::CGuiDialog>(*dialog); }, id);
             return;
         }
         PushClick(
@@ -251,11 +192,6 @@ private:
                 return ScreenPoint{60, 700};
             },
             id);
-    }
-    void Wait(int frames) { PushWait(steps_, frames); }
-    void WaitFor(std::function<bool()> done, std::string what)
-    {
-        PushWaitFor(steps_, std::move(done), std::move(what), 900);
     }
 
     void Script()
@@ -376,21 +312,11 @@ private:
             Show(showing);
     }
 
-    std::shared_ptr<Stage> stage_;
-    bool showing_ = false;
-    std::deque<Step> steps_;
-    std::string shot_;
-    std::string shot_name_;
-    std::pair<int, int> probe_;
+    std::shared_ptr<CGame> game_;
     std::unique_ptr<velmo::CXmlFile> layout_;
     std::unique_ptr<velmo::CXmlFile> level_;
     LevelPlayStatistics statistics_;
 };
-
-int Brightness(const velmo::test::Rgb& p)
-{
-    return p.r + p.g + p.b;
-}
 
 TEST(GameDialogsScreen, EachPanelAndDialogOpensShowsAndLeavesByItsControls)
 {
@@ -428,10 +354,9 @@ TEST(GameDialogsScreen, EachPanelAndDialogOpensShowsAndLeavesByItsControls)
     EXPECT_EQ(watcher->shown, all);
     for (const Case& c : cases) {
         EXPECT_EQ(watcher->results[c.name], c.result) << "Verify the result of " << c.name;
-        EXPECT_GT(Brightness(watcher->pixels[c.name]), 60)
-            << c.name << "'s frame is drawn: " << velmo::test::Text(watcher->pixels[c.name]);
-        EXPECT_TRUE(fs::exists(fs::path(VELMO_SCREENSHOT_DIR) / ("game_dialog_" + std::string(c.name) + ".png")))
-            << c.name;
+        const velmo::test::Rgb frame = watcher->pixels[ShotOf(c.name) + " frame"];
+        EXPECT_GT(Brightness(frame), 60) << c.name << "'s frame is drawn: " << velmo::test::Text(frame);
+        EXPECT_TRUE(fs::exists(fs::path(VELMO_SCREENSHOT_DIR) / ShotOf(c.name))) << c.name;
     }
 }
 

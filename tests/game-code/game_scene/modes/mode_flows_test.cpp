@@ -4,7 +4,7 @@
 // restart and continue; the tourney's replay with a full clock, never
 // saved, and giving up; the extras' try again and their last level.  The
 // mode top panels are left out of the layout (the scene plays without).
-#include "../dialogs/result_dialogs_fixture.h"
+#include "../game_scene_fixture.h"
 
 #include "controls/screen_fader.h"
 #include "scenes/common/common_dialogs.h"
@@ -66,57 +66,25 @@ const char* const mode_dialogs = R"(<Dialogs>
     <ExtrasGameCompleteDialog left="0" top="0" width="1024" height="768"/>
 </Dialogs>)";
 
-const char* const common_layout = R"(<Dialogs>
-    <PauseDialog id="pause" left="0" top="0" width="1024" height="768" order="40">
-        <Control type="AREA" id="ID_MENU" left="400" top="200" width="100" height="40"/>
-        <Control type="AREA" id="ID_TOURNEY" left="400" top="200" width="100" height="40"/>
-        <Control type="AREA" id="ID_BLITZ" left="400" top="200" width="100" height="40"/>
-        <Control type="AREA" id="ID_HELP" left="400" top="260" width="100" height="40"/>
-        <Control type="AREA" id="ID_RESTART" left="400" top="260" width="100" height="40"/>
-        <Control type="AREA" id="ID_BACK" left="400" top="320" width="100" height="40"/>
-    </PauseDialog>
-</Dialogs>)";
+const std::string common_layout = std::string("<Dialogs>") + pause_layout + "</Dialogs>";
 
 const char* const balls = R"(<Balls>
     <Ball type="1" available="1" score="10"/><Ball type="2" available="1" score="10"/>
     <Ball type="3" available="1" score="10"/><Ball type="4" available="1" score="10"/>
 </Balls>)";
 
-LevelDesc TestLevel()
-{
-    LevelDesc level;
-    level.width = 5;
-    level.height = 5;
-    level.pos_x = 400.0f;
-    level.pos_y = 200.0f;
-    level.settings.play_time = 100.0f;
-    level.puzzles = {{2, 0.0f}}; // one puzzle tile to clear: the level does not end by itself
-    for (int y = 0; y < level.height; ++y)
-        for (int x = 0; x < level.width; ++x) {
-            CellDesc cell;
-            cell.x = x;
-            cell.y = y;
-            cell.tile.type = 1;
-            cell.tile.puzzle_count = x == 2 && y == 2 ? 1 : 0;
-            cell.ball.active = true;
-            cell.ball.generator = y == 0;
-            level.cells.push_back(cell);
-        }
-    return level;
-}
-
-class ModeFlows : public ResultDialogs {
+class ModeFlows : public GameSceneFixture {
 protected:
     void SetUp() override
     {
-        ResultDialogs::SetUp();
+        GameSceneFixture::SetUp();
         velmo::test::write_bytes(CGameScene::layout_file, velmo::test::to_bytes(game_layout));
         velmo::test::write_bytes(CGameScene::dialogs_file, velmo::test::to_bytes(mode_dialogs));
         velmo::test::write_bytes("Settings/Scenes/Game/game_backs.xml",
                                  velmo::test::to_bytes("<Backgrounds><Background><Layer/></Background></Backgrounds>"));
         velmo::test::write_bytes("Settings/Scenes/Common/common_dialogs.xml", velmo::test::to_bytes(common_layout));
         velmo::test::write_bytes("Settings/Scenes/Game/game_balls.xml", velmo::test::to_bytes(balls));
-        const std::string level = WriteLevelText(TestLevel());
+        const std::string level = WriteLevelText(PuzzleLevel(5));
         for (std::uint64_t file = 1; file <= 120; ++file)
             velmo::test::write_bytes(common_depot->GetLevelFileName(file, GAME_MODE_ADVENTURE),
                                      velmo::test::to_bytes(level));
@@ -125,29 +93,9 @@ protected:
         CreateBonusDepot("Settings/Scenes/Game/bonuses.xml");
         CGameField::GetSettings() = GameFieldSettings{};
         MakeHiscores("");
-        dialogs_ = std::make_shared<CCommonDialogs>();
-        dialogs_->Load(CCommonDialogs::PASS_BOTH);
-        scene_ = std::make_shared<CGameScene>(dialogs_);
-        scene_->Reset();
-        scene_->Open();
-        InstallSavedGame(*user_profiles);
+        OpenScene();
     }
 
-    void TearDown() override
-    {
-        scene_.reset();
-        dialogs_.reset();
-        CGameField::GetSettings() = GameFieldSettings{};
-        ResultDialogs::TearDown();
-    }
-
-    void Frame()
-    {
-        velmo::core::loop_time::advance(static_cast<std::uint64_t>(frame_seconds * 1000.0f + 0.5f));
-        scene_->ProcessInput(frame_seconds);
-        scene_->Update(frame_seconds);
-        input_.NextFrame();
-    }
     // Frames until play goes on with no flow running; false after a minute.
     bool RunUntilState(int state)
     {
@@ -187,20 +135,9 @@ protected:
         dialogs_->GetPauseDialog()->SetResult(answer);
         Frame();
     }
-    CPlayTimer& Timer() { return scene_->GetCurrentLevel()->play_timer; }
     void Complete() { scene_->GetField()->SetResult(FIELD_RESULT_COMPLETE); }
-    // Runs the clock out: the board stops once idle and reports time over.
-    void TimeOver()
-    {
-        Timer()._time_left = 0.001f;
-        for (int i = 0; i < 3600 && !scene_->GetFlow().IsRunning(); ++i)
-            Frame();
-    }
     CUser::BlitzData& Run() { return user_record->_blz_records[BLITZ_DIFFICULTY_EASY]; }
     const CHiscores::BlitzTable& BlitzTable() const { return hiscores_depot->GetBlitzTable(BLITZ_DIFFICULTY_EASY); }
-
-    std::shared_ptr<CCommonDialogs> dialogs_;
-    std::shared_ptr<CGameScene> scene_;
 };
 
 // ---- blitz ----

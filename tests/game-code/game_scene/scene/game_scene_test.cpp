@@ -6,7 +6,7 @@
 // and its ready event once per transition, and the levels in play kept
 // only while they are played.  Frames run with a fixed step on the loop
 // clock.
-#include "../dialogs/result_dialogs_fixture.h"
+#include "../game_scene_fixture.h"
 
 #include "capture_log.h"
 #include "controls/screen_fader.h"
@@ -108,7 +108,7 @@ std::string GameLayout()
     return xml;
 }
 
-const char* const common_layout = R"(<Dialogs>
+const std::string common_layout = R"(<Dialogs>
     <GameTopPanel id="top" left="0" top="0" width="1024" height="72">
         <Settings><Danger start_time="10" end_time="2" start_period="1" end_period="0.2"/></Settings>
         <Control type="AREA" id="ID_BACK_IMG_GAME" left="0" top="0" width="1024" height="72"/>
@@ -124,15 +124,7 @@ const char* const common_layout = R"(<Dialogs>
         <Control type="AREA" id="ID_TROPHY_ROOM" left="700" top="10" width="50" height="50"/>
         <Control type="AREA" id="ID_TROPHY_ROOM_NA" left="700" top="10" width="50" height="50"/>
         <Control type="EMITTER" id="ID_TROPHY_ROOM_GLARE" emitter="glow" left="720" top="30"/>
-    </GameTopPanel>
-    <PauseDialog id="pause" left="0" top="0" width="1024" height="768" order="40">
-        <Control type="AREA" id="ID_MENU" left="400" top="200" width="100" height="40"/>
-        <Control type="AREA" id="ID_TOURNEY" left="400" top="200" width="100" height="40"/>
-        <Control type="AREA" id="ID_BLITZ" left="400" top="200" width="100" height="40"/>
-        <Control type="AREA" id="ID_HELP" left="400" top="260" width="100" height="40"/>
-        <Control type="AREA" id="ID_RESTART" left="400" top="260" width="100" height="40"/>
-        <Control type="AREA" id="ID_BACK" left="400" top="320" width="100" height="40"/>
-    </PauseDialog>
+    </GameTopPanel>)" + std::string(pause_layout) + R"(
     <HelpDialog id="help" left="0" top="0" width="1024" height="768" order="45">
         <Control type="PAGECONTROL" id="ID_PAGES" left="0" top="0"><Page id="p"/></Control>
         <Control type="AREA" id="ID_PREV_PAGE" left="0" top="0" width="10" height="10"/>
@@ -154,29 +146,6 @@ const char* const adventure_rules = R"(<Adventure>
     <LevelComplete level_complete_sound=""/>
 </Adventure>)";
 
-LevelDesc TestLevel()
-{
-    LevelDesc level;
-    level.width = 6;
-    level.height = 6;
-    level.pos_x = 400.0f;
-    level.pos_y = 200.0f;
-    level.settings.play_time = 100.0f;
-    level.puzzles = {{2, 0.0f}};
-    for (int y = 0; y < level.height; ++y)
-        for (int x = 0; x < level.width; ++x) {
-            CellDesc cell;
-            cell.x = x;
-            cell.y = y;
-            cell.tile.type = 1;
-            cell.tile.puzzle_count = x == 2 && y == 2 ? 1 : 0;
-            cell.ball.active = true;
-            cell.ball.generator = y == 0;
-            level.cells.push_back(cell);
-        }
-    return level;
-}
-
 // Seven epochs, none complete.
 class SevenEpochs final : public IEpochsCatalogue {
 public:
@@ -191,11 +160,11 @@ private:
     std::vector<std::string> finals_;
 };
 
-class GameSceneTest : public ResultDialogs {
+class GameSceneTest : public GameSceneFixture {
 protected:
     void SetUp() override
     {
-        ResultDialogs::SetUp();
+        GameSceneFixture::SetUp();
         velmo::GuiIndicatorStates states(4);
         for (auto& state : states)
             state.defined = true;
@@ -209,7 +178,7 @@ protected:
         velmo::test::write_bytes("Settings/Scenes/Game/game_balls.xml", velmo::test::to_bytes(balls));
         for (std::uint64_t level : {1u, 2u})
             velmo::test::write_bytes(common_depot->GetLevelFileName(level, GAME_MODE_ADVENTURE),
-                                     velmo::test::to_bytes(WriteLevelText(TestLevel())));
+                                     velmo::test::to_bytes(WriteLevelText(PuzzleLevel(6))));
         CreateAdventureDepot(Node(adventure_rules));
         CreateChipsDepot("Settings/Scenes/Game/game_balls.xml");
         // Every bonus from its defaults.
@@ -218,32 +187,15 @@ protected:
         CGameField::GetSettings() = GameFieldSettings{};
         user_record->StartAdventure();
         Play(GAME_MODE_ADVENTURE, 1);
-        dialogs_ = std::make_shared<CCommonDialogs>();
-        dialogs_->Load(CCommonDialogs::PASS_BOTH);
-        scene_ = std::make_shared<CGameScene>(dialogs_);
-        scene_->Reset();
-        scene_->Open();
-        // The profile keeps the game's saved state, this scene's levels in play with it.
-        InstallSavedGame(*user_profiles);
+        OpenScene();
     }
 
     void TearDown() override
     {
         progress_links.epochs = nullptr;
-        scene_.reset();
-        dialogs_.reset();
-        CGameField::GetSettings() = GameFieldSettings{};
-        ResultDialogs::TearDown();
+        GameSceneFixture::TearDown();
     }
 
-    // One frame of the game loop: input, then the update.
-    void Frame(float seconds = frame_seconds)
-    {
-        velmo::core::loop_time::advance(static_cast<std::uint64_t>(seconds * 1000.0f + 0.5f));
-        scene_->ProcessInput(seconds);
-        scene_->Update(seconds);
-        input_.NextFrame();
-    }
     // Frames until the state is reached (at most a minute); false if never.
     bool RunUntilState(int state, int max_frames = 3600)
     {
@@ -260,18 +212,7 @@ protected:
         ASSERT_TRUE(RunUntilState(GAME_STATE_PLAYING)) << "the opening ended in play";
     }
     CGameField& Field() { return *scene_->GetField(); }
-    CPlayTimer& Timer() { return scene_->GetCurrentLevel()->play_timer; }
     void ClickOn(velmo::CGuiDialog& dialog, const char* id) { Click(dialog, id); }
-    // Runs the clock out: the board stops once idle and reports time over.
-    void TimeOver()
-    {
-        Timer()._time_left = 0.001f;
-        for (int i = 0; i < 3600 && !scene_->GetFlow().IsRunning(); ++i)
-            Frame();
-    }
-
-    std::shared_ptr<CCommonDialogs> dialogs_;
-    std::shared_ptr<CGameScene> scene_;
 };
 
 TEST_F(GameSceneTest, TheOpeningStartsALevelAndStoresItAtOnce)
@@ -559,7 +500,7 @@ TEST_F(GameSceneTest, AMissingModeDialogsFileIsLoggedOnceAndTheModeStillPlays)
     // file that holds them is not there.
     ASSERT_FALSE(std::filesystem::exists(CGameScene::dialogs_file));
     velmo::test::write_bytes(common_depot->GetLevelFileName(1, GAME_MODE_TOURNEY),
-                             velmo::test::to_bytes(WriteLevelText(TestLevel())));
+                             velmo::test::to_bytes(WriteLevelText(PuzzleLevel(6))));
     Play(GAME_MODE_TOURNEY, 1);
     velmo::test::CaptureLog log;
     ASSERT_NO_FATAL_FAILURE(Enter());

@@ -9,6 +9,7 @@
 // the shop as the adventure's place.  Screenshots of the scene, the held
 // bonus, the pause, the help, the counting result and the shop go to
 // screenshots/.
+#include "../../gamefield/board_fixture.h"
 #include "../../shell/real_game_run.h"
 #include "forwarding_runnable.h"
 #include "sdl_input.h"
@@ -29,8 +30,8 @@
 #include "scenes/game/game_scene/bonus_game_panel.h"
 #include "scenes/game/game_scene/game_scene.h"
 #include "scenes/game/game_scene/time_game_panel.h"
-#include "scenes/game/gamefield/chips_field.h"
 #include "scenes/game/gamefield/game_field.h"
+#include "scenes/shop/shop_scene.h"
 #include "scenes/splash/splash_scene.h"
 #include "systems/values.h"
 #include "user/user.h"
@@ -50,6 +51,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using velmo::AWidget;
+using gamefield_test::ValidMove;
 using velmo::test::PushButton;
 
 std::string FileBytes(const std::string& path)
@@ -61,22 +63,6 @@ std::string FileBytes(const std::string& path)
 velmo::core::point2f Centre(const AWidget& widget)
 {
     return {widget.GetLeft() + widget.GetWidth() / 2.0f, widget.GetTop() + widget.GetHeight() / 2.0f};
-}
-
-// A pair of neighbours that makes a line.
-std::pair<std::int64_t, std::int64_t> ValidMove(CGameField& field)
-{
-    CChipsField& chips = field.GetModel().Chips();
-    const CellGrid& grid = field.GetModel().GetGrid();
-    chips.FindAvailMoves();
-    for (std::uint64_t c = 0; c < chips.GetCellCount(); ++c) {
-        const std::uint64_t bits = chips.GetMoveBits(c);
-        if (bits & MOVE_RIGHT)
-            return {std::int64_t(c), grid.Step(std::int64_t(c), 1, 0)};
-        if (bits & MOVE_DOWN)
-            return {std::int64_t(c), grid.Step(std::int64_t(c), 0, 1)};
-    }
-    return {-1, -1};
 }
 
 class SceneWatcher : public velmo::test::ForwardingRunnable {
@@ -108,10 +94,8 @@ public:
         if (!going)
             ended_in_scene = game_->GetCurrentSceneId();
         // Bounded by loop time, not frames: an idle machine runs hundreds of frames a second.
-        if (!clock_started_) {
+        if (!clock_.is_running())
             clock_.start();
-            clock_started_ = true;
-        }
         if (clock_.time() > 240 * 1000) {
             ADD_FAILURE() << "the script did not end (step " << step << ")";
             return false;
@@ -177,7 +161,7 @@ public:
         case 3: { // a swap by two clicks
             if (!playing)
                 return;
-            std::tie(a, b) = ValidMove(field);
+            std::tie(a, b) = ValidMove(field.GetModel());
             if (a < 0)
                 return;
             moves_before = field.GetStatistics().n_matches;
@@ -298,13 +282,20 @@ public:
             done = true; // the shop's picture is taken
         if (step != 17)
             return;
-        if (shop_frames++ == 0) {
+        if (!shop_clock_.is_running()) {
+            shop_clock_.start();
             went_to_shop = user_record->_adv_cur_scene == 1 && !user_record->IsLevelPlaying(GAME_MODE_ADVENTURE, 0);
             profile_after = FileBytes(GetProfilesPath());
         }
-        if (shop_frames == 180) { // faded in
+        // The shop's entry ends idle, once its fade from black is over and its panels stand open.
+        const auto* shop = dynamic_cast<const CShopScene*>(game_->GetCurrentScene().get());
+        if (shop != nullptr && shop->GetState() == CShopScene::STATE_IDLE) {
             shot = "game_scene_shop.png";
             step = 18;
+        } else if (shop_clock_.time() > shop_entry_limit_ms) {
+            ADD_FAILURE() << "the shop never stood idle after its fade-in (state "
+                          << (shop != nullptr ? shop->GetState() : -1) << ")";
+            done = true;
         }
     }
 
@@ -322,7 +313,6 @@ public:
     bool entered = false, swaps_matched = false, bonus_ready_seen = false, bonus_held = false, bonus_used = false;
     bool pause_seen = false, help_seen = false, back_in_play = false, counting_seen = false;
     bool went_to_shop = false, done = false;
-    int shop_frames = 0;
     std::string profile_before, profile_after;
     int ended_in_scene = -1;
 
@@ -330,7 +320,9 @@ private:
     std::shared_ptr<CGame> game_;
     bool cheats_on_ = false;
     velmo::core::loop_timer clock_;
-    bool clock_started_ = false;
+    // Loop time from the shop's first frame.
+    velmo::core::loop_timer shop_clock_;
+    static constexpr std::int64_t shop_entry_limit_ms = 30 * 1000;
 };
 
 TEST(GameSceneWindow, PlaysALevelWithTheMouseAndGoesOnToTheNext)

@@ -125,11 +125,8 @@ public:
     // its first frame; the start-up options exist once the game has started.
     void ProcessInput(float dt) override
     {
-        if (!cheats_on_ && velmo::engine_values.is_available())
-            if (velmo::CGameValue* cheats = velmo::engine_values->Find("use_cheats")) {
-                cheats->SetValue(velmo::core::param(1));
-                cheats_on_ = true;
-            }
+        if (!cheats_on_)
+            cheats_on_ = SwitchCheatsOn();
         ForwardingRunnable::ProcessInput(dt);
     }
 

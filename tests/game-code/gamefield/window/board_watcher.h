@@ -13,6 +13,7 @@
 
 #include "core/handles.h"
 #include "core/random.h"
+#include "core/timers.h"
 #include "kernel/graphics/impl/ogl_graphics.h"
 #include "kernel/window.h"
 #include "objects/xml.h"
@@ -29,6 +30,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -155,7 +157,6 @@ public:
         }
         if (!Playing())
             return ForwardingRunnable::Update(dt);
-        ++frames;
         seconds += dt;
         if (field->GetOpenState() == AWidget::OPENED)
             owner.time_ms += static_cast<std::uint64_t>(dt * 1000.0f + 0.5f);
@@ -246,7 +247,6 @@ public:
     std::shared_ptr<CGameField> field;
     bool loaded = false;
     bool finished = false;
-    int frames = 0;
     // The time the board has been played, in seconds.
     float seconds = 0.0f;
     std::function<void(BoardWatcher&)> script;
@@ -262,6 +262,30 @@ struct ScriptedWatcher : BoardWatcher {
     explicit ScriptedWatcher(std::shared_ptr<CGame> game) : BoardWatcher(std::move(game)) { script = next_script; }
     static inline std::function<void(BoardWatcher&)> next_script;
 };
+
+// Runs the game with a scripted watcher that plays `play` every frame of
+// the board until the play finishes it; the board's level must load.  Bounded by loop time, not frames:
+// an idle machine runs several hundred frames a second.  Wrap the call in
+// ASSERT_NO_FATAL_FAILURE.
+template <class Play>
+void PlayBoard(RealGameRun& run, std::shared_ptr<ScriptedWatcher>& watcher, std::shared_ptr<Play> play)
+{
+    constexpr std::int64_t play_limit_ms = 240 * 1000;
+    auto clock = std::make_shared<velmo::core::loop_timer>();
+    ScriptedWatcher::next_script = [play, clock](BoardWatcher& w) {
+        if (!clock->is_running())
+            clock->start();
+        if (clock->time() <= play_limit_ms) {
+            (*play)(w);
+            return;
+        }
+        ADD_FAILURE() << "the play did not end";
+        w.finished = true;
+    };
+    run.Run(watcher);
+    ScriptedWatcher::next_script = nullptr;
+    ASSERT_TRUE(watcher && watcher->loaded) << "the board's level loaded";
+}
 
 inline velmo::core::point2f Centre(const CGameField& field, std::int64_t c)
 {

@@ -13,6 +13,7 @@
 // plain opening halfway
 // (board_open_plain.png) and the plain closing (board_closing.png) are
 // written to screenshots/ and checked.
+#include "../board_fixture.h"
 #include "board_watcher.h"
 
 #include "objects/object3d.h"
@@ -22,22 +23,7 @@
 namespace {
 
 using namespace board_window;
-
-// A pair of neighbours that makes a line, from the model's move bits.
-std::pair<std::int64_t, std::int64_t> ValidMove(CGameField& field)
-{
-    CChipsField& chips = field.GetModel().Chips();
-    const CellGrid& grid = field.GetModel().GetGrid();
-    chips.FindAvailMoves();
-    for (std::uint64_t c = 0; c < chips.GetCellCount(); ++c) {
-        const std::uint64_t bits = chips.GetMoveBits(c);
-        if (bits & MOVE_RIGHT)
-            return {std::int64_t(c), grid.Step(std::int64_t(c), 1, 0)};
-        if (bits & MOVE_DOWN)
-            return {std::int64_t(c), grid.Step(std::int64_t(c), 0, 1)};
-    }
-    return {-1, -1};
-}
+using gamefield_test::ValidMove;
 
 // A pair of neighbours that makes no line.
 std::pair<std::int64_t, std::int64_t> InvalidMove(CGameField& field)
@@ -136,7 +122,7 @@ struct Play {
             if (!quiet)
                 return;
             w.shot_name = "board_opened.png";
-            std::tie(a, b) = ValidMove(f);
+            std::tie(a, b) = ValidMove(f.GetModel());
             Warp(Centre(f, a));
             wait = 2;
             step = 1;
@@ -158,7 +144,7 @@ struct Play {
             if (!quiet)
                 return;
             swapped_by_click = w.owner.moves.size() > moves_before;
-            std::tie(a, b) = ValidMove(f);
+            std::tie(a, b) = ValidMove(f.GetModel());
             Warp(Centre(f, a));
             PushButton(true, int(Centre(f, a).x), int(Centre(f, a).y));
             wait = 2;
@@ -281,16 +267,8 @@ TEST(BoardWindow, PlaysWithTheMouseAndOpensAndCloses)
     RealGameRun run;
     std::shared_ptr<ScriptedWatcher> watcher;
     auto play = std::make_shared<Play>();
-    ScriptedWatcher::next_script = [play](BoardWatcher& w) {
-        if (w.frames > 9000)
-            w.finished = true;
-        else
-            (*play)(w);
-    };
-    ASSERT_NO_FATAL_FAILURE(run.Run(watcher));
-    ScriptedWatcher::next_script = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PlayBoard(run, watcher, play));
 
-    ASSERT_TRUE(watcher->loaded);
     EXPECT_EQ(play->step, 18) << "the play reached its end";
     EXPECT_TRUE(play->scroll_seen) << "the game's window has render targets: the board unrolls from the scroll";
     ASSERT_EQ(watcher->measured.size(), 2u);

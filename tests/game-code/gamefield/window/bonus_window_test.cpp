@@ -246,16 +246,8 @@ TEST(BonusWindow, EveryBonusPlaysOnTheBoardAndIsShot)
     RealGameRun run;
     std::shared_ptr<ScriptedWatcher> watcher;
     auto play = std::make_shared<BonusPlay>();
-    ScriptedWatcher::next_script = [play](BoardWatcher& w) {
-        if (w.frames > 12000)
-            w.finished = true;
-        else
-            (*play)(w);
-    };
-    ASSERT_NO_FATAL_FAILURE(run.Run(watcher));
-    ScriptedWatcher::next_script = nullptr;
+    ASSERT_NO_FATAL_FAILURE(PlayBoard(run, watcher, play));
 
-    ASSERT_TRUE(watcher->loaded);
     EXPECT_TRUE(play->names_checked);
     for (const std::string& name : play->unknown_names)
         ADD_FAILURE() << "the settings name an unknown " << name;

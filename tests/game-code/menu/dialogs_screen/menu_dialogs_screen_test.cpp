@@ -8,16 +8,12 @@
 #include "../../shell/real_game_run.h"
 #include "sdl_input.h"
 #include "step_queue.h"
-#include "forwarding_runnable.h"
 #include "window_pixels.h"
-#include "window_screenshot.h"
 
 #include "core/handles.h"
 #include "game.h"
+#include "core/timers.h"
 #include "gui/gui_dialog_ex.h"
-#include "gui/widget_container.h"
-#include "kernel/graphics/impl/ogl_graphics.h"
-#include "kernel/input.h"
 #include "kernel/log.h"
 #include "objects/xml.h"
 #include "scene_table.h"
@@ -31,8 +27,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <deque>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -44,20 +39,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using velmo::AWidget;
+using velmo::test::Brightness;
 using velmo::test::GameWindow;
-using velmo::test::PushClickOn;
-using velmo::test::PushWait;
-using velmo::test::PushWaitFor;
-
-// Where the panels and dialogs live while the watcher shows them.
-class Stage final : public velmo::AWidgetContainer {
-public:
-    Stage() : AWidgetContainer(velmo::KEYBOARD_KEYS, velmo::MOUSE_TAKES, OPENED) { SetSize(1024.0f, 768.0f); }
-
-protected:
-    bool DoUpdate(float) override { return true; }
-    void DoRender() override {}
-};
 
 void PushText(const std::string& text)
 {
@@ -73,71 +56,28 @@ void PushText(const std::string& text)
 using DialogPtr = std::shared_ptr<velmo::CGuiDialog>;
 
 // Runs the game until its splash is over, then plays its own script of
-// steps, one step a frame until the step says done.
-class MenuDialogsWatcher final : public velmo::test::ForwardingRunnable {
+// steps on the panels and dialogs, built on the stage.
+class MenuDialogsWatcher final : public velmo::test::StageWatcher {
 public:
-    using Step = std::function<bool()>;
-
-    explicit MenuDialogsWatcher(std::shared_ptr<CGame> game) : ForwardingRunnable(game), game_(std::move(game))
+    explicit MenuDialogsWatcher(std::shared_ptr<CGame> game)
+        : StageWatcher(game, VELMO_SCREENSHOT_DIR, 600), game_(std::move(game))
     {
         Script();
     }
 
-    void ProcessInput(float dt) override
-    {
-        if (showing_)
-            stage_->ProcessInput(dt);
-        else
-            ForwardingRunnable::ProcessInput(dt);
-    }
-    bool Update(float dt) override
-    {
-        if (!showing_) {
-            const bool running = ForwardingRunnable::Update(dt);
-            const int scene = game_->GetCurrentSceneId();
-            if (running && (scene == SCENE_SPLASH || scene == SCENE_NONE))
-                return true;
-            // The splash is over: the menu's panels and dialogs take the screen.
-            reached_end = true;
-            if (!Build())
-                return false;
-            showing_ = true;
-        }
-        stage_->Update(dt);
-        if (steps_.empty())
-            return false;
-        if (steps_.front()())
-            steps_.pop_front();
-        return true;
-    }
-    void Render() override
-    {
-        if (!showing_) {
-            ForwardingRunnable::Render();
-            return;
-        }
-        stage_->Render();
-        if (!shot_.empty()) {
-            velmo::kernel_impl::COglGraphics::Instance()->FlushBatch();
-            velmo::test::SaveWindowPng(fs::path(VELMO_SCREENSHOT_DIR) / shot_);
-            for (const auto& [name, point] : probes_)
-                pixels[shot_ + " " + name] = velmo::test::WindowPixel(point.first, point.second);
-            probes_.clear();
-            shots.push_back(shot_);
-            shot_.clear();
-        }
-    }
-
-    bool reached_end = false;
     std::map<std::string, int> results;
-    std::map<std::string, velmo::test::Rgb> pixels;
-    std::vector<std::string> shots;
     std::string typed_name;
     std::string unlocked_look;
     std::uint64_t errors_before = 0;
     std::uint64_t errors_after = 0;
 
 private:
+    bool GameDone() const override
+    {
+        const int scene = game_->GetCurrentSceneId();
+        return scene != SCENE_SPLASH && scene != SCENE_NONE;
+    }
+
     template <class T, class... Args>
     std::shared_ptr<T> Add(const velmo::CXmlNode& root, const char* element, Args&&... args)
     {
@@ -152,10 +92,9 @@ private:
     }
 
     // The panels and dialogs from the package, on the stage.
-    bool Build()
+    bool Begin() override
     {
         errors_before = velmo::kernel_log->GetCount(velmo::ILog::kind_error);
-        stage_ = std::make_shared<Stage>();
         velmo::CXmlFile menu;
         velmo::CXmlFile extras;
         if (!menu.TryOpen("Settings/Scenes/Menu/menu.xml") ||
@@ -191,47 +130,40 @@ private:
         return found != dialogs_.end() ? std::dynamic_pointer_cast<T>(found->second) : nullptr;
     }
 
-    void Shoot(const std::string& name, std::map<std::string, std::pair<int, int>> probes = {})
+    void Shoot(const std::string& name, Probes probes = {})
     {
-        steps_.push_back([=] {
-            shot_ = "menu_dialog_" + name + ".png";
-            probes_ = probes;
-            return true;
-        });
-        Wait(2);
+        StageWatcher::Shoot("menu_dialog_" + name + ".png", std::move(probes));
     }
 
     // Opens the dialog, waits for it to stand open, shoots it, runs
     // `inside`, clicks the control `exit_id` and records the result under
     // `name`, then closes it.
     void Show(const std::string& name, const std::string& exit_id, std::function<void(velmo::CGuiDialog&)> before = {},
-              std::function<void()> inside = {}, std::map<std::string, std::pair<int, int>> probes = {})
+              std::function<void()> inside = {}, Probes probes = {})
     {
-        steps_.push_back([=] {
+        Do([=] {
             const DialogPtr dialog = Dialog<velmo::CGuiDialog>(name);
             if (!dialog) {
                 ADD_FAILURE() << name << " was not built";
-                return true;
+                return;
             }
             if (before)
                 before(*dialog);
             dialog->ClearResult();
             dialog->Open();
-            return true;
         });
         WaitFor([=] { return Opened(name); }, name + " opens");
         Wait(3);
         Shoot(name, probes);
         if (inside)
             inside();
-        Click([=] { return Dialog<velmo::CGuiDialog>(name); }, exit_id);
-        steps_.push_back([=] {
+        ClickOn([=] { return Dialog<velmo::CGuiDialog>(name); }, exit_id);
+        Do([=] {
             if (const DialogPtr dialog = Dialog<velmo::CGuiDialog>(name)) {
                 results[name] = dialog->GetResult();
                 dialog->ClearResult();
                 dialog->Close();
             }
-            return true;
         });
         WaitFor([=] { return !Opened(name) && Closed(name); }, name + " closes");
     }
@@ -246,18 +178,11 @@ private:
         return !dialog || dialog->GetOpenState() == AWidget::CLOSED;
     }
 
-    // The real mouse moved over the control and clicked.
-    void Click(std::function<DialogPtr()> dialog, const std::string& id) { PushClickOn(steps_, dialog, id); }
-    void Wait(int frames) { PushWait(steps_, frames); }
-    void WaitFor(std::function<bool()> done, std::string what)
-    {
-        PushWaitFor(steps_, std::move(done), std::move(what), 600);
-    }
     // Waits about `ms` milliseconds of loop time.
     void WaitMs(std::uint64_t ms)
     {
         auto until = std::make_shared<std::uint64_t>(0);
-        steps_.push_back([=] {
+        into_->push_back([=] {
             if (*until == 0)
                 *until = velmo::core::loop_time::now() + ms;
             return velmo::core::loop_time::now() >= *until;
@@ -265,25 +190,19 @@ private:
     }
     void Type(const std::string& text)
     {
-        steps_.push_back([=] {
-            PushText(text);
-            return true;
-        });
+        Do([=] { PushText(text); });
         Wait(3);
     }
     void PressEnter()
     {
         for (bool down : {true, false})
-            steps_.push_back([=] {
-                velmo::test::PushKey(SDL_SCANCODE_RETURN, down);
-                return true;
-            });
+            Do([=] { velmo::test::PushKey(SDL_SCANCODE_RETURN, down); });
         Wait(3);
     }
 
     void ScriptPanels()
     {
-        steps_.push_back([this] {
+        Do([this] {
             CUserProfiles& profiles = *user_profiles;
             for (const char* name : {"Ann", "Bob", "Mara"})
                 profiles.AddUser(name, false);
@@ -295,21 +214,19 @@ private:
             user._best_city.constructions["harbour"] = {};
             top_->Refresh();
             bottom_->Refresh();
-            return true;
         });
         Wait(5);
         Shoot("panels", {{"top", {200, 8}}, {"bottom", {500, 760}}, {"lock", {230, 700}}});
-        steps_.push_back([this] {
+        Do([this] {
             top_->StartTrophyButtonAppear();
             bottom_->StartTourneyButtonAppear();
-            return true;
         });
         WaitMs(1100);
         Shoot("panels_unlocking");
         WaitFor([this] { return !bottom_->IsTourneyLockFading() && !top_->GetFlyingSprite(); }, "the unlock ends");
         // The bursts die down.
         WaitFor([this] { return !top_->GetFirstEmitter() && !top_->GetSecondEmitter(); }, "the bursts end");
-        steps_.push_back([this] {
+        Do([this] {
             user_record->_was_menu_trophy_button_shown = true;
             user_record->_was_menu_tourney_button_shown = true;
             const auto button = bottom_->GetWidget("ID_TOURNEY");
@@ -317,20 +234,17 @@ private:
                             (bottom_->GetWidget("ID_TOURNEY_LOCK_IMG")->GetOpenState() == AWidget::CLOSED ? " unlocked"
                                                                                                           : " locked") +
                             (top_->GetWidget("ID_TROPHY_ROOM")->GetOpenState() == AWidget::OPENED ? " trophy" : "");
-            return true;
         });
         Shoot("panels_unlocked");
-        Click([this] { return std::static_pointer_cast<velmo::CGuiDialog>(bottom_); }, "ID_PLAY");
-        steps_.push_back([this] {
+        ClickOn([this] { return std::static_pointer_cast<velmo::CGuiDialog>(bottom_); }, "ID_PLAY");
+        Do([this] {
             results["bottom_panel"] = bottom_->GetResult();
             bottom_->ClearResult();
-            return true;
         });
-        Click([this] { return std::static_pointer_cast<velmo::CGuiDialog>(top_); }, "ID_CHANGE_USER");
-        steps_.push_back([this] {
+        ClickOn([this] { return std::static_pointer_cast<velmo::CGuiDialog>(top_); }, "ID_CHANGE_USER");
+        Do([this] {
             results["top_panel"] = top_->GetResult();
             top_->ClearResult();
-            return true;
         });
     }
 
@@ -351,11 +265,10 @@ private:
             Shoot("first_player_warning");
             Type("na ");
             PressEnter();
-            steps_.push_back([this] {
+            Do([this] {
                 const auto dialog = Dialog<CAddUserDialog>("first_player");
                 results["first_player_enter"] = dialog->GetResult();
                 typed_name = dialog->GetUserName();
-                return true;
             });
         });
         Show("add_player", "ID_CANCEL");
@@ -367,40 +280,28 @@ private:
         Show("restart_fail", "ID_NEWGAME");
         Show("restart_complete", "ID_RESTART");
         Show("extras", "ID_BACK", {}, [this] {
-            Click([this] { return Dialog<velmo::CGuiDialog>("extras"); }, "ID_WALLPAPERS");
-            steps_.push_back([this] {
+            ClickOn([this] { return Dialog<velmo::CGuiDialog>("extras"); }, "ID_WALLPAPERS");
+            Do([this] {
                 results["extras_wallpapers"] = Dialog<velmo::CGuiDialog>("extras")->GetResult();
-                return true;
             });
         });
         Show("extras_denied", "ID_BACK");
         Show("extras_tips", "ID_BACK", {}, [this] {
-            Click([this] { return Dialog<velmo::CGuiDialog>("extras_tips"); }, "ID_NEXT");
+            ClickOn([this] { return Dialog<velmo::CGuiDialog>("extras_tips"); }, "ID_NEXT");
             Shoot("extras_tips_page_2");
         });
         Show("extras_diary", "ID_BACK");
-        steps_.push_back([this] {
+        Do([this] {
             errors_after = velmo::kernel_log->GetCount(velmo::ILog::kind_error);
-            return true;
         });
     }
 
     std::shared_ptr<CGame> game_;
-    std::shared_ptr<Stage> stage_;
     std::shared_ptr<CTopMenuPanel> top_;
     std::shared_ptr<CBottomMenuPanel> bottom_;
     std::shared_ptr<CPRManMenuPanel> link_;
     std::map<std::string, DialogPtr> dialogs_;
-    bool showing_ = false;
-    std::deque<Step> steps_;
-    std::string shot_;
-    std::map<std::string, std::pair<int, int>> probes_;
 };
-
-int Brightness(const velmo::test::Rgb& p)
-{
-    return p.r + p.g + p.b;
-}
 
 TEST(MenuDialogsScreen, EachPanelAndDialogOpensShowsAndAnswersItsButtons)
 {

@@ -3,7 +3,7 @@
 // rules and high scores and a player with a blitz run and a played tourney
 // level, opened, pointed at and clicked with the real mouse; the frames go
 // to screenshots/ (menu_blitz_*.png, menu_tourney_*.png).
-#include "../../../engine/kernel/start/package_screen_fixture.h"
+#include "../../game_screen_fixture.h"
 #include "frame_capture.h"
 #include "scripted_dialog.h"
 
@@ -30,17 +30,8 @@
 namespace velmo::test {
 namespace {
 
-class MenuModesScreen : public PackageScreenFixture {
+class MenuModesScreen : public GameScreenFixture {
 protected:
-    void SetUp() override
-    {
-        PackageScreenFixture::SetUp();
-        description_.texture_script = "Settings/graphics.xml";
-        description_.sprite_script = "Settings/graphics.xml";
-        description_.gui_script = "Settings/controls.xml";
-        description_.magic_script = "Settings/particles.xml";
-        description_.sound_script = "Settings/samples.xml";
-    }
     // The engine, the shipped rules and high scores, and a player.
     void Start()
     {

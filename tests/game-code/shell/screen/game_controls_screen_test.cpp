@@ -6,7 +6,7 @@
 // all.  The mouse is warped over the window while the real loop runs input,
 // update and drawing; the frames are checked and written to screenshots/.
 // Runs under Xvfb.
-#include "../../../engine/kernel/start/package_screen_fixture.h"
+#include "../../game_screen_fixture.h"
 
 #include "controls/fireworks.h"
 #include "controls/gui_area.h"
@@ -133,18 +133,7 @@ public:
     std::vector<std::string> opened;
 };
 
-class GameControlsScreen : public PackageScreenFixture {
-protected:
-    void SetUp() override
-    {
-        PackageScreenFixture::SetUp();
-        description_.texture_script = "Settings/graphics.xml";
-        description_.sprite_script = "Settings/graphics.xml";
-        description_.gui_script = "Settings/controls.xml";
-        description_.magic_script = "Settings/particles.xml";
-        description_.sound_script = "Settings/samples.xml";
-    }
-};
+using GameControlsScreen = GameScreenFixture;
 
 TEST_F(GameControlsScreen, ACupIsEarnedTheMouseLightsOneAndRocketsBurstOverThem)
 {

@@ -33,6 +33,7 @@
 #include "gui/gui_page_control.h"
 #include "media_fakes.h"
 #include "recording_graphics.h"
+#include "stand_in_scene.h"
 #include "systems/controls.h"
 #include "systems/controls/controls_provider.h"
 #include "systems/values.h"
@@ -164,32 +165,6 @@ std::string ShopXml()
            "</Dialogs></Shop>";
 }
 
-// A scene that stands in for the game scene, the menu or the city: counts
-// its entries and stops with the result it is given.
-class StandIn : public AScene {
-public:
-    explicit StandIn(const std::string& name) : AScene(name) {}
-    void PreRun() override
-    {
-        AScene::PreRun();
-        entries.push_back(GetEntryCode());
-        running = true;
-    }
-    bool Update(float) override { return running; }
-    void Stop(int result)
-    {
-        SetResult(result);
-        running = false;
-    }
-
-    bool running = true;
-    std::vector<int> entries;
-
-protected:
-    bool DoLoad() override { return true; }
-    void DoUnload() override {}
-};
-
 class SixtiethLoop final : public FrameLoop {
 public:
     float GetTimeDelta() const override { return step; }
@@ -244,7 +219,7 @@ protected:
         scene_ = std::make_shared<CShopScene>(dialogs_, city_);
         scene_->SetSize(1024.0f, 768.0f);
         for (const auto& [id, name] : {std::pair{SCENE_MENU, "Menu"}, {SCENE_CITY, "City"}, {SCENE_GAME, "Game"}}) {
-            stand_ins_[id] = std::make_shared<StandIn>(name);
+            stand_ins_[id] = std::make_shared<StandInScene>(name);
             game_->AddScene(id, stand_ins_[id]);
         }
         game_->AddScene(SCENE_SHOP, scene_);
@@ -332,7 +307,7 @@ protected:
     std::shared_ptr<CCommonCity> city_;
     std::unique_ptr<CGame> game_;
     std::shared_ptr<CShopScene> scene_;
-    std::map<int, std::shared_ptr<StandIn>> stand_ins_;
+    std::map<int, std::shared_ptr<StandInScene>> stand_ins_;
 
 private:
     CRecordingGraphics graphics_;

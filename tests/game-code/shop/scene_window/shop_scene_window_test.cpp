@@ -7,14 +7,11 @@
 // does) and celebrated up to the epoch selector, and the next-level button
 // leads back to the game scene.  Every click is a real mouse click.  The
 // screenshots shop_*.png are left in screenshots/.
-#include "../../shell/real_game_run.h"
-#include "forwarding_runnable.h"
+#include "../../shell/timed_watcher.h"
 #include "sdl_input.h"
-#include "window_screenshot.h"
+#include "stand_in_scene.h"
 
 #include "core/handles.h"
-#include "gui/scene.h"
-#include "kernel/graphics/impl/ogl_graphics.h"
 #include "scenes/city/common_city.h"
 #include "scenes/common/common_dialogs.h"
 #include "scenes/common/epoch_selector_dialog.h"
@@ -24,7 +21,6 @@
 #include "scenes/shop/plan_build_dialog.h"
 #include "scenes/shop/shop_dialogs.h"
 #include "scenes/shop/shop_scene.h"
-#include "user/hiscores.h"
 #include "user/user.h"
 
 #include <SDL.h>
@@ -43,79 +39,13 @@ namespace fs = std::filesystem;
 using velmo::AWidget;
 using velmo::test::GameWindow;
 using velmo::test::PushButton;
+using velmo::test::StandInScene;
 
-// Stands in for the game scene or the menu: counts its entries and stops
-// with the result it is told.
-class StandIn : public velmo::AScene {
+// Stands in for the game scene and the menu once the game has loaded.
+class ShopWatcher : public TimedWatcher {
 public:
-    explicit StandIn(const std::string& name) : AScene(name) {}
-    void PreRun() override
-    {
-        AScene::PreRun();
-        entries.push_back(GetEntryCode());
-        running = true;
-    }
-    bool Update(float) override { return running; }
-    void Stop(int result)
-    {
-        SetResult(result);
-        running = false;
-    }
-    bool running = true;
-    std::vector<int> entries;
+    explicit ShopWatcher(std::shared_ptr<CGame> game) : TimedWatcher(std::move(game)) { setup(*this); }
 
-protected:
-    bool DoLoad() override { return true; }
-    void DoUnload() override {}
-};
-
-struct Step {
-    float after;
-    std::function<void()> action;
-};
-
-class ShopWatcher : public velmo::test::ForwardingRunnable {
-public:
-    explicit ShopWatcher(std::shared_ptr<CGame> game) : ForwardingRunnable(game), game_(std::move(game))
-    {
-        setup(*this);
-    }
-
-    bool Update(float dt) override
-    {
-        if (!ready_ && hiscores_depot.exists() && game_->GetCommonCity()) {
-            ready_ = true;
-            level = std::make_shared<StandIn>("Game");
-            menu = std::make_shared<StandIn>("Menu");
-            game_->AddScene(SCENE_GAME, level);
-            game_->AddScene(SCENE_MENU, menu);
-            since_ = 0.0f;
-        }
-        since_ += dt;
-        if (ready_ && next_ < steps.size() && since_ >= steps[next_].after) {
-            since_ = 0.0f;
-            // A step may add steps after itself.
-            const std::function<void()> action = steps[next_++].action;
-            action();
-        }
-        if (ready_ && next_ >= steps.size())
-            return false;
-        return ForwardingRunnable::Update(dt);
-    }
-
-    void Render() override
-    {
-        ForwardingRunnable::Render();
-        if (!shot_.empty()) {
-            velmo::kernel_impl::COglGraphics::Instance()->FlushBatch();
-            velmo::test::SaveWindowPng(fs::path(VELMO_SCREENSHOT_DIR) / shot_);
-            shots.push_back(shot_);
-            shot_.clear();
-        }
-    }
-
-    void Shoot(const std::string& name) { shot_ = name; }
-    CGame& Game() { return *game_; }
     CShopScene& Shop() { return dynamic_cast<CShopScene&>(*game_->GetCurrentScene()); }
 
     // A press and a release in the middle of a widget, a few frames apart,
@@ -129,31 +59,30 @@ public:
         const int y = static_cast<int>((r.top + r.bottom) / 2.0f);
         SDL_WarpMouseInWindow(GameWindow(), x, y);
         const AWidget* target = &widget;
-        steps.insert(steps.begin() + static_cast<long>(next_),
-                     {{0.1f, [x, y] { PushButton(true, x, y); }},
-                      {0.1f, [x, y] { PushButton(false, x, y); }},
-                      {0.5f, [this, target, taken, tries] {
-                           if (!taken() && tries > 1)
-                               ClickOn(*target, taken, tries - 1);
-                       }}});
+        PlayNext({{0.1f, [x, y] { PushButton(true, x, y); }},
+                  {0.1f, [x, y] { PushButton(false, x, y); }},
+                  {0.5f, [this, target, taken, tries] {
+                       if (!taken() && tries > 1)
+                           ClickOn(*target, taken, tries - 1);
+                   }}});
     }
     void ClickOn(velmo::AWidgetContainer& dialog, const std::string& id, std::function<bool()> taken)
     {
         ClickOn(*dialog.GetWidget(id), std::move(taken));
     }
 
-    std::vector<Step> steps;
-    std::vector<std::string> shots;
-    std::shared_ptr<StandIn> level;
-    std::shared_ptr<StandIn> menu;
+    std::shared_ptr<StandInScene> level;
+    std::shared_ptr<StandInScene> menu;
     static inline std::function<void(ShopWatcher&)> setup;
 
 private:
-    std::shared_ptr<CGame> game_;
-    bool ready_ = false;
-    std::size_t next_ = 0;
-    float since_ = 0.0f;
-    std::string shot_;
+    void Ready() override
+    {
+        level = std::make_shared<StandInScene>("Game");
+        menu = std::make_shared<StandInScene>("Menu");
+        game_->AddScene(SCENE_GAME, level);
+        game_->AddScene(SCENE_MENU, menu);
+    }
 };
 
 TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
@@ -265,7 +194,8 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
                  seen.celebrating = w.Shop().GetState() == CShopScene::STATE_FLOW;
                  w.Shoot("shop_epoch_celebration.png");
              }},
-            {6.0f, [&w] { w.Shoot("shop_epoch_complete.png"); }},
+            {6.0f, [&w] { w.Shoot("shop_epoch_complete.png"); },
+             [&w] { return w.Shop().GetEpochCompleteDialog()->GetOpenState() == AWidget::OPENED; }},
             {0.05f,
              [&w] {
                  w.ClickOn(*w.Shop().GetEpochCompleteDialog(), "ID_OK",

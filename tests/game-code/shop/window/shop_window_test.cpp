@@ -8,18 +8,13 @@
 // is shot and is left by its buttons.  Screenshots: puzzle_<kind>_start,
 // puzzle_<kind>_solved, puzzle_<kind>_auto and shop_dialog_<name>.
 #include "../../shell/real_game_run.h"
-#include "forwarding_runnable.h"
 #include "sdl_input.h"
 #include "step_queue.h"
-#include "window_pixels.h"
-#include "window_screenshot.h"
 
 #include "core/handles.h"
-#include "core/timers.h"
 #include "game_types.h"
 #include "gui/gui_dialog_ex.h"
-#include "gui/widget_container.h"
-#include "kernel/graphics/impl/ogl_graphics.h"
+#include "kernel/graphics.h"
 #include "kernel/input.h"
 #include "objects/sprite.h"
 #include "objects/xml.h"
@@ -53,17 +48,6 @@ using velmo::AWidget;
 using velmo::core::point2f;
 using velmo::test::GameWindow;
 using velmo::test::PushButton;
-using velmo::test::PushWait;
-using velmo::test::PushWaitFor;
-
-class Stage final : public velmo::AWidgetContainer {
-public:
-    Stage() : AWidgetContainer(velmo::KEYBOARD_KEYS, velmo::MOUSE_TAKES, OPENED) { SetSize(1024.0f, 768.0f); }
-
-protected:
-    bool DoUpdate(float) override { return true; }
-    void DoRender() override {}
-};
 
 // A construction of each puzzle kind: its epoch and its place in it.
 struct KindCase {
@@ -86,73 +70,31 @@ struct Played {
     int moves = 0;
 };
 
-class ShopWatcher final : public velmo::test::ForwardingRunnable {
+// Runs the game up to its menu, then plays the puzzles and the dialogs on
+// the stage.
+class ShopWatcher final : public velmo::test::StageWatcher {
 public:
-    using Step = std::function<bool()>;
-
-    explicit ShopWatcher(std::shared_ptr<CGame> game) : ForwardingRunnable(game), game_(std::move(game)) { Script(); }
-
-    void ProcessInput(float dt) override
+    explicit ShopWatcher(std::shared_ptr<CGame> game)
+        : StageWatcher(game, VELMO_SCREENSHOT_DIR, 1200), game_(std::move(game))
     {
-        if (showing_)
-            stage_->ProcessInput(dt);
-        else
-            ForwardingRunnable::ProcessInput(dt);
-    }
-    bool Update(float dt) override
-    {
-        if (!showing_) {
-            // The game runs its stages up to its menu, then stands still under the stage.
-            if (ForwardingRunnable::Update(dt) && game_->GetCurrentSceneId() != SCENE_MENU)
-                return true;
-            reached_end = true;
-            stage_ = std::make_shared<Stage>();
-            showing_ = true;
-            script_clock_.start();
-        }
-        stage_->Update(dt);
-        // Bounded by loop time, not frames: an idle machine runs several
-        // hundred frames a second through the same timed steps.
-        if (script_clock_.time() > 240 * 1000) {
-            ADD_FAILURE() << "the script did not end";
-            steps_.clear();
-        }
-        if (steps_.empty()) {
-            if (own_depot_)
-                DestroyEpochsDepot();
-            return false;
-        }
-        // The running step is out of the list, so that it may put steps before the rest.
-        Step step = std::move(steps_.front());
-        steps_.pop_front();
-        if (!step())
-            steps_.push_front(std::move(step));
-        return true;
-    }
-    void Render() override
-    {
-        if (!showing_) {
-            ForwardingRunnable::Render();
-            return;
-        }
-        velmo::kernel_graphics->Clear(0xff203040, velmo::CLEAR_COLOR);
-        stage_->Render();
-        if (!shot_.empty()) {
-            velmo::kernel_impl::COglGraphics::Instance()->FlushBatch();
-            velmo::test::SaveWindowPng(fs::path(VELMO_SCREENSHOT_DIR) / shot_);
-            shots.push_back(shot_);
-            shot_.clear();
-        }
+        Script();
     }
 
-    bool reached_end = false;
     std::map<std::string, Played> played;
     std::map<std::string, int> results;
-    std::vector<std::string> shots;
     bool fanfare_animated = false;
     bool credits_scrolled = false;
 
 private:
+    // The game stands still under the stage from its menu on.
+    bool GameDone() const override { return game_->GetCurrentSceneId() == SCENE_MENU; }
+    void End() override
+    {
+        if (own_depot_)
+            DestroyEpochsDepot();
+    }
+    void DrawBackdrop() override { velmo::kernel_graphics->Clear(0xff203040, velmo::CLEAR_COLOR); }
+
     // ---------------------------------------------------------- mouse --
     // The pointer moved to p through SDL: done once the kernel's mouse stands there.
     void Warp(std::function<point2f()> where)
@@ -196,19 +138,6 @@ private:
             const velmo::core::rect2f r = control->GetRect();
             return point2f((r.left + r.right) / 2.0f, (r.top + r.bottom) / 2.0f);
         });
-    }
-    void Wait(int frames) { PushWait(*into_, frames); }
-    void WaitFor(std::function<bool()> done, std::string what, int limit = 1200)
-    {
-        PushWaitFor(*into_, std::move(done), std::move(what), limit);
-    }
-    void Shoot(const std::string& name)
-    {
-        into_->push_back([=] {
-            shot_ = name;
-            return true;
-        });
-        Wait(2);
     }
     // --------------------------------------------------------- puzzles --
     template <class Kind>
@@ -498,15 +427,8 @@ private:
     }
 
     std::shared_ptr<CGame> game_;
-    std::shared_ptr<Stage> stage_;
-    bool showing_ = false;
     bool own_depot_ = false;
-    velmo::core::loop_timer script_clock_;
-    std::deque<Step> steps_;
-    // Where the script's helpers put their steps.
-    std::deque<Step>* into_ = &steps_;
     std::vector<std::shared_ptr<Step>> players_;
-    std::string shot_;
     velmo::CXmlNode dialogs_;
     std::shared_ptr<CPlanBuildDialog> slow_plan_;
     std::shared_ptr<CPlanBuildDialog> quick_plan_;
