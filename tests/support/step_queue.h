@@ -6,11 +6,13 @@
 
 #include "core/geometry.h"
 #include "core/handles.h"
+#include "core/timers.h"
 #include "gui/gui_dialog.h"
 #include "kernel/input.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -48,14 +50,27 @@ inline void PushWait(std::deque<Step>& steps, int frames)
         steps.push_back([] { return true; });
 }
 
-// Done once `done` holds; a failure naming `what` after `limit` frames.
-inline void PushWaitFor(std::deque<Step>& steps, std::function<bool()> done, std::string what, int limit)
+// A pause of `ms` of loop time.
+inline void PushWaitMs(std::deque<Step>& steps, std::int64_t ms)
 {
-    auto frames = std::make_shared<int>(0);
+    auto clock = std::make_shared<core::loop_timer>();
     steps.push_back([=] {
+        clock->start();
+        return clock->time() >= ms;
+    });
+}
+
+// Done once `done` holds; a failure naming `what` after `limit_ms` of loop
+// time (never frames: an idle machine runs hundreds of frames a second
+// through the same timed fades).
+inline void PushWaitFor(std::deque<Step>& steps, std::function<bool()> done, std::string what, std::int64_t limit_ms)
+{
+    auto clock = std::make_shared<core::loop_timer>();
+    steps.push_back([=] {
+        clock->start();
         if (done())
             return true;
-        if (++*frames < limit)
+        if (clock->time() < limit_ms)
             return false;
         ADD_FAILURE() << "waited in vain: " << what;
         return true;
@@ -69,14 +84,16 @@ inline void PushClick(std::deque<Step>& steps, std::function<std::optional<Scree
 {
     auto point = std::make_shared<ScreenPoint>();
     auto frames = std::make_shared<int>(0);
+    auto clock = std::make_shared<core::loop_timer>();
     steps.push_back([=] {
+        clock->start();
         const std::optional<ScreenPoint> at = where();
         if (!at)
             return true;
         *point = *at;
         if (*frames % 10 == 0)
             SDL_WarpMouseInWindow(GameWindow(), point->first, point->second);
-        if (++*frames > 300) {
+        if (++*frames > 2 && clock->time() > 5000) {
             ADD_FAILURE() << "the mouse never reached " << what;
             return true;
         }

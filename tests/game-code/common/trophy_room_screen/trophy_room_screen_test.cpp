@@ -137,7 +137,7 @@ private:
     void Wait(int frames) { PushWait(steps_, frames); }
     void WaitFor(std::function<bool()> done, std::string what)
     {
-        PushWaitFor(steps_, std::move(done), std::move(what), 3000);
+        PushWaitFor(steps_, std::move(done), std::move(what), 20000);
     }
     void Shoot(const std::string& name, std::map<std::string, std::pair<int, int>> probes = {})
     {

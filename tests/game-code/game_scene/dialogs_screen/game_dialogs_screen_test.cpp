@@ -255,7 +255,7 @@ private:
     void Wait(int frames) { PushWait(steps_, frames); }
     void WaitFor(std::function<bool()> done, std::string what)
     {
-        PushWaitFor(steps_, std::move(done), std::move(what), 900);
+        PushWaitFor(steps_, std::move(done), std::move(what), 15000);
     }
 
     void Script()

@@ -251,7 +251,7 @@ private:
     void Wait(int frames) { PushWait(steps_, frames); }
     void WaitFor(std::function<bool()> done, std::string what)
     {
-        PushWaitFor(steps_, std::move(done), std::move(what), 600);
+        PushWaitFor(steps_, std::move(done), std::move(what), 10000);
     }
     // Waits about `ms` milliseconds of loop time.
     void WaitMs(std::uint64_t ms)

@@ -198,9 +198,9 @@ private:
         });
     }
     void Wait(int frames) { PushWait(*into_, frames); }
-    void WaitFor(std::function<bool()> done, std::string what, int limit = 1200)
+    void WaitFor(std::function<bool()> done, std::string what, std::int64_t limit_ms = 20000)
     {
-        PushWaitFor(*into_, std::move(done), std::move(what), limit);
+        PushWaitFor(*into_, std::move(done), std::move(what), limit_ms);
     }
     void Shoot(const std::string& name)
     {
