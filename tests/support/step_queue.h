@@ -60,14 +60,27 @@ inline void PushWait(std::deque<Step>& steps, int frames)
         steps.push_back([] { return true; });
 }
 
-// Done once `done` holds; a failure naming `what` after `limit` frames.
-inline void PushWaitFor(std::deque<Step>& steps, std::function<bool()> done, std::string what, int limit)
+// A pause of `ms` of loop time.
+inline void PushWaitMs(std::deque<Step>& steps, std::int64_t ms)
 {
-    auto frames = std::make_shared<int>(0);
+    auto clock = std::make_shared<core::loop_timer>();
     steps.push_back([=] {
+        clock->start();
+        return clock->time() >= ms;
+    });
+}
+
+// Done once `done` holds; a failure naming `what` after `limit_ms` of loop
+// time (never frames: an idle machine runs hundreds of frames a second
+// through the same timed fades).
+inline void PushWaitFor(std::deque<Step>& steps, std::function<bool()> done, std::string what, std::int64_t limit_ms)
+{
+    auto clock = std::make_shared<core::loop_timer>();
+    steps.push_back([=] {
+        clock->start();
         if (done())
             return true;
-        if (++*frames < limit)
+        if (clock->time() < limit_ms)
             return false;
         ADD_FAILURE() << "waited in vain: " << what;
         return true;
@@ -82,14 +95,16 @@ inline std::shared_ptr<ScreenPoint> PushMove(std::deque<Step>& steps,
 {
     auto point = std::make_shared<ScreenPoint>();
     auto frames = std::make_shared<int>(0);
+    auto clock = std::make_shared<core::loop_timer>();
     steps.push_back([=] {
+        clock->start();
         const std::optional<ScreenPoint> at = where();
         if (!at)
             return true;
         *point = *at;
         if (*frames % 10 == 0)
             SDL_WarpMouseInWindow(GameWindow(), point->first, point->second);
-        if (++*frames > 300) {
+        if (++*frames > 2 && clock->time() > 5000) {
             ADD_FAILURE() << "the mouse never reached " << what;
             return true;
         }
@@ -156,9 +171,9 @@ public:
     using Probes = std::map<std::string, ScreenPoint>;
     static constexpr std::int64_t script_limit_ms = 240 * 1000;
 
-    // `wait_limit`: the frames a WaitFor waits unless told otherwise.
-    StageWatcher(std::shared_ptr<IRunnable> game, std::filesystem::path shot_folder, int wait_limit)
-        : ForwardingRunnable(std::move(game)), shot_folder_(std::move(shot_folder)), wait_limit_(wait_limit)
+    // `wait_limit_ms`: the loop time a WaitFor waits unless told otherwise.
+    StageWatcher(std::shared_ptr<IRunnable> game, std::filesystem::path shot_folder, std::int64_t wait_limit_ms)
+        : ForwardingRunnable(std::move(game)), shot_folder_(std::move(shot_folder)), wait_limit_ms_(wait_limit_ms)
     {
     }
 
@@ -246,10 +261,10 @@ protected:
         });
     }
     void Wait(int frames) { PushWait(*into_, frames); }
-    void WaitFor(std::function<bool()> done, std::string what) { WaitFor(std::move(done), std::move(what), wait_limit_); }
-    void WaitFor(std::function<bool()> done, std::string what, int limit)
+    void WaitFor(std::function<bool()> done, std::string what) { WaitFor(std::move(done), std::move(what), wait_limit_ms_); }
+    void WaitFor(std::function<bool()> done, std::string what, std::int64_t limit_ms)
     {
-        PushWaitFor(*into_, std::move(done), std::move(what), limit);
+        PushWaitFor(*into_, std::move(done), std::move(what), limit_ms);
     }
     // A step that takes the picture, then two frames for it to be written.
     void Shoot(const std::string& name, Probes probes = {})
@@ -272,7 +287,7 @@ protected:
 
 private:
     std::filesystem::path shot_folder_;
-    int wait_limit_;
+    std::int64_t wait_limit_ms_;
     bool showing_ = false;
     core::loop_timer script_clock_;
     std::string shot_;

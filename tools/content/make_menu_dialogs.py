@@ -33,15 +33,19 @@ BACK = 64
 ICON = 48
 
 
-def mode_lock():
-    """The large button's outline in translucent slate, which dims the
-    button and its name, and the padlock at its right end."""
-    c = Canvas(LOCK_W, LOCK_H)
-    plate = rrect(c, 1, 1, LOCK_W - 1, LOCK_H - 1, 13.0)
-    c.paint(cover(plate) * 0.55, lit(c, vertical(c, 0, LOCK_H, [(0, SLATE), (1, SLATE_DARK)]), plate, 4.0, gloss=0.2))
+def button_lock(w, h, corner, lock):
+    """A button's outline in translucent slate, which dims the button and its
+    name, and a padlock of radius `lock` at its right end."""
+    c = Canvas(w, h)
+    plate = rrect(c, 1, 1, w - 1, h - 1, corner)
+    c.paint(cover(plate) * 0.55, lit(c, vertical(c, 0, h, [(0, SLATE), (1, SLATE_DARK)]), plate, 4.0, gloss=0.2))
     c.paint(cover(ring(plate, plate + 2.0)) * 0.9, SLATE_LIGHT)
-    padlock(c, LOCK_W - 28, LOCK_H / 2 + 2, 15)
+    padlock(c, w - lock * 1.9, h / 2 + 2, lock)
     return c
+
+
+def mode_lock():
+    return button_lock(LOCK_W, LOCK_H, 13.0, 15)
 
 
 def trophy_back():

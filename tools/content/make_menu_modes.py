@@ -7,7 +7,10 @@ brushes of make_controls.py, the bonus icons of make_bonuses.py):
   gold ring where the level's medal is laid once it is won, so that a level
   without a medal shows its empty place;
 - the bonus chooser's bonuses: each bonus icon on a slate socket disc, set
-  beside the bonus's choice button.
+  beside the bonus's choice button;
+- the lock over a tourney level not yet open: the small button's outline in
+  translucent slate with a gold padlock at its right end, like the lock over
+  a mode button in the main menu.
 
     make_menu_modes.py --content DIR --out DIR [--stamp FILE] [--depfile FILE]
 
@@ -17,12 +20,14 @@ are drawn.  Same bytes on every run.
 
 import content_files
 from make_bonuses import ICON, PAINTERS
+from make_menu_dialogs import button_lock
 from make_controls import (BODIES, SLATE_DARK, SLATE_LIGHT, Canvas, check_script, circle, cover, draw_layout,
                            drop_shadow, gold, layout_sprites, lit, ring, vertical)
 
 MODES_FILE = 'Textures/Gui/menu_modes.png'
 MODES_SIZE = (512, 128)
 MEDAL = 80
+SLOT_W, SLOT_H = 144, 40  # the small button's size
 CHOOSER_BONUSES = ['hammer', 'bomb', 'fireball', 'lightning', 'superbomb', 'mixer', 'star']
 
 
@@ -52,6 +57,7 @@ def modes_layout():
     out = [('menu_medal_socket', (0, 0, MEDAL, MEDAL), medal_socket)]
     out += [('menu_bonus_%s' % name, (MEDAL + 8 + i * (ICON + 8), 0, ICON, ICON), bonus_socket(name))
             for i, name in enumerate(CHOOSER_BONUSES)]
+    out.append(('menu_slot_lock', (0, MEDAL + 8, SLOT_W, SLOT_H), lambda: button_lock(SLOT_W, SLOT_H, 10.0, 11)))
     return out
 
 

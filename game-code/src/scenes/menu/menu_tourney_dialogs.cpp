@@ -28,6 +28,7 @@ constexpr int effects_key = 62;    // F4
 constexpr std::size_t slot_count = 10;
 constexpr std::size_t info_group_count = 8;
 constexpr const char* level_prefix = "TOURNEY_LEVEL_";
+constexpr const char* lock_prefix = "ID_LOCK_";
 constexpr const char* select_group = "ID_SELECT_LEVEL";
 constexpr const char* locked_group = "ID_LEVEL_NOT_AVAILABLE";
 constexpr const char* medal_names[] = {"GOLD", "SILVER", "BRONZE", "NONE"};
@@ -295,6 +296,8 @@ void CTourneyDialog::RefreshPage()
             shown_worst = std::max(shown_worst, shown);
             new_worst = std::max(new_worst, now);
         }
+        // A locked slot shows its padlock; the area over it takes the hover.
+        ShowNow(FindWidget(SlotId(lock_prefix, s)).get(), !open);
         ShowNow(FindWidget(SlotId(level_prefix, s)).get(), !open);
     }
     if (const auto cups = Optional<velmo::CGuiPageControl>(*this, "ID_PAGE_CUP"))

@@ -39,7 +39,7 @@ using velmo::test::Brightness;
 class DialogsWatcher final : public velmo::test::StageWatcher {
 public:
     explicit DialogsWatcher(std::shared_ptr<CGame> game)
-        : StageWatcher(game, VELMO_SCREENSHOT_DIR, 600), game_(std::move(game))
+        : StageWatcher(game, VELMO_SCREENSHOT_DIR, 10000), game_(std::move(game))
     {
         Script();
     }

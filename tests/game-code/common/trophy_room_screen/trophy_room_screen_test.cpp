@@ -57,7 +57,7 @@ const char* const owned[] = {"FIRST_MATCH", "FIRST_SPECIAL", "FIRST_BONUS",   "F
 class RoomWatcher final : public velmo::test::StageWatcher {
 public:
     explicit RoomWatcher(std::shared_ptr<CGame> game)
-        : StageWatcher(game, VELMO_SCREENSHOT_DIR, 3000), game_(std::move(game))
+        : StageWatcher(game, VELMO_SCREENSHOT_DIR, 20000), game_(std::move(game))
     {
         Script();
     }

@@ -91,7 +91,7 @@ void PlayMode(int mode, std::int64_t level, int difficulty = BLITZ_DIFFICULTY_NO
 class DialogsWatcher final : public velmo::test::StageWatcher {
 public:
     explicit DialogsWatcher(std::shared_ptr<CGame> game)
-        : StageWatcher(game, VELMO_SCREENSHOT_DIR, 900), game_(std::move(game))
+        : StageWatcher(game, VELMO_SCREENSHOT_DIR, 15000), game_(std::move(game))
     {
         Script();
     }

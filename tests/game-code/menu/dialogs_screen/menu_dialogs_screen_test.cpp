@@ -60,7 +60,7 @@ using DialogPtr = std::shared_ptr<velmo::CGuiDialog>;
 class MenuDialogsWatcher final : public velmo::test::StageWatcher {
 public:
     explicit MenuDialogsWatcher(std::shared_ptr<CGame> game)
-        : StageWatcher(game, VELMO_SCREENSHOT_DIR, 600), game_(std::move(game))
+        : StageWatcher(game, VELMO_SCREENSHOT_DIR, 10000), game_(std::move(game))
     {
         Script();
     }

@@ -46,6 +46,7 @@ std::string TourneyLayout(const char* info_time)
                       Area("TOURNEY_LEVEL_0_01") + Area("TOURNEY_LEVEL_0_08") + "</Page><Page id='p1'>" +
                       Area("TOURNEY_LEVEL_1_00") + "</Page></Control>";
     for (const char* slot : {"00", "01", "08"}) {
+        xml += std::string("<Control type='IMAGE' id='ID_LOCK_") + slot + "'/>";
         xml += Area(std::string("TOURNEY_LEVEL_") + slot);
         for (const char* medal : {"GOLD", "SILVER", "BRONZE"})
             xml += std::string("<Control type='IMAGE' id='ID_") + medal + "_" + slot + "'/>";
@@ -152,7 +153,9 @@ TEST_F(MenuTourney, APageShowsItsMedalsAndItsWorstMedalAsTheCup)
     EXPECT_TRUE(page.GetWidget("TOURNEY_LEVEL_0_00")->IsEnabled());
     EXPECT_FALSE(page.GetWidget("TOURNEY_LEVEL_0_08")->IsEnabled()) << "level 3 is above the levels open";
     EXPECT_TRUE(IsOpen(*dialog, "TOURNEY_LEVEL_08")) << "a locked slot's area lies over it";
+    EXPECT_TRUE(IsOpen(*dialog, "ID_LOCK_08")) << "a locked slot shows its padlock";
     EXPECT_FALSE(IsOpen(*dialog, "TOURNEY_LEVEL_00"));
+    EXPECT_FALSE(IsOpen(*dialog, "ID_LOCK_00"));
     EXPECT_EQ(CupPage(*dialog), "NONE") << "a locked level counts as no medal";
 
     user_record->_trn_max_avail_level = 3;
@@ -161,6 +164,7 @@ TEST_F(MenuTourney, APageShowsItsMedalsAndItsWorstMedalAsTheCup)
                  "</Tourney>");
     dialog->CloseImmediately();
     dialog->OpenImmediately();
+    EXPECT_FALSE(IsOpen(*dialog, "ID_LOCK_08")) << "the padlock goes as the level opens";
     EXPECT_EQ(CupPage(*dialog), "SILVER");
     EXPECT_FALSE(dialog->IsMedalUpgradePending());
     EXPECT_FALSE(dialog->IsCupUpgradePending());

@@ -3,8 +3,12 @@
 // splash and loading, a new player, the intro skipped with a click, the
 // epoch, adventure level 1 won by swaps, the result, the shop, the first
 // construction's plan won by its jigsaw, the construction built, the city,
-// level 2; then the menu: the options changed, a second profile added and
-// removed, exit.  A second start resumes the adventure where it was left.
+// level 2; then the menu: a blitz run until its time is over (one level won
+// first, so that it makes a record), a tourney level won for a medal (the
+// developer keys unlock both modes, end their levels and empty the blitz
+// clock), the options changed, a second profile added and removed, exit.  A
+// second start resumes the adventure where it was left and finds the blitz
+// record and the tourney time.
 // After each moment the files on disk are read and a screenshot is left in
 // screenshots/ as playthrough_NN_<moment>.png.  With PLAYTHROUGH_MEMORY_LOG
 // set to a file name, the process's memory at each moment is written there
@@ -17,8 +21,11 @@
 #include "gui/gui_button.h"
 #include "kernel/store.h"
 #include "objects/xml.h"
+#include "scenes/menu/menu_blitz_dialogs.h"
+#include "scenes/menu/menu_tourney_dialogs.h"
 #include "scenes/menu/options_dialogs.h"
 #include "scenes/menu/user_dialogs.h"
+#include "user/hiscores.h"
 #include "user/user_profiles.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +101,35 @@ std::string Attribute(const std::string& xml, const std::string& attribute)
     const auto begin = at + key.size();
     return xml.substr(begin, xml.find('"', begin) - begin);
 }
+
+// The text of the first element `tag` ("" when there is none).
+std::string Section(const std::string& xml, const std::string& tag)
+{
+    const auto begin = xml.find("<" + tag);
+    if (begin == std::string::npos)
+        return {};
+    const auto end = xml.find("</" + tag + ">", begin);
+    return xml.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+// The player's rows in the high scores the game holds: the normal blitz
+// table's wins and the first tourney level's time (0 and -1 when none).
+struct Records {
+    std::uint64_t blitz_wins = 0;
+    float tourney_time = -1.0f;
+
+    static Records Now()
+    {
+        Records r;
+        for (const CHiscores::BlitzRecord& row : hiscores_depot->GetBlitzTable(BLITZ_DIFFICULTY_NORMAL))
+            if (hiscores_depot->IsCurUser(row))
+                r.blitz_wins = row.wins;
+        for (const CHiscores::TimeRecord& row : hiscores_depot->GetTourneyTable(1))
+            if (row.name == user_profiles->GetCurUser())
+                r.tourney_time = row.time;
+        return r;
+    }
+};
 
 // What the player has, as the game holds it.
 struct Progress {
@@ -210,11 +246,137 @@ void ExitSteps(Player& p)
     p.WaitFor([] { return false; }, "the game ends", 20000);
 }
 
+// A level of the game scene in play, its board at rest.
+bool InPlay(Player& p)
+{
+    const auto* scene = p.SceneAs<CGameScene>();
+    return scene != nullptr && scene->GetState() == GAME_STATE_PLAYING && scene->GetField() &&
+           scene->GetField()->IsIdle();
+}
+
+// The game scene's dialog `name` of its mode, while it is open.
+std::function<velmo::CGuiDialog*()> OpenModeDialog(Player& p, const std::string& name)
+{
+    return [&p, name]() -> velmo::CGuiDialog* {
+        const auto* scene = p.SceneAs<CGameScene>();
+        const auto dialog = scene ? scene->GetModeDialog(name) : nullptr;
+        return dialog && dialog->GetOpenState() == velmo::AWidget::OPENED ? dialog.get() : nullptr;
+    };
+}
+
+// The blitz at the normal difficulty from its menu: its rules, a level won
+// by F9, the next one lost on time (F8 empties the clock, again each second
+// in play: a last chance may come first), back in the blitz menu.
+void BlitzSteps(Player& p)
+{
+    const auto bottom = [&p]() -> velmo::CGuiDialog* { return p.Menu().GetBottomPanel().get(); };
+    const auto blitz = [&p]() -> velmo::CGuiDialog* { return p.Menu().GetBlitzDialog().get(); };
+    p.ClickOn(bottom, "ID_BLITZ");
+    p.WaitFor([&p] { return p.InMenuState(State::STATE_BLITZ); }, "the blitz menu opens");
+    p.WaitMs(500);
+    p.Moment("blitz");
+    p.ClickOn(blitz, "ID_PLAY_MEDIUM");
+    p.WaitFor([&p] { return p.Menu().GetBlitzHelpDialog()->GetOpenState() == velmo::AWidget::OPENED; },
+              "the blitz rules");
+    p.ClickOn([&p]() -> velmo::CGuiDialog* { return p.Menu().GetBlitzHelpDialog().get(); }, "ID_PLAY");
+    p.WaitFor([&p] { return InPlay(p); }, "the blitz level", 30000);
+    p.WaitMs(500);
+    p.Moment("blitz_level");
+    p.Key(SDL_SCANCODE_F9);
+    p.WaitFor([&p] { return InPlay(p) && user_record->_blz_records[BLITZ_DIFFICULTY_NORMAL].n_wins == 1; },
+              "the next blitz level", 30000);
+    auto clock = std::make_shared<velmo::core::loop_timer>();
+    const auto game_over = OpenModeDialog(p, "BlitzGameOverDialog");
+    p.Then([&p, clock, game_over] {
+        velmo::test::PushKey(SDL_SCANCODE_F8, false);
+        if (game_over() != nullptr)
+            return true;
+        clock->start();
+        if (clock->time() > 60000) {
+            ADD_FAILURE() << "the blitz time never ran out";
+            p.Finish();
+            return true;
+        }
+        if (clock->time() > 1000 && InPlay(p)) {
+            velmo::test::PushKey(SDL_SCANCODE_F8, true);
+            clock->restart();
+        }
+        return false;
+    });
+    p.WaitMs(800);
+    p.Moment("blitz_time_over");
+    p.ClickOn(game_over, "ID_MENU");
+    p.WaitFor([&p] { return p.InMenuState(State::STATE_BLITZ); }, "back in the blitz menu", 30000);
+    p.WaitMs(1500);
+    p.Moment("blitz_records");
+    p.ClickOn(blitz, "ID_BACK");
+    p.WaitFor([&p] { return p.InMenuState(State::STATE_MAIN); }, "the blitz menu closes");
+}
+
+// The tourney's first level from its menu (with the first bonus offered, if
+// any), won by F9, and its medal in the tourney menu.
+void TourneySteps(Player& p)
+{
+    const auto bottom = [&p]() -> velmo::CGuiDialog* { return p.Menu().GetBottomPanel().get(); };
+    const auto tourney = [&p]() -> velmo::CGuiDialog* { return p.Menu().GetTourneyDialog().get(); };
+    p.ClickOn(bottom, "ID_TOURNEY");
+    p.WaitFor([&p] { return p.InMenuState(State::STATE_TOURNEY); }, "the tourney menu opens");
+    p.WaitMs(500);
+    p.Moment("tourney");
+    p.ClickOn(tourney, "TOURNEY_LEVEL_0_00");
+    const auto chooser = [&p]() -> velmo::CGuiDialog* {
+        const auto* menu = p.SceneAs<CMenuScene>();
+        const auto dialog = menu ? menu->GetTourneyStartDialog() : nullptr;
+        return dialog && dialog->GetOpenState() == velmo::AWidget::OPENED ? dialog.get() : nullptr;
+    };
+    p.WaitFor([&p, chooser] { return chooser() != nullptr || p.Game().GetCurrentSceneId() == SCENE_GAME; },
+              "the bonus chooser or the level", 30000);
+    p.ClickOn(chooser, "ID_OK");
+    p.WaitFor([&p] { return InPlay(p); }, "the tourney level", 30000);
+    p.WaitMs(500);
+    p.Moment("tourney_level");
+    p.Key(SDL_SCANCODE_F9);
+    const auto complete = OpenModeDialog(p, "TourneyLevelCompleteDialog");
+    p.WaitFor([complete] { return complete() != nullptr; }, "the tourney level's result", 30000);
+    p.WaitMs(800);
+    p.ClickOn(complete, "ID_MENU");
+    p.WaitFor([&p] { return p.InMenuState(State::STATE_TOURNEY); }, "back in the tourney menu", 30000);
+    p.WaitFor(
+        [&p] {
+            auto& dialog = *p.Menu().GetTourneyDialog();
+            for (const char* medal : {"ID_GOLD_00", "ID_SILVER_00", "ID_BRONZE_00"})
+                if (dialog.GetWidget(medal)->GetOpenState() == velmo::AWidget::OPENED)
+                    return true;
+            return false;
+        },
+        "the level's medal");
+    p.WaitMs(800);
+    p.Moment("tourney_medal");
+    p.ClickOn(tourney, "ID_BACK");
+    p.WaitFor([&p] { return p.InMenuState(State::STATE_MAIN); }, "the tourney menu closes");
+}
+
 // The menu's part of the playthrough, after the adventure.
-void MenuSteps(Player& p, Progress& before_exit)
+void MenuSteps(Player& p, Progress& before_exit, Records& records)
 {
     const auto bottom = [&p]() -> velmo::CGuiDialog* { return p.Menu().GetBottomPanel().get(); };
     const auto top = [&p]() -> velmo::CGuiDialog* { return p.Menu().GetTopPanel().get(); };
+    // The modes unlocked by the developer keys (the adventure earns them
+    // only after many levels); their buttons take clicks once the locks have gone.
+    p.Key(SDL_SCANCODE_F3);
+    p.Key(SDL_SCANCODE_F4);
+    p.WaitFor(
+        [&p] {
+            auto& panel = *p.Menu().GetBottomPanel();
+            for (const char* lock : {"ID_TOURNEY_LOCK_IMG", "ID_BLITZ_LOCK_IMG"})
+                if (panel.GetWidget(lock)->GetOpenState() != velmo::AWidget::CLOSED)
+                    return false;
+            return panel.GetWidget("ID_TOURNEY")->IsEnabled() && panel.GetWidget("ID_BLITZ")->IsEnabled();
+        },
+        "the modes unlocked");
+    BlitzSteps(p);
+    TourneySteps(p);
+    p.Do([&records] { records = Records::Now(); });
     // The options: the music lower, the game's own cursor switched.
     p.ClickOn(bottom, "ID_OPTIONS");
     p.WaitFor([&p] { return p.InMenuState(State::STATE_OPTIONS); }, "the options open");
@@ -311,11 +473,14 @@ protected:
 TEST_F(Playthrough, AFirstStartPlaysTheAdventureAndTheMenuAndASecondStartResumesIt)
 {
     Progress before_exit;
-    ASSERT_NO_FATAL_FAILURE(Play({}, [&before_exit](Player& p) { MenuSteps(p, before_exit); }));
+    Records records;
+    ASSERT_NO_FATAL_FAILURE(Play({}, [&](Player& p) { MenuSteps(p, before_exit, records); }));
 
     for (const char* moment : {"splash", "new_player", "name_typed", "intro", "epochs", "level_1",
                                "level_1_swapped", "result", "shop", "plan", "plan_won", "built", "city",
-                               "shop_before_next_level", "level_2", "pause", "menu_after_adventure", "options",
+                               "shop_before_next_level", "level_2", "pause", "menu_after_adventure", "blitz",
+                               "blitz_level", "blitz_time_over", "blitz_records", "tourney", "tourney_level",
+                               "tourney_medal", "options",
                                "options_changed", "profiles", "second_player_named", "second_player",
                                "remove_question", "second_player_removed", "exit"})
         EXPECT_EQ(disks.count(moment), 1u) << "never seen: " << moment;
@@ -325,6 +490,12 @@ TEST_F(Playthrough, AFirstStartPlaysTheAdventureAndTheMenuAndASecondStartResumes
     EXPECT_TRUE(disks["epochs"].profiles.empty()) << "a new player is not written yet";
     EXPECT_TRUE(Has(disks["shop"].profiles, "Zoe")) << "a level's result is saved as the shop opens";
     EXPECT_EQ(disks["built"].profiles, disks["shop"].profiles) << "the shop itself does not write";
+    EXPECT_NE(disks["blitz_time_over"].profiles, disks["blitz_level"].profiles)
+        << "the blitz run is saved as its level is won";
+    EXPECT_GE(records.blitz_wins, 1u) << "the run's record: the level won before the time ran out (and a "
+                                         "last chance's, if one came)";
+    EXPECT_GE(records.tourney_time, 0.0f) << "the tourney level's time";
+    EXPECT_TRUE(disks["blitz_records"].hiscores.empty()) << "the high scores wait for the exit";
     EXPECT_TRUE(Has(disks["second_player"].profiles, "Max")) << "a new profile is written as it is added";
     EXPECT_FALSE(Has(disks["second_player_removed"].profiles, "Max")) << "the removed profile is gone from disk";
     EXPECT_TRUE(disks["exit"].config.empty()) << "the options are written at the exit";
@@ -344,12 +515,16 @@ TEST_F(Playthrough, AFirstStartPlaysTheAdventureAndTheMenuAndASecondStartResumes
 
     // The second start: back in the adventure where it was left.
     Progress resumed;
+    Records resumed_records;
     disks.clear();
     prefix = "resumed_";
     PlayerPlan again;
     again.levels_to_win = 0; // the first open level ends the run
-    ASSERT_NO_FATAL_FAILURE(Play(again, [&resumed](Player& p) {
-        p.Do([&p, &resumed] { resumed = Progress::Now(epochs_depot->GetCurrentConstructionId(0), &p.Game().GetOptionsHost()); });
+    ASSERT_NO_FATAL_FAILURE(Play(again, [&](Player& p) {
+        p.Do([&p, &resumed, &resumed_records] {
+            resumed = Progress::Now(epochs_depot->GetCurrentConstructionId(0), &p.Game().GetOptionsHost());
+            resumed_records = Records::Now();
+        });
         p.Do([&p] { p.Finish(); });
     }));
     EXPECT_EQ(disks.count("new_player"), 0u) << "the player is known";
@@ -360,6 +535,10 @@ TEST_F(Playthrough, AFirstStartPlaysTheAdventureAndTheMenuAndASecondStartResumes
     EXPECT_EQ(Attribute(at_start.config, "custom_cursor"), before_exit.custom_cursor ? "1" : "0");
     EXPECT_TRUE(Has(at_start.profiles, "pier")) << "the building is saved at the exit";
     EXPECT_FALSE(at_start.hiscores.empty());
+    EXPECT_TRUE(Has(Section(at_start.hiscores, "Blitz"), "name=\"Zoe\"")) << "the blitz record is saved at the exit";
+    EXPECT_TRUE(Has(Section(at_start.hiscores, "Tourney"), "name=\"Zoe\"")) << "the tourney time is saved at the exit";
+    EXPECT_EQ(resumed_records.blitz_wins, records.blitz_wins) << "the second start reads the blitz record";
+    EXPECT_EQ(resumed_records.tourney_time, records.tourney_time) << "and the tourney time";
     EXPECT_EQ(resumed.player, "Zoe");
     EXPECT_EQ(resumed.won, before_exit.won);
     EXPECT_EQ(resumed.gold, before_exit.gold);

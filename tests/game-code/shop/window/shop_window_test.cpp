@@ -75,7 +75,7 @@ struct Played {
 class ShopWatcher final : public velmo::test::StageWatcher {
 public:
     explicit ShopWatcher(std::shared_ptr<CGame> game)
-        : StageWatcher(game, VELMO_SCREENSHOT_DIR, 1200), game_(std::move(game))
+        : StageWatcher(game, VELMO_SCREENSHOT_DIR, 20000), game_(std::move(game))
     {
         Script();
     }
