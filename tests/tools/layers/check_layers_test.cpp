@@ -53,6 +53,30 @@ void WriteEngine(const TempFolder& folder, const std::vector<std::pair<std::stri
     }
 }
 
+// An engine of a few files and what the check says of it.
+struct EngineCase {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    bool passes;
+    const char* named; // a text the report must hold when it fails
+};
+
+// Checks each case's engine, written with the layer table `table`.
+void ExpectVerdicts(const std::string& table, const std::vector<EngineCase>& cases)
+{
+    for (const EngineCase& c : cases) {
+        TempFolder folder;
+        ASSERT_FALSE(folder.Path().empty());
+        auto files = c.files;
+        files.emplace_back("layers.txt", table);
+        WriteEngine(folder, files);
+        const CheckRun run = RunCheck(folder.Path());
+        EXPECT_EQ(run.status, c.passes ? 0 : 1) << "Verify " << c.what << ", got:\n" << run.output;
+        EXPECT_NE(run.output.find(c.named), std::string::npos)
+            << "Verify the report on " << c.what << " names \"" << c.named << "\", got:\n" << run.output;
+    }
+}
+
 TEST(LayerCheck, PassesOnTheEngine)
 {
     const CheckRun run = RunCheck(VELMO_ENGINE_DIR);
@@ -64,13 +88,7 @@ TEST(LayerCheck, JudgesEachInclude)
     // Two layers, low below high; high/sub is a layer of its own above both,
     // and high/top.h belongs to it as well.
     const std::string table = "# lowest first\nlow: low\nhigh: high\nsub: high/sub high/top.h\n";
-    struct Case {
-        const char* what;
-        std::vector<std::pair<std::string, std::string>> files;
-        bool passes;
-        const char* named; // a text the report must hold when it fails
-    };
-    const std::vector<Case> cases = {
+    const std::vector<EngineCase> cases = {
         {"a downward include",
          {{"inc/low/a.h", "#pragma once\n"}, {"src/high/b.cpp", "#include \"low/a.h\"\n"}},
          true, ""},
@@ -100,17 +118,7 @@ TEST(LayerCheck, JudgesEachInclude)
          {{"src/stray/d.cpp", "\n"}},
          false, "src/stray/d.cpp: no layer owns this file"},
     };
-    for (const Case& c : cases) {
-        TempFolder folder;
-        ASSERT_FALSE(folder.Path().empty());
-        auto files = c.files;
-        files.emplace_back("layers.txt", table);
-        WriteEngine(folder, files);
-        const CheckRun run = RunCheck(folder.Path());
-        EXPECT_EQ(run.status, c.passes ? 0 : 1) << "Verify " << c.what << ", got:\n" << run.output;
-        EXPECT_NE(run.output.find(c.named), std::string::npos)
-            << "Verify the report on " << c.what << " names \"" << c.named << "\", got:\n" << run.output;
-    }
+    ExpectVerdicts(table, cases);
 }
 
 TEST(LayerCheck, RefusesCyclesBetweenParts)
@@ -118,13 +126,7 @@ TEST(LayerCheck, RefusesCyclesBetweenParts)
     // One layer in three parts, each a folder with its public header; the
     // layer's root holds files of no part.
     const std::string table = "low: low\npart a: low/a low/a.h\npart b: low/b low/b.h\npart c: low/c low/c.h\n";
-    struct Case {
-        const char* what;
-        std::vector<std::pair<std::string, std::string>> files;
-        bool passes;
-        const char* named; // a text the report must hold when it fails
-    };
-    const std::vector<Case> cases = {
+    const std::vector<EngineCase> cases = {
         {"parts that use each other one way",
          {{"inc/low/a.h", "#pragma once\n"}, {"inc/low/b.h", "#pragma once\n#include \"low/a.h\"\n"},
           {"src/low/b/b.cpp", "#include \"low/b.h\"\n#include \"low/a.h\"\n"}},
@@ -144,17 +146,7 @@ TEST(LayerCheck, RefusesCyclesBetweenParts)
           {"src/low/a/a.cpp", "#include \"low/root.h\"\n"}},
          true, ""},
     };
-    for (const Case& c : cases) {
-        TempFolder folder;
-        ASSERT_FALSE(folder.Path().empty());
-        auto files = c.files;
-        files.emplace_back("layers.txt", table);
-        WriteEngine(folder, files);
-        const CheckRun run = RunCheck(folder.Path());
-        EXPECT_EQ(run.status, c.passes ? 0 : 1) << "Verify " << c.what << ", got:\n" << run.output;
-        EXPECT_NE(run.output.find(c.named), std::string::npos)
-            << "Verify the report on " << c.what << " names \"" << c.named << "\", got:\n" << run.output;
-    }
+    ExpectVerdicts(table, cases);
 }
 
 TEST(LayerCheck, TheCoreTargetShowsOnlyTheCoreHeaders)
