@@ -273,6 +273,16 @@ private:
     // Stages 0 to 2 of a level whose time is over: the panels close, the
     // board hides, then the dialog opens over the dimming scene; next stage 3.
     void ShowTimeOverDialog(const std::shared_ptr<velmo::CGuiDialogEx>& dialog);
+    // A mode's result dialog, answered in stage 3, closes: either under the
+    // lifting dim to play the level again (next stage 5) or behind the black
+    // fader to leave for the menu (next stage 4).
+    void CloseResult(const std::shared_ptr<velmo::CGuiDialogEx>& dialog, bool replay);
+    // Stages 4 and on after CloseResult: leaving waits for the black fader
+    // (and for the dialog's closing when `leave_when_closed`); playing again
+    // runs `restart` (when set) once the dim has lifted and the dialog has
+    // closed, then the board reveals and play resumes.
+    void ReplayOrLeave(const std::shared_ptr<velmo::CGuiDialogEx>& dialog, const std::function<void()>& restart,
+                       bool leave_when_closed);
     // The next level in place of the current one behind the black fader,
     // its result dialog closed, the profile written; the adventure shuffles
     // its media first.

@@ -163,6 +163,39 @@ void CGameScene::ShowTimeOverDialog(const std::shared_ptr<velmo::CGuiDialogEx>& 
     }
 }
 
+void CGameScene::CloseResult(const std::shared_ptr<velmo::CGuiDialogEx>& dialog, bool replay)
+{
+    CloseDialog(dialog);
+    if (replay) {
+        Undim();
+        Advance(5);
+    } else {
+        Blacken();
+        Advance(4);
+    }
+}
+
+void CGameScene::ReplayOrLeave(const std::shared_ptr<velmo::CGuiDialogEx>& dialog,
+                               const std::function<void()>& restart, bool leave_when_closed)
+{
+    switch (flow_.stage) {
+    case 4:
+        if (BlackBusy() || (leave_when_closed && Closing(dialog.get())))
+            return;
+        FinishScene(RESULT_MENU);
+        break;
+    case 5:
+        if (DimBusy() || Closing(dialog.get()))
+            return;
+        if (restart)
+            restart();
+        [[fallthrough]];
+    default:
+        RevealAndPlay(5);
+        break;
+    }
+}
+
 void CGameScene::NextLevelInPlace(const std::shared_ptr<velmo::CGuiDialogEx>& dialog, bool shuffle_media)
 {
     switch (flow_.stage) {
@@ -351,31 +384,18 @@ void CGameScene::FlowTourneyTimeOver()
             user_record->ClearLevelPlaying(0, 0);
             user_record->ResetTourney(-1);
             StartLevel();
-            CloseDialog(dialog);
-            Undim();
-            Advance(5);
+            CloseResult(dialog, true);
             break;
         case CTourneyLevelFailDialog::RESULT_MENU:
             user_record->ClearLevelPlaying(GAME_MODE_TOURNEY, 0);
-            CloseDialog(dialog);
-            Blacken();
-            Advance(4);
+            CloseResult(dialog, false);
             break;
         default:
             break;
         }
         break;
-    case 4:
-        if (BlackBusy())
-            return;
-        FinishScene(RESULT_MENU);
-        break;
-    case 5:
-        if (DimBusy() || Closing(dialog.get()))
-            return;
-        [[fallthrough]];
     default:
-        RevealAndPlay(5);
+        ReplayOrLeave(dialog, nullptr, false);
         break;
     }
 }
@@ -396,29 +416,14 @@ void CGameScene::FlowTourneyLevelComplete()
         if (answer != CTourneyLevelCompleteDialog::RESULT_REPLAY && answer != CTourneyLevelCompleteDialog::RESULT_MENU)
             return;
         user_record->ClearLevelPlaying(0, 0);
-        CloseDialog(dialog);
-        if (answer == CTourneyLevelCompleteDialog::RESULT_REPLAY) {
-            Undim();
-            Advance(5);
-        } else {
-            Blacken();
-            Advance(4);
-        }
+        CloseResult(dialog, answer == CTourneyLevelCompleteDialog::RESULT_REPLAY);
         break;
     }
-    case 4:
-        if (BlackBusy())
-            return;
-        FinishScene(RESULT_MENU);
-        break;
-    case 5:
-        if (DimBusy() || Closing(dialog.get()))
-            return;
-        user_record->ResetTourney(-1);
-        StartLevel();
-        [[fallthrough]];
     default:
-        RevealAndPlay(5);
+        ReplayOrLeave(dialog, [this] {
+            user_record->ResetTourney(-1);
+            StartLevel();
+        }, false);
         break;
     }
 }
@@ -448,32 +453,18 @@ void CGameScene::FlowBlitzTimeOver()
             if (const auto top = std::dynamic_pointer_cast<CBlitzTopPanel>(top_panel_))
                 top->UpdateDifficultyAndCup();
             cur_level_->play_timer.ClearSlowDown();
-            CloseDialog(dialog);
-            Undim();
-            Advance(5);
+            CloseResult(dialog, true);
             break;
         case CBlitzGameOverDialog::RESULT_MENU:
             user_record->ClearLevelPlaying(0, 0);
-            CloseDialog(dialog);
-            Blacken();
-            Advance(4);
+            CloseResult(dialog, false);
             break;
         default:
             break;
         }
         break;
-    case 4:
-        if (BlackBusy() || Closing(dialog.get()))
-            return;
-        FinishScene(RESULT_MENU);
-        break;
-    case 5:
-        if (DimBusy() || Closing(dialog.get()))
-            return;
-        StartLevel();
-        [[fallthrough]];
     default:
-        RevealAndPlay(5);
+        ReplayOrLeave(dialog, [this] { StartLevel(); }, true);
         break;
     }
 }
