@@ -5,6 +5,10 @@ Reads the layer table (engine/layers.txt), gives every header and source under
 engine/inc and engine/src its layer, and reports each quoted include that
 reaches a header of a later layer in the table (an include going up, or one
 that would close a cycle between layers) and each file that no layer owns.
+The table's "part" lines split a layer into parts (its folders, each with
+the public headers it implements); within a layer, an include from one part
+into another that leads back again closes a cycle between parts, and each
+such include is reported too.
 Exits 0 when there is none, 1 otherwise; with --stamp it touches that file
 on success, so the build reruns the check only when a file changed.
 """
@@ -18,18 +22,21 @@ SUFFIXES = ('.h', '.hpp', '.cpp', '.inl')
 
 
 def read_table(path):
-    """The layers in order: a list of (name, [owned paths])."""
-    layers = []
+    """The layers in order and the parts: two lists of (name, [owned paths])."""
+    layers, parts = [], []
     with open(path, encoding='utf-8') as table:
         for number, line in enumerate(table, 1):
             line = line.split('#', 1)[0].strip()
             if not line:
                 continue
             name, sep, paths = line.partition(':')
-            if not sep or not paths.split():
-                raise SystemExit(f'{path}:{number}: expected "name: path..."')
-            layers.append((name.strip(), paths.split()))
-    return layers
+            is_part = name.startswith('part ')
+            if is_part:
+                name = name[len('part '):]
+            if not sep or not name.strip() or not paths.split():
+                raise SystemExit(f'{path}:{number}: expected "name: path..." or "part name: path..."')
+            (parts if is_part else layers).append((name.strip(), paths.split()))
+    return layers, parts
 
 
 def owner(relative, owners):
@@ -65,10 +72,32 @@ def resolve(including, target, roots):
     return None
 
 
+def part_cycles(edges, part_names):
+    """The reports of every include (part, part, where, what) whose target
+    part leads back to the including one."""
+    reach = {}
+    for source, target, _, _ in edges:
+        reach.setdefault(source, set()).add(target)
+    changed = True
+    while changed:
+        changed = False
+        for source, targets in reach.items():
+            more = set().union(*(reach.get(target, set()) for target in targets)) - targets
+            if more:
+                targets |= more
+                changed = True
+    return [f'{shown}: part {part_names[source]} includes "{include}" of part {part_names[target]}, '
+            f'which includes part {part_names[source]} again (a cycle between parts)'
+            for source, target, shown, include in edges if source in reach.get(target, set())]
+
+
 def check(engine, table):
-    layers = read_table(table)
+    layers, parts = read_table(table)
     names = [name for name, _ in layers]
     owners = [(path, index) for index, (_, paths) in enumerate(layers) for path in paths]
+    part_names = [name for name, _ in parts]
+    part_owners = [(path, index) for index, (_, paths) in enumerate(parts) for path in paths]
+    part_edges = []
     roots = [os.path.join(engine, 'inc'), os.path.join(engine, 'src')]
     faults = []
     for root, relative in engine_files(engine):
@@ -90,7 +119,10 @@ def check(engine, table):
                 if target is not None and target > layer:
                     faults.append(f'{shown}:{number}: layer {names[layer]} includes "{match.group(1)}" '
                                   f'of layer {names[target]}, which is above it')
-    return faults
+                part, target_part = owner(relative, part_owners), owner(found[1], part_owners)
+                if target == layer and None not in (part, target_part) and part != target_part:
+                    part_edges.append((part, target_part, f'{shown}:{number}', match.group(1)))
+    return faults + part_cycles(part_edges, part_names)
 
 
 def main():

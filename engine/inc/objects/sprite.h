@@ -8,8 +8,8 @@
 
 #include "core/polygon.h"
 #include "kernel/graphics.h"
-#include "objects/animation.h"
 #include "objects/gfx_object.h"
+#include "objects/sprite_animation.h"
 #include "resources/sprite_cache.h"
 
 #include <cstdint>

@@ -1,7 +1,8 @@
 // The engine's layer check: it passes on the engine as it is, and fails,
 // naming the file, on an include that goes up a layer (from a source or a
-// header, by a path from the include roots or by a relative one) and on a
-// file that no layer owns.  Small engines written here show each case.  The
+// header, by a path from the include roots or by a relative one), on an
+// include that closes a cycle between the parts of a layer and on a file
+// that no layer owns.  Small engines written here show each case.  The
 // core's target shows its users the core's headers only.
 #include "temp_folder.h"
 
@@ -52,6 +53,30 @@ void WriteEngine(const TempFolder& folder, const std::vector<std::pair<std::stri
     }
 }
 
+// An engine of a few files and what the check says of it.
+struct EngineCase {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    bool passes;
+    const char* named; // a text the report must hold when it fails
+};
+
+// Checks each case's engine, written with the layer table `table`.
+void ExpectVerdicts(const std::string& table, const std::vector<EngineCase>& cases)
+{
+    for (const EngineCase& c : cases) {
+        TempFolder folder;
+        ASSERT_FALSE(folder.Path().empty());
+        auto files = c.files;
+        files.emplace_back("layers.txt", table);
+        WriteEngine(folder, files);
+        const CheckRun run = RunCheck(folder.Path());
+        EXPECT_EQ(run.status, c.passes ? 0 : 1) << "Verify " << c.what << ", got:\n" << run.output;
+        EXPECT_NE(run.output.find(c.named), std::string::npos)
+            << "Verify the report on " << c.what << " names \"" << c.named << "\", got:\n" << run.output;
+    }
+}
+
 TEST(LayerCheck, PassesOnTheEngine)
 {
     const CheckRun run = RunCheck(VELMO_ENGINE_DIR);
@@ -63,13 +88,7 @@ TEST(LayerCheck, JudgesEachInclude)
     // Two layers, low below high; high/sub is a layer of its own above both,
     // and high/top.h belongs to it as well.
     const std::string table = "# lowest first\nlow: low\nhigh: high\nsub: high/sub high/top.h\n";
-    struct Case {
-        const char* what;
-        std::vector<std::pair<std::string, std::string>> files;
-        bool passes;
-        const char* named; // a text the report must hold when it fails
-    };
-    const std::vector<Case> cases = {
+    const std::vector<EngineCase> cases = {
         {"a downward include",
          {{"inc/low/a.h", "#pragma once\n"}, {"src/high/b.cpp", "#include \"low/a.h\"\n"}},
          true, ""},
@@ -99,17 +118,35 @@ TEST(LayerCheck, JudgesEachInclude)
          {{"src/stray/d.cpp", "\n"}},
          false, "src/stray/d.cpp: no layer owns this file"},
     };
-    for (const Case& c : cases) {
-        TempFolder folder;
-        ASSERT_FALSE(folder.Path().empty());
-        auto files = c.files;
-        files.emplace_back("layers.txt", table);
-        WriteEngine(folder, files);
-        const CheckRun run = RunCheck(folder.Path());
-        EXPECT_EQ(run.status, c.passes ? 0 : 1) << "Verify " << c.what << ", got:\n" << run.output;
-        EXPECT_NE(run.output.find(c.named), std::string::npos)
-            << "Verify the report on " << c.what << " names \"" << c.named << "\", got:\n" << run.output;
-    }
+    ExpectVerdicts(table, cases);
+}
+
+TEST(LayerCheck, RefusesCyclesBetweenParts)
+{
+    // One layer in three parts, each a folder with its public header; the
+    // layer's root holds files of no part.
+    const std::string table = "low: low\npart a: low/a low/a.h\npart b: low/b low/b.h\npart c: low/c low/c.h\n";
+    const std::vector<EngineCase> cases = {
+        {"parts that use each other one way",
+         {{"inc/low/a.h", "#pragma once\n"}, {"inc/low/b.h", "#pragma once\n#include \"low/a.h\"\n"},
+          {"src/low/b/b.cpp", "#include \"low/b.h\"\n#include \"low/a.h\"\n"}},
+         true, ""},
+        {"a header and a source closing a cycle",
+         {{"inc/low/a.h", "#pragma once\n#include \"low/b.h\"\n"}, {"inc/low/b.h", "#pragma once\n"},
+          {"src/low/b/b.cpp", "#include \"low/b.h\"\n#include \"low/a.h\"\n"}},
+         false, "src/low/b/b.cpp:2: part b includes \"low/a.h\" of part a"},
+        {"a cycle through three parts",
+         {{"inc/low/a.h", "#pragma once\n#include \"low/b.h\"\n"},
+          {"inc/low/b.h", "#pragma once\n#include \"low/c.h\"\n"},
+          {"inc/low/c.h", "#pragma once\n#include \"low/a.h\"\n"}},
+         false, "inc/low/c.h:2: part c includes \"low/a.h\" of part a"},
+        {"a file of no part using every part",
+         {{"inc/low/a.h", "#pragma once\n"}, {"inc/low/b.h", "#pragma once\n"},
+          {"inc/low/root.h", "#pragma once\n#include \"low/a.h\"\n#include \"low/b.h\"\n"},
+          {"src/low/a/a.cpp", "#include \"low/root.h\"\n"}},
+         true, ""},
+    };
+    ExpectVerdicts(table, cases);
 }
 
 TEST(LayerCheck, TheCoreTargetShowsOnlyTheCoreHeaders)

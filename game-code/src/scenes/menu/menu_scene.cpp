@@ -16,6 +16,7 @@
 #include "scenes/common/help_dialog.h"
 #include "scenes/common/intro_dialog.h"
 #include "scenes/common/more_games_dialog.h"
+#include "scenes/flow_waits.h"
 #include "scenes/menu/extras_dialogs.h"
 #include "scenes/menu/menu_blitz_dialogs.h"
 #include "scenes/menu/menu_panels.h"
@@ -35,6 +36,9 @@
 
 namespace {
 
+using flow_waits::Closing;
+using flow_waits::Opening;
+using flow_waits::TakeResult;
 using velmo::AWidget;
 
 constexpr int developer_keys_event = 1;
@@ -55,27 +59,6 @@ constexpr int black = 255;
 constexpr int trophy_room_back = 1;
 constexpr int more_games_back = 1;
 constexpr int hint_ok = 2;
-
-bool Opening(const AWidget* widget)
-{
-    return widget != nullptr && widget->GetOpenState() == AWidget::OPENING;
-}
-
-bool Closing(const AWidget* widget)
-{
-    return widget != nullptr && widget->GetOpenState() == AWidget::CLOSING;
-}
-
-// Reads a dialog's result and clears it.
-template <class Dialog>
-int TakeResult(Dialog* dialog)
-{
-    if (dialog == nullptr)
-        return 0;
-    const int result = dialog->GetResult();
-    dialog->ClearResult();
-    return result;
-}
 
 CUser* Player()
 {
@@ -219,9 +202,7 @@ void CMenuScene::DoPreRun()
     if (city_)
         city_->SetScene(this);
     HideCityNow();
-    for (AWidget* panel : {static_cast<AWidget*>(top_panel_.get()), static_cast<AWidget*>(bottom_panel_.get()),
-                           static_cast<AWidget*>(link_panel_.get())})
-        panel->CloseImmediately();
+    ClosePanelsNow();
     if (common_dialogs_ && common_dialogs_->GetEpochSelector())
         common_dialogs_->GetEpochSelector()->CloseImmediately();
     for (AWidget* dialog : {ModeDialog(GAME_MODE_TOURNEY), ModeDialog(GAME_MODE_BLITZ)})
@@ -600,9 +581,7 @@ void CMenuScene::EnterFlow()
     switch (flow_.stage) {
     case 0:
         trans_->FadeIn(black, 0);
-        RefreshPanels();
-        if (common_dialogs_)
-            common_dialogs_->ResetArrowHintSkip();
+        RefreshForPlayer();
         OpenPanels();
         sound_theme_.Restart();
         flow_.stage = 1;
@@ -665,23 +644,12 @@ void CMenuScene::NewUserAddedFlow()
             user_profiles->AddUser(name, false);
             user_profiles->SetCurUser(name);
         }
-        RefreshPanels();
-        if (common_dialogs_)
-            common_dialogs_->ResetArrowHintSkip();
+        RefreshForPlayer();
         flow_.stage = 1;
         break;
     }
-    case 1:
-        flow_.stage = 2;
-        break;
-    case 2:
-        dim_->FadeTo(0);
-        new_user_->Close();
-        flow_.stage = 3;
-        break;
     default:
-        if (!Closing(new_user_.get()) && Idle(*dim_))
-            EndTo(STATE_MAIN);
+        CloseAfterChangeFlow({new_user_.get()}, true, STATE_MAIN);
         break;
     }
 }
@@ -768,9 +736,7 @@ void CMenuScene::CloseUserSelectFlow()
     if (flow_.stage < 3) {
         dim_->FadeTo(0);
         user_select_->Close();
-        RefreshPanels();
-        if (common_dialogs_)
-            common_dialogs_->ResetArrowHintSkip();
+        RefreshForPlayer();
         flow_.stage = 3;
         return;
     }
@@ -800,27 +766,12 @@ void CMenuScene::CloseUserExistsFlow()
 
 void CMenuScene::UserAddedFlow()
 {
-    switch (flow_.stage) {
-    case 0:
-        RefreshPanels();
-        if (common_dialogs_)
-            common_dialogs_->ResetArrowHintSkip();
+    if (flow_.stage == 0) {
+        RefreshForPlayer();
         flow_.stage = 1;
-        break;
-    case 1:
-        flow_.stage = 2;
-        break;
-    case 2:
-        dim_->FadeTo(0);
-        add_user_->Close();
-        user_select_->Close();
-        flow_.stage = 3;
-        break;
-    default:
-        if (!Closing(add_user_.get()) && !Closing(user_select_.get()) && Idle(*dim_))
-            EndTo(STATE_MAIN);
-        break;
+        return;
     }
+    CloseAfterChangeFlow({add_user_.get(), user_select_.get()}, true, STATE_MAIN);
 }
 
 void CMenuScene::OpenDeleteUserFlow()
@@ -845,16 +796,8 @@ void CMenuScene::DeleteUserFlow()
         user_select_->SetCancelAllowed(!CurrentProfile().empty());
         flow_.stage = 1;
         break;
-    case 1:
-        flow_.stage = 2;
-        break;
-    case 2:
-        delete_user_->Close();
-        flow_.stage = 3;
-        break;
     default:
-        if (!Closing(delete_user_.get()))
-            EndTo(STATE_USER_SELECT);
+        CloseAfterChangeFlow({delete_user_.get()}, false, STATE_USER_SELECT);
         break;
     }
 }
@@ -864,93 +807,28 @@ void CMenuScene::DeleteUserFlow()
 void CMenuScene::OpenTrophyRoomFlow()
 {
     const auto& room = common_dialogs_->GetTrophyRoom();
-    switch (flow_.stage) {
-    case 0:
-        ClosePanels();
-        trans_->FadeOut(0, black);
-        flow_.stage = 1;
-        break;
-    case 1:
-        if (!Idle(*trans_))
-            return;
-        FinishPanelsClosing();
+    OpenFullScreenFlow(room.get(), [this, &room] {
         room->Open();
         HideCityNow();
-        flow_.stage = 2;
-        break;
-    default:
-        if (!Opening(room.get()))
-            EndTo(STATE_TROPHY_ROOM);
-        break;
-    }
+    }, STATE_TROPHY_ROOM);
 }
 
 void CMenuScene::CloseTrophyRoomFlow()
 {
-    const auto& room = common_dialogs_->GetTrophyRoom();
-    switch (flow_.stage) {
-    case 0:
-        room->Close();
-        flow_.stage = 1;
-        break;
-    case 1:
-        if (Closing(room.get()))
-            return;
-        ShowCityNow();
-        trans_->FadeTo(0);
-        OpenPanels();
-        flow_.stage = 2;
-        break;
-    default:
-        if (Idle(*trans_) && !PanelsOpening())
-            EndTo(STATE_MAIN);
-        break;
-    }
+    CloseFullScreenFlow(common_dialogs_->GetTrophyRoom().get(), [this] { ShowCityNow(); });
 }
 
 void CMenuScene::OpenMoreGamesFlow()
 {
-    switch (flow_.stage) {
-    case 0:
-        ClosePanels();
-        trans_->FadeOut(0, black);
-        flow_.stage = 1;
-        break;
-    case 1:
-        if (!Idle(*trans_))
-            return;
-        FinishPanelsClosing();
+    OpenFullScreenFlow(common_dialogs_->GetMoreGamesDialog().get(), [this] {
         common_dialogs_->LoadMoreGamesDialog();
         common_dialogs_->GetMoreGamesDialog()->Open();
-        flow_.stage = 2;
-        break;
-    default:
-        if (!Opening(common_dialogs_->GetMoreGamesDialog().get()))
-            EndTo(STATE_MORE_GAMES);
-        break;
-    }
+    }, STATE_MORE_GAMES);
 }
 
 void CMenuScene::CloseMoreGamesFlow()
 {
-    switch (flow_.stage) {
-    case 0:
-        common_dialogs_->GetMoreGamesDialog()->Close();
-        flow_.stage = 1;
-        break;
-    case 1:
-        if (Closing(common_dialogs_->GetMoreGamesDialog().get()))
-            return;
-        trans_->FadeTo(0);
-        OpenPanels();
-        common_dialogs_->ReleaseMoreGamesDialog();
-        flow_.stage = 2;
-        break;
-    default:
-        if (Idle(*trans_) && !PanelsOpening())
-            EndTo(STATE_MAIN);
-        break;
-    }
+    CloseFullScreenFlow(common_dialogs_->GetMoreGamesDialog().get(), [this] { common_dialogs_->ReleaseMoreGamesDialog(); });
 }
 
 // The game's help over the dimmed menu.
@@ -1576,7 +1454,7 @@ void CMenuScene::BlitzPlayFlow()
         break;
     case 4: {
         const auto questions = BlitzQuestions();
-        if (Idle(*dim_) && std::none_of(questions.begin(), questions.end(), Closing))
+        if (Idle(*dim_) && std::none_of(questions.begin(), questions.end(), [](const AWidget* dialog) { return Closing(dialog); }))
             EndTo(STATE_BLITZ);
         break;
     }
@@ -1748,6 +1626,80 @@ void CMenuScene::CloseDialogFlow(AWidget& dialog, bool dim, int state)
         EndTo(state);
 }
 
+// Stage 0 opens the dialog, unseen: the panels close as the screen fades to
+// black, then `open` shows it; the flow ends in `state` once `dialog` (as it
+// is after `open`) is open.
+void CMenuScene::OpenFullScreenFlow(const AWidget* dialog, const std::function<void()>& open, int state)
+{
+    switch (flow_.stage) {
+    case 0:
+        ClosePanels();
+        trans_->FadeOut(0, black);
+        flow_.stage = 1;
+        break;
+    case 1:
+        if (!Idle(*trans_))
+            return;
+        FinishPanelsClosing();
+        open();
+        flow_.stage = 2;
+        break;
+    default:
+        if (!Opening(dialog))
+            EndTo(state);
+        break;
+    }
+}
+
+// The dialog closes; then `closed` runs while the screen fades in from black
+// and the panels open, and the flow ends in the main menu.  `dialog` is only
+// read until it has closed.
+void CMenuScene::CloseFullScreenFlow(AWidget* dialog, const std::function<void()>& closed)
+{
+    switch (flow_.stage) {
+    case 0:
+        dialog->Close();
+        flow_.stage = 1;
+        break;
+    case 1:
+        if (Closing(dialog))
+            return;
+        closed();
+        trans_->FadeTo(0);
+        OpenPanels();
+        flow_.stage = 2;
+        break;
+    default:
+        if (Idle(*trans_) && !PanelsOpening())
+            EndTo(STATE_MAIN);
+        break;
+    }
+}
+
+// The stages from 1 on of a flow that changed the profiles in stage 0: one
+// frame passes, then the dialogs close (with the dimming when `dim`), and the
+// flow ends in `state` once they have closed.
+void CMenuScene::CloseAfterChangeFlow(std::initializer_list<AWidget*> dialogs, bool dim, int state)
+{
+    switch (flow_.stage) {
+    case 1:
+        flow_.stage = 2;
+        break;
+    case 2:
+        if (dim)
+            dim_->FadeTo(0);
+        for (AWidget* dialog : dialogs)
+            dialog->Close();
+        flow_.stage = 3;
+        break;
+    default:
+        if (std::none_of(dialogs.begin(), dialogs.end(), [](const AWidget* dialog) { return Closing(dialog); }) &&
+            (!dim || Idle(*dim_)))
+            EndTo(state);
+        break;
+    }
+}
+
 void CMenuScene::Finish(int result)
 {
     flow_.EndFlow();
@@ -1760,58 +1712,62 @@ bool CMenuScene::Idle(const CScreenFader& fader)
     return !fader.IsFading();
 }
 
+std::array<AWidget*, 3> CMenuScene::Panels() const
+{
+    return {top_panel_.get(), bottom_panel_.get(), link_panel_.get()};
+}
+
 void CMenuScene::OpenPanels()
 {
-    top_panel_->Open();
-    bottom_panel_->Open();
-    link_panel_->Open();
+    for (AWidget* panel : Panels())
+        panel->Open();
 }
 
 void CMenuScene::ClosePanels()
 {
-    top_panel_->Close();
-    bottom_panel_->Close();
-    link_panel_->Close();
+    for (AWidget* panel : Panels())
+        panel->Close();
 }
 
 void CMenuScene::ClosePanelsNow()
 {
-    top_panel_->CloseImmediately();
-    bottom_panel_->CloseImmediately();
-    link_panel_->CloseImmediately();
+    for (AWidget* panel : Panels())
+        panel->CloseImmediately();
 }
 
 void CMenuScene::FinishPanelsClosing()
 {
-    for (AWidget* panel : {static_cast<AWidget*>(top_panel_.get()), static_cast<AWidget*>(bottom_panel_.get()),
-                           static_cast<AWidget*>(link_panel_.get())})
+    for (AWidget* panel : Panels())
         if (Closing(panel))
             panel->FinishClosing();
 }
 
 void CMenuScene::FinishPanelsOpening()
 {
-    for (AWidget* panel : {static_cast<AWidget*>(top_panel_.get()), static_cast<AWidget*>(bottom_panel_.get()),
-                           static_cast<AWidget*>(link_panel_.get())})
+    for (AWidget* panel : Panels())
         if (Opening(panel))
             panel->FinishOpening();
 }
 
 bool CMenuScene::PanelsOpening() const
 {
-    return Opening(top_panel_.get()) || Opening(bottom_panel_.get()) || Opening(link_panel_.get());
+    const auto panels = Panels();
+    return std::any_of(panels.begin(), panels.end(), [](const AWidget* panel) { return Opening(panel); });
 }
 
 bool CMenuScene::PanelsClosing() const
 {
-    return Closing(top_panel_.get()) || Closing(bottom_panel_.get()) || Closing(link_panel_.get());
+    const auto panels = Panels();
+    return std::any_of(panels.begin(), panels.end(), [](const AWidget* panel) { return Closing(panel); });
 }
 
-void CMenuScene::RefreshPanels()
+void CMenuScene::RefreshForPlayer()
 {
     top_panel_->Refresh();
     bottom_panel_->Refresh();
     UpdateLeaveButtons();
+    if (common_dialogs_)
+        common_dialogs_->ResetArrowHintSkip();
 }
 
 // The best city, and the tourney and blitz menus that lead to the game,

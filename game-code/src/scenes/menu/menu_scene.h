@@ -14,6 +14,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -206,10 +207,16 @@ private:
     void Finish(int result);
     void OpenDialogFlow(velmo::AWidget& dialog, bool dim, int state);
     void CloseDialogFlow(velmo::AWidget& dialog, bool dim, int state);
+    // A dialog over the whole screen comes and goes behind a fade to black.
+    void OpenFullScreenFlow(const velmo::AWidget* dialog, const std::function<void()>& open, int state);
+    void CloseFullScreenFlow(velmo::AWidget* dialog, const std::function<void()>& closed);
+    void CloseAfterChangeFlow(std::initializer_list<velmo::AWidget*> dialogs, bool dim, int state);
     void LeaveForAdventure();
     // Where the adventure, or the extras, go on: the game or the shop.
     static int AdventureResult();
     static int ExtrasResult();
+    // The top, bottom and link panels.
+    std::array<velmo::AWidget*, 3> Panels() const;
     void OpenPanels();
     void ClosePanels();
     void ClosePanelsNow();
@@ -217,7 +224,8 @@ private:
     void FinishPanelsOpening();
     bool PanelsOpening() const;
     bool PanelsClosing() const;
-    void RefreshPanels();
+    // The panels show the current player, whose arrow hints may show again.
+    void RefreshForPlayer();
     void ShowCityNow();
     void HideCityNow();
     void SetCityInfo(bool enabled);

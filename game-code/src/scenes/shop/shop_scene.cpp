@@ -8,6 +8,7 @@
 #include "scenes/common/game_top_panel.h"
 #include "scenes/common/help_dialog.h"
 #include "scenes/common/pause_dialog.h"
+#include "scenes/flow_waits.h"
 #include "scenes/game/depots/game_common_depot.h"
 #include "scenes/shop/bottom_shop_panel.h"
 #include "scenes/shop/epochs_depot.h"
@@ -30,6 +31,10 @@
 
 #include <utility>
 
+using flow_waits::Closing;
+using flow_waits::Opening;
+using flow_waits::TakeResult;
+
 namespace {
 
 constexpr int dim_order = 1;
@@ -41,24 +46,6 @@ constexpr int black = 255;
 // The celebration sound fades out over this long, or quicker when skipped.
 constexpr float sound_fade = 1.0f;
 constexpr float skipped_sound_fade = 0.6f;
-
-bool Opening(const velmo::AWidget& widget)
-{
-    return widget.GetOpenState() == velmo::AWidget::OPENING;
-}
-
-bool Closing(const velmo::AWidget& widget)
-{
-    return widget.GetOpenState() == velmo::AWidget::CLOSING;
-}
-
-// Reads a dialog's result and clears it.
-int TakeResult(velmo::AResultable& dialog)
-{
-    const int result = dialog.GetResult();
-    dialog.SetResult(0);
-    return result;
-}
 
 void LogWarning(const char* format, const std::string& text)
 {

@@ -8,7 +8,7 @@
 #include "gui/gui_video.h"
 #include "kernel/file_system.h"
 #include "kernel/graphics.h"
-#include "objects/animation.h"
+#include "objects/sprite_animation.h"
 #include "systems/media.h"
 
 namespace {

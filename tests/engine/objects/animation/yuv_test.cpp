@@ -1,7 +1,7 @@
 // The 4:2:0 to 32-bit conversion of video frames: known colours within the
 // conversion's rounding, clamping, chroma shared by 2 x 2 blocks, rows that
 // follow the strides, and frames too small to write.
-#include "objects/animation.h"
+#include "objects/sprite_animation.h"
 
 #include <gtest/gtest.h>
 

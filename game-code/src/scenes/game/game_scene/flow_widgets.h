@@ -1,26 +1,21 @@
-// What the game scene's flows ask of the widgets they wait for: whether one
-// is still opening or closing, and opening or closing a dialog the layout
-// may lack (nothing happens then).
+// What the game scene's flows ask of the widgets they wait for beyond every
+// scene's waits: opening or closing a dialog the layout may lack (nothing
+// happens then), and its answer.
 #pragma once
 
 #include "core/handles.h"
 #include "game_types.h"
 #include "gui/gui_dialog_ex.h"
+#include "scenes/flow_waits.h"
 #include "user/user.h"
 
 #include <memory>
 
 namespace game_flow {
 
-inline bool Opening(const velmo::AWidget* widget)
-{
-    return widget != nullptr && widget->GetOpenState() == velmo::AWidget::OPENING;
-}
-
-inline bool Closing(const velmo::AWidget* widget)
-{
-    return widget != nullptr && widget->GetOpenState() == velmo::AWidget::CLOSING;
-}
+using flow_waits::Closing;
+using flow_waits::Opening;
+using flow_waits::TakeResult;
 
 inline void OpenDialog(const std::shared_ptr<velmo::CGuiDialogEx>& dialog)
 {
@@ -50,11 +45,7 @@ inline void FinishClosingOf(velmo::AWidget* widget)
 // `missing` at once so that the flow does not wait for ever.
 inline int Answer(const std::shared_ptr<velmo::CGuiDialogEx>& dialog, int missing)
 {
-    if (!dialog)
-        return missing;
-    const int result = dialog->GetResult();
-    dialog->ClearResult();
-    return result;
+    return dialog ? TakeResult(dialog.get()) : missing;
 }
 
 inline int CurrentMode()

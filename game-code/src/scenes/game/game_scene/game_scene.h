@@ -221,8 +221,12 @@ private:
     // their delay, and once all is open the flow ends in play (true in that
     // frame).
     bool RevealAndPlay(int from, bool after_black = false);
-    // The dialog's result, cleared.
-    static int TakeResult(velmo::AResultable* dialog);
+    // From the stage `from`: once the dim has lifted and `dialog` has
+    // closed, the board shows; true in the frame it has opened.
+    bool BoardShownAfter(int from, const velmo::AWidget* dialog);
+    // `dialog` closes while the board shows, the panels open and the dim
+    // lifts; the flow ends in play once all of it is done.
+    void CloseToPlay(velmo::AWidget* dialog);
 
     // ---- common flows ----
     void FlowLevelIntro();
@@ -255,6 +259,10 @@ private:
     // The current mode's flow for a level's time over or its completion.
     void StartTimeOverFlow();
     void StartLevelCompleteFlow();
+    // The flow that ends a level of the current mode, by its completion or
+    // its time over; null for the adventure's time over (which chooses
+    // among its own flows) and outside the modes.
+    static Flow LevelEndFlow(bool complete);
     void PlayLevelCompleteSound();
     bool IsLevelCompleteSoundPlaying() const;
     // Stages 0 to 2 of a won level: the panels close while the level's
@@ -262,6 +270,19 @@ private:
     // then the result dialog shows the board's statistics over the dimming
     // scene; next stage 3.
     void ShowLevelResult(const std::shared_ptr<velmo::CGuiDialogEx>& dialog, bool stop_theme);
+    // Stages 0 to 2 of a level whose time is over: the panels close, the
+    // board hides, then the dialog opens over the dimming scene; next stage 3.
+    void ShowTimeOverDialog(const std::shared_ptr<velmo::CGuiDialogEx>& dialog);
+    // A mode's result dialog, answered in stage 3, closes: either under the
+    // lifting dim to play the level again (next stage 5) or behind the black
+    // fader to leave for the menu (next stage 4).
+    void CloseResult(const std::shared_ptr<velmo::CGuiDialogEx>& dialog, bool replay);
+    // Stages 4 and on after CloseResult: leaving waits for the black fader
+    // (and for the dialog's closing when `leave_when_closed`); playing again
+    // runs `restart` (when set) once the dim has lifted and the dialog has
+    // closed, then the board reveals and play resumes.
+    void ReplayOrLeave(const std::shared_ptr<velmo::CGuiDialogEx>& dialog, const std::function<void()>& restart,
+                       bool leave_when_closed);
     // The next level in place of the current one behind the black fader,
     // its result dialog closed, the profile written; the adventure shuffles
     // its media first.

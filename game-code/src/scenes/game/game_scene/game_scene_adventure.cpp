@@ -33,6 +33,7 @@ using game_flow::CloseDialogNow;
 using game_flow::Closing;
 using game_flow::OpenDialog;
 using game_flow::Opening;
+using game_flow::TakeResult;
 
 namespace {
 
@@ -109,14 +110,8 @@ void CGameScene::FlowBuyExtraTime()
         Undim();
         Advance(1);
         break;
-    case 1:
-        if (DimBusy() || Closing(dialog.get()))
-            return;
-        field_->Show();
-        Advance(2);
-        break;
     default:
-        if (Opening(field_.get()))
+        if (!BoardShownAfter(1, dialog.get()))
             return;
         field_->ResumePlay();
         EndFlowTo(GAME_STATE_PLAYING);

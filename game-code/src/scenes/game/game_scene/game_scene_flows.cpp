@@ -27,6 +27,7 @@
 using game_flow::Closing;
 using game_flow::CurrentMode;
 using game_flow::Opening;
+using game_flow::TakeResult;
 
 namespace {
 
@@ -87,15 +88,6 @@ void CGameScene::FinishScene(int result)
     EndFlow();
     SetRunState(STOPPING);
     SetResult(result);
-}
-
-int CGameScene::TakeResult(velmo::AResultable* dialog)
-{
-    if (dialog == nullptr)
-        return 0;
-    const int result = dialog->GetResult();
-    dialog->ClearResult();
-    return result;
 }
 
 void CGameScene::OpenPanels()
@@ -176,6 +168,36 @@ bool CGameScene::RevealAndPlay(int from, bool after_black)
             return false;
         EndFlowTo(GAME_STATE_PLAYING);
         return true;
+    }
+}
+
+bool CGameScene::BoardShownAfter(int from, const velmo::AWidget* dialog)
+{
+    if (flow_.stage == from) {
+        if (DimBusy() || Closing(dialog))
+            return false;
+        field_->Show();
+        Advance(from + 1);
+        return false;
+    }
+    return !Opening(field_.get());
+}
+
+void CGameScene::CloseToPlay(velmo::AWidget* dialog)
+{
+    switch (flow_.stage) {
+    case 0:
+        dialog->Close();
+        field_->Show();
+        OpenPanels();
+        Undim();
+        Advance(1);
+        break;
+    default:
+        if (DimBusy() || Closing(dialog) || BoardOrPanelOpening())
+            return;
+        EndFlowTo(GAME_STATE_PLAYING);
+        break;
     }
 }
 
@@ -601,20 +623,7 @@ void CGameScene::FlowPause()
 
 void CGameScene::FlowResume()
 {
-    switch (flow_.stage) {
-    case 0:
-        common_dialogs_->GetPauseDialog()->Close();
-        field_->Show();
-        OpenPanels();
-        Undim();
-        Advance(1);
-        break;
-    default:
-        if (DimBusy() || Closing(common_dialogs_->GetPauseDialog().get()) || BoardOrPanelOpening())
-            return;
-        EndFlowTo(GAME_STATE_PLAYING);
-        break;
-    }
+    CloseToPlay(common_dialogs_->GetPauseDialog().get());
 }
 
 void CGameScene::FlowShowHelp()
@@ -640,20 +649,7 @@ void CGameScene::FlowShowHelp()
 
 void CGameScene::FlowCloseHelp()
 {
-    switch (flow_.stage) {
-    case 0:
-        common_dialogs_->GetHelpDialog()->Close();
-        field_->Show();
-        OpenPanels();
-        Undim();
-        Advance(1);
-        break;
-    default:
-        if (DimBusy() || Closing(common_dialogs_->GetHelpDialog().get()) || BoardOrPanelOpening())
-            return;
-        EndFlowTo(GAME_STATE_PLAYING);
-        break;
-    }
+    CloseToPlay(common_dialogs_->GetHelpDialog().get());
 }
 
 void CGameScene::FlowQuitToMenu()

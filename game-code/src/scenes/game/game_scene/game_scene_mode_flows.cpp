@@ -62,44 +62,37 @@ bool IsNewCup(std::uint64_t wins)
 
 } // namespace
 
+CGameScene::Flow CGameScene::LevelEndFlow(bool complete)
+{
+    struct ModeFlows {
+        int mode;
+        Flow time_over;
+        Flow complete;
+    };
+    static const ModeFlows flows[] = {
+        {GAME_MODE_ADVENTURE, nullptr, &CGameScene::FlowAdventureLevelComplete},
+        {GAME_MODE_TOURNEY, &CGameScene::FlowTourneyTimeOver, &CGameScene::FlowTourneyLevelComplete},
+        {GAME_MODE_BLITZ, &CGameScene::FlowBlitzTimeOver, &CGameScene::FlowBlitzLevelComplete},
+        {GAME_MODE_EXTRAS, &CGameScene::FlowExtrasTimeOver, &CGameScene::FlowExtrasLevelComplete},
+    };
+    for (const ModeFlows& entry : flows)
+        if (entry.mode == CurrentMode())
+            return complete ? entry.complete : entry.time_over;
+    return nullptr;
+}
+
 void CGameScene::StartTimeOverFlow()
 {
-    switch (CurrentMode()) {
-    case GAME_MODE_ADVENTURE:
+    if (CurrentMode() == GAME_MODE_ADVENTURE)
         StartAdventureTimeOver();
-        break;
-    case GAME_MODE_TOURNEY:
-        StartFlow(&CGameScene::FlowTourneyTimeOver);
-        break;
-    case GAME_MODE_BLITZ:
-        StartFlow(&CGameScene::FlowBlitzTimeOver);
-        break;
-    case GAME_MODE_EXTRAS:
-        StartFlow(&CGameScene::FlowExtrasTimeOver);
-        break;
-    default:
-        break;
-    }
+    else if (const Flow flow = LevelEndFlow(false))
+        StartFlow(flow);
 }
 
 void CGameScene::StartLevelCompleteFlow()
 {
-    switch (CurrentMode()) {
-    case GAME_MODE_ADVENTURE:
-        StartFlow(&CGameScene::FlowAdventureLevelComplete);
-        break;
-    case GAME_MODE_TOURNEY:
-        StartFlow(&CGameScene::FlowTourneyLevelComplete);
-        break;
-    case GAME_MODE_BLITZ:
-        StartFlow(&CGameScene::FlowBlitzLevelComplete);
-        break;
-    case GAME_MODE_EXTRAS:
-        StartFlow(&CGameScene::FlowExtrasLevelComplete);
-        break;
-    default:
-        break;
-    }
+    if (const Flow flow = LevelEndFlow(true))
+        StartFlow(flow);
 }
 
 void CGameScene::PlayLevelCompleteSound()
@@ -143,6 +136,62 @@ void CGameScene::ShowLevelResult(const std::shared_ptr<velmo::CGuiDialogEx>& dia
             result->Show(&field_->GetStatistics());
         Dim();
         Advance(3);
+        break;
+    }
+}
+
+void CGameScene::ShowTimeOverDialog(const std::shared_ptr<velmo::CGuiDialogEx>& dialog)
+{
+    switch (flow_.stage) {
+    case 0:
+        ClosePanels();
+        Advance(1);
+        break;
+    case 1:
+        if (AnyPanelClosing())
+            return;
+        field_->Hide();
+        Advance(2);
+        break;
+    default:
+        if (Closing(field_.get()))
+            return;
+        Dim();
+        OpenDialog(dialog);
+        Advance(3);
+        break;
+    }
+}
+
+void CGameScene::CloseResult(const std::shared_ptr<velmo::CGuiDialogEx>& dialog, bool replay)
+{
+    CloseDialog(dialog);
+    if (replay) {
+        Undim();
+        Advance(5);
+    } else {
+        Blacken();
+        Advance(4);
+    }
+}
+
+void CGameScene::ReplayOrLeave(const std::shared_ptr<velmo::CGuiDialogEx>& dialog,
+                               const std::function<void()>& restart, bool leave_when_closed)
+{
+    switch (flow_.stage) {
+    case 4:
+        if (BlackBusy() || (leave_when_closed && Closing(dialog.get())))
+            return;
+        FinishScene(RESULT_MENU);
+        break;
+    case 5:
+        if (DimBusy() || Closing(dialog.get()))
+            return;
+        if (restart)
+            restart();
+        [[fallthrough]];
+    default:
+        RevealAndPlay(5);
         break;
     }
 }
@@ -209,16 +258,9 @@ void CGameScene::ReplayBehindNotice(const std::shared_ptr<velmo::CGuiDialogEx>& 
         Undim();
         Advance(3);
         break;
-    case 3:
-        if (DimBusy() || Closing(notice.get()))
-            return;
-        field_->Show();
-        Advance(4);
-        break;
     default:
-        if (Opening(field_.get()))
-            return;
-        EndFlowTo(GAME_STATE_PLAYING);
+        if (BoardShownAfter(3, notice.get()))
+            EndFlowTo(GAME_STATE_PLAYING);
         break;
     }
 }
@@ -330,21 +372,9 @@ void CGameScene::FlowTourneyTimeOver()
     const auto dialog = Dialog("TourneyLevelFailDialog");
     switch (flow_.stage) {
     case 0:
-        ClosePanels();
-        Advance(1);
-        break;
     case 1:
-        if (AnyPanelClosing())
-            return;
-        field_->Hide();
-        Advance(2);
-        break;
     case 2:
-        if (Closing(field_.get()))
-            return;
-        Dim();
-        OpenDialog(dialog);
-        Advance(3);
+        ShowTimeOverDialog(dialog);
         break;
     case 3:
         if (DimBusy() || Opening(dialog.get()))
@@ -354,31 +384,18 @@ void CGameScene::FlowTourneyTimeOver()
             user_record->ClearLevelPlaying(0, 0);
             user_record->ResetTourney(-1);
             StartLevel();
-            CloseDialog(dialog);
-            Undim();
-            Advance(5);
+            CloseResult(dialog, true);
             break;
         case CTourneyLevelFailDialog::RESULT_MENU:
             user_record->ClearLevelPlaying(GAME_MODE_TOURNEY, 0);
-            CloseDialog(dialog);
-            Blacken();
-            Advance(4);
+            CloseResult(dialog, false);
             break;
         default:
             break;
         }
         break;
-    case 4:
-        if (BlackBusy())
-            return;
-        FinishScene(RESULT_MENU);
-        break;
-    case 5:
-        if (DimBusy() || Closing(dialog.get()))
-            return;
-        [[fallthrough]];
     default:
-        RevealAndPlay(5);
+        ReplayOrLeave(dialog, nullptr, false);
         break;
     }
 }
@@ -399,29 +416,14 @@ void CGameScene::FlowTourneyLevelComplete()
         if (answer != CTourneyLevelCompleteDialog::RESULT_REPLAY && answer != CTourneyLevelCompleteDialog::RESULT_MENU)
             return;
         user_record->ClearLevelPlaying(0, 0);
-        CloseDialog(dialog);
-        if (answer == CTourneyLevelCompleteDialog::RESULT_REPLAY) {
-            Undim();
-            Advance(5);
-        } else {
-            Blacken();
-            Advance(4);
-        }
+        CloseResult(dialog, answer == CTourneyLevelCompleteDialog::RESULT_REPLAY);
         break;
     }
-    case 4:
-        if (BlackBusy())
-            return;
-        FinishScene(RESULT_MENU);
-        break;
-    case 5:
-        if (DimBusy() || Closing(dialog.get()))
-            return;
-        user_record->ResetTourney(-1);
-        StartLevel();
-        [[fallthrough]];
     default:
-        RevealAndPlay(5);
+        ReplayOrLeave(dialog, [this] {
+            user_record->ResetTourney(-1);
+            StartLevel();
+        }, false);
         break;
     }
 }
@@ -436,21 +438,10 @@ void CGameScene::FlowBlitzTimeOver()
         if (const auto game_over = std::dynamic_pointer_cast<CBlitzGameOverDialog>(dialog))
             game_over->ShowResult();
         user_record->FinishBlitz(user_record->_blz_difficulty);
-        ClosePanels();
-        Advance(1);
-        break;
+        [[fallthrough]];
     case 1:
-        if (AnyPanelClosing())
-            return;
-        field_->Hide();
-        Advance(2);
-        break;
     case 2:
-        if (Closing(field_.get()))
-            return;
-        OpenDialog(dialog);
-        Dim();
-        Advance(3);
+        ShowTimeOverDialog(dialog);
         break;
     case 3:
         if (Opening(dialog.get()))
@@ -462,32 +453,18 @@ void CGameScene::FlowBlitzTimeOver()
             if (const auto top = std::dynamic_pointer_cast<CBlitzTopPanel>(top_panel_))
                 top->UpdateDifficultyAndCup();
             cur_level_->play_timer.ClearSlowDown();
-            CloseDialog(dialog);
-            Undim();
-            Advance(5);
+            CloseResult(dialog, true);
             break;
         case CBlitzGameOverDialog::RESULT_MENU:
             user_record->ClearLevelPlaying(0, 0);
-            CloseDialog(dialog);
-            Blacken();
-            Advance(4);
+            CloseResult(dialog, false);
             break;
         default:
             break;
         }
         break;
-    case 4:
-        if (BlackBusy() || Closing(dialog.get()))
-            return;
-        FinishScene(RESULT_MENU);
-        break;
-    case 5:
-        if (DimBusy() || Closing(dialog.get()))
-            return;
-        StartLevel();
-        [[fallthrough]];
     default:
-        RevealAndPlay(5);
+        ReplayOrLeave(dialog, [this] { StartLevel(); }, true);
         break;
     }
 }

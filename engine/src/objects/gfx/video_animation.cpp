@@ -1,7 +1,6 @@
 #include "core/handles.h"
 #include "kernel/graphics.h"
 #include "kernel/log.h"
-#include "objects/animation.h"
 #include "objects/sprite.h"
 #include "os/services.h"
 
