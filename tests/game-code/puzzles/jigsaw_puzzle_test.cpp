@@ -1,6 +1,7 @@
-// The jigsaw puzzle: snapping within the offset when upright, pieces that
-// start placed, the short click that turns, the drag area, the auto-solve,
-// and auto-solves that would never end or divide by zero.
+// The jigsaw puzzle: the faded picture under the pieces, snapping within the
+// offset when upright, pieces that start placed, the short click that turns,
+// the drag area, the auto-solve, and auto-solves that would never end or
+// divide by zero.
 #include "puzzle_fixture.h"
 
 #include "scenes/puzzles/jigsaw_puzzle.h"
@@ -116,6 +117,24 @@ TEST_F(JigsawPuzzle, ADroppedPieceSnapsWithinTheOffsetAndSlidesHome)
     const velmo::core::point2f before = puzzle->GetPieceSprite(1)->GetPosition();
     DragBy(*puzzle, 1, 30.0f, 30.0f);
     EXPECT_EQ(puzzle->GetPieceSprite(1)->GetPosition(), before) << "a placed piece never moves again";
+}
+
+TEST_F(JigsawPuzzle, TheFadedPictureLiesWhereThePiecesGoOnlyWhenTheDescriptionNamesOne)
+{
+    sprites.Add("faded", 200, 100);
+    PuzzleDesc desc = Desc(false);
+    desc.sprite = "faded";
+    auto puzzle = Make(desc);
+    ASSERT_TRUE(puzzle->GetGuide());
+    EXPECT_FLOAT_EQ(puzzle->GetGuide()->GetPosition().x, 100.0f);
+    EXPECT_FLOAT_EQ(puzzle->GetGuide()->GetPosition().y, 100.0f);
+    EXPECT_FLOAT_EQ(puzzle->GetGuide()->GetSize().width, 200.0f) << "the whole picture";
+    // A press on the picture where no piece lies holds nothing.
+    Press(*puzzle, 150.0f, 150.0f);
+    EXPECT_EQ(puzzle->GetHeldItem(), -1);
+    Release(*puzzle, 150.0f, 150.0f);
+
+    EXPECT_FALSE(Make(Desc(false))->GetGuide()) << "no picture named, no guide";
 }
 
 TEST_F(JigsawPuzzle, TheDraggedPieceStaysInTheDragArea)

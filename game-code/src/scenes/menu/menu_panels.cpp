@@ -88,7 +88,11 @@ CTopMenuPanel::~CTopMenuPanel() = default;
 void CTopMenuPanel::Refresh()
 {
     const std::string name = user_profiles.exists() ? user_profiles->GetCurUser() : std::string();
-    GetWidget<velmo::CGuiLabel>("ID_WELCOME")->GetLabel().SetParam(name);
+    const auto welcome = GetWidget<velmo::CGuiLabel>("ID_WELCOME");
+    welcome->GetLabel().SetParam(name);
+    // No greeting without a player: at the first start, or once the current
+    // player is removed.
+    welcome->SetOpened(!name.empty());
     DoOpen();
 }
 

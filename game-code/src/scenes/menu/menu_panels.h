@@ -46,8 +46,8 @@ public:
     explicit CTopMenuPanel(const velmo::CXmlNode& node);
     ~CTopMenuPanel() override;
 
-    // The current player's name in the greeting, then the buttons as DoOpen
-    // sets them.
+    // The current player's name in the greeting (hidden while there is no
+    // current player), then the buttons as DoOpen sets them.
     void Refresh();
     void StartTrophyButtonAppear();
 

@@ -794,6 +794,8 @@ void CMenuScene::DeleteUserFlow()
             user_profiles->DeleteUser(user_select_->GetSelectedUser(), true);
         user_select_->RemoveSelectedUser();
         user_select_->SetCancelAllowed(!CurrentProfile().empty());
+        // The menu behind the list no longer greets a removed player.
+        RefreshPanels();
         flow_.stage = 1;
         break;
     default:

@@ -51,6 +51,8 @@ velmo::core::vector2f CJigsawPuzzleWidget::GetPictureOffset() const
 
 void CJigsawPuzzleWidget::DoBuild(const PuzzleDesc& desc)
 {
+    // The player lays the pieces on the faded picture.
+    guide_ = desc.sprite.empty() ? nullptr : MakePuzzleSprite(desc.sprite, dest_pos_.x, dest_pos_.y, false);
     pieces_.assign(desc.jigsaw_items.size(), Piece());
     order_.clear();
     for (std::size_t c = 0; c < pieces_.size(); ++c) {
@@ -311,6 +313,8 @@ void CJigsawPuzzleWidget::DoSolve()
 
 void CJigsawPuzzleWidget::DoRender()
 {
+    if (guide_)
+        guide_->Render();
     for (const std::size_t item : order_)
         pieces_[item].sprite->Render();
     RenderColorPicture();

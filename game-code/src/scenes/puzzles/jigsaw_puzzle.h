@@ -2,7 +2,9 @@
 // drags each onto its place, where it snaps in when close enough and
 // upright.  With rotation, pieces start turned by a multiple of 90 degrees
 // and turn by 90 on a short click, the other button or the space bar while
-// held.  All positions are world positions measured from "dest_pos".
+// held.  All positions are world positions measured from "dest_pos", where
+// the description's faded picture, when it names one, lies under the pieces
+// as the guide they are laid on.
 //
 //     <JigsawPuzzle dest_pos="200, 100" match_offset="12" move_to_place_speed="400"
 //                   selected_color="FFFFE080" rotation_time="0.1" info_page_rotate="ID_PAGE_ROTATE"/>
@@ -33,6 +35,8 @@ public:
     // The items from the bottom up.
     const std::vector<std::size_t>& GetOrder() const { return order_; }
     const std::shared_ptr<velmo::CSprite>& GetOutline() const { return outline_; }
+    // The faded picture under the pieces, or none.
+    const std::shared_ptr<velmo::CSprite>& GetGuide() const { return guide_; }
 
 protected:
     void DoBuild(const PuzzleDesc& desc) override;
@@ -79,6 +83,7 @@ private:
     std::uint32_t selected_color_ = 0;
     std::string info_page_rotate_;
     std::shared_ptr<velmo::CSprite> outline_;
+    std::shared_ptr<velmo::CSprite> guide_;
     std::vector<Piece> pieces_;
     std::vector<std::size_t> order_;
     velmo::core::elapse_timer<velmo::core::loop_time> click_timer_;

@@ -110,7 +110,7 @@ private:
         });
         Show("top_panel", [this] { return dialogs_->GetTopPanel(); }, "ID_MENU",
              [](velmo::CGuiDialogEx& d) { static_cast<CAdventureTopPanel&>(d).SetupForShopScene(); },
-             {{"frame", {4, 36}}});
+             {{"frame", {10, 36}}});
         Show("pause", [this] { return dialogs_->GetPauseDialog(); }, "ID_BACK",
              [](velmo::CGuiDialogEx& d) { static_cast<CPauseDialog&>(d).SetGameMode(GAME_MODE_ADVENTURE); },
              {{"frame", {290, 384}}});

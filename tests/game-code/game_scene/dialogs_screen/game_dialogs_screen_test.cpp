@@ -96,6 +96,8 @@ public:
         Script();
     }
 
+    // How long the level-complete dialog's time bar takes to drain.
+    float level_complete_drain = 0.0f;
     std::map<std::string, int> results;
     std::vector<std::string> shown;
 
@@ -227,9 +229,11 @@ private:
              },
              {}, "-"},
             {"adventure_level_complete", "AdventureLevelCompleteDialog", Maker<CAdventureLevelCompleteDialog>(),
-             [statistics](velmo::CGuiDialogEx& d) {
+             [this, statistics](velmo::CGuiDialogEx& d) {
                  PlayMode(GAME_MODE_ADVENTURE, 3);
-                 static_cast<CAdventureLevelCompleteDialog&>(d).Show(statistics);
+                 auto& dialog = static_cast<CAdventureLevelCompleteDialog&>(d);
+                 dialog.Show(statistics);
+                 level_complete_drain = dialog.GetDrainTime();
              },
              [](velmo::CGuiDialogEx& d) { return static_cast<CAdventureLevelCompleteDialog&>(d).IsFinished(); },
              "ID_OK"},
@@ -352,6 +356,9 @@ TEST(GameDialogsScreen, EachPanelAndDialogOpensShowsAndLeavesByItsControls)
     for (const Case& c : cases)
         all.push_back(c.name);
     EXPECT_EQ(watcher->shown, all);
+    // 48.4 s left of 120 fill 40 % of the bar, which its kind drains at 60 % a second.
+    EXPECT_NEAR(watcher->level_complete_drain, 40.33f / 60.0f, 0.01f)
+        << "the level complete's time bar drains into the bonus at its kind's speed";
     for (const Case& c : cases) {
         EXPECT_EQ(watcher->results[c.name], c.result) << "Verify the result of " << c.name;
         const velmo::test::Rgb frame = watcher->pixels[ShotOf(c.name) + " frame"];

@@ -110,9 +110,11 @@ TEST_F(Panels, EveryButtonGivesItsResult)
 
 TEST_F(Panels, TheTopPanelFollowsThePlayer)
 {
+    auto top = Make<CTopMenuPanel>(TopLayout());
+    top->Refresh();
+    EXPECT_FALSE(Open(*top, "ID_WELCOME")) << "no greeting without a player";
     user_profiles->AddUser("Ann", false);
     user_profiles->SetCurUser("Ann");
-    auto top = Make<CTopMenuPanel>(TopLayout());
     struct Case {
         bool trophy_shown;
         bool best_city;
@@ -127,7 +129,12 @@ TEST_F(Panels, TheTopPanelFollowsThePlayer)
         EXPECT_EQ(Open(*top, "ID_TROPHY_ROOM_BACK"), c.trophy_shown);
         EXPECT_EQ(Open(*top, "ID_BEST_CITY"), c.best_city);
     }
+    EXPECT_TRUE(Open(*top, "ID_WELCOME"));
     EXPECT_EQ(top->GetWidget<CGuiLabel>("ID_WELCOME")->GetLabel().GetText(), "Hello Ann");
+
+    user_profiles->DeleteUser("Ann", false);
+    top->Refresh();
+    EXPECT_FALSE(Open(*top, "ID_WELCOME")) << "no greeting for a removed player";
 }
 
 TEST_F(Panels, TheTrophyFliesBurstsAndGivesWayToTheButton)

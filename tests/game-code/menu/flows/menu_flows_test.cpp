@@ -124,6 +124,7 @@ TEST(MenuFlows, FirstStartNamesAPlayerThenPlayLeadsThroughTheIntroAndTheEpochsTo
         w.Do("no name", [&w] {
             EXPECT_TRUE(IsOpen(w.Menu().GetNewUserDialog()));
             EXPECT_TRUE(IsOpen(w.Menu().GetTopPanel()));
+            EXPECT_FALSE(IsOpen(w.Menu().GetTopPanel()->GetWidget("ID_WELCOME"))) << "nobody to greet yet";
             TypeName(*w.Menu().GetNewUserDialog(), "");
         });
         w.Wait(30);
@@ -137,6 +138,7 @@ TEST(MenuFlows, FirstStartNamesAPlayerThenPlayLeadsThroughTheIntroAndTheEpochsTo
             EXPECT_EQ(user_profiles->GetCurUser(), "Ann");
             EXPECT_EQ(w.Menu().GetNewUserDialog()->GetOpenState(), AWidget::CLOSED);
             EXPECT_EQ(w.Menu().GetDimFader()->GetAlpha(), 0);
+            EXPECT_TRUE(IsOpen(w.Menu().GetTopPanel()->GetWidget("ID_WELCOME")));
             EXPECT_FALSE(user_record->_adv_is_started);
             w.Menu().GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_PLAY);
         });
@@ -254,10 +256,11 @@ TEST(MenuFlows, TheProfileListNeverLeavesTheMenuWithoutACurrentPlayer)
         w.WaitForState(State::STATE_DELETE_USER);
         w.Do("ok", [&w] { w.Menu().GetDeleteUserDialog()->SetResult(CDeleteUserDialog::RESULT_OK); });
         w.WaitForState(State::STATE_USER_SELECT);
-        w.Do("deleted", [list] {
+        w.Do("deleted", [&w, list] {
             EXPECT_EQ(Profiles(), std::vector<std::string>{"ann"});
             EXPECT_EQ(user_profiles->GetCurUser(), "");
             EXPECT_EQ(list().GetSelectedUser(), "");
+            EXPECT_FALSE(IsOpen(w.Menu().GetTopPanel()->GetWidget("ID_WELCOME"))) << "the removed player is not greeted";
         });
         // Nobody is current now: neither CANCEL nor OK without a choice
         // leaves the list.
