@@ -795,7 +795,7 @@ void CMenuScene::DeleteUserFlow()
         user_select_->RemoveSelectedUser();
         user_select_->SetCancelAllowed(!CurrentProfile().empty());
         // The menu behind the list no longer greets a removed player.
-        RefreshPanels();
+        RefreshForPlayer();
         flow_.stage = 1;
         break;
     default:
