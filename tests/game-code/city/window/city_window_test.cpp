@@ -43,6 +43,14 @@ public:
     explicit CityWatcher(std::shared_ptr<CGame> game) : TimedWatcher(std::move(game)) {}
 
     CCommonCity& City() { return *game_->GetCommonCity(); }
+    // No construction is still raising or changing its picture.
+    bool Settled()
+    {
+        for (const std::string& id : City().GetConstructions()->GetConstructionIds())
+            if (City().GetConstructions()->IsConstructionBusy(id))
+                return false;
+        return true;
+    }
 
     // The centre of a construction's foot, where its picture is solid.
     static std::pair<int, int> FootOf(CConstruction& c)
@@ -127,11 +135,11 @@ TEST(CityWindow, TheCityGrowsOnItsCoast)
             {0.3f, [&w] { w.Shoot("city_empty.png"); }},
             // The developer digits build every construction at a level.
             {0.05f, [&w] { w.City().GetConstructions()->SetAllUpgrades(0); }},
-            {1.0f, [&w] { w.Shoot("city_all_upgrade_0.png"); }},
+            {1.0f, [&w] { w.Shoot("city_all_upgrade_0.png"); }, [&w] { return w.Settled(); }},
             {0.05f, [&w] { w.City().GetConstructions()->SetAllUpgrades(1); }},
-            {0.8f, [&w] { w.Shoot("city_all_upgrade_1.png"); }},
+            {0.8f, [&w] { w.Shoot("city_all_upgrade_1.png"); }, [&w] { return w.Settled(); }},
             {0.05f, [&w] { w.City().GetConstructions()->SetAllUpgrades(2); }},
-            {0.8f, [&w] { w.Shoot("city_all_upgrade_2.png"); }},
+            {0.8f, [&w] { w.Shoot("city_all_upgrade_2.png"); }, [&w] { return w.Settled(); }},
             {0.05f, point}, {0.05f, press}, {0.05f, release},
             // The player's city in the third epoch, then a rest on the tavern.
             {0.1f,
