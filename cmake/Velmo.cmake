@@ -91,9 +91,11 @@ function(velmo_test_program name label sources)
             list(APPEND window_properties ENVIRONMENT ASAN_OPTIONS=detect_leaks=0)
         endif()
     endif()
+    # The whole-game tests get a longer guard, and start first: started last,
+    # they would hold the run up long after the rest is done.
     set(timeout "")
     if(name IN_LIST VELMO_LONG_TEST_PROGRAMS)
-        set(timeout TIMEOUT 1200)
+        set(timeout TIMEOUT 1200 COST 10000)
     endif()
     gtest_discover_tests(${target}
         PROPERTIES LABELS ${label} ${window_properties} ${timeout}
