@@ -2,8 +2,9 @@
 // layouts written here as loose files, frames on a fixed step of the loop
 // clock: a blitz run on one clock, its cups, its end in the high scores,
 // restart and continue; the tourney's replay with a full clock, never
-// saved, and giving up; the extras' try again and their last level.  The
-// mode top panels are left out of the layout (the scene plays without).
+// saved, and giving up; the extras' try again and their last level.  Of the
+// mode top panels only the blitz one is in the layout (the scene plays
+// without the others).
 #include "../game_scene_fixture.h"
 
 #include "controls/screen_fader.h"
@@ -53,6 +54,11 @@ const char* const mode_dialogs = R"(<Dialogs>
         </Control>
     </BlitzCupGainDialog>
     <BlitzGameOverDialog left="0" top="0" width="1024" height="768"/>
+    <BlitzTopPanel left="0" top="0" width="1024" height="72">
+        <Settings><DifficultyStrings easy="easy" normal="normal" hard="hard"/></Settings>
+        <Control type="LABEL" id="ID_PLACE" string="number"/>
+        <Control type="LABEL" id="ID_BLITZ_DIFFICULTY" string="text"/>
+    </BlitzTopPanel>
     <BlitzRestartDialog left="0" top="0" width="1024" height="768">
         <Control type="PAGECONTROL" id="ID_DESCR"><Page id="later"/><Page id="first"/></Control>
     </BlitzRestartDialog>
@@ -173,6 +179,9 @@ protected:
 TEST_F(BlitzFlows, ARunOfLevelsKeepsOneClockAndIsWrittenAfterEveryWin)
 {
     ASSERT_NO_FATAL_FAILURE(Enter());
+    const auto top = scene_->GetModeDialog("BlitzTopPanel");
+    ASSERT_TRUE(top);
+    EXPECT_EQ(Text(*top, "ID_BLITZ_DIFFICULTY"), "Easy") << "the panel names the run's difficulty on entry";
     EXPECT_FLOAT_EQ(Timer()._time_max, 60.0f) << "the easy run's clock";
     EXPECT_FLOAT_EQ(Timer()._time_left, 50.0f) << "the run starts on its start time";
     Timer()._time_left = 31.0f;

@@ -1,6 +1,7 @@
 #include "scenes/game/game_scene/game_scene.h"
 
 #include "scenes/game/game_scene/bonus_game_panel.h"
+#include "scenes/game/game_scene/mode_top_panels.h"
 #include "scenes/game/game_scene/time_game_panel.h"
 
 #include "controls/screen_fader.h"
@@ -324,6 +325,8 @@ void CGameScene::DoPreRun()
         if (user_record->IsLevelPlaying(GAME_MODE_BLITZ, difficulty) && blitz_depot.exists())
             record->play_timer.SetSlowDown(blitz_depot->GetSlowTime(0), blitz_depot->GetSlowTimeCoeff(0));
         top_panel_ = std::dynamic_pointer_cast<AGameTopPanel>(GetModeDialog("BlitzTopPanel"));
+        if (const auto top = std::dynamic_pointer_cast<CBlitzTopPanel>(top_panel_))
+            top->UpdateDifficultyAndCup();
         break;
     }
     case GAME_MODE_EXTRAS:
