@@ -3,6 +3,10 @@
 
 #include "scenes/game/gamefield/bonuses/fireball_bonus.h"
 
+#include "timed_particles.h"
+
+#include <algorithm>
+
 namespace velmo::test {
 namespace {
 
@@ -69,6 +73,25 @@ TEST_F(FireBallBonusTest, HitsItsTargetWithItsPowerAndEndsWhenTheBallsHaveEnded)
     board.hits.clear();
     ASSERT_TRUE(defaults->Activate(0));
     EXPECT_EQ(board.hits, (FakeBoard::Hits{{0, 10}})) << "ten hits by default";
+}
+
+TEST_F(FireBallBonusTest, EachFlyingBallHitsEveryCellOfItsStretch)
+{
+    // 5 x 3 from cell 7 (column 2, row 1): left 6 5, right 8 9, up 2, down 12.
+    Board(5, "a b c a b  b c a b c  c a b c a");
+    TimedParticles particles;
+    particles.lives["tail"] = 100.0f;
+    auto fireball = Make<CFireBallBonus>(R"(<FireBall power="7" move_speed="200"><Emitters
+        left_tail="tail" right_tail="tail" up_tail="tail" down_tail="tail"/></FireBall>)",
+                                         BONUS_FIREBALL);
+    ASSERT_TRUE(fireball->Activate(7));
+    EXPECT_EQ(board.hits, (FakeBoard::Hits{{7, 7}})) << "the target at once";
+    RunToEnd(*fireball, 50);
+    EXPECT_FALSE(fireball->IsActive());
+    FakeBoard::Hits hits = board.hits;
+    std::sort(hits.begin(), hits.end());
+    EXPECT_EQ(hits, (FakeBoard::Hits{{2, 7}, {5, 7}, {6, 7}, {7, 7}, {8, 7}, {9, 7}, {12, 7}}))
+        << "every cell once, with the bonus's power";
 }
 
 } // namespace

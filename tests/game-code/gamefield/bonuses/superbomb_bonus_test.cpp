@@ -4,6 +4,8 @@
 
 #include "scenes/game/gamefield/bonuses/superbomb_bonus.h"
 
+#include "timed_particles.h"
+
 namespace velmo::test {
 namespace {
 
@@ -76,6 +78,32 @@ TEST_F(SuperBombBonusTest, EndsWhateverBecameOfItsTargets)
     RunToEnd(*none);
     EXPECT_FALSE(none->IsActive()) << "without flight targets it ends after the delay";
     EXPECT_EQ(board.hits, (FakeBoard::Hits{{17, 3}, {18, 2}}));
+}
+
+TEST_F(SuperBombBonusTest, EndsWhenATargetEmptiesWhileItsLandingPlays)
+{
+    TimedParticles particles;
+    particles.lives["land"] = 0.3f;
+    auto bomb = Make<CSuperBombBonus>(R"(<SuperBomb>
+            <PrimaryShape><Cell power="3"/></PrimaryShape>
+            <SecondaryShape><Cell power="2"/></SecondaryShape>
+            <FlightTargets><Cell dx="-3" dy="-2"/><Cell dx="3" dy="2"/></FlightTargets>
+            <Flight finish_emitter="land"><Movement duration="0.2"/></Flight></SuperBomb>)",
+                                      BONUS_SUPERBOMB);
+    ASSERT_TRUE(bomb->Activate(17));
+    for (int frame = 0; frame < 3; ++frame) {
+        core::loop_time::advance(100);
+        bomb->Update(0.1f);
+    }
+    const auto& flights = static_cast<CSuperBombBonus&>(*bomb).GetFlights();
+    ASSERT_EQ(flights.size(), 2u);
+    ASSERT_FALSE(flights[0].flying) << "both balls have landed";
+    ASSERT_TRUE(bomb->IsActive()) << "their landings still play";
+    // Cell 0 loses its chip before its landing has ended; no chip comes back.
+    board.cells[0].filled = false;
+    RunToEnd(*bomb, 100, 50);
+    EXPECT_FALSE(bomb->IsActive());
+    EXPECT_EQ(board.hits, (FakeBoard::Hits{{17, 3}, {34, 2}})) << "no secondary where the chip went";
 }
 
 } // namespace
