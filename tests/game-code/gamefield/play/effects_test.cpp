@@ -116,6 +116,8 @@ TEST_F(FieldEffectsTest, HintPicksOnlyMovesWithinItsArea)
     const Case cases[] = {
         {{1, 1, 2, 4, 4, 5, 6, 6, 7, 8}, {0, 2, 4}},
         {{4, 5, 9}, {0, 2, 4}},
+        // A move at exactly the area's distance is within it.
+        {{1, 3, 4}, {0, 2}},
     };
     for (const Case& c : cases) {
         std::set<std::uint64_t> seen;
@@ -355,6 +357,67 @@ TEST_F(FieldEffectsTest, MovingTheBoardMovesItsCells)
     EXPECT_FLOAT_EQ(field->GetModel().Tiles().GetCell(std::uint64_t(cell))->centre.x, before.x + 10.0f);
     EXPECT_EQ(field->CellAt(Centre(cell)), cell);
     EXPECT_FLOAT_EQ(field->GetRect().left, field->GetModel().GetGrid().pos_x);
+}
+
+TEST_F(FieldEffectsTest, HintRectSpansBothCellsOfTheMoveInEitherOrder)
+{
+    CellGrid grid;
+    grid.width = 9;
+    grid.height = 9;
+    grid.pos_x = 100.0f;
+    grid.pos_y = 50.0f;
+    grid.cell_width = 40.0f;
+    grid.cell_height = 30.0f;
+    CAvailMoveHint hint;
+    hint.SetGrid(&grid);
+    EXPECT_EQ(hint.GetRect().right, 0.0f) << "nothing shown, an empty rectangle";
+    struct Case {
+        std::uint64_t a;
+        std::uint64_t b;
+    };
+    // Vertical both ways, then horizontal: left, top and right from the lower
+    // cell index (its centre x), the bottom from the higher one.
+    for (const Case& c : {Case{12, 21}, Case{21, 12}, Case{13, 12}}) {
+        auto set = std::make_shared<AvailMoveSet>();
+        set->insert({0, c.a, c.b});
+        hint.SetMoves(set);
+        hint.Hide();
+        hint.Update(5.0f);
+        const std::int64_t low = std::min(c.a, c.b);
+        const std::int64_t high = std::max(c.a, c.b);
+        const core::rect2f rect = hint.GetRect();
+        EXPECT_FLOAT_EQ(rect.left, grid.Center(low).x) << c.a << " " << c.b;
+        EXPECT_FLOAT_EQ(rect.right, grid.Center(low).x) << c.a << " " << c.b;
+        EXPECT_FLOAT_EQ(rect.top, grid.Center(low).y - 15.0f) << c.a << " " << c.b;
+        EXPECT_FLOAT_EQ(rect.bottom, grid.Center(high).y + 15.0f) << c.a << " " << c.b;
+    }
+}
+
+TEST_F(FieldEffectsTest, MatchLabelOnlyForLinesLongerThanThree)
+{
+    TimedParticles particles;
+    CGameField::GetSettings().match_emitter.alias = "match";
+    struct Case {
+        std::vector<std::string> rows;
+        long labels;
+    };
+    // Swapping (2, 1) with (2, 2) makes a red line of three, then one of four.
+    const Case cases[] = {
+        {{"GBRYG", "RRBGY", "BYRGB", "GBYRY", "YGBYG"}, 0},
+        {{"GBRYG", "RRBRY", "BYRGB", "GBYGY", "YGBYG"}, 1},
+    };
+    for (const Case& c : cases) {
+        particles.made.clear();
+        field = std::make_shared<CGameField>(&owner);
+        Start(LevelOf(c.rows, {"....1", ".....", ".....", ".....", "....."}));
+        ClickSwap(Index(2, 1), Index(2, 2));
+        ASSERT_TRUE(RunUntilIdle());
+        EXPECT_EQ(field->GetStatistics().n_matches, 1);
+        long labels = 0;
+        for (const auto& made : particles.made)
+            labels += made.second == "match" ? 1 : 0;
+        EXPECT_EQ(labels, c.labels) << c.rows[1];
+    }
 }
 
 } // namespace

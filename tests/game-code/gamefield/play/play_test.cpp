@@ -332,5 +332,32 @@ TEST_F(FieldPlayTest, HidingTheChipsFreezesPlayUntilTheyAreShownAgain)
     EXPECT_TRUE(field->IsInputEnabled()) << "the show's end gives the input back";
 }
 
+TEST_F(FieldPlayTest, IceTakesAHitsPowerLayerByLayerAndBreaksUnderAMatchAbove)
+{
+    // Two layers of ice at (2, 3); a hit of power 1 breaks one of them.
+    Overlays two;
+    two.freezes = {".....", ".....", ".....", "..2..", "....."};
+    const std::vector<std::string> rows{"GBRYG", "YGRBY", "BYBRG", "GBYGY", "YGBYG"};
+    const std::vector<std::string> puzzles{"....1", ".....", ".....", ".....", "....."};
+    Start(LevelOf(rows, puzzles, two));
+    const CChipsField& chips = field->GetModel().Chips();
+    const auto ice = std::uint64_t(Index(2, 3));
+    field->DestroyChip(ice, 1);
+    EXPECT_EQ(chips.GetCell(ice)->freeze_level, 1u) << "one point of power, one layer";
+    ASSERT_TRUE(RunUntilIdle());
+    ASSERT_NE(chips.GetCell(ice)->chip, nullptr) << "the chip under the ice stays";
+
+    // One layer at (2, 3): the red line of three right above it breaks it.
+    Overlays one;
+    one.freezes = {".....", ".....", ".....", "..1..", "....."};
+    field = std::make_shared<CGameField>(&owner);
+    Start(LevelOf(rows, puzzles, one));
+    const CChipsField& fresh = field->GetModel().Chips();
+    ClickSwap(Index(2, 2), Index(3, 2));
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(fresh.GetCell(ice)->freeze_level, 0u);
+    EXPECT_EQ(field->GetStatistics().n_freezes_broke, 1);
+}
+
 } // namespace
 } // namespace velmo::test
