@@ -274,6 +274,49 @@ TEST_F(BlitzFlows, ContinueReturnsToThePauseAndRestartGoesBackToTheRunsStart)
     EXPECT_EQ(scene_->GetField()->GetOpenState(), AWidget::OPENED);
 }
 
+// With the last chance full and the board idle, the clock falling below five
+// seconds uses it, once; at five seconds exactly it waits.
+TEST_F(BlitzFlows, TheLastChanceIsUsedBelowFiveSecondsLeft)
+{
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    user_record->SetValueLimits(GV_BONUS_LASTCHANCE, 0, 1);
+    user_record->SetValueAvailable(GV_BONUS_LASTCHANCE);
+    user_record->AddValue(GV_BONUS_LASTCHANCE, 1);
+    for (int i = 0; i < 600 && !scene_->GetField()->IsIdle(); ++i)
+        Frame();
+    ASSERT_TRUE(scene_->GetField()->IsIdle());
+    const auto uses = [this] { return scene_->GetField()->GetStatistics().bonus_uses.size(); };
+    // Adding no time reads the clock without running it.
+    Timer()._time_left = 5.0f;
+    scene_->AddLevelTime(0.0f);
+    EXPECT_EQ(uses(), 0u) << "five seconds are not below five";
+    Timer()._time_left = 4.99f;
+    scene_->AddLevelTime(0.0f);
+    ASSERT_EQ(uses(), 1u);
+    EXPECT_EQ(scene_->GetField()->GetStatistics().bonus_uses[0].bonus_type, BONUS_LASTCHANCE);
+}
+
+// Coming back to a blitz level in play slows its clock down for a while.
+TEST_F(BlitzFlows, ReenteringALevelInPlaySlowsTheClockDown)
+{
+    CreateBlitzDepot(Node(R"(<Blitz><Difficulty>
+            <Easy start_time="50" max_time="60" slow_time="4" slow_time_coeff="3"/>
+            <Normal start_time="70" max_time="90" slow_time="4" slow_time_coeff="3"/>
+            <Hard start_time="100" max_time="120" slow_time="4" slow_time_coeff="3"/>
+        </Difficulty></Blitz>)"));
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    const auto second = [this] {
+        const float before = Timer()._time_left;
+        for (int i = 0; i < 60; ++i)
+            Frame();
+        return before - Timer()._time_left;
+    };
+    EXPECT_NEAR(second(), 1.0f, 0.05f) << "a fresh run's clock runs at full speed";
+    scene_->PostRun();
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    EXPECT_LT(second(), 0.8f) << "the clock starts slow on coming back";
+}
+
 // ---- tourney ----
 
 class TourneyFlows : public ModeFlows {

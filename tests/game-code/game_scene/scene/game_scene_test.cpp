@@ -19,7 +19,10 @@
 #include "scenes/game/game_scene/game_scene.h"
 #include "scenes/game/game_scene/time_game_panel.h"
 #include "scenes/game/gamefield/game_field.h"
+#include "scenes/game/gamefield/flying_chips.h"
 #include "scenes/game/gamefield/level_file.h"
+#include "objects/sprite.h"
+#include "objects/transform_effect.h"
 #include "user/progress_links.h"
 #include "user/saved_game.h"
 
@@ -562,6 +565,107 @@ TEST_F(GameSceneTest, LevelsInPlayAreKeptOnlyWhileTheyArePlayed)
     scene_->PostRun();
     EXPECT_TRUE(scene_->GetCurrentLevel()->game_field.empty());
     EXPECT_FALSE(stored.empty());
+}
+
+TEST_F(GameSceneTest, TheClockStandsStillWhileABonusRuns)
+{
+    // A SuperBomb whose balls wait a second before they fly.
+    velmo::test::write_bytes("Settings/Scenes/Game/bonuses.xml",
+                             velmo::test::to_bytes(R"(<Bonuses><SuperBomb delay_before_start_fly="1">
+                                 <PrimaryShape><Cell power="1"/></PrimaryShape></SuperBomb></Bonuses>)"));
+    CreateBonusDepot("Settings/Scenes/Game/bonuses.xml");
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    const int superbomb = BONUS_SUPERBOMB - BONUS_HAMMER;
+    ASSERT_TRUE(Field().SelectBonus(superbomb, velmo::core::point2f()));
+    ASSERT_TRUE(Field().GetBonusManager().ApplyAt(Field().GetModel().GetGrid().Index(1, 4)));
+    const float left = Timer()._time_left;
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    ASSERT_FALSE(Field().GetBonusManager().GetActive().empty()) << "the bonus still runs";
+    EXPECT_EQ(Timer()._time_left, left) << "no play time passes while it runs";
+    for (int i = 0; i < 600 && !Field().GetBonusManager().GetActive().empty(); ++i)
+        Frame();
+    ASSERT_TRUE(Field().GetBonusManager().GetActive().empty());
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    EXPECT_LT(Timer()._time_left, left) << "the clock goes on once it has ended";
+}
+
+TEST_F(GameSceneTest, ReleasingCtrlShowsTheChipsAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    for (int i = 0; i < 30; ++i) {
+        input_.PressKey(velmo::KEY_CONTROL);
+        Frame();
+    }
+    EXPECT_EQ(scene_->GetState(), GAME_STATE_CHIPS_HIDDEN);
+    EXPECT_TRUE(Field().AreChipsHidden());
+    EXPECT_FLOAT_EQ(Field().GetChipsAlpha(), 0.0f);
+    for (int i = 0; i < 120; ++i)
+        Frame();
+    EXPECT_EQ(scene_->GetState(), GAME_STATE_PLAYING);
+    EXPECT_FALSE(Field().AreChipsHidden());
+    EXPECT_FLOAT_EQ(Field().GetChipsAlpha(), 1.0f);
+    EXPECT_TRUE(Field().IsInputEnabled());
+}
+
+// The city is seen from inside the level: its music goes on there and back.
+TEST_F(GameSceneTest, TheMusicGoesOnAcrossAVisitToTheCity)
+{
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    const auto calls = [this](const char* what) {
+        return std::count_if(media_.music.begin(), media_.music.end(),
+                             [what](const auto& call) { return call.what == what; });
+    };
+    ASSERT_EQ(calls("play"), 1);
+    ClickOn(*dialogs_->GetTopPanel(), "ID_SHOW_CITY");
+    for (int i = 0; i < 600 && scene_->GetRunState() == velmo::AScene::RUNNING; ++i)
+        Frame();
+    ASSERT_EQ(scene_->GetResult(), CGameScene::RESULT_CITY);
+    scene_->PostRun();
+    scene_->SetResult(0);
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    EXPECT_EQ(calls("stop"), 0);
+    EXPECT_EQ(calls("play"), 1) << "not started again";
+
+    // Leaving for the menu stops it, and the next entry starts it again.
+    scene_->PostRun();
+    EXPECT_EQ(calls("stop"), 1);
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    EXPECT_EQ(calls("play"), 2);
+}
+
+TEST_F(GameSceneTest, AReadyBonusFlownBackIsNotAnnouncedAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    CBonusGamePanel& panel = *scene_->GetBonusPanel();
+    user_record->SetValueAvailable(GV_BONUS_HAMMER);
+    user_record->AddValue(GV_BONUS_HAMMER, 24);
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    ASSERT_EQ(Count("ready"), 1);
+    ClickOn(panel, "ID_BTN_01");
+    ASSERT_EQ(scene_->GetHeldBonus(), 0);
+    Frame();
+    // Given back, its picture flies back to the button as a chip of no amount.
+    ASSERT_TRUE(scene_->UnselectBonus(false));
+    auto sprite = std::make_shared<velmo::CSprite>(velmo::SpriteDesc{}, 0.0f, 0.0f);
+    auto path = std::make_shared<velmo::CTransformEffect>();
+    path->SetDuration(0.5f);
+    path->SetPath(velmo::CTransformEffect::mode_absolute, {{0.0f, 0.0f}, {100.0f, 400.0f}}, true);
+    sprite->AttachEffect(path);
+    auto chip = std::make_shared<CFlyingChip>();
+    chip->Init(sprite, 0, GV_BONUS_HAMMER, {});
+    scene_->GetFlyingChips()->AddChip(chip);
+    Frame();
+    ASSERT_TRUE(scene_->IsFlying(GV_BONUS_HAMMER));
+    EXPECT_EQ(panel.GetWidget("ID_BTN_01")->GetOpenState(), AWidget::CLOSED) << "hidden while it flies";
+    for (int i = 0; i < 120; ++i)
+        Frame();
+    ASSERT_FALSE(scene_->IsFlying(GV_BONUS_HAMMER));
+    EXPECT_NE(panel.GetWidget("ID_BTN_01")->GetOpenState(), AWidget::CLOSED) << "ready again";
+    EXPECT_EQ(Count("ready"), 1) << "without a second announcement";
+    EXPECT_EQ(Field().GetStatistics().bonus_gains.size(), 1u);
 }
 
 } // namespace
