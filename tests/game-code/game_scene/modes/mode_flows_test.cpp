@@ -457,6 +457,35 @@ TEST_F(ExtrasFlows, AWonLevelLeadsToTheNextAndTheLastToTheMenu)
     EXPECT_EQ(scene_->GetModeDialog("ExtrasGameCompleteDialog")->GetOpenState(), AWidget::CLOSED);
 }
 
+// Finishing the last extras level with the city or the best city complete
+// shows the game's end and goes on to the city.
+TEST_F(ExtrasFlows, TheLastLevelWithEitherCityCompleteEndsTheGameInTheCity)
+{
+    struct Case {
+        bool city;
+        bool best_city;
+    };
+    for (const Case& c : {Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(c.city ? "the city complete" : "the best city complete");
+        user_record->_city.constructions.clear();
+        user_record->_best_city.constructions.clear();
+        (c.city ? user_record->_city : user_record->_best_city).constructions["palace"] = {};
+        user_record->ClearLevelPlaying(0, 0);
+        user_record->SetLevel(30, GAME_MODE_EXTRAS, 0);
+        ASSERT_NO_FATAL_FAILURE(Enter());
+        Complete();
+        ASSERT_TRUE(RunUntilOpen("ExtrasLevelCompleteDialog"));
+        Answer("ExtrasLevelCompleteDialog", CExtrasLevelCompleteDialog::RESULT_OK);
+        ASSERT_TRUE(RunUntilOpen("ExtrasGameCompleteDialog"));
+        Answer("ExtrasGameCompleteDialog", CExtrasGameCompleteDialog::RESULT_OK);
+        ASSERT_TRUE(RunUntilLeft());
+        EXPECT_EQ(scene_->GetResult(), CGameScene::RESULT_SHOP);
+        EXPECT_EQ(user_record->_ext_cur_scene, 1);
+        scene_->PostRun();
+        scene_->SetResult(0);
+    }
+}
+
 TEST_F(ExtrasFlows, RestartIsNoAnswerInTheExtras)
 {
     ASSERT_NO_FATAL_FAILURE(Enter());

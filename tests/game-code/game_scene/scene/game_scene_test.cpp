@@ -668,5 +668,45 @@ TEST_F(GameSceneTest, AReadyBonusFlownBackIsNotAnnouncedAgain)
     EXPECT_EQ(Field().GetStatistics().bonus_gains.size(), 1u);
 }
 
+// With every epoch complete the adventure goes on in place up to its last
+// level (files 1 to 100); the last one leads to the shop.
+TEST_F(GameSceneTest, TheAdventureGoesOnInPlaceUpToItsLastLevel)
+{
+    struct Case {
+        std::int64_t level;
+        bool in_place;
+    };
+    for (const Case& c : {Case{99, true}, Case{100, false}}) {
+        SCOPED_TRACE(c.level);
+        for (std::uint64_t file : {99u, 100u, 101u})
+            velmo::test::write_bytes(common_depot->GetLevelFileName(file, GAME_MODE_ADVENTURE),
+                                     velmo::test::to_bytes(WriteLevelText(PuzzleLevel(6))));
+        user_record->ClearLevelPlaying(0, 0);
+        user_record->SetLevel(c.level, GAME_MODE_ADVENTURE, 0);
+        ASSERT_NO_FATAL_FAILURE(Enter());
+        Field().SetResult(FIELD_RESULT_COMPLETE);
+        const auto dialog = std::dynamic_pointer_cast<CAdventureLevelCompleteDialog>(
+            scene_->GetModeDialog("AdventureLevelCompleteDialog"));
+        ASSERT_TRUE(dialog);
+        for (int i = 0; i < 1200 && !dialog->IsStarted(); ++i)
+            Frame();
+        ClickOn(*dialog, "ID_OK");
+        for (int i = 0; i < 1200 && scene_->GetRunState() == velmo::AScene::RUNNING &&
+                        user_record->GetLevel(GAME_MODE_ADVENTURE, 0) == c.level;
+             ++i)
+            Frame();
+        if (c.in_place) {
+            EXPECT_EQ(scene_->GetRunState(), velmo::AScene::RUNNING);
+            EXPECT_EQ(user_record->GetLevel(GAME_MODE_ADVENTURE, 0), c.level + 1);
+            ASSERT_TRUE(RunUntilState(GAME_STATE_PLAYING));
+        } else {
+            EXPECT_NE(scene_->GetRunState(), velmo::AScene::RUNNING);
+            EXPECT_EQ(scene_->GetResult(), CGameScene::RESULT_SHOP);
+        }
+        scene_->PostRun();
+        scene_->SetResult(0);
+    }
+}
+
 } // namespace
 } // namespace result_dialogs_test
