@@ -25,6 +25,7 @@
 #include "objects/transform_effect.h"
 #include "user/progress_links.h"
 #include "user/saved_game.h"
+#include "user_event_depot.h"
 
 namespace result_dialogs_test {
 namespace {
@@ -705,6 +706,65 @@ TEST_F(GameSceneTest, TheAdventureGoesOnInPlaceUpToItsLastLevel)
         }
         scene_->PostRun();
         scene_->SetResult(0);
+    }
+}
+
+// Hints waiting when the level ends: a tutorial is put back for later and the
+// count comes at once; another hint is shown first and the count follows
+// when it is closed.
+TEST_F(GameSceneTest, HintsWaitingAtTheLevelsEnd)
+{
+    velmo::test::write_bytes("Settings/Scenes/Common/common_dialogs.xml",
+                             velmo::test::to_bytes(common_layout.substr(0, common_layout.rfind("</Dialogs>")) +
+                                                   R"(<InfoHintDialog id="info">
+        <Control type="PAGECONTROL" id="ID_HINTS" left="0" top="0"><Page id="a"/></Control>
+        <Control type="AREA" id="ID_OK" left="0" top="0" width="10" height="10"/>
+    </InfoHintDialog></Dialogs>)"));
+    // Both wait long before they are due in play.
+    velmo::test::write_bytes(CUserEventDepot::file_name, velmo::test::to_bytes(R"(<UserEvents>
+        <UserEvent id="tutorial" mode="any" available_by_default="1"><If type="IF_GAME_SHOP_ENTER"/>
+            <Then type="THEN_SHOW_TUTORIAL" id="HINT_INFO" page="0" delay="100"/></UserEvent>
+        <UserEvent id="tip" mode="any" available_by_default="1"><If type="IF_PLAYER_SOLVE_PLAN" amount="1"/>
+            <Then type="THEN_SHOW_HINT" id="HINT_INFO" page="0" delay="100"/></UserEvent>
+    </UserEvents>)"));
+    struct DepotGuard {
+        DepotGuard() { user_event_depot.Create(); }
+        ~DepotGuard() { user_event_depot.Destroy(); }
+    } depot;
+    struct Case {
+        const char* rule;
+        int kind;
+        bool shown;
+    };
+    for (const Case& c : {Case{"tutorial", UE_KIND_SHOP_ENTER, false}, Case{"tip", UE_KIND_PLAN_SOLVED, true}}) {
+        SCOPED_TRACE(c.rule);
+        OpenScene();
+        user_record->ClearLevelPlaying(0, 0);
+        user_record->SetLevel(1, GAME_MODE_ADVENTURE, 0);
+        ASSERT_NO_FATAL_FAILURE(Enter());
+        user_event_depot->FireEvents(c.kind, {});
+        // The depot's notice of the hint in slot 0, as the observers pass it on.
+        scene_->OnEvent(100, velmo::core::param(0), velmo::core::param(""));
+        ASSERT_EQ(scene_->GetHintsToShow().size(), 1u);
+        Frame();
+        ASSERT_EQ(scene_->GetState(), GAME_STATE_PLAYING) << "not due yet";
+        Field().SetResult(FIELD_RESULT_COMPLETE);
+        const auto count = scene_->GetModeDialog("AdventureLevelCompleteDialog");
+        const auto info = dialogs_->GetHintDialog(HINT_INFO, 0, {});
+        bool hint_shown = false;
+        for (int i = 0; i < 600 && count->GetOpenState() == AWidget::CLOSED; ++i) {
+            Frame();
+            if (info->GetOpenState() == AWidget::OPENED && scene_->GetState() == GAME_STATE_HINT) {
+                hint_shown = true;
+                EXPECT_EQ(count->GetOpenState(), AWidget::CLOSED) << "the count waits for the hint";
+                ClickOn(*info, "ID_OK");
+            }
+        }
+        EXPECT_EQ(hint_shown, c.shown);
+        EXPECT_NE(count->GetOpenState(), AWidget::CLOSED) << "the level's count follows";
+        EXPECT_TRUE(scene_->GetHintsToShow().empty());
+        EXPECT_EQ(user_event_depot->FindEvent(c.rule)->acquired, c.shown) << "a tutorial is rearmed";
+        scene_->PostRun();
     }
 }
 
