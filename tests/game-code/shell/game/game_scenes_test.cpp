@@ -1,12 +1,15 @@
 // The game object's scene switching: the scene table, SwitchScene's order of
 // calls and entry codes, the splash hand-over and the ends of a run.
 #include "fake_input.h"
+#include "fake_resources.h"
 
 #include "core/handles.h"
 #include "game.h"
 #include "gui/scene.h"
 #include "ini_files.h"
 #include "kernel/window.h"
+#include "resources/sprite_cache.h"
+#include "resources/texture_cache.h"
 #include "scene_table.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +136,63 @@ TEST_F(Switching, SwitchEndsTheOldSceneThenStartsAndUpdatesTheNew)
                                                   "game update 0"}));
     EXPECT_EQ(game_.GetCurrentSceneId(), SCENE_GAME);
     EXPECT_EQ(game_.GetPreviousSceneId(), SCENE_MENU);
+}
+
+// Sprite and texture caches that write their purges into the journal.
+class PurgeJournal final : public velmo::test::NoScriptCache<velmo::ISpriteCache> {
+public:
+    explicit PurgeJournal(std::vector<std::string>& journal) : journal_(journal), textures_(journal)
+    {
+        velmo::rm_sprite_cache = velmo::core::static_interface<velmo::ISpriteCache>(this);
+        velmo::rm_texture_cache = velmo::core::static_interface<velmo::ITextureCache>(&textures_);
+    }
+    ~PurgeJournal() override
+    {
+        velmo::rm_sprite_cache = {};
+        velmo::rm_texture_cache = {};
+    }
+    PurgeJournal(const PurgeJournal&) = delete;
+    PurgeJournal& operator=(const PurgeJournal&) = delete;
+
+    bool UnloadScriptById(unsigned long) override { return false; }
+    bool PrecacheById(long) override { return true; }
+    bool PurgeUnused() override
+    {
+        journal_.push_back("sprites purged");
+        return true;
+    }
+    const velmo::SpriteDesc& GetDesc(const char*) override { return none_; }
+    bool Has(const char*) override { return false; }
+
+private:
+    class Textures final : public velmo::test::TextureCacheStub {
+    public:
+        explicit Textures(std::vector<std::string>& journal) : journal_(journal) {}
+        unsigned long PurgeUnused() override
+        {
+            journal_.push_back("textures purged");
+            return 0;
+        }
+
+    private:
+        std::vector<std::string>& journal_;
+    };
+
+    std::vector<std::string>& journal_;
+    Textures textures_;
+    velmo::SpriteDesc none_;
+};
+
+TEST_F(Switching, ASwitchPurgesTheCachesOnceTheNewSceneHasStarted)
+{
+    PurgeJournal caches(journal_);
+    Add(SCENE_MENU, "menu");
+    Add(SCENE_GAME, "game");
+    ASSERT_TRUE(game_.SwitchScene(SCENE_MENU, 1));
+    ASSERT_TRUE(game_.SwitchScene(SCENE_GAME, 0));
+    EXPECT_EQ(journal_, (std::vector<std::string>{"menu prerun 1", "menu update 0", "sprites purged",
+                                                  "textures purged", "menu postrun", "game prerun 0",
+                                                  "game update 0", "sprites purged", "textures purged"}));
 }
 
 TEST_F(Switching, SwitchToTheCurrentSceneChangesNothing)
