@@ -21,6 +21,7 @@
 #include "scenes/common/common_dialogs.h"
 #include "scenes/common/epoch_selector_dialog.h"
 #include "scenes/common/help_dialog.h"
+#include "scenes/common/hint_dialogs.h"
 #include "scenes/common/intro_dialog.h"
 #include "scenes/menu/extras_dialogs.h"
 #include "scenes/menu/menu_blitz_dialogs.h"
@@ -28,6 +29,7 @@
 #include "scenes/menu/menu_tourney_dialogs.h"
 #include "scenes/menu/options_dialogs.h"
 #include "scenes/menu/user_dialogs.h"
+#include "user_event_depot.h"
 #include "gui/gui_button.h"
 #include "gui/gui_page_control.h"
 #include "systems/cursor.h"
@@ -37,7 +39,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -831,6 +835,73 @@ TEST(MenuFlows, OptionsHelpAndHintsComeAndGoFromTheMainMenu)
             EXPECT_TRUE(w.Menu().GetHintQueue().empty());
             EXPECT_FALSE(w.Menu().GetHintDialog());
         });
+    }, held));
+}
+
+// An arrow hint points at the menu itself, which stays undimmed behind it;
+// other hints dim it.
+TEST(MenuFlows, ArrowHintsLeaveTheMenuUndimmed)
+{
+    RealGameRun run;
+    std::shared_ptr<MenuWatcher> watcher;
+    ASSERT_NO_FATAL_FAILURE(RunMenuSteps(run, watcher, [](MenuWatcher& w) {
+        StartAs(w, "Ann");
+        struct Case {
+            const char* rule; // of the shipped rules
+            int alpha;
+            int close;
+        };
+        for (const Case& c : {Case{"tut_puzzle_ball", 0, CArrowHintDialog::RESULT_CONTINUE},
+                              Case{"hint_move", 135, CInfoHintDialog::RESULT_OK}}) {
+            w.Do(std::string("queue ") + c.rule, [&w, c] {
+                user_event_depot->RestoreHints({SavedHintSlot{true, c.rule, 0}});
+                w.Menu().OnEvent(100, 0, std::string());
+            });
+            w.WaitForState(State::STATE_HINT);
+            w.Wait(90);
+            w.Do(std::string("shown ") + c.rule, [&w, c] {
+                ASSERT_TRUE(IsOpen(w.Menu().GetHintDialog()));
+                EXPECT_EQ(w.Menu().GetDimFader()->GetAlpha(), c.alpha) << c.rule;
+                std::dynamic_pointer_cast<velmo::AResultable>(w.Menu().GetHintDialog())->SetResult(c.close);
+            });
+            w.WaitForState(State::STATE_MAIN);
+        }
+    }, held));
+}
+
+// Deleting a player from the list writes the profiles file at once.
+TEST(MenuFlows, ADeletedPlayerLeavesTheProfilesFileAtOnce)
+{
+    RealGameRun run;
+    std::shared_ptr<MenuWatcher> watcher;
+    ASSERT_NO_FATAL_FAILURE(RunMenuSteps(run, watcher, [](MenuWatcher& w) {
+        auto list = [&w]() -> CUserSelectDialog& { return *w.Menu().GetUserSelectDialog(); };
+        const auto stored = [] {
+            std::ifstream file(user_profiles->GetFilePath(), std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        };
+        StartAs(w, "Ann");
+        w.Do("Zoltan", [stored] {
+            ASSERT_TRUE(user_profiles->AddUser("Zoltan", true));
+            ASSERT_NE(stored().find("Zoltan"), std::string::npos);
+        });
+        w.Do("change player", [&w] { w.Menu().GetTopPanel()->SetResult(CTopMenuPanel::RESULT_CHANGE_USER); });
+        w.WaitForState(State::STATE_USER_SELECT);
+        w.Do("delete Zoltan", [list] {
+            list().SelectUser("Zoltan");
+            list().SetResult(CUserSelectDialog::RESULT_DELETE);
+        });
+        w.WaitForState(State::STATE_DELETE_USER);
+        w.Do("ok", [&w] { w.Menu().GetDeleteUserDialog()->SetResult(CDeleteUserDialog::RESULT_OK); });
+        w.WaitForState(State::STATE_USER_SELECT);
+        w.Do("written", [stored] {
+            EXPECT_EQ(Profiles(), std::vector<std::string>{"Ann"});
+            const std::string file = stored();
+            EXPECT_EQ(file.find("Zoltan"), std::string::npos);
+            EXPECT_NE(file.find("Ann"), std::string::npos);
+        });
+        w.Do("back", [list] { list().SetResult(CUserSelectDialog::RESULT_CANCEL); });
+        w.WaitForState(State::STATE_MAIN);
     }, held));
 }
 
