@@ -15,6 +15,7 @@
 #include "gui/gui_progress_bar.h"
 #include "objects/sprite.h"
 #include "recording_graphics.h"
+#include "timed_particles.h"
 #include "systems/controls.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,29 @@ TEST_F(GameControls, ABeamFadesInOverTwiceItsTimeAndShowsOrHides)
     EXPECT_FLOAT_EQ(beam->GetSprite()->GetTransparency(), 0.5f);
     beam->Update(0.5f);
     EXPECT_FLOAT_EQ(beam->GetSprite()->GetTransparency(), 0.0f);
+    EXPECT_FALSE(beam->IsAppearing());
+}
+
+// The spark travels the line over the beam's time and is then finished, so
+// the appearing ends although the emitter would live on by itself.
+TEST_F(GameControls, ABeamsSparkTravelsItsLineAndIsFinishedAtItsEnd)
+{
+    velmo::test::TimedParticles particles;
+    particles.lives["spark"] = 100.0f;
+    auto dialog = Dialog("<Control type='BEAM' id='link' left='10' top='10' width='50' height='8'>"
+                         "<Appear emitter='spark' time='0.5' start_pos='10, 14' end_pos='60, 14'/></Control>");
+    auto beam = std::dynamic_pointer_cast<CGuiBeam>(dialog->FindWidget("link"));
+    beam->Show(true, true);
+    ASSERT_TRUE(beam->GetEmitter());
+    ASSERT_EQ(particles.made.size(), 1u);
+    const auto& spark = *particles.made.front();
+    beam->Update(0.25f);
+    EXPECT_FLOAT_EQ(beam->GetEmitter()->GetPosition().x, 35.0f) << "half way at half the time";
+    EXPECT_FALSE(spark.finished);
+    beam->Update(0.25f);
+    EXPECT_TRUE(spark.finished) << "at the line's end";
+    beam->Update(0.5f);
+    EXPECT_FALSE(beam->GetEmitter()) << "the finished spark is let go";
     EXPECT_FALSE(beam->IsAppearing());
 }
 
