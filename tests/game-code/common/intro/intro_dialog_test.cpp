@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace velmo::test {
 namespace {
 
@@ -116,6 +120,33 @@ TEST_F(Intro, AControlFadeWithoutFromStartsInvisible)
     EXPECT_FLOAT_EQ(values.base_transparency, 1.0f);
 }
 
+// A control's scale is drawn as the renderer's factor: 0 is natural size,
+// n above it n + 1 times, -n below it 1 / (n + 1); a missing start is natural.
+TEST_F(Intro, AControlScaleDrawsTheControlAtItsScaleFactor)
+{
+    struct Case {
+        const char* ends;
+        const char* drawn; // the world transform the caption is drawn with as the tween starts
+    };
+    const Case cases[] = {
+        {"from='3' to='0'", "transform 0 0 0 0 0.0000 4 4"},
+        {"from='-1' to='0'", "transform 0 0 0 0 0.0000 0.5 0.5"},
+        {"to='2'", "transform 0 0 0 0 0.0000 1 1"},
+    };
+    for (const Case& c : cases) {
+        Make(std::string("<Event type='scale' ids='caption' ") + c.ends +
+             " duration='100'/><Event type='show' time='200'/>");
+        for (int i = 0; i < 3; ++i)
+            Step(0.001f);
+        graphics_journal_.clear();
+        intro_->Render();
+        const auto drawn = std::find_if(graphics_journal_.begin(), graphics_journal_.end(),
+                                        [](const std::string& line) { return line.rfind("transform", 0) == 0; });
+        ASSERT_NE(drawn, graphics_journal_.end()) << c.ends;
+        EXPECT_EQ(*drawn, c.drawn) << c.ends;
+    }
+}
+
 TEST_F(Intro, TypingHidesTheLabelThenTypesItIn)
 {
     Make("<Event type='type_label' ids='caption'><Typing duration='1'/></Event><Event type='show' time='10'/>");
@@ -142,6 +173,26 @@ TEST_F(Intro, AClickSkipsToTheNextSkipPointInTenthSteps)
     EXPECT_EQ(Picture("sky")->GetOpenState(), AWidget::CLOSED) << "events on the way ran";
     EXPECT_TRUE(intro_->GetTimeline()->HasSkipPointAhead());
     EXPECT_FALSE(intro_->UsesRenderTarget());
+}
+
+// The sounds playing when the skip begins are silent while it runs and come
+// back at their volume after it.
+TEST_F(Intro, ASkipMutesThePlayingSoundsWhileItRuns)
+{
+    Make("<Event type='set_skip_point' time='0'/>"
+         "<Event type='play_sound' time='0'><Sample alias='gull' loop='true'/></Event>"
+         "<Event type='set_skip_point' time='1'/>"
+         "<Event type='hide' ids='caption' time='5'/>");
+    Step(0.1f);
+    Step(0.1f);
+    ASSERT_TRUE(media_.channel);
+    TrackChannel& gull = *media_.channel;
+    gull.SetVolume(40);
+    gull.volume_changes.clear();
+    intro_->OnControlClick(nullptr);
+    Step(0.1f);
+    ASSERT_GT(intro_->GetTimeline()->GetTime(), 1.0f) << "the skip ran";
+    EXPECT_EQ(gull.volume_changes, (std::vector<int>{0, 40}));
 }
 
 TEST_F(Intro, AClickWithoutASkipPointAheadChangesNothing)
