@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -263,6 +264,52 @@ TEST_F(MoreGames, OpensOnPageOneAndTurnsThePages)
     Frames(20);
     EXPECT_EQ(PageState(0), AWidget::OPENED);
     EXPECT_EQ(PageState(1), AWidget::CLOSED);
+}
+
+// Where the pages are drawn while they turn: page one always left of page
+// two.  Forward page one slides out to the left while page two comes in from
+// the right; back page two slides out to the right while page one comes in.
+TEST_F(MoreGames, TurningPagesSlideTowardsTheTurn)
+{
+    velmo::test::Journal journal;
+    velmo::test::CRecordingGraphics drawn(journal);
+    velmo::kernel_graphics = velmo::core::static_interface<velmo::IGraphics>(&drawn);
+    dialog_->Open();
+    Frames(70);
+    // The horizontal offsets of the pages drawn in one frame, in page order.
+    const auto offsets = [&] {
+        journal.clear();
+        Frames(1);
+        std::vector<float> x;
+        for (const std::string& line : journal) {
+            float cx = 0.0f, cy = 0.0f, ox = 0.0f;
+            if (std::sscanf(line.c_str(), "transform %f %f %f", &cx, &cy, &ox) == 3 && ox != 0.0f)
+                x.push_back(ox);
+        }
+        return x;
+    };
+    struct Case {
+        const char* button;
+        bool forward;
+    };
+    for (const Case& c : {Case{"ID_PAGE_RIGHT", true}, Case{"ID_PAGE_1", false}}) {
+        SCOPED_TRACE(c.button);
+        Click(*dialog_, c.button);
+        Frames(2);
+        const std::vector<float> before = offsets();
+        Frames(2);
+        const std::vector<float> after = offsets();
+        ASSERT_EQ(before.size(), 2u) << "both pages slide";
+        ASSERT_EQ(after.size(), 2u);
+        EXPECT_LT(after[0], 0.0f);
+        EXPECT_GT(after[1], 0.0f);
+        // The leaving page moves away from the middle, the arriving one towards it.
+        EXPECT_EQ(after[0] < before[0], c.forward) << before[0] << " then " << after[0];
+        EXPECT_EQ(after[1] < before[1], c.forward) << before[1] << " then " << after[1];
+        Frames(30);
+        EXPECT_TRUE(offsets().empty()) << "the turn has ended";
+    }
+    velmo::kernel_graphics = velmo::core::static_interface<velmo::IGraphics>(&graphics_);
 }
 
 TEST_F(MoreGames, EveryOpeningStartsOnPageOneAndClosingEndsInBlack)
