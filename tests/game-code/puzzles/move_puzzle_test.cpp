@@ -146,6 +146,68 @@ TEST_F(MovePuzzle, SelectionsAndExchangesByClickOrDrag)
     EXPECT_EQ(media.Count("queue fit"), fits);
 }
 
+TEST_F(MovePuzzle, OnlyThePieceThatReachesHomeLosesItsOverlay)
+{
+    // A shuffle where the piece of cell 0 does not belong where cell 0's
+    // piece goes: the exchange brings one piece home, not both.
+    std::shared_ptr<CMovePuzzleWidget> puzzle;
+    std::size_t from = 0;
+    for (std::uint32_t seed = 1; seed <= 50 && !puzzle; ++seed) {
+        velmo::core::seed_random(seed);
+        auto made = Make(Desc(3, 2));
+        from = Holder(*made, 0);
+        if (made->GetCells()[0].piece_number != from)
+            puzzle = made;
+    }
+    ASSERT_TRUE(puzzle);
+    Click(*puzzle, from);
+    Click(*puzzle, 0);
+    Settle(*puzzle);
+    const auto& cells = puzzle->GetCells();
+    EXPECT_FALSE(cells[0].wrong_place) << "home";
+    ASSERT_TRUE(cells[from].wrong_place) << "the other piece is still in a wrong place";
+    EXPECT_FLOAT_EQ(cells[from].wrong_place->GetPosition().x, puzzle->GetCellCentre(from).x);
+    EXPECT_FLOAT_EQ(cells[from].wrong_place->GetPosition().y, puzzle->GetCellCentre(from).y);
+    for (std::size_t i = 1; i < cells.size(); ++i)
+        EXPECT_EQ(static_cast<bool>(cells[i].wrong_place), i != cells[i].piece_number) << "cell " << i;
+}
+
+// Exchanged pieces bend off the straight line by the movement's offset: along
+// a row the piece moving right goes over, the one moving left under; along a
+// column the piece moving down goes left, the one moving up right.
+TEST_F(MovePuzzle, ExchangedPiecesBendToOppositeSides)
+{
+    std::string bent = layout;
+    bent.replace(bent.find("offset='0, 12'"), 14, "offset='8, 12'");
+    struct Case {
+        std::size_t a;
+        std::size_t b;
+        velmo::core::vector2f a_side; // sign of the first piece's swerve
+    };
+    for (const Case& c : {Case{0, 1, {0.0f, -1.0f}}, Case{0, 3, {-1.0f, 0.0f}}}) {
+        SCOPED_TRACE(c.b);
+        auto puzzle = std::dynamic_pointer_cast<CMovePuzzleWidget>(Start(Desc(3, 2).type, bent, Desc(3, 2)));
+        Click(*puzzle, c.a);
+        Click(*puzzle, c.b);
+        ASSERT_TRUE(puzzle->IsMoving());
+        for (int i = 0; i < 4; ++i)
+            Frame(*puzzle, 0.05f);
+        const auto& cells = puzzle->GetCells();
+        const velmo::core::point2f a = cells[c.a].piece->GetPosition();
+        const velmo::core::point2f b = cells[c.b].piece->GetPosition();
+        const velmo::core::point2f ca = puzzle->GetCellCentre(c.a);
+        const velmo::core::point2f cb = puzzle->GetCellCentre(c.b);
+        // Half way both pieces are near the middle, off it to opposite sides.
+        const velmo::core::point2f middle((ca.x + cb.x) / 2.0f, (ca.y + cb.y) / 2.0f);
+        // How far each piece is off the middle on the first piece's side.
+        const float off_a = (a.x - middle.x) * c.a_side.x + (a.y - middle.y) * c.a_side.y;
+        const float off_b = (b.x - middle.x) * c.a_side.x + (b.y - middle.y) * c.a_side.y;
+        EXPECT_GT(off_a, 4.0f) << c.a << " to " << c.b << " at " << a.x << ", " << a.y;
+        EXPECT_LT(off_b, -4.0f) << c.b << " to " << c.a << " at " << b.x << ", " << b.y;
+        Settle(*puzzle);
+    }
+}
+
 TEST_F(MovePuzzle, TheAutoSolveSendsEveryPieceHomeSlowerAndEndsDone)
 {
     for (std::uint32_t seed = 1; seed <= 20; ++seed) {
