@@ -294,6 +294,33 @@ TEST_F(Constructions, TheMouseFindsOnlyTheHighlightsOpaqueTexels)
     EXPECT_FALSE(harbour.Contains(240.0f, 120.0f));
 }
 
+// With a highlight for each level, the mouse finds the building only on the
+// highlight of the level it is built to.
+TEST_F(Constructions, TheMouseFindsTheHighlightOfTheBuiltLevel)
+{
+    document_ = std::make_unique<velmo::CXmlFile>(R"(<Constructions left="0" top="0" width="1024" height="768">
+        <Construction id="mill" left="200" top="100" width="64" height="64">
+            <Upgrades><Upgrade id="0"/><Upgrade id="1"/></Upgrades>
+            <Layer><Item type="sprite" alias="body"/></Layer>
+            <Layer type="highlight" upgrade="0"><Item type="sprite" alias="flag"/></Layer>
+            <Layer type="highlight" upgrade="1"><Item type="sprite" alias="flag" offset="40, 40"/></Layer>
+        </Construction>
+    </Constructions>)",
+                                                  true);
+    auto view = Build();
+    CConstruction& mill = *view->FindConstruction("mill");
+    struct Case {
+        unsigned level;
+        bool near_corner; // the level 0 highlight, 16 x 16 at (200, 100)
+        bool far_corner;  // the level 1 highlight, 16 x 16 at (240, 140)
+    };
+    for (const Case& c : {Case{0, true, false}, Case{1, false, true}}) {
+        view->SetConstructionUpgrade("mill", c.level, 2);
+        EXPECT_EQ(mill.Contains(205.0f, 105.0f), c.near_corner) << "level " << c.level;
+        EXPECT_EQ(mill.Contains(245.0f, 145.0f), c.far_corner) << "level " << c.level;
+    }
+}
+
 TEST_F(Constructions, HoldPressAndRelease)
 {
     auto harbour = BuildHarbour();
