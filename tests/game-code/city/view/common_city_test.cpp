@@ -161,6 +161,39 @@ TEST_F(CommonCityTest, ApplyUserCityShowsTheBestCityThenTheCurrentOne)
     EXPECT_FALSE(city_->IsConstructionBusy("harbour"));
 }
 
+// A saved city is put up as it stands: no appear effect plays and no
+// scaffolding shows, whatever level a building is at.
+TEST_F(CommonCityTest, ApplyUserCityPutsUpTheCityWithoutItsBuildEffects)
+{
+    WriteFile("Settings/Scenes/City/city_view.xml", R"(<City>
+    <Constructions order="1">
+        <Common>
+            <LayerAppearTransformation>
+                <TransformNode scale="1, 0.2" alpha_factor="0" frames_to_next="10"/><TransformNode/>
+            </LayerAppearTransformation>
+        </Common>
+        <Construction id="mill" left="200" top="100">
+            <Upgrades><Upgrade id="0"/><Upgrade id="1"/></Upgrades>
+            <Layer><Item type="sprite" alias="body"/></Layer>
+            <Layer type="temp"><Item type="emitter" alias="dust"/></Layer>
+            <Layer upgrade="1"><Item type="sprite" alias="body" offset="0, -20"/></Layer>
+        </Construction>
+    </Constructions>
+</City>)");
+    particles_.lives["dust"] = 5.0f;
+    for (unsigned level : {0u, 1u}) {
+        city_ = std::make_unique<CCommonCity>();
+        city_->Init();
+        Save(user_record->_best_city, "mill", true, level);
+        city_->ApplyUserCity(true);
+        const CConstruction& mill = *city_->GetConstructions()->FindConstruction("mill");
+        ASSERT_EQ(mill.GetUpgrade(), level);
+        EXPECT_FALSE(city_->IsConstructionBusy("mill")) << "level " << level << ": no appear effect";
+        EXPECT_FALSE(mill.GetLayers().at(1).container->IsVisible()) << "level " << level << ": no scaffolding";
+        EXPECT_TRUE(mill.GetLayers().at(0).container->IsVisible());
+    }
+}
+
 TEST_F(CommonCityTest, TheUserEventRulesBuildThroughTheLink)
 {
     ASSERT_NE(progress_links.city, nullptr);
