@@ -359,5 +359,40 @@ TEST_F(FieldPlayTest, IceTakesAHitsPowerLayerByLayerAndBreaksUnderAMatchAbove)
     EXPECT_EQ(field->GetStatistics().n_freezes_broke, 1);
 }
 
+// A swap made while chips fall elsewhere keeps its cells moving until it
+// ends, across the ends of the fall steps.
+TEST_F(FieldPlayTest, TheEndOfAFallStepLeavesASwapInProgressMoving)
+{
+    // Swapping (0, 5) with (1, 5) makes a red line down column 0; the three
+    // chips above it then fall three cells.
+    Start(LevelOf({"GBRYG", "BYGBY", "YGBRB", "RBYGY", "RYBYG", "BRGBR"},
+                  {"....1", ".....", ".....", ".....", ".....", "....."}));
+    const CChipsField& chips = field->GetModel().Chips();
+    ClickSwap(Index(0, 5), Index(1, 5));
+    const auto falling = [&] {
+        const ChipsFieldCell* top = chips.GetCell(std::uint64_t(Index(0, 1)));
+        return top->chip && top->chip->IsMoving();
+    };
+    for (int i = 0; i < 200 && !falling(); ++i)
+        Step();
+    ASSERT_TRUE(falling());
+    // A swap in the top row that makes no line: it goes there and back.
+    const std::int64_t swap[] = {Index(3, 0), Index(4, 0)};
+    ClickSwap(swap[0], swap[1]);
+    int moving_frames = 0;
+    for (int i = 0; i < 200 && !field->IsIdle(); ++i) {
+        Step();
+        for (std::int64_t cell : swap) {
+            const ChipsFieldCell* c = chips.GetCell(std::uint64_t(cell));
+            if (c->chip && c->chip->IsMoving()) {
+                ++moving_frames;
+                EXPECT_EQ(c->state, CELL_MOVING) << "cell " << cell << " at frame " << i;
+            }
+        }
+    }
+    EXPECT_GT(moving_frames, 0);
+    EXPECT_EQ(Board()[0].substr(3), "YG") << "swapped back";
+}
+
 } // namespace
 } // namespace velmo::test
