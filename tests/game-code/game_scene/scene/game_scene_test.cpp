@@ -629,7 +629,7 @@ TEST_F(GameSceneTest, TheMusicGoesOnAcrossAVisitToTheCity)
     EXPECT_EQ(calls("stop"), 0);
     EXPECT_EQ(calls("play"), 1) << "not started again";
 
-    // Leaving for the menu stops it, and the next entry starts it again.
+    // Leaving any other way stops it, and the next entry starts it again.
     scene_->PostRun();
     EXPECT_EQ(calls("stop"), 1);
     ASSERT_NO_FATAL_FAILURE(Enter());
