@@ -33,9 +33,15 @@ done
 
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
 sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+how="as root"
+if [ "$(id -u)" -ne 0 ]; then
+    sudo_cmd=(sudo)
+    how="with sudo, which may ask for your password"
+fi
+echo "The build needs these Debian packages, which are not installed yet:"
+printf '    %s\n' "${missing[@]}"
+echo "Installing them with apt-get, ${how}."
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

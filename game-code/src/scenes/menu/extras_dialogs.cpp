@@ -4,8 +4,8 @@
 #include "gui/gui_button.h"
 #include "gui/gui_page_control.h"
 #include "kernel/audio.h"
-#include "kernel/log.h"
 #include "os/services.h"
+#include "scenes/menu/desktop_notice.h"
 #include "scenes/menu/menu_dialog.h"
 
 namespace {
@@ -39,6 +39,7 @@ std::string CExtrasDialog::FolderPath(const std::string& folder) const
 
 void CExtrasDialog::DoOpen()
 {
+    HideDesktopNotice(*this);
     sound_theme_.Restart();
 }
 
@@ -53,11 +54,8 @@ void CExtrasDialog::OnControlClick(velmo::CGuiControl* control)
     if (SetResultFor(*this, extras_results, id))
         return;
     const std::string* folder = id == "ID_WALLPAPERS" ? &wallpapers_ : id == "ID_SOUNDTRACKS" ? &soundtracks_ : nullptr;
-    if (folder == nullptr || !velmo::os_run.is_available())
-        return;
-    const std::string path = FolderPath(*folder);
-    if (!velmo::os_run->ShowInFileViewer(path.c_str()) && velmo::kernel_log.is_available())
-        velmo::kernel_log->Info("Extras: no desktop to show %s in; nothing opened.", path.c_str());
+    if (folder != nullptr)
+        ShowFolderOrSay(*this, FolderPath(*folder));
 }
 
 CExtrasPagesDialog::CExtrasPagesDialog(const velmo::CXmlNode& node)

@@ -9,8 +9,8 @@
 #include "gui/gui_label.h"
 #include "objects/emitter.h"
 #include "objects/sprite.h"
-#include "os/services.h"
 #include "resources/sprite_cache.h"
+#include "scenes/menu/desktop_notice.h"
 #include "controls/offset_effect.h"
 #include "systems/media.h"
 #include "systems/particles.h"
@@ -296,6 +296,6 @@ CPRManMenuPanel::CPRManMenuPanel(const velmo::CXmlNode& node)
 
 void CPRManMenuPanel::OnControlClick(velmo::CGuiControl* control)
 {
-    if (control->GetId() == "ID_PRMAN" && velmo::os_run.is_available())
-        velmo::os_run->OpenUrl(url_);
+    if (control->GetId() == "ID_PRMAN")
+        OpenUrlOrSay(*this, url_);
 }

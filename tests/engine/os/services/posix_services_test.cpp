@@ -385,6 +385,44 @@ TEST_F(PosixServices, WithoutADesktopTheFileViewerStartsNothing)
     EXPECT_FALSE(velmo::os_run->ShowInFileViewer(nullptr));
 }
 
+TEST_F(PosixServices, WithoutTheOpenerNothingIsOpenedAndTheCallerIsTold)
+{
+    const fs::path bin = fs::path(temp_.Path()) / "bin";
+    fs::create_directories(bin / "folder-opener");
+    std::ofstream(bin / "plain-opener") << "#!/bin/sh\n";
+    std::ofstream(bin / "runnable-opener") << "#!/bin/sh\nexit 0\n";
+    fs::permissions(bin / "runnable-opener", fs::perms::owner_all);
+    fs::permissions(bin / "plain-opener", fs::perms::owner_read | fs::perms::owner_write);
+    struct Case {
+        std::string path;
+        std::string program;
+        bool found;
+    };
+    const std::string folder = bin.string();
+    const Case cases[] = {
+        {folder, "runnable-opener", true},
+        {"/nowhere:" + folder, "runnable-opener", true},
+        {folder, "plain-opener", false},   // no execute bit, which even root needs
+        {folder, "folder-opener", false},  // a folder is no program
+        {folder, "missing", false},
+        {"", "runnable-opener", false},
+        {"/nowhere", (bin / "runnable-opener").string(), true},  // a path is looked at as it stands
+        {folder, "", false},
+    };
+    for (const Case& c : cases) {
+        velmo::test::ScopedEnv path("PATH", c.path.c_str());
+        EXPECT_EQ(velmo::os_impl::IsOnPath(c.program.c_str()), c.found)
+            << "Verify \"" << c.program << "\" on PATH \"" << c.path << "\"";
+    }
+
+    // A desktop without its opener: both report that nothing was opened.
+    velmo::test::ScopedEnv display("DISPLAY", ":0");
+    velmo::test::ScopedEnv no_desktop(velmo::os_impl::no_desktop_switch, nullptr);
+    velmo::test::ScopedEnv path("PATH", folder.c_str());
+    EXPECT_FALSE(velmo::os_run->OpenUrl("https://example.com")) << "no opener, no browser";
+    EXPECT_FALSE(velmo::os_run->ShowInFileViewer(temp_.Path().c_str())) << "no opener, no file viewer";
+}
+
 TEST_F(PosixServices, AlertsGoToTheHook)
 {
     EXPECT_EQ(velmo::os_sys->ShowAlert(velmo::IOsSys::alert_critical, "text", "caption"), 0);

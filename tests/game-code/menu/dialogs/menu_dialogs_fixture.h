@@ -37,13 +37,14 @@ public:
     std::vector<std::string> queued;
 };
 
-// What the game asks the desktop to open; `shown` answers the file viewer.
+// What the game asks the desktop to open; `shown` answers the file viewer
+// and the browser.
 class DesktopJournal final : public IOsRun {
 public:
     bool OpenUrl(const std::string& url) override
     {
         urls.push_back(url);
-        return true;
+        return shown;
     }
     bool ShowInFileViewer(const char* path) override
     {

@@ -108,6 +108,21 @@ TEST_F(Panels, EveryButtonGivesItsResult)
     EXPECT_EQ(top->GetWidget<CGuiLabel>("ID_VERSION")->GetLabel().GetText(), "1.2.3");
 }
 
+TEST_F(Panels, TheWebPageWithoutABrowserIsGivenToThePlayerByAddress)
+{
+    auto link = Make<CPRManMenuPanel>("<PRManMenuPanel><Settings pr_url='https://example.com/m'/>"
+                                      "<Control type='AREA' id='ID_PRMAN' width='8' height='8'/>"
+                                      "<Control type='LABEL' id='ID_NO_DESKTOP' string='param' visible='0'/>"
+                                      "</PRManMenuPanel>");
+    ClickOn(*link, "ID_PRMAN");
+    EXPECT_FALSE(Open(*link, "ID_NO_DESKTOP")) << "the browser opened it: nothing to say";
+    desktop_.shown = false;
+    ClickOn(*link, "ID_PRMAN");
+    EXPECT_TRUE(Open(*link, "ID_NO_DESKTOP")) << "no browser: the player is told";
+    EXPECT_EQ(link->GetWidget<CGuiLabel>("ID_NO_DESKTOP")->GetLabel().GetText(), "https://example.com/m");
+    EXPECT_EQ(desktop_.urls.size(), 2u);
+}
+
 TEST_F(Panels, TheTopPanelFollowsThePlayer)
 {
     auto top = Make<CTopMenuPanel>(TopLayout());

@@ -7,6 +7,7 @@
 
 #include "game_options.h"
 #include "gui/gui_check_box.h"
+#include "gui/gui_label.h"
 #include "gui/gui_page_control.h"
 #include "gui/gui_track_bar.h"
 #include "scenes/common/dialog_controls.h"
@@ -66,7 +67,8 @@ const char* const extras_layout =
     "<Control type='AREA' id='ID_PLAY' width='8' height='8'/>"
     "<Control type='AREA' id='ID_WALLPAPERS' width='8' height='8'/>"
     "<Control type='AREA' id='ID_SOUNDTRACKS' width='8' height='8'/>"
-    "<Control type='AREA' id='ID_OTHER' width='8' height='8'/></ExtrasDialog>";
+    "<Control type='AREA' id='ID_OTHER' width='8' height='8'/>"
+    "<Control type='LABEL' id='ID_NO_DESKTOP' string='param' visible='0'/></ExtrasDialog>";
 
 // A dialog element named `tag` with an area for each id.
 std::string Areas(const std::string& tag, std::initializer_list<const char*> ids)
@@ -260,14 +262,22 @@ TEST_F(SmallDialogs, TheFoldersGoToTheFileViewerAndTheMusicFollowsTheDialog)
     EXPECT_EQ(extras->GetResult(), 0) << "the dialog stays";
     EXPECT_EQ(log_.GetCount(ILog::kind_info), lines);
 
+    const auto notice = extras->GetWidget<CGuiLabel>("ID_NO_DESKTOP");
+    EXPECT_EQ(notice->GetOpenState(), AWidget::CLOSED) << "no word while the desktop shows the folders";
+
     desktop_.shown = false;
     ClickOn(*extras, "ID_WALLPAPERS");
-    EXPECT_EQ(log_.GetCount(ILog::kind_info), lines + 1) << "no desktop: one line, nothing else";
+    EXPECT_EQ(log_.GetCount(ILog::kind_info), lines + 1) << "no desktop: one line";
+    EXPECT_NE(notice->GetOpenState(), AWidget::CLOSED) << "no desktop: the player is told on screen";
+    EXPECT_EQ(notice->GetLabel().GetText(), resources + "walls") << "with the folder to open by hand";
+    ClickOn(*extras, "ID_SOUNDTRACKS");
+    EXPECT_EQ(notice->GetLabel().GetText(), resources + "tunes");
 
     extras->OpenImmediately();
     ASSERT_FALSE(queue_.music.empty());
     EXPECT_EQ(queue_.music.back().what, "play");
     EXPECT_EQ(queue_.music.back().alias, "extras_music");
+    EXPECT_EQ(notice->GetOpenState(), AWidget::CLOSED) << "the word goes with the next opening";
     extras->CloseImmediately();
     EXPECT_EQ(queue_.music.back().what, "stop");
 }

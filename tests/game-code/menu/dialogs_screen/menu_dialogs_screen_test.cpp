@@ -70,6 +70,7 @@ public:
     std::string unlocked_look;
     std::uint64_t errors_before = 0;
     std::uint64_t errors_after = 0;
+    int no_desktop_notice = velmo::AWidget::CLOSED;
 
 private:
     bool GameDone() const override
@@ -283,7 +284,9 @@ private:
             ClickOn([this] { return Dialog<velmo::CGuiDialog>("extras"); }, "ID_WALLPAPERS");
             Do([this] {
                 results["extras_wallpapers"] = Dialog<velmo::CGuiDialog>("extras")->GetResult();
+                no_desktop_notice = Dialog<velmo::CGuiDialog>("extras")->GetWidget("ID_NO_DESKTOP")->GetOpenState();
             });
+            Shoot("extras_no_desktop");
         });
         Show("extras_denied", "ID_BACK");
         Show("extras_tips", "ID_BACK", {}, [this] {
@@ -338,12 +341,14 @@ TEST(MenuDialogsScreen, EachPanelAndDialogOpensShowsAndAnswersItsButtons)
     }
     EXPECT_EQ(watcher->typed_name, "Lina") << "typed \"Li|na \" and Enter: the refused sign and the space are out";
     EXPECT_EQ(watcher->unlocked_look, "enabled unlocked trophy");
+    EXPECT_NE(watcher->no_desktop_notice, velmo::AWidget::CLOSED)
+        << "the run has no desktop: the extras say where the wallpapers are";
     EXPECT_EQ(watcher->errors_after, watcher->errors_before) << "the layouts name only what the package has";
     for (const auto& [probe, pixel] : watcher->pixels)
         EXPECT_GT(Brightness(pixel), 60) << probe << " is drawn: " << velmo::test::Text(pixel);
     for (const std::string& shot : watcher->shots)
         EXPECT_TRUE(fs::exists(fs::path(VELMO_SCREENSHOT_DIR) / shot)) << shot;
-    EXPECT_EQ(watcher->shots.size(), 18u);
+    EXPECT_EQ(watcher->shots.size(), 19u);
 
 }
 

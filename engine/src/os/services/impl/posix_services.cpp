@@ -1,7 +1,8 @@
 // OS services over POSIX and SDL.  No shell is ever run: addresses go to
 // SDL_OpenURL, and only web addresses at that; folders go to the desktop's
-// opener, started directly with the folder as its one argument, and only
-// when there is a desktop.
+// opener, started directly with the folder as its one argument.  Both only
+// when there is a desktop with its opener installed, so that a caller learns
+// when nothing was opened and can tell the player.
 #include "os/services/impl/posix_services.h"
 
 #include "core/assert.h"
@@ -265,15 +266,53 @@ bool IsOpenableUrl(const std::string& url)
     return true;
 }
 
-bool CPosixServices::OpenUrl(const std::string& url)
-{
-    return IsOpenableUrl(url) && SDL_OpenURL(url.c_str()) == 0;
-}
-
 bool HasDesktop()
 {
     const auto set = [](const char* name) { return !is_empty(std::getenv(name)); };
     return !set(no_desktop_switch) && (set("DISPLAY") || set("WAYLAND_DISPLAY"));
+}
+
+bool IsOnPath(const char* program)
+{
+    if (is_empty(program))
+        return false;
+    const auto runnable = [](const std::string& path) {
+        struct stat info;
+        return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    };
+    if (std::strchr(program, '/') != nullptr)
+        return runnable(program);
+    const char* folders = std::getenv("PATH");
+    if (is_empty(folders))
+        return false;
+    const std::string list = folders;
+    for (std::size_t start = 0; start <= list.size();) {
+        std::size_t end = list.find(':', start);
+        if (end == std::string::npos)
+            end = list.size();
+        // An empty entry is the current folder, as the shell reads PATH.
+        const std::string folder = end > start ? list.substr(start, end - start) : ".";
+        if (runnable(folder + '/' + program))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+namespace {
+
+bool CanOpenOnDesktop()
+{
+    return HasDesktop() && IsOnPath(desktop_opener);
+}
+
+} // namespace
+
+bool CPosixServices::OpenUrl(const std::string& url)
+{
+    // SDL hands the address to the opener in a child process and reports
+    // success even when no opener is installed: look for it first.
+    return IsOpenableUrl(url) && CanOpenOnDesktop() && SDL_OpenURL(url.c_str()) == 0;
 }
 
 std::vector<std::string> FileViewerCommand(const std::string& path)
@@ -288,12 +327,12 @@ std::vector<std::string> FileViewerCommand(const std::string& path)
     }
     if (folder[0] == '-')
         folder = "./" + folder;
-    return {"xdg-open", folder};
+    return {desktop_opener, folder};
 }
 
 bool CPosixServices::ShowInFileViewer(const char* path)
 {
-    if (is_empty(path) || !HasDesktop())
+    if (is_empty(path) || !CanOpenOnDesktop())
         return false;
     const std::vector<std::string> command = FileViewerCommand(path);
     std::vector<char*> argv;

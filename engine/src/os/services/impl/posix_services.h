@@ -84,6 +84,14 @@ inline constexpr const char* no_desktop_switch = "VELMO_NO_DESKTOP";
 // and the switch above unset.  Read from the environment.
 bool HasDesktop();
 
+// The desktop's opener, the program that hands folders and addresses on to
+// the file viewer and the web browser.
+inline constexpr const char* desktop_opener = "xdg-open";
+
+// Whether `program` is an executable file in one of the folders of PATH
+// (a name with a slash is looked at as it stands).
+bool IsOnPath(const char* program);
+
 // The command line that shows `path` in the file manager: the desktop's
 // opener and the folder (the path itself, or the folder holding a file) as
 // one argument, never quoted or split; a relative path that starts with "-"
