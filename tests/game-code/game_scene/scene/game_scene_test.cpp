@@ -263,6 +263,28 @@ TEST_F(GameSceneTest, PauseHelpAndResumeStopTheClockWhileTheyRun)
     EXPECT_EQ(scene_->GetDimFader()->GetAlpha(), 0);
 }
 
+// The time panel's help button opens the shared help from play, as the
+// pause's does; the clock stands still while it is open and its back button
+// returns to play.
+TEST_F(GameSceneTest, TheTimePanelsHelpOpensTheHelpAndBackReturnsToPlay)
+{
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    ClickOn(*scene_->GetTimePanel(), "ID_HELP");
+    // The frame of the click is still a frame of play.
+    Frame();
+    const float left = Timer()._time_left;
+    ASSERT_TRUE(RunUntilState(GAME_STATE_HELP));
+    EXPECT_EQ(dialogs_->GetHelpDialog()->GetOpenState(), AWidget::OPENED);
+    EXPECT_NE(dialogs_->GetPauseDialog()->GetOpenState(), AWidget::OPENED) << "no pause on the way";
+    EXPECT_NE(Field().GetOpenState(), AWidget::OPENED) << "the board steps aside";
+    EXPECT_NEAR(Timer()._time_left, left, 1e-4f) << "the clock stands still in the help";
+    ClickOn(*dialogs_->GetHelpDialog(), "ID_BACK");
+    ASSERT_TRUE(RunUntilState(GAME_STATE_PLAYING));
+    EXPECT_EQ(Field().GetOpenState(), AWidget::OPENED);
+    EXPECT_EQ(dialogs_->GetHelpDialog()->GetOpenState(), AWidget::CLOSED);
+    EXPECT_EQ(scene_->GetDimFader()->GetAlpha(), 0);
+}
+
 TEST_F(GameSceneTest, NoPlayerActionIsLostWhenActionsMeetInOneFrame)
 {
     ASSERT_NO_FATAL_FAILURE(Enter());

@@ -338,8 +338,16 @@ void CGameScene::PollPlaying()
     default:
         break;
     }
-    if (TakeResult(time_panel_.get()) == CTimeGamePanel::RESULT_MENU)
+    switch (TakeResult(time_panel_.get())) {
+    case CTimeGamePanel::RESULT_MENU:
         StartFlow(&CGameScene::FlowPause);
+        break;
+    case CTimeGamePanel::RESULT_HELP:
+        StartFlow(&CGameScene::FlowHelpFromPlay);
+        break;
+    default:
+        break;
+    }
     if (flow_.state == GAME_STATE_PLAYING && top)
         top->ShowTrophyRoomGlare();
 }
@@ -602,23 +610,36 @@ void CGameScene::FlowLevelIntro()
     }
 }
 
-void CGameScene::FlowPause()
+// The board and the panels step aside, dimmed, for a dialog over play.
+void CGameScene::OpenOverPlay(velmo::AWidget* dialog, int state)
 {
     switch (flow_.stage) {
     case 0:
         ClearBoardEffects();
-        common_dialogs_->GetPauseDialog()->Open();
+        dialog->Open();
         field_->Hide();
         ClosePanels();
         Dim();
         Advance(1);
         break;
     default:
-        if (Opening(common_dialogs_->GetPauseDialog().get()))
+        if (Opening(dialog))
             return;
-        EndFlowTo(GAME_STATE_PAUSE);
+        EndFlowTo(state);
         break;
     }
+}
+
+void CGameScene::FlowPause()
+{
+    OpenOverPlay(common_dialogs_->GetPauseDialog().get(), GAME_STATE_PAUSE);
+}
+
+// The time panel's help opens the shared help straight from play; its back
+// button returns to play.
+void CGameScene::FlowHelpFromPlay()
+{
+    OpenOverPlay(common_dialogs_->GetHelpDialog().get(), GAME_STATE_HELP);
 }
 
 void CGameScene::FlowResume()

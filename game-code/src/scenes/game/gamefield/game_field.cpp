@@ -908,7 +908,9 @@ bool CGameField::DoUpdate(float dt)
             if (_falls_ended || _cascade == 0)
                 ++_cascade;
         }
-        if (_stats.n_puzzles_broke == _stats.n_puzzles && _stop_reason == FIELD_PLAYING)
+        // Breaking the last layer wins even when the clock ran out while
+        // the winning swap was still moving.
+        if (_stats.n_puzzles_broke == _stats.n_puzzles && _stop_reason != FIELD_STOP_PUZZLES_BROKEN)
             StopPlay(FIELD_STOP_PUZZLES_BROKEN);
         _falls_ended = false;
         if (_wait <= 0.0f && !r) {
