@@ -586,12 +586,7 @@ void CGameField::ShowFullTimeBonus()
 
 velmo::core::rect2f CGameField::CellRect(std::int64_t cell) const
 {
-    const CellGrid& grid = _model.GetGrid();
-    if (!grid.Contains(cell))
-        return {};
-    const velmo::core::point2f centre = grid.Center(cell);
-    return {centre.x - grid.cell_width / 2.0f, centre.y - grid.cell_height / 2.0f, centre.x + grid.cell_width / 2.0f,
-            centre.y + grid.cell_height / 2.0f};
+    return _model.GetGrid().AnchorRect(cell);
 }
 
 velmo::core::rect2f CGameField::GetFrozenCellRect() const
