@@ -303,8 +303,11 @@ def puzzle_plate(stops, pattern, broken=False):
 def tile_light():
     c = Canvas(CELL, CELL)
     sdf = rrect(c, 1.5, 1.5, CELL - 1.5, CELL - 1.5, 6.0)
+    # A soft diagonal band, lying along the wave's front, with a brighter
+    # core: the tiles of one diagonal light together as the wave passes.
     band = numpy.abs((c.x + c.y) - CELL) / math.sqrt(2)
-    c.paint(numpy.exp(-(band / 7.0) ** 2) * cover(sdf) * 0.5, (255, 250, 225))
+    c.paint(numpy.exp(-(band / 11.0) ** 2) * cover(sdf) * 0.45, (255, 246, 214))
+    c.paint(numpy.exp(-(band / 4.0) ** 2) * cover(sdf) * 0.5, (255, 255, 245))
     return c
 
 

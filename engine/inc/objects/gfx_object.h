@@ -116,6 +116,9 @@ public:
     void ForEachEffect(unsigned long slot, void (AEffect::*method)());
     bool IsEffectPlaying(unsigned long slot) const;
     bool IsAnyPlaying();
+    // An attached effect plays; the object's own animation (a sprite's
+    // frames, an emitter's particles) does not count.
+    bool IsAnyEffectPlaying() const;
     virtual void ResetAll();
     // The effect in a slot, or null.
     std::shared_ptr<AEffect> GetEffect(unsigned long slot) const;

@@ -7,6 +7,7 @@
 
 #include "objects/emitter.h"
 #include "objects/sprite.h"
+#include "report_capture.h"
 
 #include <cmath>
 #include <set>
@@ -183,6 +184,24 @@ TEST_F(SearchPuzzle, TheAutoSolveFindsThePairAndEndsWhateverStagesAreLeft)
     EXPECT_EQ(listener.calls, puzzle_test::all_calls);
     EXPECT_TRUE(puzzle->IsAutoSolved());
     EXPECT_EQ(puzzle->GetUsedPairItems().size(), 2u);
+}
+
+// A layout of three places or fewer cannot always hold the pair and its
+// fallback: it is refused when read, with a report, and the stages are laid
+// out on the other layouts only.
+TEST_F(SearchPuzzle, ALayoutOfThreePlacesIsRefusedWhenRead)
+{
+    const std::string three_places =
+        "<Layout><Place pos='15, 215'/><Place pos='345, 215'/><Place pos='185, 255'/></Layout>";
+    velmo::test::ReportCapture reports;
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+        velmo::core::seed_random(seed);
+        reports.Clear();
+        auto puzzle = Make(Desc(1), three_places + GridLayout(120.0f));
+        EXPECT_TRUE(reports.Contains("layout 1 has 3 places")) << reports.Dump();
+        ASSERT_GE(puzzle->GetCurrentItems().size(), 2u);
+        EXPECT_EQ(puzzle->GetCurrentItems().size(), 9u) << "seed " << seed << ": the grid's layout was taken";
+    }
 }
 
 TEST_F(SearchPuzzle, WhatCannotHoldAPairEndsThePuzzleInsteadOfHanging)

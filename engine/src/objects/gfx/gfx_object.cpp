@@ -481,6 +481,11 @@ bool AGfxObject::IsEffectPlaying(unsigned long slot) const
     return effect.IsPlaying() && !effect.IsPaused();
 }
 
+bool AGfxObject::IsAnyEffectPlaying() const
+{
+    return keeper_ && keeper_->playing != 0;
+}
+
 bool AGfxObject::IsAnyPlaying()
 {
     if (keeper_ && keeper_->playing != 0)

@@ -1,6 +1,8 @@
 #include "scenes/puzzles/search_puzzle.h"
 
 #include "controls/transparency_effect.h"
+#include "core/assert.h"
+#include "core/text.h"
 #include "core/handles.h"
 #include "core/random.h"
 #include "kernel/input.h"
@@ -82,6 +84,14 @@ CSearchPuzzleWidget::CSearchPuzzleWidget(const velmo::CXmlNode& node, IPuzzleLis
         const velmo::CXmlNodeList places = element.SelectNodes("Place");
         for (unsigned p = 0; p < places.GetCount(); ++p)
             layout.places.push_back(places.GetNode(p).GetPoint2f("pos", velmo::core::point2f(0.0f, 0.0f)));
+        // The pair takes two places and its fallback two more: a layout of
+        // fewer than four places cannot always be laid out.
+        if (layout.places.size() < min_layout_places) {
+            VELMO_REPORT(warning, velmo::core::format_string(
+                                      "Search puzzle: layout %u has %u places, fewer than %u; it is not used.", i + 1,
+                                      static_cast<unsigned>(layout.places.size()), static_cast<unsigned>(min_layout_places)));
+            continue;
+        }
         layouts_.push_back(layout);
     }
 }

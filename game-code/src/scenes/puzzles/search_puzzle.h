@@ -49,6 +49,9 @@ public:
         SEARCH_ENDED = 5,
     };
 
+    // Layouts with fewer places are refused when read.
+    static constexpr std::size_t min_layout_places = 4;
+
     CSearchPuzzleWidget(const velmo::CXmlNode& node, IPuzzleListener* listener);
     ~CSearchPuzzleWidget() override;
 

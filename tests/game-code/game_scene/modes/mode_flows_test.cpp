@@ -317,6 +317,46 @@ TEST_F(BlitzFlows, ReenteringALevelInPlaySlowsTheClockDown)
     EXPECT_LT(second(), 0.8f) << "the clock starts slow on coming back";
 }
 
+// The award for a full time bar: time added up to the clock's maximum in
+// blitz shows it once the player's move has lifted the board's guard.
+TEST_F(BlitzFlows, AFullTimeBarEarnsTheAwardOncePerMove)
+{
+    CreateBlitzDepot(Node(R"(<Blitz>
+        <Difficulty><Easy start_time="50" max_time="60"/></Difficulty>
+        <FullTimeAchieve base_emitter="burst" score="500" sound="">
+            <DigitEmitters digit0="burst" digit5="burst"/>
+        </FullTimeAchieve>
+    </Blitz>)"));
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    CGameField& field = *scene_->GetField();
+    for (int i = 0; i < 600 && !field.IsIdle(); ++i)
+        Frame();
+    ASSERT_TRUE(field.IsIdle());
+    // A move of the player: the nearest one the board can find.
+    const auto moves = field.GetModel().Chips().GetAvailMoves(-1);
+    ASSERT_TRUE(moves && !moves->empty());
+    const CellGrid& grid = field.GetModel().GetGrid();
+    for (const std::uint64_t cell : {moves->begin()->first_cell, moves->begin()->second_cell}) {
+        field.PressAt(grid.Center(static_cast<std::int64_t>(cell)));
+        field.ReleaseAt(grid.Center(static_cast<std::int64_t>(cell)));
+    }
+    for (int i = 0; i < 600 && field.IsFullTimeBonusGuarded(); ++i)
+        Frame();
+    ASSERT_FALSE(field.IsFullTimeBonusGuarded()) << "the move lifts the guard";
+    for (int i = 0; i < 600 && !field.IsIdle(); ++i)
+        Frame();
+
+    const int score = user_record->GetValue(GV_SCORE);
+    scene_->AddLevelTime(5.0f);
+    EXPECT_LT(Timer()._time_left, Timer()._time_max);
+    EXPECT_EQ(user_record->GetValue(GV_SCORE), score) << "no award below a full bar";
+    scene_->AddLevelTime(100.0f);
+    EXPECT_FLOAT_EQ(Timer()._time_left, Timer()._time_max);
+    EXPECT_EQ(user_record->GetValue(GV_SCORE), score + 500) << "the full bar earns the award";
+    scene_->AddLevelTime(1.0f);
+    EXPECT_EQ(user_record->GetValue(GV_SCORE), score + 500) << "once until the next move";
+}
+
 // ---- tourney ----
 
 class TourneyFlows : public ModeFlows {

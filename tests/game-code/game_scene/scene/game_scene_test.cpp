@@ -18,12 +18,14 @@
 #include "scenes/game/game_scene/bonus_game_panel.h"
 #include "scenes/game/game_scene/game_scene.h"
 #include "scenes/game/game_scene/time_game_panel.h"
+#include "scenes/game/gamefield/avail_move_hint.h"
 #include "scenes/game/gamefield/game_field.h"
 #include "scenes/game/gamefield/flying_chips.h"
 #include "scenes/game/gamefield/level_file.h"
 #include "objects/sprite.h"
 #include "objects/transform_effect.h"
 #include "user/progress_links.h"
+#include "user_event_depot.h"
 #include "user/saved_game.h"
 #include "user_event_depot.h"
 
@@ -265,6 +267,83 @@ TEST_F(GameSceneTest, PauseHelpAndResumeStopTheClockWhileTheyRun)
     // The frame of the click is still a frame of play.
     EXPECT_NEAR(Timer()._time_left, before_menu - frame_seconds, 1e-4f);
     EXPECT_EQ(scene_->GetDimFader()->GetAlpha(), 0);
+}
+
+// The time panel's help button opens the shared help from play, as the
+// pause's does; the clock stands still while it is open and its back button
+// returns to play.
+TEST_F(GameSceneTest, TheTimePanelsHelpOpensTheHelpAndBackReturnsToPlay)
+{
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    ClickOn(*scene_->GetTimePanel(), "ID_HELP");
+    // The frame of the click is still a frame of play.
+    Frame();
+    const float left = Timer()._time_left;
+    ASSERT_TRUE(RunUntilState(GAME_STATE_HELP));
+    EXPECT_EQ(dialogs_->GetHelpDialog()->GetOpenState(), AWidget::OPENED);
+    EXPECT_NE(dialogs_->GetPauseDialog()->GetOpenState(), AWidget::OPENED) << "no pause on the way";
+    EXPECT_NE(Field().GetOpenState(), AWidget::OPENED) << "the board steps aside";
+    EXPECT_NEAR(Timer()._time_left, left, 1e-4f) << "the clock stands still in the help";
+    ClickOn(*dialogs_->GetHelpDialog(), "ID_BACK");
+    ASSERT_TRUE(RunUntilState(GAME_STATE_PLAYING));
+    EXPECT_EQ(Field().GetOpenState(), AWidget::OPENED);
+    EXPECT_EQ(dialogs_->GetHelpDialog()->GetOpenState(), AWidget::CLOSED);
+    EXPECT_EQ(scene_->GetDimFader()->GetAlpha(), 0);
+}
+
+// The tutorial's arrows point where the board says: a cell's anchor is a
+// line of no width down the cell's centre, the move hint's runs from the top
+// of its first cell to the bottom of its second, and what is not on the
+// board gives the empty rectangle.
+TEST_F(GameSceneTest, HintAnchorsAreTheBoardsCellLines)
+{
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    const CellGrid& grid = Field().GetModel().GetGrid();
+    const float w = grid.cell_width;
+    const float h = grid.cell_height;
+    const auto line = [&](float column, float top_row, float bottom_row) {
+        return velmo::core::rect2f(grid.pos_x + (column + 0.5f) * w, grid.pos_y + top_row * h,
+                                   grid.pos_x + (column + 0.5f) * w, grid.pos_y + bottom_row * h);
+    };
+    CAvailMoveHint& move = Field().GetMoveHint();
+    auto moves = std::make_shared<AvailMoveSet>();
+    moves->insert({0, static_cast<std::uint64_t>(grid.Index(1, 2)), static_cast<std::uint64_t>(grid.Index(1, 1))});
+    move.Hide();
+    move.SetMoves(moves);
+    for (int i = 0; i < 10 && move.GetCellA() != grid.Index(1, 2); ++i)
+        move.Update(10.0f);
+    ASSERT_EQ(move.GetCellA(), grid.Index(1, 2)) << "the hint showed the move";
+
+    struct Case {
+        int condition;
+        velmo::core::rect2f expected;
+    };
+    const Case cases[] = {
+        {IF_GAME_PUZZLE_TILE_APPEAR, line(2.0f, 2.0f, 3.0f)},
+        {IF_GAME_SHOW_MOVE_HINT, line(1.0f, 1.0f, 3.0f)},
+        {IF_GAME_DOUBLE_PUZZLE_TILE_APPEAR, {}},
+        {IF_GAME_FREEZE_APPEAR, {}},
+        {IF_GAME_LOCK_APPEAR, {}},
+    };
+    for (const Case& c : cases) {
+        UserEventHint hint;
+        hint.condition.type = c.condition;
+        const velmo::core::rect2f got = scene_->GetHintAnchorRect(hint);
+        EXPECT_FLOAT_EQ(got.left, c.expected.left) << c.condition;
+        EXPECT_FLOAT_EQ(got.top, c.expected.top) << c.condition;
+        EXPECT_FLOAT_EQ(got.right, c.expected.right) << c.condition;
+        EXPECT_FLOAT_EQ(got.bottom, c.expected.bottom) << c.condition;
+    }
+    // A chip's anchor is the board's own, the same line form.
+    UserEventHint ball;
+    ball.condition.type = IF_GAME_BALL_APPEAR;
+    ball.condition.id = 1;
+    const velmo::core::rect2f chip = scene_->GetHintAnchorRect(ball);
+    const velmo::core::rect2f board = Field().GetChipCellRect(1);
+    EXPECT_FLOAT_EQ(chip.left, board.left);
+    EXPECT_FLOAT_EQ(chip.top, board.top);
+    EXPECT_FLOAT_EQ(chip.right, chip.left) << "no width";
+    EXPECT_FLOAT_EQ(chip.bottom - chip.top, h);
 }
 
 TEST_F(GameSceneTest, NoPlayerActionIsLostWhenActionsMeetInOneFrame)

@@ -10,11 +10,12 @@ namespace {
 
 class FieldAnchorsTest : public PlayFixture {
 protected:
-    // The rectangle of a cell: 36 pixels around its centre.
+    // The anchor of a cell: a line of no width down its centre, from its
+    // top edge to its bottom edge (cells of 36 pixels).
     core::rect2f CellBox(int x, int y) const
     {
         const core::point2f c = Centre(Index(x, y));
-        return {c.x - 18.0f, c.y - 18.0f, c.x + 18.0f, c.y + 18.0f};
+        return {c.x, c.y - 18.0f, c.x, c.y + 18.0f};
     }
 
     static void ExpectRect(const core::rect2f& got, const core::rect2f& expected, const char* what)

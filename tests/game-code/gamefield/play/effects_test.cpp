@@ -319,6 +319,35 @@ TEST_F(FieldEffectsTest, FlyingChipsCreditWhenTheyLand)
     EXPECT_EQ(user_record->GetValue(GV_RESOURCE_2), second + 4) << "nothing is added again";
 }
 
+// A chip whose picture animates for ever (a looping frame animation) lands
+// when its flight's effects end all the same.
+TEST_F(FieldEffectsTest, AnAnimatedFlyingChipLandsWhenItsFlightEnds)
+{
+    class Animated final : public CSprite {
+    public:
+        Animated() : CSprite(SpriteDesc{}, 0.0f, 0.0f) {}
+
+    protected:
+        bool DoIsAnyPlaying() override { return true; }
+    };
+    auto sprite = std::make_shared<Animated>();
+    auto path = std::make_shared<CTransformEffect>();
+    path->SetDuration(1.0f);
+    path->SetPath(CTransformEffect::mode_absolute, std::vector<core::point2f>{{0.0f, 0.0f}, {20.0f, 0.0f}}, true);
+    sprite->AttachEffect(path);
+    CFlyingChipsWidget widget(0);
+    auto chip = std::make_shared<CFlyingChip>();
+    chip->Init(sprite, 6, GV_RESOURCE_3, {});
+    widget.AddChip(chip);
+    const int before = user_record->GetValue(GV_RESOURCE_3);
+    widget.Update(0.5f);
+    EXPECT_FALSE(chip->HasLanded());
+    widget.Update(0.6f);
+    EXPECT_TRUE(chip->HasLanded());
+    EXPECT_EQ(user_record->GetValue(GV_RESOURCE_3), before + 6);
+    EXPECT_TRUE(widget.IsEmpty());
+}
+
 TEST_F(FieldEffectsTest, ScoreLabelsAreDigitEmittersCentredOnTheCell)
 {
     TimedParticles particles;

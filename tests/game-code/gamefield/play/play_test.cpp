@@ -80,6 +80,26 @@ TEST_F(FieldPlayTest, BreakingTheLastPuzzleLayerCompletesTheLevel)
     EXPECT_FALSE(field->IsInputEnabled());
 }
 
+// A player who breaks the last layer with a swap made in the last moment
+// has won, though the clock ran out while the chips were still moving.
+TEST_F(FieldPlayTest, TheLastLayerBrokenByASwapInFlightWinsOverTimeOver)
+{
+    Start(LevelOf({"GBRYG", "RRBRY", "BYRGB", "GBYGY", "YGBYG"}, {".....", "1....", ".....", ".....", "....."}));
+    ASSERT_TRUE(RunUntilIdle());
+    ClickSwap(Index(2, 1), Index(2, 2));
+    Step();
+    Step();
+    field->GetStatistics().time_left = 0.0f;
+    Step();
+    ASSERT_EQ(field->GetStatistics().n_puzzles_broke, 0) << "the swap is still moving when time runs out";
+    ASSERT_EQ(field->GetStopReason(), FIELD_STOP_TIME_OVER);
+    ASSERT_TRUE(RunUntilIdle());
+    for (int i = 0; i < 10 && field->GetResult() == FIELD_RESULT_NONE; ++i)
+        Step();
+    EXPECT_EQ(field->GetStatistics().n_puzzles_broke, 1);
+    EXPECT_EQ(field->GetResult(), FIELD_RESULT_COMPLETE);
+}
+
 TEST_F(FieldPlayTest, LevelWithoutPuzzlesCompletesWhenItHasOpened)
 {
     Start(LevelOf({"GBRYG", "RRBRY", "BYRGB", "GBYGY", "YGBYG"}));

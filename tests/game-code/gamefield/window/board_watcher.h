@@ -25,6 +25,7 @@
 #include "scenes/game/gamefield/field_view.h"
 #include "scenes/game/gamefield/game_field.h"
 #include "scenes/game/gamefield/level_file.h"
+#include "scenes/game/level_clock.h"
 #include "user/user.h"
 
 #include <SDL.h>
@@ -105,7 +106,8 @@ inline LevelDesc WindowLevel()
     level.pos_x = origin_x;
     level.pos_y = origin_y;
     level.settings.play_time = 300.0f;
-    level.puzzles = {{2, 0.0f}};
+    // The shipped gold plate, as the levels lay it.
+    level.puzzles = {{10, 0.0f}};
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
             CellDesc c;
@@ -160,6 +162,8 @@ public:
         seconds += dt;
         if (field->GetOpenState() == AWidget::OPENED)
             owner.time_ms += static_cast<std::uint64_t>(dt * 1000.0f + 0.5f);
+        // The level clock, as the game scene publishes it.
+        level_time::set(owner.time_ms);
         if (script)
             script(*this);
         owner.flying->Update(dt);

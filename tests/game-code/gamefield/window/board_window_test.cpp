@@ -12,11 +12,14 @@
 // board_close_3d_fade.png), rolling up halfway (board_close_3d.png), the
 // plain opening halfway
 // (board_open_plain.png) and the plain closing (board_closing.png) are
-// written to screenshots/ and checked.
+// written to screenshots/ and checked.  A second board shows the light
+// wave sweeping the tiles (board_lightwave.png) and the glow on the last
+// three puzzle plates (board_glow.png).
 #include "../board_fixture.h"
 #include "board_watcher.h"
 
 #include "objects/object3d.h"
+#include "scenes/game/gamefield/tiles_field.h"
 
 #include <tuple>
 
@@ -307,6 +310,114 @@ TEST(BoardWindow, PlaysWithTheMouseAndOpensAndCloses)
     EXPECT_LT(cover("board_close_3d.png"), 0.3f) << "the scroll has rolled up past the bottom row";
     EXPECT_GT(lit("board_close_3d.png"), side * 3) << "the upper half is still unrolled";
     EXPECT_GT(lit("board_closing.png"), side * (side - 2)) << "the upper rows are still there";
+}
+
+// The light wave and the glow as a player sees them: a wave started soon
+// sweeps the tiles (a lit tile is brighter than after the wave); then all
+// but three puzzle plates are cleared and the last three glow (a glowing
+// plate is brighter while its emitter plays than between plays).
+struct LightPlay {
+    int step = 0;
+    float until = 0.0f;
+    std::uint64_t kept = 0;
+    std::vector<long> wave;
+    std::vector<long> glow;
+
+    void operator()(BoardWatcher& w)
+    {
+        CGameField& f = *w.field;
+        CTilesField& tiles = f.GetModel().Tiles();
+        const bool quiet = f.GetOpenState() == AWidget::OPENED && !f.IsFading() && f.IsIdle();
+        TilesFieldSettings& s = CTilesField::GetSettings();
+        const std::uint64_t watched = std::uint64_t(f.GetModel().GetGrid().Index(3, 3));
+        switch (step) {
+        case 0: // a wave soon
+            if (!quiet)
+                return;
+            s.period_min_ms = s.period_max_ms = 300;
+            tiles.RestartWavePeriod();
+            step = 1;
+            return;
+        case 1: // the wave over the middle of the board
+            if (tiles.GetTileState(watched) != FIELD_OBJECT_STATE_LIGHTWAVE)
+                return;
+            w.shot_name = "board_lightwave.png";
+            w.measure_at = Centre(f, std::int64_t(watched));
+            w.measure = true;
+            step = 2;
+            return;
+        case 2: // the wave over, no other for now
+            if (tiles.IsWaveRunning())
+                return;
+            s.period_min_ms = s.period_max_ms = 1000000;
+            tiles.RestartWavePeriod();
+            w.measure_at = Centre(f, std::int64_t(watched));
+            w.measure = true;
+            step = 3;
+            return;
+        case 3: { // all but the last three plates cleared
+            wave = w.measured;
+            std::vector<std::uint64_t> cells;
+            for (std::uint64_t c = 0; c < tiles.GetCellCount(); ++c)
+                if (tiles.HasPuzzle(c))
+                    cells.push_back(c);
+            for (std::size_t i = 0; i + 3 < cells.size(); ++i)
+                tiles.BreakPuzzleLayer(cells[i], false);
+            kept = cells[cells.size() - 2];
+            step = 4;
+            return;
+        }
+        case 4: // the glow's first play, well under way
+            if (tiles.GetGlow().size() != 3 || !tiles.GetGlow()[1].emitter || !tiles.GetGlow()[1].emitter->IsAlive())
+                return;
+            until = w.seconds + 0.5f;
+            step = 5;
+            return;
+        case 5:
+            if (w.seconds < until)
+                return;
+            w.shot_name = "board_glow.png";
+            w.measure_at = Centre(f, std::int64_t(kept));
+            w.measure = true;
+            step = 6;
+            return;
+        case 6: // between two plays
+            if (tiles.GetGlow()[1].emitter->IsAlive())
+                return;
+            until = w.seconds + 0.5f;
+            step = 7;
+            return;
+        case 7:
+            if (w.seconds < until)
+                return;
+            w.measure_at = Centre(f, std::int64_t(kept));
+            w.measure = true;
+            step = 8;
+            return;
+        case 8:
+            glow.assign(w.measured.begin() + 2, w.measured.end());
+            w.finished = true;
+            return;
+        }
+    }
+};
+
+TEST(BoardWindow, TheLightWaveSweepsTheTilesAndTheLastPlatesGlow)
+{
+    RealGameRun run;
+    std::shared_ptr<ScriptedWatcher> watcher;
+    auto play = std::make_shared<LightPlay>();
+    ASSERT_NO_FATAL_FAILURE(PlayBoard(run, watcher, play));
+    CTilesField::GetSettings() = TilesFieldSettings{};
+
+    EXPECT_EQ(play->step, 8) << "the play reached its end";
+    ASSERT_EQ(play->wave.size(), 2u);
+    EXPECT_GT(play->wave[0], play->wave[1] + 1500) << "the wave lights the tile it passes";
+    ASSERT_EQ(play->glow.size(), 2u);
+    EXPECT_GT(play->glow[0], play->glow[1] + 1500) << "the glow shines over the last plates";
+    ASSERT_EQ(watcher->shots.size(), 2u);
+    for (const auto& shot : watcher->shots)
+        EXPECT_EQ(shot.lit_cells, side * side) << shot.name;
 }
 
 } // namespace

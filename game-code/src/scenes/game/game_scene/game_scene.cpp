@@ -513,6 +513,10 @@ void CGameScene::UpdateLevelTime()
     }
     const int mode = CurrentMode();
     if (mode == GAME_MODE_BLITZ) {
+        // A full time bar earns the award once per opening or move; the
+        // board keeps the guard.
+        if (!(timer._time_left < timer._time_max) && timer._time_max > 0.0f)
+            field_->ShowFullTimeBonus();
         if (user_record->IsBonusFull(GV_BONUS_LASTCHANCE - GV_BONUS_HAMMER) && statistics.time_left < 5.0f &&
             field_->IsIdle())
             field_->UseLastChanceBonus();

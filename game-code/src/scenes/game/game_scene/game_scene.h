@@ -227,12 +227,14 @@ private:
     // `dialog` closes while the board shows, the panels open and the dim
     // lifts; the flow ends in play once all of it is done.
     void CloseToPlay(velmo::AWidget* dialog);
+    void OpenOverPlay(velmo::AWidget* dialog, int state);
 
     // ---- common flows ----
     void FlowLevelIntro();
     void FlowPause();
     void FlowResume();
     void FlowShowHelp();
+    void FlowHelpFromPlay();
     void FlowCloseHelp();
     void FlowQuitToMenu();
     void FlowShowTrophyRoom();

@@ -338,8 +338,16 @@ void CGameScene::PollPlaying()
     default:
         break;
     }
-    if (TakeResult(time_panel_.get()) == CTimeGamePanel::RESULT_MENU)
+    switch (TakeResult(time_panel_.get())) {
+    case CTimeGamePanel::RESULT_MENU:
         StartFlow(&CGameScene::FlowPause);
+        break;
+    case CTimeGamePanel::RESULT_HELP:
+        StartFlow(&CGameScene::FlowHelpFromPlay);
+        break;
+    default:
+        break;
+    }
     if (flow_.state == GAME_STATE_PLAYING && top)
         top->ShowTrophyRoomGlare();
 }
@@ -445,48 +453,30 @@ bool CGameScene::IsHintDue()
 
 velmo::core::rect2f CGameScene::GetHintAnchorRect(const UserEventHint& hint)
 {
-    const CBoardModel& model = field_->GetModel();
-    const CellGrid& grid = model.GetGrid();
-    const auto cell_rect = [&grid](std::int64_t cell) -> velmo::core::rect2f {
-        if (cell < 0)
-            return {};
-        const velmo::core::point2f c = grid.Center(cell);
-        const float w = grid.cell_width / 2.0f;
-        const float h = grid.cell_height / 2.0f;
-        return {c.x - w, c.y - h, c.x + w, c.y + h};
-    };
-    const auto chip_rect = [&](std::int64_t type) {
-        return cell_rect(model.Chips().FindNearestChip(type, {512.0f, 384.0f}));
-    };
+    // The board gives every anchor on its cells.
+    const CGameField& field = *field_;
     const std::int64_t parameter = hint.condition.id;
     switch (hint.condition.type) {
-    case IF_GAME_SHOW_MOVE_HINT: {
-        const CAvailMoveHint& move = field_->GetMoveHint();
-        if (!move.IsShowing() || move.GetCellA() < 0 || move.GetCellB() < 0)
-            return {};
-        const velmo::core::rect2f a = cell_rect(move.GetCellA());
-        const velmo::core::rect2f b = cell_rect(move.GetCellB());
-        return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                std::max(a.bottom, b.bottom)};
-    }
+    case IF_GAME_SHOW_MOVE_HINT:
+        return field.GetMoveHintRect();
     case IF_GAME_PUZZLE_TILE_APPEAR:
-        return cell_rect(model.Tiles().FindPuzzleCell(1));
+        return field.GetPuzzleCellRect(1);
     case IF_GAME_DOUBLE_PUZZLE_TILE_APPEAR:
-        return cell_rect(model.Tiles().FindPuzzleCell(2));
+        return field.GetPuzzleCellRect(2);
     case IF_GAME_BALL_APPEAR:
-        return chip_rect(parameter);
+        return field.GetChipCellRect(parameter);
     case IF_GAME_PUZZLE_BALL_APPEAR:
-        return chips_depot.exists() ? chip_rect(chips_depot->GetPuzzleBall().type) : velmo::core::rect2f();
+        return chips_depot.exists() ? field.GetChipCellRect(chips_depot->GetPuzzleBall().type) : velmo::core::rect2f();
     case IF_GAME_MULTI_BALL_APPEAR:
-        return chips_depot.exists() ? chip_rect(chips_depot->GetMultiBall().type) : velmo::core::rect2f();
+        return chips_depot.exists() ? field.GetChipCellRect(chips_depot->GetMultiBall().type) : velmo::core::rect2f();
     case IF_GAME_BOMB_BALL_APPEAR:
-        return chips_depot.exists() ? chip_rect(chips_depot->GetBombBall().type) : velmo::core::rect2f();
+        return chips_depot.exists() ? field.GetChipCellRect(chips_depot->GetBombBall().type) : velmo::core::rect2f();
     case IF_GAME_LOCK_APPEAR:
-        return cell_rect(model.Chips().FindLockedCell(1));
+        return field.GetLockedCellRect(1);
     case IF_GAME_DOUBLE_LOCK_APPEAR:
-        return cell_rect(model.Chips().FindLockedCell(2));
+        return field.GetLockedCellRect(2);
     case IF_GAME_FREEZE_APPEAR:
-        return cell_rect(model.Chips().FindFrozenCell());
+        return field.GetFrozenCellRect();
     case IF_GAME_TIME_FALL_BELOW:
         return time_panel_->GetTimeLeftHintRect();
     case IF_GAME_BONUS_READY: {
@@ -602,23 +592,36 @@ void CGameScene::FlowLevelIntro()
     }
 }
 
-void CGameScene::FlowPause()
+// The board and the panels step aside, dimmed, for a dialog over play.
+void CGameScene::OpenOverPlay(velmo::AWidget* dialog, int state)
 {
     switch (flow_.stage) {
     case 0:
         ClearBoardEffects();
-        common_dialogs_->GetPauseDialog()->Open();
+        dialog->Open();
         field_->Hide();
         ClosePanels();
         Dim();
         Advance(1);
         break;
     default:
-        if (Opening(common_dialogs_->GetPauseDialog().get()))
+        if (Opening(dialog))
             return;
-        EndFlowTo(GAME_STATE_PAUSE);
+        EndFlowTo(state);
         break;
     }
+}
+
+void CGameScene::FlowPause()
+{
+    OpenOverPlay(common_dialogs_->GetPauseDialog().get(), GAME_STATE_PAUSE);
+}
+
+// The time panel's help opens the shared help straight from play; its back
+// button returns to play.
+void CGameScene::FlowHelpFromPlay()
+{
+    OpenOverPlay(common_dialogs_->GetHelpDialog().get(), GAME_STATE_HELP);
 }
 
 void CGameScene::FlowResume()

@@ -152,7 +152,6 @@ velmo::core::rect2f CAvailMoveHint::GetRect() const
         return {};
     const std::int64_t low = _cell_a < _cell_b ? _cell_a : _cell_b;
     const std::int64_t high = _cell_a < _cell_b ? _cell_b : _cell_a;
-    const velmo::core::point2f lc = _grid->Center(low);
-    const velmo::core::point2f hc = _grid->Center(high);
-    return {lc.x, lc.y - _grid->cell_height / 2.0f, lc.x, hc.y + _grid->cell_height / 2.0f};
+    const velmo::core::rect2f first = _grid->AnchorRect(low);
+    return {first.left, first.top, first.left, _grid->AnchorRect(high).bottom};
 }

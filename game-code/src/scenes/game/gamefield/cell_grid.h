@@ -80,4 +80,14 @@ struct CellGrid {
                                                      pos_y + (Row(cell) + 0.5f) * cell_height)
                               : velmo::core::point2f();
     }
+    // Where the tutorial's hints point at a cell: a rectangle of no width on
+    // the cell's centre line, from its top edge to its bottom edge; all zero
+    // outside the field.
+    velmo::core::rect2f AnchorRect(std::int64_t cell) const
+    {
+        if (!Contains(cell))
+            return {};
+        const velmo::core::point2f c = Center(cell);
+        return {c.x, c.y - cell_height / 2.0f, c.x, c.y + cell_height / 2.0f};
+    }
 };

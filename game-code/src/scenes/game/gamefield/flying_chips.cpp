@@ -33,7 +33,8 @@ void CFlyingChip::Init(std::shared_ptr<velmo::AGfxObject> sprite, int amount, st
 
 bool CFlyingChip::HasLanded() const
 {
-    return _sprite != nullptr && !_sprite->IsAnyPlaying();
+    // The flight is its effects: a sprite's own frames may play on.
+    return _sprite != nullptr && !_sprite->IsAnyEffectPlaying();
 }
 
 void CFlyingChip::LeaveTailCopy()

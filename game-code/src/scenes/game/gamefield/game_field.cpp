@@ -13,6 +13,7 @@
 #include "objects/xml.h"
 #include "resources/sprite_cache.h"
 #include "resources/texture_cache.h"
+#include "scenes/game/depots/field_objects_depot.h"
 #include "scenes/game/depots/game_blitz_depot.h"
 #include "scenes/game/depots/level_depot.h"
 #include "scenes/game/gamefield/chip_effects.h"
@@ -98,6 +99,30 @@ bool IsGameVariable(std::int64_t variable)
     return variable > GV_NONE && variable < GV_COUNT;
 }
 
+// A particle emitter glowing over a puzzle cell.
+class ParticleGlow final : public IGlowEmitter {
+public:
+    explicit ParticleGlow(std::shared_ptr<velmo::AEmitter> emitter) : _emitter(std::move(emitter)) {}
+
+    void Update(float dt) override { _emitter->Update(dt); }
+    bool IsAlive() override { return _emitter->IsAlive(); }
+    void Play() override { _emitter->Play(true); }
+    void Stop() override { _emitter->Stop(); }
+    void MoveBy(float dx, float dy) override { _emitter->Offset(dx, dy, true); }
+    void Render() override { _emitter->Render(); }
+
+private:
+    std::shared_ptr<velmo::AEmitter> _emitter;
+};
+
+std::shared_ptr<IGlowEmitter> MakeParticleGlow(const std::string& alias, float x, float y)
+{
+    if (!velmo::engine_particles.is_available())
+        return nullptr;
+    std::shared_ptr<velmo::AEmitter> emitter = velmo::engine_particles->CreateEmitter(alias, x, y, true);
+    return emitter ? std::make_shared<ParticleGlow>(std::move(emitter)) : nullptr;
+}
+
 } // namespace
 
 GameFieldSettings& CGameField::GetSettings()
@@ -168,6 +193,7 @@ void CGameField::LoadSettings(const velmo::CXmlNode& common)
     t.bounce_row_delay = bounce.GetFloat("row_delay", t.bounce_row_delay);
     t.bounce_flattening_time = bounce.GetFloat("flattening_time", t.bounce_flattening_time);
 
+    CTilesField::LoadSettings(common);
     CBounceEffect::LoadSettings(common);
     CAvailMoveHint::LoadSettings(common);
 }
@@ -178,6 +204,13 @@ CGameField::CGameField(IGameFieldOwner* owner)
 {
     _model.Chips().SetEventListener(_view.get());
     _model.Tiles().SetEventListener(_view.get());
+    // A tile layer counts only where the tiles depot gives it a picture;
+    // without the depot (a board without pictures) every type shows.
+    _model.Tiles().SetShowsPredicate([](std::int64_t type, int state) {
+        return !field_tiles_depot.exists() || type < 0 ||
+               !field_tiles_depot->GetStateDesc(static_cast<std::uint64_t>(type), state).sprites.empty();
+    });
+    _model.Tiles().SetGlowEmitterMaker(&MakeParticleGlow);
     const GameFieldSettings& s = GetSettings();
     _mouse_over.under = HighlightSprite(s.mouse_over_sprite, s.cell_width, s.cell_height);
     _bonus_over.under = HighlightSprite(s.bonus_over_sprite, s.cell_width, s.cell_height);
@@ -379,6 +412,7 @@ void CGameField::StartPlay(bool fresh)
     }
     chips.FillEmptyCells();
 
+    _model.Tiles().StopWave();
     SetHighlightCell(_mouse_over, -1);
     SetHighlightCell(_bonus_over, -1);
     SetHighlightCell(_selection, -1);
@@ -426,6 +460,7 @@ void CGameField::StartPlay(bool fresh)
 
 void CGameField::StopPlay(FieldStopReason reason)
 {
+    _model.Tiles().StopWave();
     ResetSelection(false);
     _bonuses.UnselectBonus(false);
     _stop_reason = reason;
@@ -435,6 +470,7 @@ void CGameField::ResumePlay()
 {
     _stop_reason = FIELD_PLAYING;
     _level_ended = false;
+    _model.Tiles().RestartWavePeriod();
     EnableInput();
 }
 
@@ -586,12 +622,7 @@ void CGameField::ShowFullTimeBonus()
 
 velmo::core::rect2f CGameField::CellRect(std::int64_t cell) const
 {
-    const CellGrid& grid = _model.GetGrid();
-    if (!grid.Contains(cell))
-        return {};
-    const velmo::core::point2f centre = grid.Center(cell);
-    return {centre.x - grid.cell_width / 2.0f, centre.y - grid.cell_height / 2.0f, centre.x + grid.cell_width / 2.0f,
-            centre.y + grid.cell_height / 2.0f};
+    return _model.GetGrid().AnchorRect(cell);
 }
 
 velmo::core::rect2f CGameField::GetFrozenCellRect() const
@@ -828,6 +859,7 @@ bool CGameField::DoUpdate(float dt)
     for (const auto& sprite : {_mouse_over.under, _bonus_over.under, _selection.under})
         if (sprite)
             sprite->Update(step);
+    _model.Tiles().Update(step);
     chips.Update(step);
     _view->Update(step);
     // 7.
@@ -908,7 +940,9 @@ bool CGameField::DoUpdate(float dt)
             if (_falls_ended || _cascade == 0)
                 ++_cascade;
         }
-        if (_stats.n_puzzles_broke == _stats.n_puzzles && _stop_reason == FIELD_PLAYING)
+        // Breaking the last layer wins even when the clock ran out while
+        // the winning swap was still moving.
+        if (_stats.n_puzzles_broke == _stats.n_puzzles && _stop_reason != FIELD_STOP_PUZZLES_BROKEN)
             StopPlay(FIELD_STOP_PUZZLES_BROKEN);
         _falls_ended = false;
         if (_wait <= 0.0f && !r) {

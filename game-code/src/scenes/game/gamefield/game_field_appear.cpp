@@ -122,6 +122,7 @@ void CGameField::StartAppear(bool opening)
     SetHighlightCell(_mouse_over, -1);
     SetHighlightCell(_selection, -1);
     _hint.Hide();
+    _model.Tiles().StopWave();
     FindRowSpans();
     _appear_opening = opening;
     _appear_elapsed = 0.0f;
@@ -513,6 +514,8 @@ void CGameField::EndOpening()
     } else {
         _bonuses.ResumeAll();
         EnableInput();
+        if (!_level_ended && _stop_reason == FIELD_PLAYING)
+            _model.Tiles().RestartWavePeriod();
     }
 }
 
@@ -566,6 +569,9 @@ void CGameField::RenderTilesFaded()
     if (faded)
         velmo::kernel_graphics->SetAlphaFactor(_fade);
     _view->RenderTiles();
+    // The last puzzle cells glow while the chips are on show.
+    if (!_hide_mode)
+        _model.Tiles().RenderGlow();
     if (faded)
         velmo::kernel_graphics->SetAlphaFactor(1.0f);
 }

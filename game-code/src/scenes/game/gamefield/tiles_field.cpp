@@ -6,6 +6,17 @@
 #include "core/text.h"
 
 #include <algorithm>
+#include <random>
+
+TilesFieldSettings& CTilesField::GetSettings()
+{
+    static TilesFieldSettings settings;
+    return settings;
+}
+
+CTilesField::CTilesField() = default;
+
+CTilesField::~CTilesField() = default;
 
 TilesFieldCell* CTilesField::Cell(std::uint64_t cell)
 {
@@ -118,7 +129,12 @@ void CTilesField::LoadFromLevel(const CellGrid& grid, const LevelDesc& level, bo
             }
         }
     }
+    _wave_cells.assign(_cells.size(), WaveCellTimer{});
+    _wave_running = false;
+    RestartWavePeriod();
     _change_flags = 2;
+    _glow.clear();
+    _glow_timer.stop();
 }
 
 bool CTilesField::WriteTile(std::uint64_t cell, TileDesc& out) const
@@ -175,10 +191,13 @@ bool CTilesField::BreakPuzzleLayer(std::uint64_t cell, bool with_effect)
     TilesFieldCell* c = Cell(cell);
     if (c == nullptr || !c->has_tile || c->puzzle_count == 0)
         return false;
+    // A wave passing over the cell goes on over the layer below.
+    const int below = _wave_running && CurrentState(*c) == FIELD_OBJECT_STATE_LIGHTWAVE ? FIELD_OBJECT_STATE_LIGHTWAVE
+                                                                                          : FIELD_OBJECT_STATE_DEFAULT;
     SetState(*c, FIELD_OBJECT_STATE_DEAD, with_effect);
-    SetLayer(*c, c->puzzle_count - 1, FIELD_OBJECT_STATE_DEFAULT);
+    SetLayer(*c, c->puzzle_count - 1, below);
     if (_events != nullptr)
-        _events->OnTileState(cell, FIELD_OBJECT_STATE_DEFAULT, false);
+        _events->OnTileState(cell, below, false);
     if (_statistic != nullptr) {
         if (c->puzzle_count == 0)
             ++_statistic->n_puzzle_cells_broke;
@@ -217,4 +236,209 @@ void CTilesField::MoveBy(float dx, float dy)
     _grid.pos_y += dy;
     for (TilesFieldCell& cell : _cells)
         cell.centre += velmo::core::point2f(dx, dy);
+    for (GlowEntry& entry : _glow) {
+        if (entry.emitter) {
+            entry.emitter->MoveBy(dx, dy);
+            entry.emitter->Update(0.0f);
+        }
+    }
+}
+
+int CTilesField::CurrentState(const TilesFieldCell& cell) const
+{
+    return cell.has_tile ? cell._tiles[cell.current_layer].state : -1;
+}
+
+void CTilesField::Update(float dt)
+{
+    UpdateWave();
+    UpdateGlow(dt);
+}
+
+void CTilesField::RenderGlow()
+{
+    for (const GlowEntry& entry : _glow)
+        if (entry.emitter)
+            entry.emitter->Render();
+}
+
+// ---- the light wave ----
+
+void CTilesField::StartWave()
+{
+    const std::uint64_t step = GetSettings().cell_delay_ms;
+    const int diagonals = _grid.width + _grid.height - 1;
+    for (int d = 0; d < diagonals; ++d) {
+        for (int x = 0; x <= d; ++x) {
+            const std::int64_t index = _grid.Index(x, d - x);
+            if (index == CellGrid::no_cell || !_cells[static_cast<std::uint64_t>(index)].has_tile)
+                continue;
+            WaveCellTimer& cell = _wave_cells[static_cast<std::uint64_t>(index)];
+            cell.timer.restart();
+            cell.delay_ms = static_cast<std::uint64_t>(d) * step;
+        }
+    }
+}
+
+void CTilesField::UpdateWave()
+{
+    if (!_wave_running &&
+        (_wave_timer.is_stopped() || static_cast<std::uint64_t>(_wave_timer.time()) < _wave_period_ms))
+        return;
+    if (!_wave_running) {
+        StartWave();
+        _wave_running = true;
+    }
+    bool done = true;
+    for (TilesFieldCell& cell : _cells) {
+        WaveCellTimer& wave = _wave_cells[cell.index];
+        const int state = CurrentState(cell);
+        if (state != FIELD_OBJECT_STATE_DEFAULT && state != FIELD_OBJECT_STATE_LIGHTWAVE) {
+            wave.timer.stop();
+            continue;
+        }
+        if (state == FIELD_OBJECT_STATE_LIGHTWAVE && wave.timer.is_stopped()) {
+            // Lit now: it goes out after one step of the wave.
+            wave.timer.restart();
+            wave.delay_ms = GetSettings().cell_delay_ms;
+            done = false;
+            continue;
+        }
+        if (wave.timer.is_stopped())
+            continue;
+        done = false;
+        if (static_cast<std::uint64_t>(wave.timer.time()) < wave.delay_ms)
+            continue;
+        wave.timer.stop();
+        if (state == FIELD_OBJECT_STATE_LIGHTWAVE)
+            SetState(cell, FIELD_OBJECT_STATE_DEFAULT, false);
+        else if (Shows(cell._tiles[cell.current_layer].type, FIELD_OBJECT_STATE_LIGHTWAVE))
+            SetState(cell, FIELD_OBJECT_STATE_LIGHTWAVE, false);
+    }
+    if (done)
+        RestartWavePeriod();
+}
+
+void CTilesField::EndWave()
+{
+    for (TilesFieldCell& cell : _cells) {
+        if (CurrentState(cell) == FIELD_OBJECT_STATE_LIGHTWAVE)
+            SetState(cell, FIELD_OBJECT_STATE_DEFAULT, false);
+        if (cell.index < _wave_cells.size())
+            _wave_cells[cell.index].timer.stop();
+    }
+    _wave_running = false;
+}
+
+void CTilesField::StopWave()
+{
+    _wave_timer.stop();
+    EndWave();
+}
+
+void CTilesField::RestartWavePeriod()
+{
+    // A wave cut short leaves no tile lit for the whole pause.
+    if (_wave_running)
+        EndWave();
+    const TilesFieldSettings& s = GetSettings();
+    const std::uint64_t low = std::min(s.period_min_ms, s.period_max_ms);
+    const std::uint64_t high = std::max(s.period_min_ms, s.period_max_ms);
+    _wave_period_ms = std::uniform_int_distribution<std::uint64_t>(low, high)(_wave_random);
+    _wave_timer.restart();
+    _wave_running = false;
+}
+
+// ---- the glow on the last puzzle cells ----
+
+std::uint64_t CTilesField::GlowEmitterIndex(std::uint64_t puzzle_count) const
+{
+    const std::vector<std::string>& aliases = GetSettings().glow_emitters;
+    if (aliases.empty() || puzzle_count == 0)
+        return 0;
+    return std::min<std::uint64_t>(puzzle_count - 1, aliases.size() - 1);
+}
+
+GlowEntry CTilesField::MakeGlowEntry(std::uint64_t cell) const
+{
+    GlowEntry entry;
+    entry.cell = cell;
+    const std::vector<std::string>& aliases = GetSettings().glow_emitters;
+    if (aliases.empty())
+        return entry;
+    entry.emitter_index = GlowEmitterIndex(GetPuzzleCount(cell));
+    const TilesFieldCell* c = GetCell(cell);
+    if (c != nullptr && _make_emitter)
+        entry.emitter = _make_emitter(aliases[entry.emitter_index], c->centre.x, c->centre.y);
+    return entry;
+}
+
+void CTilesField::EndGlow()
+{
+    _glow_timer.stop();
+    for (const GlowEntry& entry : _glow) {
+        TilesFieldCell* c = Cell(entry.cell);
+        if (c != nullptr && CurrentState(*c) == FIELD_OBJECT_STATE_GLOW)
+            SetState(*c, FIELD_OBJECT_STATE_DEFAULT, false);
+    }
+    _change_flags = 0;
+    _glow.clear();
+}
+
+void CTilesField::UpdateGlow(float dt)
+{
+    const TilesFieldSettings& s = GetSettings();
+    const std::int64_t left =
+        _statistic != nullptr ? _statistic->n_puzzle_cells - _statistic->n_puzzle_cells_broke : 0;
+    if (left <= 0 || static_cast<std::uint64_t>(left) > s.n_puzzles_left_for_glow) {
+        EndGlow();
+        return;
+    }
+    // Cells cleared leave the glow; a cell that lost a layer takes the
+    // emitter of its new count.
+    std::uint64_t alive = 0;
+    for (auto it = _glow.begin(); it != _glow.end();) {
+        const std::uint64_t count = GetPuzzleCount(it->cell);
+        if (count == 0) {
+            it = _glow.erase(it);
+            continue;
+        }
+        if (it->emitter_index != GlowEmitterIndex(count))
+            *it = MakeGlowEntry(it->cell);
+        if (it->emitter) {
+            it->emitter->Update(dt);
+            if (it->emitter->IsAlive())
+                ++alive;
+        }
+        ++it;
+    }
+    if (_glow_timer.is_running() && static_cast<std::uint64_t>(_glow_timer.time()) >= _glow_period_ms && alive == 0) {
+        for (const GlowEntry& entry : _glow)
+            if (entry.emitter)
+                entry.emitter->Play();
+        _glow_period_ms = s.glow_period_ms;
+        _glow_timer.restart();
+    }
+    if (_glow.empty() || _change_flags == 2) {
+        const bool first = _glow.empty();
+        if (first) {
+            _glow_period_ms = s.start_glow_delay_ms;
+            _glow_timer.restart();
+        }
+        for (const TilesFieldCell& cell : _cells) {
+            if (!cell.has_tile || cell.puzzle_count == 0)
+                continue;
+            if (std::any_of(_glow.begin(), _glow.end(), [&cell](const GlowEntry& e) { return e.cell == cell.index; }))
+                continue;
+            _glow.push_back(MakeGlowEntry(cell.index));
+            // The first glow waits for the timer.
+            if (first && _glow.back().emitter)
+                _glow.back().emitter->Stop();
+        }
+    }
+    for (const GlowEntry& entry : _glow) {
+        TilesFieldCell* c = Cell(entry.cell);
+        if (c != nullptr && CurrentState(*c) == FIELD_OBJECT_STATE_DEFAULT)
+            SetState(*c, FIELD_OBJECT_STATE_GLOW, false);
+    }
 }
