@@ -39,8 +39,18 @@ std::vector<std::string> NotFoundLines(const std::string& home)
         for (std::size_t at = log.find("not found"); at != std::string::npos; at = log.find("not found", at + 1)) {
             const std::size_t begin = log.rfind('\n', at);
             const std::size_t end = log.find('\n', at);
-            lines.push_back(log.substr(begin == std::string::npos ? 0 : begin + 1,
-                                       end == std::string::npos ? std::string::npos : end - begin - 1));
+            const std::string html = log.substr(begin == std::string::npos ? 0 : begin + 1,
+                                                end == std::string::npos ? std::string::npos : end - begin - 1);
+            // The text of the line, without its markup.
+            std::string text;
+            bool in_tag = false;
+            for (const char c : html) {
+                if (c == '<' || c == '>')
+                    in_tag = c == '<';
+                else if (!in_tag)
+                    text += c;
+            }
+            lines.push_back(text);
         }
     }
     return lines;
