@@ -93,8 +93,8 @@ private:
     bool changed_ = true;
 };
 
-// The label style of an alias from the locale cache (the default style
-// without one).
+// The label style of an alias from the locale cache; the cache's default
+// style for an empty alias, a plain style without a cache.
 const LabelStyle& GuiLabelStyle(const std::string& alias);
 
 } // namespace velmo

@@ -421,6 +421,7 @@ bool CHiscores::LoadFrom(const std::string& name, bool from_save_folder)
     const BlitzOrder by_result = [](const BlitzRecord& a, const BlitzRecord& b) {
         return blitz_better(a, b.wins, b.score);
     };
+    _tourney_automatic = !tourney.IsValid();
     if (tourney.IsValid())
         skipped += read_tables(tourney, "Level", _tourney, std::int64_t(), by_default ? by_time : nullptr);
     else if (tourney_depot.exists())
@@ -446,6 +447,7 @@ void CHiscores::LoadDefaults()
     _tourney.clear();
     _blitz.clear();
     if (!velmo::kernel_file_system->IsFileExist(defaults_file) || !LoadFrom(defaults_file, false)) {
+        _tourney_automatic = true;
         if (tourney_depot.exists())
             tourney_depot->MakeAutoHiscores(_tourney);
     }
@@ -474,9 +476,10 @@ void CHiscores::MapDefaultNames()
     };
     for (TimeRecord& row : _adventure)
         map(row.name);
-    for (auto& entry : _tourney)
-        for (TimeRecord& row : entry.second)
-            map(row.name);
+    if (!_tourney_automatic)
+        for (auto& entry : _tourney)
+            for (TimeRecord& row : entry.second)
+                map(row.name);
     for (auto& entry : _blitz)
         for (BlitzRecord& row : entry.second)
             map(row.name);

@@ -118,6 +118,9 @@ private:
     DataHook _save_hook;
     DataHook _load_hook;
     NameLookup _names;
+    // The tourney tables are the tourney settings' automatic players, whose
+    // names are shown as they are (no locale aliases).
+    bool _tourney_automatic = false;
     std::string _file_path;
     FileWriter _writer;
 };

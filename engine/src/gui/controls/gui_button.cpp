@@ -2,6 +2,7 @@
 
 #include "core/color.h"
 #include "core/handles.h"
+#include "gui/gui_label.h"
 #include "gui/gui_panel.h"
 #include "kernel/log.h"
 #include "objects/label.h"
@@ -345,9 +346,7 @@ CGuiButton::CGuiButton(const GuiButtonDesc* kind, const std::string& text, IGuiE
 std::shared_ptr<CLabel> CGuiButton::MakeCaption(const GuiButtonDesc::Caption& caption,
                                                   std::uint32_t colors[4]) const
 {
-    static const LabelStyle default_style;
-    const LabelStyle& style =
-        rm_locale_cache.is_available() ? rm_locale_cache->GetStyle(caption.label.style) : default_style;
+    const LabelStyle& style = GuiLabelStyle(caption.label.style);
     const float x = GetLeft() + caption.offset.x;
     const float y = GetTop() + caption.offset.y;
     // A kind's caption names no string when its buttons bring their own

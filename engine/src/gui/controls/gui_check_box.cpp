@@ -1,6 +1,7 @@
 #include "gui/gui_check_box.h"
 
 #include "core/handles.h"
+#include "gui/gui_label.h"
 #include "kernel/log.h"
 #include "objects/label.h"
 #include "objects/sprite.h"
@@ -63,8 +64,7 @@ void CGuiCheckBox::SetDesc(const GuiCheckBoxDesc* kind, const CXmlNode& node)
     GuiLabelDesc text;
     ParseGuiLabelDesc(own, text);
     const core::vector2f offset = own.GetVector2f("offset", core::vector2f::zero);
-    static const LabelStyle default_style;
-    const LabelStyle& style = rm_locale_cache.is_available() ? rm_locale_cache->GetStyle(text.style) : default_style;
+    const LabelStyle& style = GuiLabelStyle(text.style);
     caption_ = std::make_shared<CLabel>(text.text, style, 0.0f, 0.0f, 0.0f, 0.0f, text.angle);
     caption_->UpdateBoundRect();
     const core::size2f box = box_->GetSize();

@@ -12,7 +12,10 @@ namespace velmo {
 const LabelStyle& GuiLabelStyle(const std::string& alias)
 {
     static const LabelStyle plain;
-    return rm_locale_cache.is_available() ? rm_locale_cache->GetStyle(alias) : plain;
+    if (!rm_locale_cache.is_available())
+        return plain;
+    // A control that names no style takes the default one: nothing to look up.
+    return alias.empty() ? rm_locale_cache->GetDefaultStyle() : rm_locale_cache->GetStyle(alias);
 }
 
 namespace {

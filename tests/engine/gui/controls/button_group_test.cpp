@@ -175,7 +175,11 @@ public:
     bool PurgeUnused() override { return strings_.PurgeUnused(); }
     const std::string& GetLanguage() override { return strings_.GetLanguage(); }
     const CBitmapFont& GetFont(unsigned long index) override { return strings_.GetFont(index); }
-    const LabelStyle& GetStyle(const std::string& alias) override { return strings_.GetStyle(alias); }
+    const LabelStyle& GetStyle(const std::string& alias) override
+    {
+        styles_looked_up.push_back(alias);
+        return strings_.GetStyle(alias);
+    }
     const StringDesc& GetStringDesc(const std::string& alias) override
     {
         looked_up.push_back(alias);
@@ -185,6 +189,7 @@ public:
     const LabelStyle& GetDefaultStyle() override { return strings_.GetDefaultStyle(); }
 
     std::vector<std::string> looked_up;
+    std::vector<std::string> styles_looked_up;
 
 private:
     ILocaleCache& strings_;
@@ -207,6 +212,22 @@ TEST_F(ButtonGroups, ItemCaptionsOfAKindWithoutAStringLookNothingUp)
     ASSERT_TRUE(button && button->GetCaption());
     EXPECT_EQ(button->GetCaption()->GetText(), "Ann");
     EXPECT_EQ(journal.looked_up, std::vector<std::string>{}) << "no lookup of an empty alias";
+}
+
+// Labels and captions that name no style take the locale's default style
+// without looking one up (the real locale would report the empty name as a
+// missing style); a named style is looked up.
+TEST_F(ButtonGroups, LabelsAndCaptionsWithoutAStyleLookNoStyleUp)
+{
+    LookupJournal journal(locale_);
+    kinds_.buttons["plain"] = Parse<GuiButtonDesc>(
+        "<Button width='80' height='30'><Glyph><Sprite normal='face'/></Glyph><Caption offset='40, 15'/></Button>",
+        ParseGuiButtonDesc);
+    Build("<Control type='LABEL' id='l' string='s'/>"
+          "<Control type='BUTTON' id='b' kind='plain'/>"
+          "<Control type='LABEL' id='styled' string='s' style='big'/>");
+    ASSERT_TRUE(Get<CGuiButton>("b"));
+    EXPECT_EQ(journal.styles_looked_up, std::vector<std::string>{"big"});
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace velmo {
 namespace {
@@ -123,14 +125,91 @@ TEST_F(InputTest, DoubleClickUpReleasesLikeAPlainUp)
     });
 }
 
-TEST_F(InputTest, PressAndReleaseBetweenTwoFramesLeaveNoTrace)
+// Button and key changes that came between two frames (a tap of a touchpad,
+// a quick click) each reach a frame of their own, in the order they came.
+struct QuickCase {
+    const char* what;
+    std::vector<std::pair<int, bool>> events; // (0 left / 1 right or key A / key B, down) in one pump
+    std::vector<std::string> frames;          // what each frame sees: "+x" pressed, "-x" released, "=x" held
+};
+
+const QuickCase kQuickCases[] = {
+    {"a click within one frame", {{0, true}, {0, false}}, {"+a=a", "-a", ""}},
+    {"two clicks within one frame", {{0, true}, {0, false}, {0, true}, {0, false}}, {"+a=a", "-a", "+a=a", "-a", ""}},
+    {"the second button waits behind the first one's release", {{0, true}, {0, false}, {1, true}},
+     {"+a=a", "-a+b=b", "=b"}},
+    {"a repeated down is no new press", {{0, true}, {0, true}, {0, false}}, {"+a=a", "-a", ""}},
+};
+
+// What `pressed`, `released` and `held` say of the two buttons, as in kQuickCases.
+template <class Device>
+std::string Seen(Device& device, const int (&codes)[2])
 {
+    std::string seen;
+    const char names[2] = {'a', 'b'};
+    for (int i = 0; i < 2; ++i) {
+        if (device.IsReleased(codes[i]))
+            seen += std::string("-") + names[i];
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (device.IsPressed(codes[i]))
+            seen += std::string("+") + names[i];
+        if (device.IsHeld(codes[i]))
+            seen += std::string("=") + names[i];
+    }
+    return seen;
+}
+
+TEST_F(InputTest, ChangesWithinOneFrameEachReachAFrameInOrder)
+{
+    const Uint8 sdl_buttons[2] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT};
+    const int mouse_codes[2] = {MB_LEFT, MB_RIGHT};
+    const SDL_Scancode scancodes[2] = {SDL_SCANCODE_A, SDL_SCANCODE_B};
+    const int key_codes[2] = {KEY_A, KEY_B};
+    for (const QuickCase& c : kQuickCases) {
+        for (const bool keys : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (keys ? " (keys)" : " (mouse)"));
+            for (const auto& [which, down] : c.events)
+                WindowEnv::Inject(keys ? WindowEnv::Key(down, scancodes[which])
+                                       : WindowEnv::Button(down, sdl_buttons[which]));
+            for (std::size_t frame = 0; frame < c.frames.size(); ++frame)
+                Frame([&] {
+                    EXPECT_EQ(keys ? Seen(*keyboard_, key_codes) : Seen(*mouse_, mouse_codes), c.frames[frame])
+                        << "frame " << frame;
+                });
+            // Everything up again for the next case.
+            for (int which = 0; which < 2; ++which)
+                WindowEnv::Inject(keys ? WindowEnv::Key(false, scancodes[which])
+                                       : WindowEnv::Button(false, sdl_buttons[which]));
+            for (int settle = 0; settle < 2; ++settle)
+                Frame([] {});
+        }
+    }
+}
+
+TEST_F(InputTest, ASecondUpdateWithinTheFrameTakesNoFurtherChange)
+{
+    // The cursor polls the input again during the frame.
     WindowEnv::Inject(WindowEnv::Button(true, SDL_BUTTON_LEFT));
     WindowEnv::Inject(WindowEnv::Button(false, SDL_BUTTON_LEFT));
     Frame([&] {
-        EXPECT_FALSE(mouse_->IsAnyPressed());
-        EXPECT_FALSE(mouse_->IsAnyReleased());
+        input_->Update();
+        EXPECT_TRUE(mouse_->IsPressed(MB_LEFT));
+        EXPECT_TRUE(mouse_->IsHeld(MB_LEFT));
     });
+    Frame([&] {
+        input_->Update();
+        EXPECT_TRUE(mouse_->IsReleased(MB_LEFT));
+    });
+}
+
+TEST_F(InputTest, ResetOnActivationDropsKeyChangesNotYetTaken)
+{
+    WindowEnv::Inject(WindowEnv::Key(true, SDL_SCANCODE_A));
+    WindowEnv::Inject(WindowEnv::Key(false, SDL_SCANCODE_A));
+    input_->Reset();
+    Frame([&] { EXPECT_FALSE(keyboard_->IsAnyPressed()); });
+    Frame([&] { EXPECT_FALSE(keyboard_->IsAnyReleased()); });
 }
 
 TEST_F(InputTest, ButtonNumbersOutsideTheThreeAreFalse)

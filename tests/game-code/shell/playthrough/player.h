@@ -14,6 +14,7 @@
 #include "forwarding_runnable.h"
 #include "sdl_input.h"
 #include "step_queue.h"
+#include "window_pixels.h"
 #include "window_screenshot.h"
 
 #include "core/handles.h"
@@ -27,6 +28,7 @@
 #include "objects/sprite.h"
 #include "scenes/common/common_dialogs.h"
 #include "scenes/common/epoch_selector_dialog.h"
+#include "scenes/common/game_top_panel.h"
 #include "scenes/common/intro_dialog.h"
 #include "scenes/common/pause_dialog.h"
 #include "scenes/game/game_scene/game_scene.h"
@@ -67,6 +69,9 @@ struct PlayerPlan {
     std::int64_t swap_budget_ms = 90000;
     // The whole run, in loop time.
     std::int64_t run_limit_ms = 6 * 60 * 1000;
+    // The trophy room opened and closed once from a level and once from the
+    // shop, as soon as the top panel's trophy button takes clicks there.
+    bool visit_trophy_room = false;
 };
 
 class Player : public velmo::test::ForwardingRunnable {
@@ -127,6 +132,10 @@ public:
         if (shot_.empty())
             return;
         velmo::kernel_impl::COglGraphics::Instance()->FlushBatch();
+        if (!look_.empty()) {
+            EXPECT_GE(LitPoints(), 24) << look_ << " is (nearly) black: " << shot_;
+            look_.clear();
+        }
         velmo::test::SaveWindowPng(std::filesystem::path(VELMO_SCREENSHOT_DIR) / shot_);
         shot_.clear();
     }
@@ -262,6 +271,33 @@ public:
     }
     // The window's picture at the end of the next frame.
     void Shoot(const std::string& name) { shot_ = name; }
+    // A step: the window's picture at the end of this frame, left as `name`
+    // (.png added), which must show `what` (no black screen).
+    void Look(const std::string& name, const std::string& what)
+    {
+        Do([this, name, what] {
+            shot_ = name + ".png";
+            look_ = what;
+        });
+    }
+
+    // The trophy room opened by the trophy button of `panel()` (the scene's
+    // top panel), seen drawn, closed by its back button, and the scene seen
+    // again once `back()` says it has taken over.  Shots: `name`.png in the
+    // room, `name`_closed.png after it.
+    void VisitTrophyRoom(std::function<velmo::CGuiDialog*()> panel, const std::string& name, std::function<bool()> back)
+    {
+        const auto room = game_->GetCommonDialogs()->GetTrophyRoom();
+        ClickOn(std::move(panel), "ID_TROPHY_ROOM");
+        WaitFor([room] { return room->GetOpenState() == velmo::AWidget::OPENED; }, "the trophy room opens");
+        WaitMs(600);
+        Look(name, "the trophy room");
+        ClickOn([room]() -> velmo::CGuiDialog* { return room.get(); }, "ID_BACK");
+        WaitFor([room, back] { return room->GetOpenState() == velmo::AWidget::CLOSED && back(); },
+                "the trophy room gives the scene back");
+        WaitMs(600);
+        Look(name + "_closed", "the scene after the trophy room");
+    }
     // Ends the run (the game is not asked).
     void Finish() { finished_ = true; }
 
@@ -368,6 +404,7 @@ private:
 
     void InLevel()
     {
+        const auto top_panel = [this]() -> velmo::CGuiDialog* { return game_->GetCommonDialogs()->GetTopPanel().get(); };
         auto* scene = SceneAs<CGameScene>();
         if (scene == nullptr || !scene->GetField())
             return;
@@ -394,6 +431,13 @@ private:
                              field.GetPendingSwap(0).IsEmpty() && field.GetStopReason() == FIELD_PLAYING;
         if (!playing)
             return;
+        if (plan_.visit_trophy_room && !room_seen_in_level_ && TrophyButtonTakesClicks()) {
+            room_seen_in_level_ = true;
+            Moment("level_trophy_room");
+            VisitTrophyRoom(top_panel, "trophy_room_from_level",
+                            [scene] { return scene->GetState() == GAME_STATE_PLAYING; });
+            return;
+        }
         const std::uint64_t won = user_record->_adv_n_completed_levels;
         if (won >= plan_.levels_to_win) {
             Moment("level_" + std::to_string(won + 1));
@@ -436,6 +480,30 @@ private:
         if (swaps == 3)
             Moment("level_" + std::to_string(won + 1) + "_swapped");
         WaitMs(150);
+    }
+
+    // The adventure's top panel (in a level and in the shop) shows its trophy
+    // button enabled once the player owns a trophy.
+    bool TrophyButtonTakesClicks() const
+    {
+        const auto& panel = game_->GetCommonDialogs()->GetTopPanel();
+        const auto button = panel ? panel->FindWidget("ID_TROPHY_ROOM") : nullptr;
+        return button && button->GetOpenState() == velmo::AWidget::OPENED && button->IsEnabled() &&
+               panel->GetOpenState() == velmo::AWidget::OPENED;
+    }
+
+    // How many points of a 10 x 8 grid over the window are lit (not black).
+    static int LitPoints()
+    {
+        int lit = 0;
+        const int width = velmo::kernel_window->GetWidth(velmo::WS_CURRENT);
+        const int height = velmo::kernel_window->GetHeight(velmo::WS_CURRENT);
+        for (int i = 0; i < 10; ++i)
+            for (int j = 0; j < 8; ++j)
+                if (velmo::test::Brightness(velmo::test::WindowPixel(width * (2 * i + 1) / 20,
+                                                                     height * (2 * j + 1) / 16)) > 40)
+                    ++lit;
+        return lit;
     }
 
     // The swap whose line breaks the most puzzle layers, then any line near them.
@@ -487,6 +555,7 @@ private:
         if (shop == nullptr)
             return;
         const auto panel = [shop]() -> velmo::CGuiDialog* { return shop->GetBottomPanel().get(); };
+        const auto top_panel = [this]() -> velmo::CGuiDialog* { return game_->GetCommonDialogs()->GetTopPanel().get(); };
         switch (shop->GetState()) {
         case CShopScene::STATE_PLAN:
             PlayPlan(*shop);
@@ -499,7 +568,12 @@ private:
         const std::string& first = epochs_depot->GetCurrentConstructionId(0);
         Moment("shop");
         WaitMs(800);
-        if (!user_record->HasConstructionPlan(first)) {
+        if (plan_.visit_trophy_room && !room_seen_in_shop_ && TrophyButtonTakesClicks()) {
+            room_seen_in_shop_ = true;
+            Moment("shop_trophy_room");
+            VisitTrophyRoom(top_panel, "trophy_room_from_shop",
+                            [shop] { return shop->GetState() == CShopScene::STATE_IDLE; });
+        } else if (!user_record->HasConstructionPlan(first)) {
             ClickOn(panel, "ID_GET_PLAN_0");
             WaitFor([shop] { return shop->GetState() != CShopScene::STATE_IDLE; }, "the plan dialog opens");
         } else if (!user_record->IsConstructionBought(first) && shop->GetBottomPanel()->FindWidget("ID_BUY_0") &&
@@ -577,7 +651,10 @@ private:
     velmo::core::loop_timer level_clock_;
     std::uint64_t level_won_before_ = 0;
     std::string shot_;
+    std::string look_;
     bool cheats_on_ = false;
+    bool room_seen_in_level_ = false;
+    bool room_seen_in_shop_ = false;
     bool adventure_done_ = false;
     bool city_seen_ = false;
     bool finished_ = false;

@@ -474,7 +474,13 @@ TEST_F(Playthrough, AFirstStartPlaysTheAdventureAndTheMenuAndASecondStartResumes
 {
     Progress before_exit;
     Records records;
-    ASSERT_NO_FATAL_FAILURE(Play({}, [&](Player& p) { MenuSteps(p, before_exit, records); }));
+    // The trophy room opened and closed from level 1 once its first trophy is
+    // won, and again from the shop.
+    PlayerPlan first;
+    first.visit_trophy_room = true;
+    ASSERT_NO_FATAL_FAILURE(Play(first, [&](Player& p) { MenuSteps(p, before_exit, records); }));
+    for (const char* moment : {"level_trophy_room", "shop_trophy_room"})
+        EXPECT_EQ(disks.count(moment), 1u) << "the trophy room was not visited: " << moment;
 
     for (const char* moment : {"splash", "new_player", "name_typed", "intro", "epochs", "level_1",
                                "level_1_swapped", "result", "shop", "plan", "plan_won", "built", "city",

@@ -124,6 +124,44 @@ TEST_F(Hiscores, MissingDefaultsWithoutTourneyBuildTheAutomaticTables)
     EXPECT_EQ(h.GetTourneyTable(2).size(), 3u);
 }
 
+// The tourney settings name their automatic players; those names are shown
+// as they are and never looked up as locale aliases (a missing alias would
+// log a line and give the locale's default text), whether the defaults file
+// has no tourney tables or is missing.
+TEST_F(Hiscores, AutomaticTourneyPlayersKeepTheirNames)
+{
+    CreateTourneyDepot(Element(R"(<GameSettings><Tourney><Levels>
+        <Level button_id="T1" level="1" gold_time="60" silver_time="90" bronze_time="120"/>
+    </Levels><AutoHiscores results_per_level="2"><Item player="Elin" gold="1"/>
+    </AutoHiscores></Tourney></GameSettings>)",
+                               "Tourney"));
+    for (const bool with_defaults : {true, false}) {
+        SCOPED_TRACE(with_defaults ? "defaults without tourney tables" : "no defaults file");
+        if (with_defaults)
+            WriteFile("Settings/hiscores.xml", R"(<Hiscores><Adventure>
+                <Level id="1" name="hs_anna" time="50" uuid="11111111-1111-1111-1111-111111111111"/>
+                </Adventure></Hiscores>)");
+        else
+            std::filesystem::remove("Settings/hiscores.xml");
+        std::filesystem::remove("hiscores.xml");
+        std::vector<std::string> asked;
+        hiscores_depot.Create(DataHook(), DataHook(),
+                              [&asked](const std::string& alias) {
+                                  asked.push_back(alias);
+                                  return std::string("???");
+                              },
+                              "hiscores.xml");
+        std::vector<std::string> names;
+        for (const CHiscores::TimeRecord& row : hiscores_depot->GetTourneyTable(1))
+            if (!row.name.empty())
+                names.push_back(row.name);
+        EXPECT_EQ(names, std::vector<std::string>{"Elin"}) << "the gold of the only level";
+        EXPECT_EQ(asked, with_defaults ? std::vector<std::string>{"hs_anna"} : std::vector<std::string>{})
+            << "only the defaults file's names are aliases";
+        hiscores_depot.Destroy();
+    }
+}
+
 TEST_F(Hiscores, AdventureKeepsTheBestTime)
 {
     BePlayer("Eve", 0x42);

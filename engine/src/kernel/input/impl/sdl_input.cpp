@@ -1,6 +1,6 @@
 // Input states per frame.  The window's callbacks reach the one live mouse
-// and keyboard through a process-wide pointer each; they only change the
-// current states, which a frame compares with the states at its start.
+// and keyboard through a process-wide pointer each; they only queue button
+// and key changes, which each frame takes at its start.
 #include "kernel/input/impl/sdl_input.h"
 
 #include "core/handles.h"
@@ -92,6 +92,7 @@ bool CSdlMouse::Poll(int& x, int& y, bool& inside) const
 
 void CSdlMouse::Update()
 {
+    buttons_.Apply();
     int x = 0, y = 0;
     bool inside = false;
     if (!Poll(x, y, inside))
@@ -115,8 +116,7 @@ void CSdlMouse::Update()
 
 void CSdlMouse::EndFrame()
 {
-    for (int i = 0; i < MB_COUNT; ++i)
-        previous_[i] = current_[i];
+    buttons_.EndFrame();
 }
 
 void CSdlMouse::SetSpeed(int speed)
@@ -162,17 +162,17 @@ void CSdlMouse::GetDelta(int& dx, int& dy) const
 
 bool CSdlMouse::IsPressed(int button)
 {
-    return ValidButton(button) && current_[button] && !previous_[button];
+    return ValidButton(button) && buttons_.Pressed(button);
 }
 
 bool CSdlMouse::IsReleased(int button)
 {
-    return ValidButton(button) && !current_[button] && previous_[button];
+    return ValidButton(button) && buttons_.Released(button);
 }
 
 bool CSdlMouse::IsHeld(int button)
 {
-    return ValidButton(button) && current_[button];
+    return ValidButton(button) && buttons_.Held(button);
 }
 
 bool CSdlMouse::IsAnyPressed()
@@ -203,27 +203,28 @@ bool CSdlMouse::OnMouseEvent(const MouseEvent& event)
 {
     if (g_mouse == nullptr)
         return false;
+    CButtonStates<MB_COUNT>& buttons = g_mouse->buttons_;
     switch (event.type) {
     case MET_LEFT_DOWN:
-        g_mouse->current_[MB_LEFT] = true;
+        buttons.Queue(MB_LEFT, true);
         break;
     case MET_RIGHT_DOWN:
-        g_mouse->current_[MB_RIGHT] = true;
+        buttons.Queue(MB_RIGHT, true);
         break;
     case MET_MIDDLE_DOWN:
-        g_mouse->current_[MB_MIDDLE] = true;
+        buttons.Queue(MB_MIDDLE, true);
         break;
     case MET_LEFT_UP:
     case MET_LEFT_DOUBLE_UP:
-        g_mouse->current_[MB_LEFT] = false;
+        buttons.Queue(MB_LEFT, false);
         break;
     case MET_RIGHT_UP:
     case MET_RIGHT_DOUBLE_UP:
-        g_mouse->current_[MB_RIGHT] = false;
+        buttons.Queue(MB_RIGHT, false);
         break;
     case MET_MIDDLE_UP:
     case MET_MIDDLE_DOUBLE_UP:
-        g_mouse->current_[MB_MIDDLE] = false;
+        buttons.Queue(MB_MIDDLE, false);
         break;
     default:
         break;
@@ -261,23 +262,23 @@ bool CSdlKeyboard::Query(int key, Test test) const
 
 bool CSdlKeyboard::IsPressed(int key)
 {
-    return Query(key, [this](std::size_t k) { return current_[k] && !previous_[k]; });
+    return Query(key, [this](std::size_t k) { return keys_.Pressed(int(k)); });
 }
 
 bool CSdlKeyboard::IsReleased(int key)
 {
-    return Query(key, [this](std::size_t k) { return !current_[k] && previous_[k]; });
+    return Query(key, [this](std::size_t k) { return keys_.Released(int(k)); });
 }
 
 bool CSdlKeyboard::IsHeld(int key)
 {
-    return Query(key, [this](std::size_t k) { return current_[k]; });
+    return Query(key, [this](std::size_t k) { return keys_.Held(int(k)); });
 }
 
 bool CSdlKeyboard::IsAnyPressed()
 {
     for (int k = 0; k < KEY_COUNT; ++k)
-        if (current_[k] && !previous_[k])
+        if (keys_.Pressed(k))
             return true;
     return false;
 }
@@ -285,7 +286,7 @@ bool CSdlKeyboard::IsAnyPressed()
 bool CSdlKeyboard::IsAnyReleased()
 {
     for (int k = 0; k < KEY_COUNT; ++k)
-        if (!current_[k] && previous_[k])
+        if (keys_.Released(k))
             return true;
     return false;
 }
@@ -293,7 +294,7 @@ bool CSdlKeyboard::IsAnyReleased()
 bool CSdlKeyboard::IsAnyHeld()
 {
     for (int k = 0; k < KEY_COUNT; ++k)
-        if (current_[k])
+        if (keys_.Held(k))
             return true;
     return false;
 }
@@ -309,16 +310,19 @@ std::uint32_t CSdlKeyboard::PopChar()
 
 void CSdlKeyboard::Reset()
 {
-    for (int k = 0; k < KEY_COUNT; ++k)
-        previous_[k] = current_[k] = false;
+    keys_.Reset();
     // Text typed into another window while this one was inactive is not ours.
     chars_.clear();
 }
 
+void CSdlKeyboard::Update()
+{
+    keys_.Apply();
+}
+
 void CSdlKeyboard::EndFrame()
 {
-    for (int k = 0; k < KEY_COUNT; ++k)
-        previous_[k] = current_[k];
+    keys_.EndFrame();
 }
 
 bool CSdlKeyboard::OnKeyboardEvent(const KeyboardEvent& event)
@@ -328,8 +332,8 @@ bool CSdlKeyboard::OnKeyboardEvent(const KeyboardEvent& event)
     if (event.type == KET_DOWN && event.character != 0 && g_keyboard->chars_.size() < kMaxQueuedChars)
         g_keyboard->chars_.push_back(event.character);
     // Key 0 carries a typed character alone; codes past the table are no key.
-    if (event.key > 0 && event.key < KEY_COUNT)
-        g_keyboard->current_[event.key] = event.type == KET_DOWN;
+    if (event.key > 0)
+        g_keyboard->keys_.Queue(event.key, event.type == KET_DOWN);
     return true;
 }
 
@@ -391,6 +395,7 @@ void CSdlInput::Reset()
 void CSdlInput::Update()
 {
     mouse_->Update();
+    keyboard_->Update();
 }
 
 void CSdlInput::EndFrame()

@@ -1,5 +1,5 @@
-// The input service: one mouse and one keyboard whose current states the
-// window's callbacks write while events are pumped, and which the run loop
+// The input service: one mouse and one keyboard whose button and key changes
+// the window's callbacks queue while events are pumped, and which the run loop
 // steps once per frame (Update before the frame, EndFrame after it).
 #pragma once
 
@@ -12,6 +12,63 @@
 #include <deque>
 
 namespace velmo::kernel_impl {
+
+// The states of `N` buttons (or keys) over frames, fed by their downs and ups
+// in the order they came.  A frame takes the queued changes in order, at most
+// one change of each button: a press and its release that came between two
+// frames show as pressed in one frame and released in the next, and what
+// follows a held-back change waits with it, so the order is kept.
+template <int N>
+class CButtonStates {
+public:
+    // Changes beyond this many untaken ones are dropped (frames stop while
+    // the window is inactive; the events pumped then must not pile up).
+    static constexpr std::size_t kMaxQueued = 256;
+
+    void Queue(int button, bool down)
+    {
+        if (button >= 0 && button < N && pending_.size() < kMaxQueued)
+            pending_.push_back({button, down});
+    }
+    // Takes what the frame may take; again within the frame, nothing more.
+    void Apply()
+    {
+        while (!pending_.empty()) {
+            const Change change = pending_.front();
+            if (current_[change.button] == change.down) {
+                pending_.pop_front();
+                continue;
+            }
+            if (current_[change.button] != previous_[change.button])
+                return;
+            current_[change.button] = change.down;
+            pending_.pop_front();
+        }
+    }
+    void EndFrame()
+    {
+        for (int i = 0; i < N; ++i)
+            previous_[i] = current_[i];
+    }
+    void Reset()
+    {
+        pending_.clear();
+        for (int i = 0; i < N; ++i)
+            previous_[i] = current_[i] = false;
+    }
+    bool Pressed(int i) const { return current_[i] && !previous_[i]; }
+    bool Released(int i) const { return !current_[i] && previous_[i]; }
+    bool Held(int i) const { return current_[i]; }
+
+private:
+    struct Change {
+        int button;
+        bool down;
+    };
+    std::deque<Change> pending_;
+    bool previous_[N] = {};
+    bool current_[N] = {};
+};
 
 class CSdlMouse : public IMouse {
 public:
@@ -40,11 +97,12 @@ public:
     bool IsHeld(int button) override;
     bool IsAnyHeld() override;
 
-    // Polls the cursor and converts it to world coordinates.
+    // Polls the cursor, converts it to world coordinates and takes the
+    // frame's button changes.
     void Update();
     void EndFrame();
 
-    // The window's mouse callback: records button changes of the live mouse.
+    // The window's mouse callback: queues button changes of the live mouse.
     static bool OnMouseEvent(const MouseEvent& event);
 
 private:
@@ -59,8 +117,7 @@ private:
     int delta_x_ = 0;
     int delta_y_ = 0;
     int delta_scroll_ = 0;
-    bool previous_[MB_COUNT] = {};
-    bool current_[MB_COUNT] = {};
+    CButtonStates<MB_COUNT> buttons_;
 };
 
 class CSdlKeyboard : public IKeyboard {
@@ -84,10 +141,12 @@ public:
     std::uint32_t PopChar() override;
 
     void Reset();
+    // Takes the frame's key changes.
+    void Update();
     void EndFrame();
 
-    // The window's keyboard callback: queues a key-down's character and
-    // records the key's state on the live keyboard.
+    // The window's keyboard callback: queues a key-down's character and the
+    // key's change on the live keyboard.
     static bool OnKeyboardEvent(const KeyboardEvent& event);
 
 private:
@@ -96,8 +155,7 @@ private:
     bool Query(int key, Test test) const;
 
     std::deque<std::uint32_t> chars_;
-    bool previous_[KEY_COUNT] = {};
-    bool current_[KEY_COUNT] = {};
+    CButtonStates<KEY_COUNT> keys_;
 };
 
 class CSdlInput : public IInput,
