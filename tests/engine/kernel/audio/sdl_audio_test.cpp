@@ -145,14 +145,16 @@ TEST_F(SdlAudio, PausingTheOutputFreezesPositions)
     ASSERT_TRUE(WaitFor([&] { return channel->GetPosition() > 0.0f; }));
     audio->Pause();
     // The output fades down over its next callbacks before it stops; on a busy
-    // machine those may come late, so wait until the position holds still.
+    // machine those may come late (one gap alone can outlast a short look), so
+    // wait until the position has held still over several looks in a row.
     float frozen = channel->GetPosition();
+    int still_looks = 0;
     ASSERT_TRUE(WaitFor([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
         const float now = channel->GetPosition();
-        const bool still = now == frozen;
+        still_looks = now == frozen ? still_looks + 1 : 0;
         frozen = now;
-        return still;
+        return still_looks >= 4;
     }));
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_FLOAT_EQ(channel->GetPosition(), frozen);
