@@ -6,9 +6,11 @@
 // held to 2 threads (LP_NUM_THREADS, unless set already).
 // Goals: at most 1.5x the bare window in the menu and the city, 2x in a level.
 // Counters per screen: `<screen>_cores` (processor seconds per second),
-// `<screen>_fps`, `<screen>_bare_cores` and `<screen>_ratio`.
+// `<screen>_fps`, `<screen>_drawn_fps` (frames drawn; the others repeated the
+// screen and were only probed), `<screen>_bare_cores` and `<screen>_ratio`.
 // Needs a display and the built package (the program stands beside it): run
 // xvfb-run -a -s '-screen 0 1024x768x24' build/game-code/bench_screens
+// (BENCH_SCREENS=menu,city measures only the screens named).
 #include "game.h"
 #include "game_entry.h"
 #include "scene_table.h"
@@ -21,6 +23,7 @@
 #include "core/handles.h"
 #include "engine/engine.h"
 #include "engine/ini.h"
+#include "kernel/graphics/impl/ogl_graphics.h"
 #include "systems/loop.h"
 #include "user/user.h"
 #include "user/user_profiles.h"
@@ -29,6 +32,7 @@
 #include <SDL_opengl.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +68,8 @@ struct Screen {
     double cores = 0;
     double fps = 0;
     double bare_cores = 0;
+    double drawn_fps = 0; // frames drawn, the rest repeated the screen
+    unsigned long draw_calls = 0; // per drawn frame
 };
 
 // Skips the splash pages into the level (the developers' start), then opens
@@ -103,10 +109,15 @@ public:
             cpu_ = ProcessSeconds();
             wall_ = WallSeconds();
             frame_ = velmo::engine_loop->GetFrame();
+            presented_ = Graphics()->GetPresentedFrames();
+            draws_ = Graphics()->GetDrawCalls();
         } else if (measuring_ && since_ >= settle_seconds + measure_seconds) {
             const double wall = WallSeconds() - wall_;
             screen.cores = (ProcessSeconds() - cpu_) / wall;
             screen.fps = static_cast<double>(velmo::engine_loop->GetFrame() - frame_) / wall;
+            const unsigned long presented = Graphics()->GetPresentedFrames() - presented_;
+            screen.drawn_fps = static_cast<double>(presented) / wall;
+            screen.draw_calls = presented != 0 ? (Graphics()->GetDrawCalls() - draws_) / presented : 0;
             measuring_ = entered_ = false;
             ++next_;
         }
@@ -114,6 +125,7 @@ public:
     }
 
 private:
+    static velmo::kernel_impl::COglGraphics* Graphics() { return velmo::kernel_impl::COglGraphics::Instance(); }
     void Click()
     {
         velmo::test::PushButton(true, 512, 384);
@@ -130,6 +142,7 @@ private:
     float since_ = 0;
     double cpu_ = 0, wall_ = 0;
     std::uint64_t frame_ = 0;
+    unsigned long presented_ = 0, draws_ = 0;
 };
 
 // Processor seconds per second of a bare window of the game's size that
@@ -185,6 +198,15 @@ void BM_ScreenCpu(benchmark::State& state)
         {"city", SCENE_CITY, CCityScene::ENTRY_AT_ONCE},
         {"menu", SCENE_MENU, 1},
     };
+    // BENCH_SCREENS=menu,city measures only those.
+    if (const char* only = std::getenv("BENCH_SCREENS")) {
+        const std::string wanted = std::string(",") + only + ",";
+        screens.erase(std::remove_if(screens.begin(), screens.end(),
+                                     [&wanted](const Screen& s) {
+                                         return wanted.find(std::string(",") + s.name + ",") == std::string::npos;
+                                     }),
+                      screens.end());
+    }
     for (auto _ : state) {
         velmo::test::TempFolder home;
         ::setenv("XDG_DATA_HOME", home.Path().c_str(), 1);
@@ -206,7 +228,7 @@ void BM_ScreenCpu(benchmark::State& state)
             screen.bare_cores = screen.fps > 0 ? BareWindowCores(screen.fps, measure_seconds) : 0;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
-    std::printf("screen   cores   fps    bare cores  ratio\n");
+    std::printf("screen   cores   fps  drawn fps  draws/frame  bare cores  ratio\n");
     for (const Screen& screen : screens) {
         const double ratio = screen.bare_cores > 0 ? screen.cores / screen.bare_cores : 0;
         const std::string name = screen.name;
@@ -214,7 +236,9 @@ void BM_ScreenCpu(benchmark::State& state)
         state.counters[name + "_fps"] = screen.fps;
         state.counters[name + "_bare_cores"] = screen.bare_cores;
         state.counters[name + "_ratio"] = ratio;
-        std::printf("%-8s %6.3f %6.1f %10.3f %7.2f\n", screen.name, screen.cores, screen.fps, screen.bare_cores, ratio);
+        state.counters[name + "_drawn_fps"] = screen.drawn_fps;
+        std::printf("%-8s %6.3f %6.1f %9.1f %12lu %11.3f %6.2f\n", screen.name, screen.cores, screen.fps,
+                    screen.drawn_fps, screen.draw_calls, screen.bare_cores, ratio);
     }
 }
 BENCHMARK(BM_ScreenCpu)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);

@@ -350,7 +350,8 @@ TEST_F(LoopTest, DestroyingTheLoopRemovesItsCallbacks)
 }
 
 // Paced to the display, the target rate is only an upper bound: frames come
-// at most as often as the display refreshes (60 Hz when it cannot tell).
+// at most as often as the display refreshes.  A display that cannot tell its
+// rate (a virtual one, without a refresh to wait for) keeps the target's pace.
 TEST(LoopSettings, PacedToTheDisplayTheRefreshBoundsTheRate)
 {
     struct Case {
@@ -362,7 +363,7 @@ TEST(LoopSettings, PacedToTheDisplayTheRefreshBoundsTheRate)
     const Case cases[] = {
         {360.0f, 60.0f, true, 1000.0f / 60.0f},
         {360.0f, 144.0f, true, 1000.0f / 144.0f},
-        {360.0f, 0.0f, true, 1000.0f / 60.0f}, // unknown refresh (a virtual display)
+        {360.0f, 0.0f, true, 1000.0f / 360.0f}, // unknown refresh (a virtual display)
         {30.0f, 60.0f, true, 1000.0f / 30.0f}, // a lower target still holds
         {0.0f, 60.0f, true, 0.0f},             // no pacing stays no pacing
         {360.0f, 60.0f, false, 1000.0f / 360.0f},

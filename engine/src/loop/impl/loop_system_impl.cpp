@@ -302,9 +302,12 @@ void CLoopSystem::SetTargetFps(float fps)
 
 void CLoopSystem::SetPeriod(float fps)
 {
+    // A display that does not tell its rate (a virtual one, which has no
+    // refresh to wait for either) leaves the target's own sleeping pace.
     if (fps > 0.0f && pace_to_display_) {
         const float refresh = host_->DisplayRefreshHz();
-        fps = std::min(fps, refresh > 0.0f ? refresh : default_refresh_hz);
+        if (refresh > 0.0f)
+            fps = std::min(fps, refresh);
     }
     period_ = fps > 0.0f ? 1000.0f / fps : 0.0f;
 }

@@ -75,8 +75,8 @@ private:
     void RenderFrame();
     // Draws and presents one scene: clear, the runnable, overlay, cursor.
     void DrawScene();
-    // The period for a target rate, the display's refresh the highest rate
-    // when frames are paced to it.
+    // The period for a target rate, the display's refresh (when it is known)
+    // the highest rate when frames are paced to it.
     void SetPeriod(float fps);
 
     static bool OnActivated();
@@ -91,8 +91,6 @@ private:
     float target_ = 0.0f;
     bool no_wait_ = false;
     bool pace_to_display_ = false;
-    // The rate frames are paced to without a known refresh rate.
-    static constexpr float default_refresh_hz = 60.0f;
     float period_ = 0.0f;
     std::uint64_t time_ms_ = 0;
     float time_ = 0.0f;

@@ -226,7 +226,9 @@ bool COglGraphics::EndProbe()
         return false;
     probing_ = false;
     const bool same = !probe_unknown_ && !force_redraw_ && frame_signature_ == shown_signature_;
-    if (!same)
+    if (same)
+        ++repeated_frames_;
+    else
         same_frames_ = 0;
     return same;
 }
@@ -419,6 +421,7 @@ void COglGraphics::EndScene()
         Note(TextureChanges());
         if (!probing_) {
             FlushGlContext(window_);
+            ++presented_frames_;
             same_frames_ = !force_redraw_ && frame_signature_ == shown_signature_ ? same_frames_ + 1 : 0;
             shown_signature_ = frame_signature_;
             force_redraw_ = false;

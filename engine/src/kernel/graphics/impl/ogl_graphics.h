@@ -121,6 +121,10 @@ public:
     unsigned long GetCurrentStateIndex() const { return current_index_; }
     unsigned long GetBatchCount() const { return batch_count_; }
     int GetBatchKind() const { return batch_kind_; }
+    // Screen frames presented, and frames probed that repeated the screen
+    // (not drawn), since creation.
+    unsigned long GetPresentedFrames() const { return presented_frames_; }
+    unsigned long GetRepeatedFrames() const { return repeated_frames_; }
     // OpenGL draw calls made since creation.
     unsigned long GetDrawCalls() const { return draw_calls_; }
     // Those of them the batch program drew, and whether the driver made it.
@@ -271,6 +275,8 @@ private:
     bool probing_ = false;
     bool probe_unknown_ = false;
     bool force_redraw_ = true;
+    unsigned long presented_frames_ = 0;
+    unsigned long repeated_frames_ = 0;
     unsigned long draw_calls_ = 0;
     unsigned long program_draws_ = 0;
 
