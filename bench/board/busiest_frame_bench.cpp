@@ -6,11 +6,15 @@
 // whole frame as the run loop makes it: the board's update, its drawing, the
 // flying chips, the swap, and the wait for the driver to finish drawing.
 // Beside it, in the same run and window, the empty frame: clear and swap.
-// Goal: under 16.7 ms (a 60 Hz frame) on 2 cores; the ratio of the two is
-// reported.  Process time is measured, so the software driver's own threads
-// count.
-// Needs a display and the built package: run under
-// xvfb-run -a -s '-screen 0 1024x768x24' build/bench/bench_board
+// Goal: under 16.7 ms (a 60 Hz frame) on 2 cores; the busiest frame reports
+// the empty frame's time measured between its own frames (`empty_ms`), the
+// median ratio of the two (`ratio`) and its OpenGL draw calls (`draw_calls`).
+// Process time is measured, so the software driver's own threads count; the
+// software driver is held to 2 threads (LP_NUM_THREADS, unless set already),
+// so the figures are those of 2 cores.
+// Needs a display and the built package: the program stands beside the
+// game's package and writes only a temporary save folder.  Run under
+// xvfb-run -a -s '-screen 0 1024x768x24' build/game-code/bench_board
 // With BENCH_BOARD_SHOT=FILE.png the busiest frame is also saved as a picture.
 #include "game.h"
 #include "game_entry.h"
@@ -36,11 +40,15 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include "support/median.h"
+
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -151,8 +159,7 @@ void WithGame(benchmark::State& state, const std::function<void()>& work)
     fs::create_directories(home);
     ::setenv("XDG_DATA_HOME", home.c_str(), 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    fs::copy_file(VELMO_RESOURCES_PAK, fs::read_symlink("/proc/self/exe").parent_path() / "resources.pak",
-                  fs::copy_options::overwrite_existing);
+    ::setenv("LP_NUM_THREADS", "2", 0);
     {
         CInstanceLock lock;
         velmo::engine::ini description;
@@ -172,6 +179,14 @@ void Present()
 {
     velmo::kernel_graphics->EndScene();
     glFinish();
+}
+
+// The process's processor seconds so far (every thread, the driver's too).
+double ProcessSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 void BeginFrame()
@@ -213,19 +228,39 @@ void BM_BusiestBoardFrame(benchmark::State& state)
             field.Render();
             owner.flying->Render();
         };
+        auto* graphics = velmo::kernel_impl::COglGraphics::Instance();
         std::size_t explosions = 0;
         std::size_t flying = 0;
+        unsigned long draw_calls = 0;
+        std::vector<double> busy, empty, ratios;
         for (auto _ : state) {
             state.PauseTiming();
             prepare();
             explosions = field.GetExplosions().GetSprites().size() + field.GetExplosions().GetEmitters().size();
             flying = owner.flying->GetChips().size();
+            // The empty frame beside each busy one, so a machine whose load
+            // changes slows both alike.
+            double start = ProcessSeconds();
+            BeginFrame();
+            Present();
+            empty.push_back(ProcessSeconds() - start);
+            const unsigned long calls_before = graphics->GetDrawCalls();
+            start = ProcessSeconds();
             state.ResumeTiming();
             draw();
             Present();
+            state.PauseTiming();
+            busy.push_back(ProcessSeconds() - start);
+            draw_calls = graphics->GetDrawCalls() - calls_before;
+            ratios.push_back(empty.back() > 0 ? busy.back() / empty.back() : 0);
+            state.ResumeTiming();
         }
         state.counters["explosions"] = double(explosions);
         state.counters["flying_chips"] = double(flying);
+        state.counters["draw_calls"] = double(draw_calls);
+        state.counters["busy_ms"] = bench::Median(busy) * 1000.0;
+        state.counters["empty_ms"] = bench::Median(empty) * 1000.0;
+        state.counters["ratio"] = bench::Median(ratios);
         // The measured frame once more, into a picture, to compare by eye.
         if (const char* shot = std::getenv("BENCH_BOARD_SHOT")) {
             prepare();

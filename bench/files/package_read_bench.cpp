@@ -1,6 +1,7 @@
 // Reading every file of a package with the mix of a game's resources
-// through the file service, against plain zlib inflate of the same stored
-// data (a copy for the files stored as they are) in the same run.  The mix:
+// through the file service, against plain stdio reads and zlib inflate of the
+// same stored data from a file on disk (read straight for the files stored as
+// they are) in the same run.  The mix:
 // many small XML files (layouts, sprite and sound lists), a few large ones
 // (texts of a language), and art-like PNG pictures, which the pak tool
 // stores as they are.  The figure to watch is plain time / package time
@@ -43,12 +44,18 @@ struct File {
     Kind kind;
     std::uint32_t size;
     bool packed;
-    Bytes payload; // the stored bytes as the reader sees them after deciphering
+    // Where the plain copy holds the stored bytes as the reader sees them
+    // after deciphering, and how many.
+    long offset;
+    std::size_t stored_size;
 };
 
+// The plain reference reads from disk as the package is read: the stored
+// bytes of every file, deciphered, one after the other in a file of their own.
 struct Corpus {
     std::vector<File> files;
     std::uint64_t total = 0;
+    std::FILE* plain = nullptr;
 };
 
 struct Content {
@@ -192,13 +199,28 @@ Corpus OpenPackage(std::uint32_t encipher_limit)
     const std::string path = folder.path + "/bench_" + std::to_string(encipher_limit) + ".pak";
     if (!writer.write(path, path))
         std::abort();
+    static std::FILE* plain = nullptr;
+    if (plain != nullptr)
+        std::fclose(plain);
+    const std::string plain_path = folder.path + "/plain_" + std::to_string(encipher_limit) + ".bin";
+    plain = std::fopen(plain_path.c_str(), "w+b");
+    if (plain == nullptr)
+        std::abort();
     Corpus c;
+    c.plain = plain;
+    long offset = 0;
     for (std::size_t i = 0; i < writer.records().size(); ++i) {
         const auto& record = writer.records()[i];
+        const Bytes stored = Deciphered(record);
+        if (std::fwrite(stored.data(), 1, stored.size(), plain) != stored.size())
+            std::abort();
         c.files.push_back(
-            {record.name, TheContent()[i].kind, record.info.size, record.info.packed != 0, Deciphered(record)});
+            {record.name, TheContent()[i].kind, record.info.size, record.info.packed != 0, offset, stored.size()});
+        offset += static_cast<long>(stored.size());
         c.total += record.info.size;
     }
+    if (std::fflush(plain) != 0)
+        std::abort();
     velmo::kernel_impl::IFileSystemManager::Ini ini;
     ini.working_folder = 2;
     manager = velmo::kernel_impl::CreateFileSystemManager(path.c_str(), ini);
@@ -214,16 +236,23 @@ void ReadFromPackage(const File& file)
     benchmark::DoNotOptimize(stream->GetData());
 }
 
-void InflatePlain(const File& file)
+// Reads the file's stored bytes from the plain copy on disk and inflates
+// them (a file stored as it is is read straight into its buffer).
+void InflatePlain(std::FILE* plain, const File& file)
 {
     std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[file.size]);
+    if (std::fseek(plain, file.offset, SEEK_SET) != 0)
+        std::abort();
     if (file.packed) {
+        std::unique_ptr<std::uint8_t[]> stored(new std::uint8_t[file.stored_size]);
+        if (std::fread(stored.get(), 1, file.stored_size, plain) != file.stored_size)
+            std::abort();
         uLongf size = file.size;
-        if (uncompress(out.get(), &size, file.payload.data(), static_cast<uLong>(file.payload.size())) != Z_OK ||
+        if (uncompress(out.get(), &size, stored.get(), static_cast<uLong>(file.stored_size)) != Z_OK ||
             size != file.size)
             std::abort();
-    } else {
-        std::memcpy(out.get(), file.payload.data(), file.size);
+    } else if (std::fread(out.get(), 1, file.size, plain) != file.size) {
+        std::abort();
     }
     benchmark::DoNotOptimize(out.get());
 }
@@ -258,9 +287,9 @@ void BM_PackageReadAllFiles(benchmark::State& state)
                 double plain = 0;
                 if (round % 2 == 0) {
                     package = Seconds(c, Kind(kind), ReadFromPackage);
-                    plain = Seconds(c, Kind(kind), InflatePlain);
+                    plain = Seconds(c, Kind(kind), [&c](const File& file) { InflatePlain(c.plain, file); });
                 } else {
-                    plain = Seconds(c, Kind(kind), InflatePlain);
+                    plain = Seconds(c, Kind(kind), [&c](const File& file) { InflatePlain(c.plain, file); });
                     package = Seconds(c, Kind(kind), ReadFromPackage);
                 }
                 ratios[kind].push_back(plain / package);

@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -53,6 +54,14 @@ struct Setup {
         chips_depot.Create(file.SelectNode("/*"));
         Fill(*user_record);
     }
+    // The temporary folder goes with the run.
+    ~Setup()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    Setup(const Setup&) = delete;
+    Setup& operator=(const Setup&) = delete;
 
     static void Fill(CUser& user)
     {

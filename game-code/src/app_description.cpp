@@ -45,7 +45,9 @@ void SetGameDescription(velmo::engine::ini& d)
     d.magic_loop_mode = 0;
 
     d.need_clear_scene = true;
+    // The options' frame rates are upper bounds: frames follow the display.
     d.target_fps = 360.0f;
+    d.pace_to_display = true;
     d.show_fps = true;
     d.show_fps_style = "fps";
 

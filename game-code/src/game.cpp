@@ -374,9 +374,9 @@ void CGame::InitStage(int stage)
             velmo::rm_sound_cache->PrecacheById(0);
         break;
     case 20:
+        // The intro's pictures are loaded when the menu opens it, not here:
+        // held from the start they would weigh on every screen before it.
         InstallProfileState();
-        if (common_dialogs_ && FirstStart())
-            common_dialogs_->LoadIntroDialog();
         play_time_timer_.restart();
         play_time_period_ = play_time_period_ms;
         if (log != nullptr) {
@@ -462,16 +462,6 @@ void CGame::InstallProfileState()
     InstallSavedGame(*user_profiles);
     user_profiles->LoadCurProfile();
     hiscores_depot.Create(save_hook_, load_hook_, LocaleNames());
-}
-
-// No profile at all: the intro shows.
-bool CGame::FirstStart() const
-{
-    if (!user_profiles.exists())
-        return false;
-    std::vector<std::string> names;
-    user_profiles->GetUsers(names);
-    return names.empty();
 }
 
 void CGame::PostRun()

@@ -87,7 +87,6 @@ private:
     void LoadEmitters(int stage);
     void CreateProfiles();
     void InstallProfileState();
-    bool FirstStart() const;
     void PrepareDirectEntry(int scene);
     void AddGameScene();
 

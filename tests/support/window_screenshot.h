@@ -5,6 +5,8 @@
 #include "../lib/bitmapio/picture_fixtures.h"
 
 #include "core/handles.h"
+#include "kernel/graphics.h"
+#include "kernel/graphics/impl/ogl_graphics.h"
 #include "kernel/window.h"
 
 #include <SDL_opengl.h>
@@ -14,6 +16,20 @@
 #include <vector>
 
 namespace velmo::test {
+
+// Whether the frame being drawn is in the window's buffer, its batch
+// flushed, so that reading the window now reads it.  A frame the run loop
+// only probes (one like the frame on screen draws nothing) is not: this asks
+// for it drawn, which the loop does at once, calling Render again.
+inline bool DrawnForReading()
+{
+    if (kernel_graphics_internal.is_available() && kernel_graphics_internal->IsProbing()) {
+        kernel_graphics_internal->ForceRedraw();
+        return false;
+    }
+    kernel_impl::COglGraphics::Instance()->FlushBatch();
+    return true;
+}
 
 inline void SaveWindowPng(const std::filesystem::path& path)
 {

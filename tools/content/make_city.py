@@ -194,20 +194,27 @@ def foreground():
     for rx, ry, r in ((14, 758, 22), (44, 764, 14), (1008, 744, 26), (980, 760, 16)):
         pen.ellipse(rx - r, ry - r * 0.7, rx + r, ry + r * 0.5, (112, 104, 96))
         pen.ellipse(rx - r * 0.8, ry - r * 0.68, rx + r * 0.2, ry - r * 0.05, (150, 142, 130))
-    return pen.render((0, 0), WORLD)
+    return cropped(pen.render((0, 0), WORLD))
+
+
+def cropped(picture):
+    """A full-screen layer cut to its drawn part, and where that part stands:
+    the transparent rest would only cost blending every frame."""
+    left, top, right, bottom = picture.getchannel('A').getbbox()
+    return picture.crop((left, top, right, bottom)), (left, top)
 
 
 def background():
     return city_art.coast(WORLD[0], WORLD[1], HORIZON, shore, hills).convert('RGBA')
 
 
-def graphics_script(entries, icons, puzzle_sprites):
+def graphics_script(entries, icons, puzzle_sprites, front_size):
     lines = ['<?xml version="1.0" encoding="utf-8"?>',
              '<!-- Made by tools/content/make_city.py: the city\'s pictures. -->', '<ResourceScript>',
              '    <Texture alias="city_background" file="Textures/City/background.png">',
              '        <Sprite alias="city_background" rect="0, 0, %d, %d"/>' % WORLD, '    </Texture>',
              '    <Texture alias="city_foreground" file="Textures/City/foreground.png">',
-             '        <Sprite alias="city_foreground" rect="0, 0, %d, %d"/>' % WORLD, '    </Texture>']
+             '        <Sprite alias="city_foreground" rect="0, 0, %d, %d"/>' % front_size, '    </Texture>']
     for name, (w, h) in entries:
         lines.append('    <Texture alias="city_%s" file="Textures/City/%s.png">' % (name, name))
         for index, suffix in enumerate(('0', '1', '2', 'highlight')):
@@ -228,7 +235,7 @@ def graphics_script(entries, icons, puzzle_sprites):
     return '\n'.join(lines)
 
 
-def view_layout(order, placed):
+def view_layout(order, placed, front_at):
     """The city view: the coast, each construction with its three levels,
     its highlight, its appear and acquire effects and a salute, the boats."""
     lines = ['<?xml version="1.0" encoding="utf-8"?>',
@@ -276,7 +283,7 @@ def view_layout(order, placed):
                   '        </Construction>']
     lines += ['    </Constructions>',
               '    <Foreground order="2">',
-              '        <Layer><Item type="sprite" alias="city_foreground"/></Layer>',
+              '        <Layer><Item type="sprite" alias="city_foreground" offset="%d, %d"/></Layer>' % front_at,
               '    </Foreground>',
               '</City>', '']
     return '\n'.join(lines)
@@ -343,13 +350,13 @@ def main(argv):
 
     back = background()
     content_files.save_png(outputs.path('Textures/City/background.png'), numpy.asarray(back))
-    front = foreground()
+    front, front_at = foreground()
     content_files.save_png(outputs.path('Textures/City/foreground.png'), numpy.asarray(front))
 
     puzzle_sprites = puzzle_pictures(outputs, puzzles)
     content_files.write_text(outputs.path('Settings/Scenes/City/city_graphics.xml'),
-                             graphics_script(entries, icons, puzzle_sprites))
-    content_files.write_text(outputs.path('Settings/Scenes/City/city_view.xml'), view_layout(order, placed))
+                             graphics_script(entries, icons, puzzle_sprites, front.size))
+    content_files.write_text(outputs.path('Settings/Scenes/City/city_view.xml'), view_layout(order, placed, front_at))
     content_files.write_text(outputs.path('Settings/Scenes/City/city_info_dialog.xml'), info_layout(order))
 
     if args.sheet:
@@ -357,7 +364,7 @@ def main(argv):
         for name in order:
             left, top, _, _ = placed[name]
             city.alpha_composite(drawn[name][2], (left, top))
-        city.alpha_composite(front)
+        city.alpha_composite(front, front_at)
         city.convert('RGB').save(args.sheet)
     outputs.finish(content.read)
 

@@ -286,6 +286,20 @@ class IGraphicsInternal {
 public:
     virtual void SetCallback(int kind, bool (*callback)()) = 0;
     virtual void OffCallback(int kind, bool (*callback)()) = 0;
+
+    // Frames that repeat the picture on screen.  Once the screen has shown
+    // the same frame a few times over, BeginProbe starts a probe scene and
+    // returns true: the scene's drawing is noted but nothing is drawn and
+    // nothing presented.  EndProbe (after that scene's EndScene) ends it and
+    // returns true when the probed frame is the one on screen, so there is
+    // nothing to draw; false when it must be drawn for real.  ForceRedraw
+    // makes the next frame drawn whatever it holds (the window was exposed,
+    // a test reads the frame).
+    virtual bool BeginProbe() = 0;
+    virtual bool EndProbe() = 0;
+    virtual bool IsProbing() const = 0;
+    virtual void ForceRedraw() = 0;
+
     virtual ~IGraphicsInternal() = default;
 };
 

@@ -121,6 +121,9 @@ struct engine::ini : kernel::ini, resources_ini {
     // run loop
     bool need_clear_scene = true;
     float target_fps = 60.0f;
+    // At most the display's refresh rate, and frames that repeat the one on
+    // screen are not drawn again.
+    bool pace_to_display = false;
     bool show_fps = false;
     std::string show_fps_style;
 

@@ -194,6 +194,7 @@ void CreateEngine(engine::ini& description, FillIniCallback fill_ini)
     engine_impl::ILoopProvider::Ini loop_ini;
     loop_ini.need_clear = description.need_clear_scene;
     loop_ini.target_fps = description.target_fps;
+    loop_ini.pace_to_display = description.pace_to_display;
     loop_ini.show_status = description.show_fps;
     loop_ini.style_alias = description.show_fps_style;
     g_loop = engine_impl::CreateLoopSystem(loop_ini);

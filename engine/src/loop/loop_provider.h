@@ -19,6 +19,9 @@ public:
         bool need_clear = true;     // clear the screen before each frame's Render
         float target_fps = 60.0f;   // 0: no pacing; negative: never wait at all
         bool show_status = false;   // the status overlay from the start
+        // Frames at most as often as the display refreshes, and a frame that
+        // repeats the one on screen is not drawn again.
+        bool pace_to_display = false;
         std::string style_alias;    // label style of the overlay; empty: default
     };
 

@@ -45,6 +45,12 @@ public:
     Callback restore_callback = nullptr;
     int callback_registrations = 0;
 
+    // The graphics' answers on frames like the one on screen: whether a
+    // scene is probed, and whether the probed one repeated the screen.
+    bool probe = false;
+    bool probe_repeats = false;
+    float refresh_hz = 0.0f;
+
     int mouse_x = 0, mouse_y = 0;
     std::map<int, std::uint64_t> log_counts;
 
@@ -113,6 +119,18 @@ public:
         now += frame_cost;
     }
     void InputEndFrame() override { journal_.push_back("input.end"); }
+    bool BeginProbeScene() override
+    {
+        if (probe)
+            journal_.push_back("probe");
+        return probe;
+    }
+    bool EndProbeScene() override
+    {
+        journal_.push_back(probe_repeats ? "probe.same" : "probe.new");
+        return probe_repeats;
+    }
+    float DisplayRefreshHz() override { return refresh_hz; }
 
     void GetMousePos(int& x, int& y) override
     {

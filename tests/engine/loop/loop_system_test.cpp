@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -346,6 +347,82 @@ TEST_F(LoopTest, DestroyingTheLoopRemovesItsCallbacks)
         EXPECT_EQ(loop.Run(&runnable_), result::quit);
     }
     EXPECT_TRUE(removed);
+}
+
+// Paced to the display, the target rate is only an upper bound: frames come
+// at most as often as the display refreshes.  A display that cannot tell its
+// rate (a virtual one, without a refresh to wait for) keeps the target's pace.
+TEST(LoopSettings, PacedToTheDisplayTheRefreshBoundsTheRate)
+{
+    struct Case {
+        float target;
+        float refresh_hz;
+        bool paced;
+        float expected_period;
+    };
+    const Case cases[] = {
+        {360.0f, 60.0f, true, 1000.0f / 60.0f},
+        {360.0f, 144.0f, true, 1000.0f / 144.0f},
+        {360.0f, 0.0f, true, 1000.0f / 360.0f}, // unknown refresh (a virtual display)
+        {30.0f, 60.0f, true, 1000.0f / 30.0f}, // a lower target still holds
+        {0.0f, 60.0f, true, 0.0f},             // no pacing stays no pacing
+        {360.0f, 60.0f, false, 1000.0f / 360.0f},
+    };
+    for (const Case& c : cases) {
+        velmo::engine_impl::ILoopProvider::Ini ini;
+        ini.target_fps = c.target;
+        ini.pace_to_display = c.paced;
+        Journal journal;
+        auto host = std::make_unique<FakeLoopHost>(journal);
+        host->refresh_hz = c.refresh_hz;
+        CLoopSystem loop(ini, std::move(host));
+        EXPECT_FLOAT_EQ(loop.GetPeriod(), c.expected_period) << "target " << c.target << ", " << c.refresh_hz << " Hz";
+        EXPECT_EQ(loop.GetTargetFps(), c.target > 0.0f ? c.target : 0.0f) << "the target itself is kept";
+        loop.SetTargetFps(c.target);
+        EXPECT_FLOAT_EQ(loop.GetPeriod(), std::round(c.expected_period)) << "SetTargetFps " << c.target;
+    }
+}
+
+// A frame the graphics find to repeat the screen is probed only (its scene
+// drawn once, without pixels); a probed frame that turns out new is drawn
+// again for real in the same frame.  Without display pacing nothing is probed.
+TEST(LoopSettings, FramesLikeTheScreenAreProbedNotDrawn)
+{
+    using velmo::engine_impl::ILoopProvider;
+    const Journal probed_same = {"begin", "clear", "runnable.render", "cursor.render", "end", "probe.same"};
+    struct Case {
+        bool paced;
+        bool probe;
+        bool repeats;
+        int scenes;
+        bool probed;
+    };
+    const Case cases[] = {
+        {true, true, true, 1, true},   // unchanged: the probe is all
+        {true, true, false, 2, true},  // changed: probe, then drawn
+        {true, false, false, 1, false}, // graphics not sure yet: drawn
+        {false, true, true, 1, false}, // not paced: never probed
+    };
+    for (const Case& c : cases) {
+        Journal journal;
+        FakeRunnable runnable{journal};
+        runnable.end_at_update = 2;
+        auto host = std::make_unique<FakeLoopHost>(journal);
+        host->probe = c.probe;
+        host->probe_repeats = c.repeats;
+        ILoopProvider::Ini ini;
+        ini.target_fps = -1.0f;
+        ini.pace_to_display = c.paced;
+        CLoopSystem loop(ini, std::move(host));
+        loop.Run(&runnable);
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), "begin"), c.scenes) << c.paced << c.probe << c.repeats;
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), "probe"), c.probed ? 1 : 0);
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), "runnable.render"), c.scenes);
+        if (c.probed && c.repeats) {
+            EXPECT_NE(std::search(journal.begin(), journal.end(), probed_same.begin(), probed_same.end()), journal.end())
+                << "the probe runs the whole scene and ends it before asking";
+        }
+    }
 }
 
 TEST(LoopSettings, TargetAndPeriod)

@@ -84,7 +84,8 @@ public:
         ForwardingRunnable::Render();
         if (pending_shot_.empty())
             return;
-        velmo::kernel_impl::COglGraphics::Instance()->FlushBatch();
+        if (!velmo::test::DrawnForReading())
+            return;
         velmo::test::SaveWindowPng(std::filesystem::path(VELMO_SCREENSHOT_DIR) / pending_shot_);
         if (on_shot_)
             on_shot_(pending_shot_);

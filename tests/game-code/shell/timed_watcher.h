@@ -61,7 +61,8 @@ public:
         ForwardingRunnable::Render();
         if (shot_.empty())
             return;
-        velmo::kernel_impl::COglGraphics::Instance()->FlushBatch();
+        if (!velmo::test::DrawnForReading())
+            return;
         velmo::test::SaveWindowPng(std::filesystem::path(VELMO_SCREENSHOT_DIR) / shot_);
         Shot(shot_);
         shots.push_back(shot_);

@@ -14,6 +14,9 @@
 #include "objects/xml.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -269,6 +272,69 @@ TEST_F(PackedContentTest, EveryLetterOfTheStringsIsInEveryStyledFont)
                                                        << " in the font of style " << style.alias;
         }
     }
+}
+
+// The textures of a resource script and its includes, each with the sprite
+// rectangles cut from it (x, y, width, height).
+void CollectSprites(const std::string& name, std::map<std::string, std::vector<std::array<int, 4>>>& out)
+{
+    CXmlFile script;
+    ASSERT_TRUE(kernel_file_system->IsFilePacked(name.c_str()) && script.Open(name.c_str())) << name;
+    const CXmlNodeList includes = script.SelectNodes("/ResourceScript/Include");
+    for (unsigned i = 0; i < includes.GetCount(); ++i)
+        CollectSprites(includes.GetNode(i).GetString("file", ""), out);
+    const CXmlNodeList textures = script.SelectNodes("/ResourceScript/Texture");
+    for (unsigned i = 0; i < textures.GetCount(); ++i) {
+        const CXmlNode texture = textures.GetNode(i);
+        auto& rects = out[texture.GetString("file", "")];
+        const CXmlNodeList sprites = texture.SelectNodes("Sprite");
+        for (unsigned s = 0; s < sprites.GetCount(); ++s) {
+            std::array<int, 4> rect{};
+            const std::string text = sprites.GetNode(s).GetString("rect", "");
+            if (std::sscanf(text.c_str(), "%d , %d , %d , %d", &rect[0], &rect[1], &rect[2], &rect[3]) == 4)
+                rects.push_back(rect);
+        }
+    }
+}
+
+// The game's world, which its screen shows whole.
+constexpr int screen_width = 1024, screen_height = 768;
+
+// A sprite the size of the screen is blended over every pixel of it each
+// frame it is drawn: one whose pixels are mostly fully transparent (a strip
+// of boats along the bottom of an empty screen) wastes nearly all of that,
+// and is to be cut to its drawn part and placed by its offset instead.
+TEST_F(PackedContentTest, NoScreenSizedSpriteIsMostlyTransparent)
+{
+    constexpr double most_transparent = 0.9;
+    std::map<std::string, std::vector<std::array<int, 4>>> sprites;
+    CollectSprites("Settings/graphics.xml", sprites);
+    ASSERT_FALSE(HasFatalFailure());
+    int screen_sized = 0;
+    for (const auto& [file, rects] : sprites) {
+        SCOPED_TRACE(file);
+        std::vector<std::array<int, 4>> large;
+        std::copy_if(rects.begin(), rects.end(), std::back_inserter(large),
+                     [](const auto& r) { return r[2] >= screen_width && r[3] >= screen_height; });
+        if (large.empty())
+            continue;
+        const bytes png = Packed(file);
+        CBitmapIO picture;
+        ASSERT_TRUE(picture.LoadFromMemory(png.data(), static_cast<long>(png.size()))) << picture.GetError();
+        const int width = picture.GetWidth();
+        const int height = picture.GetHeight();
+        for (const auto& r : large) {
+            ++screen_sized;
+            long transparent = 0, all = 0;
+            for (int y = std::max(r[1], 0); y < std::min(r[1] + r[3], height); ++y)
+                for (int x = std::max(r[0], 0); x < std::min(r[0] + r[2], width); ++x, ++all)
+                    transparent += picture.GetPixels()[(static_cast<std::size_t>(y) * width + x) * 4 + 3] == 0;
+            EXPECT_LE(static_cast<double>(transparent), most_transparent * static_cast<double>(all))
+                << "sprite at " << r[0] << ", " << r[1] << ": " << transparent << " of " << all
+                << " pixels fully transparent";
+        }
+    }
+    EXPECT_GT(screen_sized, 0) << "the backgrounds are screen-sized sprites";
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "systems/media.h"
 #include "os/platform.h"
 
+#include <SDL.h>
+
 namespace velmo::engine_impl {
 
 namespace {
@@ -94,6 +96,22 @@ public:
     {
         if (kernel_graphics.is_available())
             kernel_graphics->EndScene();
+    }
+    bool BeginProbeScene() override
+    {
+        return kernel_graphics_internal.is_available() && kernel_graphics_internal->BeginProbe();
+    }
+    bool EndProbeScene() override
+    {
+        return kernel_graphics_internal.is_available() && kernel_graphics_internal->EndProbe();
+    }
+    float DisplayRefreshHz() override
+    {
+        SDL_Window* window = SDL_GL_GetCurrentWindow();
+        SDL_DisplayMode mode{};
+        if (window == nullptr || SDL_GetWindowDisplayMode(window, &mode) != 0)
+            return 0.0f;
+        return static_cast<float>(mode.refresh_rate);
     }
     void InputEndFrame() override
     {

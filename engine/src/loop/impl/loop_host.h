@@ -46,6 +46,14 @@ public:
     virtual void EndScene() = 0;
     virtual void InputEndFrame() = 0;
 
+    // Frames the same as the one on screen (see IGraphicsInternal): true
+    // when the next scene is only a probe; after its EndScene, true when it
+    // repeated the frame on screen.  Hosts without graphics never probe.
+    virtual bool BeginProbeScene() { return false; }
+    virtual bool EndProbeScene() { return false; }
+    // The display's refresh rate in hertz; 0 when unknown.
+    virtual float DisplayRefreshHz() { return 0.0f; }
+
     // What the status overlay shows.
     virtual void GetMousePos(int& x, int& y) = 0;
     // Log records of one kind (ILog::GetCount); 0 without a log.

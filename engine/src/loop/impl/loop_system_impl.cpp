@@ -37,9 +37,10 @@ CLoopSystem::CLoopSystem(const Ini& ini, std::unique_ptr<ILoopHost> host)
     : host_(std::move(host)),
       target_(ini.target_fps > 0.0f ? ini.target_fps : 0.0f),
       no_wait_(ini.target_fps < 0.0f),
-      period_(ini.target_fps > 0.0f ? 1000.0f / ini.target_fps : 0.0f),
+      pace_to_display_(ini.pace_to_display),
       counter_(100)
 {
+    SetPeriod(target_);
     if (kernel_log.is_available())
         kernel_log->Debug("Loop system creating...");
     need_clear_ = ini.need_clear;
@@ -200,6 +201,17 @@ bool CLoopSystem::StepFrame(bool stop_on_end)
 
 void CLoopSystem::RenderFrame()
 {
+    // A frame like the one on screen costs its drawing calls but no pixels.
+    if (pace_to_display_ && host_->BeginProbeScene()) {
+        DrawScene();
+        if (host_->EndProbeScene())
+            return;
+    }
+    DrawScene();
+}
+
+void CLoopSystem::DrawScene()
+{
     host_->BeginScene();
     if (need_clear_)
         host_->ClearScene();
@@ -279,12 +291,25 @@ void CLoopSystem::SetTargetFps(float fps)
 {
     target_ = fps;
     if (fps > 0.0f) {
-        period_ = static_cast<float>(static_cast<std::uint64_t>(1000.0f / fps + 0.5f));
+        SetPeriod(fps);
+        period_ = static_cast<float>(static_cast<std::uint64_t>(period_ + 0.5f));
         // A rate asked for later means pacing is wanted again.
         no_wait_ = false;
     } else {
         period_ = 0.0f;
     }
+}
+
+void CLoopSystem::SetPeriod(float fps)
+{
+    // A display that does not tell its rate (a virtual one, which has no
+    // refresh to wait for either) leaves the target's own sleeping pace.
+    if (fps > 0.0f && pace_to_display_) {
+        const float refresh = host_->DisplayRefreshHz();
+        if (refresh > 0.0f)
+            fps = std::min(fps, refresh);
+    }
+    period_ = fps > 0.0f ? 1000.0f / fps : 0.0f;
 }
 
 void CLoopSystem::ShowStatus(bool show)

@@ -73,6 +73,11 @@ private:
     // False when the runnable ended.
     bool StepFrame(bool stop_on_end);
     void RenderFrame();
+    // Draws and presents one scene: clear, the runnable, overlay, cursor.
+    void DrawScene();
+    // The period for a target rate, the display's refresh (when it is known)
+    // the highest rate when frames are paced to it.
+    void SetPeriod(float fps);
 
     static bool OnActivated();
     static bool OnDeactivated();
@@ -85,6 +90,7 @@ private:
     bool need_clear_ = true;
     float target_ = 0.0f;
     bool no_wait_ = false;
+    bool pace_to_display_ = false;
     float period_ = 0.0f;
     std::uint64_t time_ms_ = 0;
     float time_ = 0.0f;

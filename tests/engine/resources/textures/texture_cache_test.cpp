@@ -156,6 +156,39 @@ TEST_F(TextureCache, PurgeFreesWhatOnlyTheCacheHoldsButNeverGrey)
     EXPECT_EQ(Cache().PurgeUnused(), 0u);
 }
 
+// One file is one texture whatever name reaches it: a picture declared under
+// an alias and also asked for by its path (a splash page names its picture by
+// path, the sprites by alias) is loaded once, either way round; other flags
+// make another texture.  The purge frees it once no one but the cache's
+// names holds it.
+TEST_F(TextureCache, OneFileIsOneTextureWhicheverNameReachesIt)
+{
+    WritePng("Textures/title.png", 8, 8);
+    WritePng("Textures/menu.png", 8, 8);
+    Write("graphics.xml", Script("<Texture alias='title' file='Textures/title.png'/>"
+                                 "<Texture alias='menu' file='Textures/menu.png'/>"));
+    MakeCaches("graphics.xml");
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* path;
+    };
+    const Case cases[] = {{"title", "Textures/title.png", "Textures/title.png"},
+                          {"Textures/menu.png", "menu", "Textures/menu.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        auto first = Cache().GetTexture(c.first, 0);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(Cache().GetTexture(c.second, 0).get(), first.get());
+        const auto grey = Cache().GetTexture(c.path, ITextureCache::flag_gray);
+        ASSERT_TRUE(grey);
+        EXPECT_NE(grey.get(), first.get()) << "a grey load is a texture of its own";
+        first.reset();
+    }
+    EXPECT_EQ(Cache().PurgeUnused(), 4u) << "both shared textures (two names each) are unused";
+    EXPECT_EQ(FailedLoads(), 0) << log_.Dump();
+}
+
 TEST_F(TextureCache, RegisteredTexturesAreFoundByNameUntilRemoved)
 {
     MakeCaches();

@@ -109,9 +109,57 @@ TEST_F(ParticleDrawing, ParticlesNeverWriteIntoTheDefaultEntry)
     e->Render();
     kernel_graphics->EndScene();
     EXPECT_TRUE(kernel_graphics->GetRenderStateAt(RS_DEFAULT) == before);
-    EXPECT_NE(system_->RenderStateFor(true), system_->RenderStateFor(false));
-    EXPECT_EQ(kernel_graphics->GetRenderStateAt(system_->RenderStateFor(true)).dest_blend, BLEND_ONE);
-    EXPECT_EQ(kernel_graphics->GetRenderStateAt(system_->RenderStateFor(false)).dest_blend, BLEND_INVSRCALPHA);
+    ASSERT_NE(system_->ParticleState(), RS_DEFAULT);
+    // One premultiplied state for ordinary and intense layers alike.
+    EXPECT_EQ(kernel_graphics->GetRenderStateAt(system_->ParticleState()).src_blend, BLEND_ONE);
+    EXPECT_EQ(kernel_graphics->GetRenderStateAt(system_->ParticleState()).dest_blend, BLEND_INVSRCALPHA);
+}
+
+// Ordinary and intense layers of many emitters draw in one state: the
+// driver gets one draw for all of them, where switching the blend between
+// layers cost a draw per layer.  What each adds up to stays as it was: a
+// half-alpha ordinary red over grey 64 blends to red 160, an intense one
+// adds to red 192; under a half fade (a closing dialog) each gives half.
+TEST_F(ParticleDrawing, OrdinaryAndIntenseLayersDrawTogetherAndBlendAsBefore)
+{
+    particles::File file = OneEmitter("dot", 1);
+    file.emitters[0].layers[0].color[0] = file.emitters[0].layers[0].color[1] =
+        file.emitters[0].layers[0].color[2] = 0xFF0000;
+    particles::File intense_file = file;
+    intense_file.emitters[0].name = "hot";
+    intense_file.emitters[0].layers[0].flags = particles::LAYER_INTENSE;
+    file.emitters.push_back(intense_file.emitters[0]);
+    Write("dots.vpf", Bytes(file));
+    WriteScript({"dots.vpf"});
+    MakeSystem().Load("particles.xml");
+    std::vector<std::unique_ptr<IMagicEmitter>> emitters;
+    for (int i = 0; i < 8; ++i) {
+        emitters.emplace_back(system_->CreateEmitter(i % 2 == 0 ? "dot" : "hot"));
+        emitters.back()->SetPosition({100.0f + 60.0f * i, 100.0f}, 0);
+        emitters.back()->Play(false);
+        emitters.back()->Update(0.02);
+        emitters.back()->SetAlpha(0.5f);
+    }
+    auto* graphics = kernel_impl::COglGraphics::Instance();
+    for (const float fade : {1.0f, 0.5f}) {
+        SCOPED_TRACE(fade);
+        Begin(0xFF404040);
+        kernel_graphics->SetAlphaFactor(fade);
+        graphics->FlushBatch();
+        const unsigned long draws = graphics->GetDrawCalls();
+        for (auto& e : emitters)
+            e->Render();
+        graphics->FlushBatch();
+        EXPECT_EQ(graphics->GetDrawCalls() - draws, 1u) << "every layer in one draw";
+        const Rgb ordinary = Pixel(100, 100);
+        const Rgb intense = Pixel(160, 100);
+        kernel_graphics->SetAlphaFactor(1.0f);
+        kernel_graphics->EndScene();
+        EXPECT_NEAR(ordinary.r, 64 + (255 - 64) * 0.5f * fade, 2);
+        EXPECT_NEAR(ordinary.g, 64 - 64 * 0.5f * fade, 2);
+        EXPECT_NEAR(intense.r, 64 + 255 * 0.5f * fade, 2);
+        EXPECT_NEAR(intense.g, 64, 2) << "added: what is below stays whole";
+    }
 }
 
 TEST_F(ParticleDrawing, ItemsLargerThanTheAtlasAreSkippedWithOneLine)

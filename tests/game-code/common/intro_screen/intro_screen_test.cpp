@@ -71,6 +71,9 @@ public:
     }
     void Render() override
     {
+        // Frames are read here as they come: none is only probed.
+        if (!velmo::test::DrawnForReading())
+            return;
         if (!Playing()) {
             ForwardingRunnable::Render();
             return;

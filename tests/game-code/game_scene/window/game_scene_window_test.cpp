@@ -107,7 +107,8 @@ public:
     {
         ForwardingRunnable::Render();
         if (!shot.empty()) {
-            velmo::kernel_impl::COglGraphics::Instance()->FlushBatch();
+            if (!velmo::test::DrawnForReading())
+                return;
             velmo::test::SaveWindowPng(fs::path(VELMO_SCREENSHOT_DIR) / shot);
             shots.push_back(shot);
             shot.clear();

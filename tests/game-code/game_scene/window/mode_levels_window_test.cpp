@@ -156,7 +156,8 @@ public:
     {
         ForwardingRunnable::Render();
         if (!shot_.empty()) {
-            velmo::kernel_impl::COglGraphics::Instance()->FlushBatch();
+            if (!velmo::test::DrawnForReading())
+                return;
             velmo::test::SaveWindowPng(fs::path(VELMO_SCREENSHOT_DIR) / shot_);
             shots.push_back(shot_);
             shot_.clear();

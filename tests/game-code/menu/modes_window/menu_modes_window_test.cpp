@@ -111,7 +111,8 @@ public:
         ForwardingRunnable::Render();
         if (shot_.empty())
             return;
-        velmo::kernel_impl::COglGraphics::Instance()->FlushBatch();
+        if (!velmo::test::DrawnForReading())
+            return;
         velmo::test::SaveWindowPng(fs::path(VELMO_SCREENSHOT_DIR) / shot_);
         shots.push_back(shot_);
         shot_.clear();

@@ -253,7 +253,8 @@ TEST_F(GameStagesTest, EachStageLogsItsLinesAndDoesItsWork)
         {20, nullptr,
          [this] {
              EXPECT_TRUE(hiscores_depot.exists());
-             EXPECT_TRUE(game_->GetCommonDialogs()->GetIntroDialog()) << "a first start shows the intro";
+             EXPECT_FALSE(game_->GetCommonDialogs()->GetIntroDialog())
+                 << "a first start shows the intro, loaded when the menu opens it";
              EXPECT_TRUE(log_.Contains("Game initialized in"));
              EXPECT_TRUE(log_.Contains("Running Marvanta 1.0..."));
              // The game is what a profile stores now.

@@ -131,7 +131,8 @@ public:
         ForwardingRunnable::Render();
         if (shot_.empty())
             return;
-        velmo::kernel_impl::COglGraphics::Instance()->FlushBatch();
+        if (!velmo::test::DrawnForReading())
+            return;
         if (!look_.empty()) {
             EXPECT_GE(LitPoints(), 24) << look_ << " is (nearly) black: " << shot_;
             look_.clear();

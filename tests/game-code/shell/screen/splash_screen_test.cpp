@@ -43,6 +43,9 @@ public:
 
     void Render() override
     {
+        // Frames are read here as they come: none is only probed.
+        if (!velmo::test::DrawnForReading())
+            return;
         ForwardingRunnable::Render();
         const auto* splash = dynamic_cast<const CSplashScene*>(game_->GetCurrentScene().get());
         if (splash == nullptr)

@@ -62,7 +62,8 @@ public:
         const auto& loading = splash->GetInitDialog();
         if (!loading || loading->GetOpenState() != AWidget::OPENED || loading->GetStage() < 2)
             return;
-        velmo::kernel_impl::COglGraphics::Instance()->FlushBatch();
+        if (!velmo::test::DrawnForReading())
+            return;
         velmo::test::SaveWindowPng(fs::path(VELMO_SCREENSHOT_DIR) / "widescreen_splash.png");
         shot = true;
         width = velmo::kernel_window->GetWidth(velmo::WS_CURRENT);

@@ -39,6 +39,11 @@ GlContext CreateGlContext(SDL_Window* window, bool depth)
         SDL_GL_DeleteContext(context);
         return nullptr;
     }
+    // Frames wait for the display's refresh: adaptive where the driver has
+    // it (a late frame is shown at once), else plain.  A driver without
+    // either (a virtual display) leaves the run loop's own pacing alone.
+    if (SDL_GL_SetSwapInterval(-1) != 0)
+        SDL_GL_SetSwapInterval(1);
     return context;
 }
 

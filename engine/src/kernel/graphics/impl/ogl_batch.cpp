@@ -204,6 +204,38 @@ const COglGraphics::BatchPrograms* COglGraphics::BatchProgramsForTarget() const
     return made != nullptr && made->modulated != 0 ? made : nullptr;
 }
 
+void COglGraphics::DrawBatch(const char* base, int count, unsigned program)
+{
+    if (program != 0)
+        use_program_(program);
+    switch (batch_kind_) {
+    case kQuads:
+        glVertexPointer(3, GL_FLOAT, kStride, base);
+        glTexCoordPointer(2, GL_FLOAT, kStride, base + 16);
+        glColorPointer(4, GL_UNSIGNED_BYTE, kStride, base + 12);
+        glDrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_SHORT, indices_in_use_->GetBuffer());
+        break;
+    case kTriangles:
+        glVertexPointer(3, GL_FLOAT, kStride, base);
+        glTexCoordPointer(2, GL_FLOAT, kStride, base + 16);
+        glColorPointer(4, GL_UNSIGNED_BYTE, kStride, base + 12);
+        glDrawArrays(GL_TRIANGLES, 0, count * 3);
+        break;
+    default:
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glVertexPointer(3, GL_FLOAT, kStride, base);
+        glColorPointer(4, GL_UNSIGNED_BYTE, kStride, base + 12);
+        glDrawArrays(GL_LINES, 0, count * 2);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        break;
+    }
+    if (program != 0) {
+        use_program_(0);
+        ++program_draws_;
+    }
+    ++draw_calls_;
+}
+
 void COglGraphics::Flush(bool final)
 {
     if (batch_base_ == nullptr)
@@ -219,34 +251,19 @@ void COglGraphics::Flush(bool final)
             const BatchPrograms& made = *BatchProgramsForTarget();
             program = batch_opaque_white_ && made.textured != 0 ? made.textured : made.modulated;
         }
-        if (program != 0)
-            use_program_(program);
-        switch (batch_kind_) {
-        case kQuads:
-            glVertexPointer(3, GL_FLOAT, kStride, base);
-            glTexCoordPointer(2, GL_FLOAT, kStride, base + 16);
-            glColorPointer(4, GL_UNSIGNED_BYTE, kStride, base + 12);
-            glDrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_SHORT, indices_in_use_->GetBuffer());
-            break;
-        case kTriangles:
-            glVertexPointer(3, GL_FLOAT, kStride, base);
-            glTexCoordPointer(2, GL_FLOAT, kStride, base + 16);
-            glColorPointer(4, GL_UNSIGNED_BYTE, kStride, base + 12);
-            glDrawArrays(GL_TRIANGLES, 0, count * 3);
-            break;
-        default:
-            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-            glVertexPointer(3, GL_FLOAT, kStride, base);
-            glColorPointer(4, GL_UNSIGNED_BYTE, kStride, base + 12);
-            glDrawArrays(GL_LINES, 0, count * 2);
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            break;
+        if (screen_scene_) {
+            Note(batch_kind_);
+            Note(count);
+            Note(texture_.get());
+            Note(current_index_);
+            Note(program);
+            Note(world_transform_);
+            Note(viewport_);
+            Note(screen_transform_);
+            Note(base, static_cast<std::size_t>(batch_cursor_ - batch_base_) * sizeof(Vertex));
         }
-        if (program != 0) {
-            use_program_(0);
-            ++program_draws_;
-        }
-        ++draw_calls_;
+        if (!probing_)
+            DrawBatch(base, count, program);
         batch_count_ = 0;
         batch_opaque_white_ = true;
     }
@@ -424,6 +441,11 @@ void COglGraphics::RenderVertexArray(const VertexArray& array)
 {
     if (batch_base_ == nullptr)
         return;
+    if (screen_scene_) {
+        // Buffers the signature cannot follow: such a frame is always new.
+        probe_unknown_ = true;
+        Note(draw_calls_);
+    }
     if (!vertex_array_mode_) {
         FlushIfAny();
         vertex_array_mode_ = true;

@@ -13,6 +13,7 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <cstring>
 #include <string>
 
 namespace velmo::kernel_impl {
@@ -98,6 +99,7 @@ COglGraphics::COglGraphics(const IGraphicsManager::Ini& ini)
         kernel_window_internal->SetCallback(WCB_MODE_SWITCHED, &COglGraphics::OnModeSwitched);
         kernel_window_internal->SetCallback(WCB_CLOSE, &COglGraphics::OnClose);
     }
+    SDL_AddEventWatch(&COglGraphics::OnWindowEvent, this);
 
     // The 3D device makes its resources through the working service.
     initialised_ = true;
@@ -108,6 +110,7 @@ COglGraphics::~COglGraphics()
 {
     if (ILog* log = Log())
         log->Debug("Graphics system (Open GL) destroying...");
+    SDL_DelEventWatch(&COglGraphics::OnWindowEvent, this);
     delete graphics3d_;
     graphics3d_ = nullptr;
 
@@ -177,6 +180,63 @@ void COglGraphics::OffCallback(int kind, bool (*callback)())
         return;
     }
     callbacks_.Remove(callback);
+}
+
+int COglGraphics::OnWindowEvent(void* graphics, SDL_Event* event)
+{
+    // A window shown again or resized holds no frame of ours.
+    if (event->type == SDL_WINDOWEVENT &&
+        (event->window.event == SDL_WINDOWEVENT_EXPOSED || event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+         event->window.event == SDL_WINDOWEVENT_SHOWN || event->window.event == SDL_WINDOWEVENT_RESTORED))
+        static_cast<COglGraphics*>(graphics)->ForceRedraw();
+    return 1;
+}
+
+void COglGraphics::Note(const void* bytes, std::size_t size)
+{
+    // FNV-style mixing a word at a time: a frame's vertices are hashed each
+    // frame, so this must cost little beside drawing them.
+    constexpr std::uint64_t prime = 0x100000001b3ull;
+    std::uint64_t h = frame_signature_;
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    for (; size >= 8; size -= 8, p += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, 8);
+        h = (h ^ word) * prime;
+    }
+    for (; size > 0; --size, ++p)
+        h = (h ^ *p) * prime;
+    frame_signature_ = h;
+}
+
+bool COglGraphics::BeginProbe()
+{
+    // Three frames the same: both buffers of the window hold that picture.
+    constexpr unsigned frames_before_probing = 2;
+    if (!initialised_ || in_scene_ || force_redraw_ || same_frames_ < frames_before_probing)
+        return false;
+    probing_ = true;
+    probe_unknown_ = false;
+    return true;
+}
+
+bool COglGraphics::EndProbe()
+{
+    if (!probing_)
+        return false;
+    probing_ = false;
+    const bool same = !probe_unknown_ && !force_redraw_ && frame_signature_ == shown_signature_;
+    if (same)
+        ++repeated_frames_;
+    else
+        same_frames_ = 0;
+    return same;
+}
+
+void COglGraphics::ForceRedraw()
+{
+    force_redraw_ = true;
+    same_frames_ = 0;
 }
 
 bool COglGraphics::OnModeSwitched()
@@ -304,6 +364,11 @@ void COglGraphics::BeginScene(const core::dynamic_interface<ITarget>& target)
         ogl_target_ = next;
     }
     matrix_set_ = false;
+    screen_scene_ = ogl_target_ == nullptr;
+    if (screen_scene_)
+        frame_signature_ = 0xcbf29ce484222325ull;
+    else
+        NoteTextureChange();
     if (ogl_target_ != nullptr)
         ogl_target_->Bind();
     // Every scene starts with texturing off, whatever the last one drew with:
@@ -321,6 +386,12 @@ void COglGraphics::BeginScene(const core::dynamic_interface<ITarget>& target)
 void COglGraphics::Clear(unsigned color, unsigned flags)
 {
     if (!initialised_)
+        return;
+    if (screen_scene_) {
+        Note(color);
+        Note(flags);
+    }
+    if (probing_)
         return;
     const bool depth = ogl_target_ != nullptr ? ogl_target_->HasDepth() : use_depth_buffer_;
     glClearDepth(1.0);
@@ -344,10 +415,19 @@ void COglGraphics::EndScene()
     if (!initialised_ || batch_base_ == nullptr)
         return;
     Flush(true);
-    if (ogl_target_ != nullptr)
+    if (ogl_target_ != nullptr) {
         ogl_target_->Unbind();
-    else
-        FlushGlContext(window_);
+    } else {
+        Note(TextureChanges());
+        if (!probing_) {
+            FlushGlContext(window_);
+            ++presented_frames_;
+            same_frames_ = !force_redraw_ && frame_signature_ == shown_signature_ ? same_frames_ + 1 : 0;
+            shown_signature_ = frame_signature_;
+            force_redraw_ = false;
+        }
+    }
+    screen_scene_ = false;
     in_scene_ = false;
     if (recreate_pending_) {
         RecreateLostResources();
@@ -443,6 +523,10 @@ void COglGraphics::SetMatrix(int index, const Matrix4& matrix)
     if (index < 1 || index > 3)
         return;
     FlushIfAny();
+    if (screen_scene_) {
+        Note(index);
+        Note(matrix);
+    }
     matrix_set_ = true;
     Matrix4& stored = matrices_[index - 1];
     stored = matrix;

@@ -12,9 +12,12 @@
 #include "kernel/graphics/impl/screen_transform.h"
 #include "kernel/window.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace velmo::kernel_impl {
 
@@ -45,6 +48,10 @@ public:
     // IGraphicsInternal
     void SetCallback(int kind, bool (*callback)()) override;
     void OffCallback(int kind, bool (*callback)()) override;
+    bool BeginProbe() override;
+    bool EndProbe() override;
+    bool IsProbing() const override { return probing_; }
+    void ForceRedraw() override;
 
     // IGraphics: service, scenes and transforms
     unsigned GetVideoMemory() override;
@@ -114,6 +121,10 @@ public:
     unsigned long GetCurrentStateIndex() const { return current_index_; }
     unsigned long GetBatchCount() const { return batch_count_; }
     int GetBatchKind() const { return batch_kind_; }
+    // Screen frames presented, and frames probed that repeated the screen
+    // (not drawn), since creation.
+    unsigned long GetPresentedFrames() const { return presented_frames_; }
+    unsigned long GetRepeatedFrames() const { return repeated_frames_; }
     // OpenGL draw calls made since creation.
     unsigned long GetDrawCalls() const { return draw_calls_; }
     // Those of them the batch program drew, and whether the driver made it.
@@ -135,6 +146,14 @@ private:
     void ResetWorldTransform();
     void LogGlInfo();
     static bool OnModeSwitched();
+    static int OnWindowEvent(void* graphics, SDL_Event* event);
+    // Adds bytes to the current frame's signature.
+    void Note(const void* bytes, std::size_t size);
+    template <class T>
+    void Note(const T& value)
+    {
+        Note(&value, sizeof value);
+    }
     static bool OnClose();
     // Restores the current texture's binding after a resource operation that
     // bound another texture.
@@ -144,6 +163,8 @@ private:
 
     // Batch (ogl_batch.cpp)
     void Flush(bool final);
+    // One OpenGL draw of the batch's `count` primitives at `base`.
+    void DrawBatch(const char* base, int count, unsigned program);
     void FlushIfAny()
     {
         if (batch_count_ != 0)
@@ -243,6 +264,19 @@ private:
     bool batch_opaque_white_ = true;
     void (*use_program_)(unsigned program) = nullptr;
     void (*delete_program_)(unsigned program) = nullptr;
+    // The signature of what the screen scene drew so far, and of the frame on
+    // screen; how many frames shown in a row had that signature.  A probe
+    // scene draws nothing; `probe_unknown_` when it met drawing the
+    // signature cannot follow.
+    std::uint64_t frame_signature_ = 0;
+    std::uint64_t shown_signature_ = 0;
+    unsigned same_frames_ = 0;
+    bool screen_scene_ = false;
+    bool probing_ = false;
+    bool probe_unknown_ = false;
+    bool force_redraw_ = true;
+    unsigned long presented_frames_ = 0;
+    unsigned long repeated_frames_ = 0;
     unsigned long draw_calls_ = 0;
     unsigned long program_draws_ = 0;
 

@@ -24,6 +24,8 @@ namespace velmo::kernel_impl {
 
 namespace {
 
+std::uint64_t g_texture_changes = 0;
+
 const char* const kNoValidTexture = "Error: there is no valid texture object.";
 
 GLenum BindingOf(unsigned target)
@@ -63,6 +65,7 @@ void UploadRectangle(unsigned target, const std::uint32_t* pixels, int row_lengt
 {
     if (width <= 0 || height <= 0)
         return;
+    NoteTextureChange();
     glPixelStorei(GL_UNPACK_ROW_LENGTH, row_length);
     glTexSubImage2D(target, 0, x, y, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                     pixels + static_cast<std::size_t>(y) * row_length + x);
@@ -80,6 +83,7 @@ void UploadRectangle(unsigned target, const std::uint32_t* pixels, int row_lengt
 unsigned MakeOglTexture(unsigned target, const core::size2<int>& size, const std::uint32_t* pixels,
                         const core::size2<int>& img_size)
 {
+    NoteTextureChange();
     GLuint name = 0;
     glGenTextures(1, &name);
     const ScopedBinding binding(target, name);
@@ -263,6 +267,7 @@ void COglIncTexture::Unlock()
     if (read_only_ || !pixels_ || ogl_name_ == 0 || lock_bottom_ <= lock_top_)
         return;
     repeating_stale_ = true;
+    NoteTextureChange();
     {
         // Whole rows: the pixel copy's rows are the texture's rows.
         const ScopedBinding binding(ogl_target_, ogl_name_);
@@ -522,6 +527,16 @@ void ReleaseOglResources()
     COglTarget::ForEachObj([](COglTarget& target) { target.ReleaseOglData(); });
     COglVertexBuffer::ForEachObj([](COglVertexBuffer& buffer) { buffer.ReleaseMemory(); });
     COglIndexBuffer::ForEachObj([](COglIndexBuffer& buffer) { buffer.ReleaseMemory(); });
+}
+
+void NoteTextureChange()
+{
+    ++g_texture_changes;
+}
+
+std::uint64_t TextureChanges()
+{
+    return g_texture_changes;
 }
 
 } // namespace velmo::kernel_impl

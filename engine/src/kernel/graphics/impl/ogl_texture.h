@@ -163,4 +163,10 @@ int RoundUpToPowerOfTwo(int value);
 // The objects stay alive, empty, for whoever still holds them.
 void ReleaseOglResources();
 
+// Counts every change of any texture's pixels (a texture made, uploaded or
+// drawn into): a frame that draws the same quads with the same textures
+// looks the same only while this count stands still.
+void NoteTextureChange();
+std::uint64_t TextureChanges();
+
 } // namespace velmo::kernel_impl

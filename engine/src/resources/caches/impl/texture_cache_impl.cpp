@@ -6,6 +6,8 @@
 #include "kernel/log.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace velmo::resources_impl {
@@ -78,10 +80,19 @@ bool CTextureCache::Precache(const char* path)
 
 unsigned long CTextureCache::PurgeUnused()
 {
+    // A texture that several names reach (an alias and its file's path) is
+    // unused when the cache's entries are all that hold it.
+    std::unordered_map<ITexture*, unsigned> holders;
+    for (const auto& [key, entry] : cache_.entries())
+        if (entry.texture)
+            ++holders[entry.texture.get()];
+    std::unordered_set<ITexture*> unused;
+    for (const auto& [texture, count] : holders)
+        if (!texture->IsGrayed() && reference_count(*texture) == count)
+            unused.insert(texture);
     unsigned long freed = 0;
     for (auto& [key, entry] : cache_.entries()) {
-        ITexture* texture = entry.texture.get();
-        if (texture != nullptr && !texture->IsGrayed() && reference_count(*texture) == 1) {
+        if (entry.texture && unused.count(entry.texture.get()) != 0) {
             entry.texture.reset();
             ++freed;
         }
@@ -89,10 +100,27 @@ unsigned long CTextureCache::PurgeUnused()
     return freed;
 }
 
+const core::dynamic_interface<ITexture>* CTextureCache::LoadedFile(const std::string& file, std::uint32_t flags)
+{
+    std::string wanted = file;
+    core::normalize_path(wanted);
+    for (const auto& [key, entry] : cache_.entries()) {
+        if (!entry.texture || entry.flags != flags || entry.file.empty())
+            continue;
+        std::string held = entry.file;
+        core::normalize_path(held);
+        if (held == wanted)
+            return &entry.texture;
+    }
+    return nullptr;
+}
+
 const core::dynamic_interface<ITexture>& CTextureCache::Load(const std::string& key, TextureCacheEntry& entry)
 {
-    if (!entry.texture)
-        entry.texture = load_texture(entry.file, entry.flags, key);
+    if (!entry.texture) {
+        const core::dynamic_interface<ITexture>* loaded = LoadedFile(entry.file, entry.flags);
+        entry.texture = loaded != nullptr ? *loaded : load_texture(entry.file, entry.flags, key);
+    }
     return entry.texture;
 }
 
@@ -103,7 +131,9 @@ core::dynamic_interface<ITexture> CTextureCache::GetTexture(const char* name, un
     const std::string key = texture_key(name, flags);
     if (TextureCacheEntry* entry = cache_.find(key.c_str()))
         return Load(key, *entry);
-    core::dynamic_interface<ITexture> texture = load_texture(name, flags, key);
+    // A path to a file an alias has loaded already gets that texture.
+    const core::dynamic_interface<ITexture>* loaded = LoadedFile(name, flags);
+    core::dynamic_interface<ITexture> texture = loaded != nullptr ? *loaded : load_texture(name, flags, key);
     if (texture)
         cache_.put(key, TextureCacheEntry(texture, 0, name, flags));
     return texture;

@@ -2,7 +2,9 @@
 // path, grey copies and textures registered by name, all in one map.  Keys:
 // the alias as written; a path's normalised form with its flags (see
 // GetTexture); "(GRAY)" and the source's name for grey copies; the texture's
-// own name for registered ones.  A texture loaded here is named after its key.
+// own name for registered ones.  A texture loaded here is named after the
+// key it was first loaded by; every other name of its file (an alias and the
+// file's path) shares it.
 #pragma once
 
 #include "resources/caches/impl/script_cache.h"
@@ -52,6 +54,10 @@ private:
     // Loads an entry's texture under `key` unless it is loaded; an entry with
     // no file (a registered texture that was purged) has nothing to load.
     const core::dynamic_interface<ITexture>& Load(const std::string& key, TextureCacheEntry& entry);
+    // The texture some entry has loaded from `file` (compared normalised)
+    // with `flags`, so that one file is one texture whatever name reaches
+    // it; null when none has.
+    const core::dynamic_interface<ITexture>* LoadedFile(const std::string& file, std::uint32_t flags);
 };
 
 } // namespace velmo::resources_impl

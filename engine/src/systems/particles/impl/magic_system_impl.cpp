@@ -210,6 +210,7 @@ void CMagicEmitterImpl::Render()
         return;
     const float keep = transparency_ != 0.0f ? 1.0f - transparency_ : 1.0f;
     const float scale = effect_->GetScale();
+    const float faded = kernel_graphics->GetAlphaFactor();
     QuadArray& quads = system_->Quads();
     const auto& layers = effect_->Layers();
     for (std::size_t n = layers.size(); n-- > 0;) {
@@ -218,6 +219,7 @@ void CMagicEmitterImpl::Render()
         const CMagicSystem::Placement* place = system_->PlacementOf(image_base_ + d.image);
         if (layer.particles.empty() || place == nullptr || place->atlas < 0)
             continue;
+        const bool intense = (d.flags & particles::LAYER_INTENSE) != 0;
         quads.vertices.resize(layer.particles.size() * 4);
         Vertex* v = quads.vertices.data();
         for (const Particle& p : layer.particles) {
@@ -232,12 +234,16 @@ void CMagicEmitterImpl::Render()
             std::uint32_t a = static_cast<std::uint32_t>(alpha + 0.5f);
             if (transparency_ != 0.0f)
                 a = static_cast<std::uint32_t>(std::lround(std::clamp(a * keep, 0.0f, 255.0f)));
+            // Premultiplied by the alpha the graphics will draw with (theirs
+            // scales the vertex alpha only); an intense layer's alpha is 0,
+            // so what is below shows through whole: its colour is added.
+            const float cover = static_cast<float>(a) * faded / 255.0f;
             const std::uint32_t c0 = d.color[from], c1 = d.color[from + 1];
-            std::uint32_t color = a << 24;
+            std::uint32_t color = intense ? 0u : a << 24;
             for (int shift = 0; shift < 24; shift += 8) {
                 const float x0 = static_cast<float>((c0 >> (16 - shift)) & 0xFF);
                 const float x1 = static_cast<float>((c1 >> (16 - shift)) & 0xFF);
-                color |= static_cast<std::uint32_t>(x0 + (x1 - x0) * f + 0.5f) << shift;
+                color |= static_cast<std::uint32_t>((x0 + (x1 - x0) * f) * cover + 0.5f) << shift;
             }
             float cx = half, sx = 0.0f;
             if (p.angle != 0.0f) {
@@ -262,7 +268,7 @@ void CMagicEmitterImpl::Render()
         }
         quads.count = layer.particles.size();
         quads.tex = system_->AtlasTexture(place->atlas);
-        quads.state = system_->RenderStateFor((d.flags & particles::LAYER_INTENSE) != 0);
+        quads.state = system_->ParticleState();
         kernel_graphics->RenderQuads(quads);
     }
 }
@@ -275,12 +281,12 @@ CMagicSystem::CMagicSystem(const Ini& ini)
     if (kernel_log.is_available())
         kernel_log->Debug("Magic particles system creating...");
     if (kernel_graphics.is_available()) {
-        RenderState normal;
-        normal.dest_blend = BLEND_INVSRCALPHA;
-        normal_state_ = kernel_graphics->AddRenderState(normal);
-        RenderState intense = normal;
-        intense.dest_blend = BLEND_ONE;
-        intense_state_ = kernel_graphics->AddRenderState(intense);
+        velmo::RenderState premultiplied;
+        // Intense layers are drawn with alpha 0: no alpha test may drop them.
+        premultiplied.alpha_test_enable = false;
+        premultiplied.src_blend = BLEND_ONE;
+        premultiplied.dest_blend = BLEND_INVSRCALPHA;
+        state_ = kernel_graphics->AddRenderState(premultiplied);
     }
 }
 
@@ -510,8 +516,10 @@ void CMagicSystem::DrawItem(const particles::Image& image, const Placement& plac
         std::uint32_t* target = out + static_cast<std::size_t>(r) * pitch;
         for (int c = 0; c < image.width; ++c) {
             const std::uint8_t* px = row + static_cast<std::size_t>(columns[c]) * 4;
-            target[c] = (std::uint32_t(px[3]) << 24) | (std::uint32_t(px[0]) << 16) | (std::uint32_t(px[1]) << 8) |
-                        px[2];
+            // Premultiplied, as the particles' render state blends.
+            const std::uint32_t a = px[3];
+            const auto times_alpha = [a](std::uint8_t c) { return (std::uint32_t(c) * a + 127) / 255; };
+            target[c] = (a << 24) | (times_alpha(px[0]) << 16) | (times_alpha(px[1]) << 8) | times_alpha(px[2]);
         }
     }
     texture.Unlock();

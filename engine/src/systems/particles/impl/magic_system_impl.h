@@ -107,7 +107,8 @@ public:
         return image < placements_.size() ? &placements_[image] : nullptr;
     }
     const core::dynamic_interface<ITexture>& AtlasTexture(int atlas) const { return atlases_[atlas]; }
-    unsigned long RenderStateFor(bool intense) const { return intense ? intense_state_ : normal_state_; }
+    // The one render state of every particle layer (see state_).
+    unsigned long ParticleState() const { return state_; }
     QuadArray& Quads() { return quads_; }
 
     // What tests look at.
@@ -139,10 +140,13 @@ private:
     std::vector<Placement> placements_;
     std::vector<core::dynamic_interface<ITexture>> atlases_;
 
-    // Particles never write into a render-state entry: ordinary and intense
-    // lists each have their own, so no other drawable's state ever changes.
-    unsigned long normal_state_ = RS_DEFAULT;
-    unsigned long intense_state_ = RS_DEFAULT;
+    // Particles never write into a render-state entry: they have their own,
+    // so no other drawable's state ever changes.  The atlases hold
+    // premultiplied colour and the state blends premultiplied (source times
+    // one), so ordinary layers (colour with their alpha) and intense ones
+    // (colour with alpha 0: added to what is below) share it, and the layers
+    // of every emitter go to the driver in one draw instead of one each.
+    unsigned long state_ = RS_DEFAULT;
     QuadArray quads_;
 };
 
