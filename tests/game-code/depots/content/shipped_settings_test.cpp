@@ -8,10 +8,12 @@
 #include "core/random.h"
 #include "kernel/file_system.h"
 #include "pak_writer.h"
+#include "scenes/game/depots/level_play_statistics.h"
 #include "scenes/game/depots/record_readers.h"
 #include "scenes/game/gamefield/level_file.h"
 #include "scenes/shop/epochs_depot.h"
 #include "user/hiscores.h"
+#include "user_event_depot.h"
 
 #include <algorithm>
 #include <map>
@@ -529,6 +531,104 @@ TEST_F(ShippedSettingsTest, TheCityShowsEveryConstructionOfTheCatalogue)
     for (const std::string& music : musics)
         EXPECT_TRUE(known.count(music)) << music;
     EXPECT_TRUE(reports_.All().empty()) << reports_.Dump();
+}
+
+} // namespace
+} // namespace velmo::test
+
+namespace velmo::test {
+namespace {
+
+// The constructions a player can buy: those of the epochs.
+std::vector<std::string> BuyableConstructions()
+{
+    std::vector<std::string> out;
+    for (const EpochDesc& epoch : epochs_depot->GetEpochs())
+        for (const ConstructionDesc& c : epoch.constructions)
+            out.push_back(c.id);
+    return out;
+}
+
+// Every id a rule names is something the game has: the constructions the
+// city rules raise and watch are in the catalogue, the trophies they give
+// stand in the trophy room, the rules they open exist.
+TEST_F(ShippedSettingsTest, EveryRuleNamesRealConstructionsTrophiesAndRules)
+{
+    CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
+    const std::vector<std::string> buyable = BuyableConstructions();
+    const std::set<std::string> catalogue(buyable.begin(), buyable.end());
+    const CXmlFile room("Settings/Scenes/Common/trophy_room.xml", false);
+    std::set<std::string> trophies;
+    const CXmlNodeList controls = room.SelectNodes("//Control[@type='TROPHY']");
+    for (unsigned i = 0; controls.IsValid() && i < controls.GetCount(); ++i)
+        trophies.insert(controls.GetNode(i).GetString("id", ""));
+    ASSERT_FALSE(trophies.empty());
+
+    const CUserEventDepot depot;
+    std::set<std::string> rules;
+    for (const UserEventData& rule : depot.GetDefaultEvents())
+        rules.insert(rule.id);
+    for (const UserEventData& rule : depot.GetDefaultEvents()) {
+        if (rule.condition.type == IF_PLAYER_BUILT_CONSTRUCTION) {
+            EXPECT_TRUE(catalogue.count(rule.condition.id_text)) << rule.id << ": " << rule.condition.id_text;
+        }
+        for (const UserEventAction& action : rule.actions) {
+            if (action.type == THEN_CITY_UPGRADE_BUILDING) {
+                EXPECT_TRUE(catalogue.count(action.id_text)) << rule.id << ": " << action.id_text;
+                EXPECT_TRUE(action.upgrade == 1 || action.upgrade == 2) << rule.id;
+            } else if (action.type == THEN_PLAYER_ADD_TROPHY) {
+                EXPECT_TRUE(trophies.count(action.id_text)) << rule.id << ": " << action.id_text;
+            } else if (action.type == THEN_USER_EVENT_AVAILABLE) {
+                for (const std::string& id : SplitRuleIds(action.id_text))
+                    EXPECT_TRUE(rules.count(id)) << rule.id << " opens " << id;
+            }
+        }
+    }
+    EXPECT_TRUE(reports_.All().empty()) << reports_.Dump();
+    DestroyEpochsDepot();
+}
+
+// The city grows with play: every construction, once bought, is finished
+// (upgrade 1) after the next completed level and decorated (upgrade 2) a
+// few levels later, by the shipped rules alone; the first upgrade earns its
+// trophy.
+TEST_F(ShippedSettingsTest, EveryBoughtConstructionIsRaisedToItsDecoratedUpgradeByPlay)
+{
+    CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
+    user_event_depot.Create();
+    SetMode(GAME_MODE_ADVENTURE, 5);
+    const std::vector<std::string> buyable = BuyableConstructions();
+    ASSERT_EQ(buyable.size(), 28u);
+    LevelPlayStatistics statistics;
+    UserEventArgs completed;
+    completed.statistics = &statistics;
+    for (const std::string& id : buyable) {
+        user_record->BuyConstruction(id);
+        EXPECT_EQ(user_record->_city.constructions[id].upgrade, 0u) << id << " starts as a scaffold";
+    }
+    EXPECT_FALSE(user_record->HasTrophy("FIRST_UPGRADE"));
+    user_event_depot->FireEvents(UE_KIND_LEVEL_COMPLETE, completed);
+    for (const std::string& id : buyable)
+        EXPECT_EQ(user_record->_city.constructions[id].upgrade, 1u) << id << " is finished after one level";
+    EXPECT_TRUE(user_record->HasTrophy("FIRST_UPGRADE"));
+    int levels = 1;
+    for (; levels < 10 && user_record->_city.constructions[buyable.back()].upgrade < 2; ++levels)
+        user_event_depot->FireEvents(UE_KIND_LEVEL_COMPLETE, completed);
+    EXPECT_GE(levels, 3) << "a finished construction stands a while before it is decorated";
+    for (const std::string& id : buyable)
+        EXPECT_EQ(user_record->_city.constructions[id].upgrade, 2u) << id << " is decorated";
+
+    // A construction not bought is never raised.
+    user_record->SetConstructionUpgrade("pier", 0);
+    user_event_depot.Destroy();
+    user_event_depot.Create();
+    user_record->_city.constructions.clear();
+    for (int i = 0; i < 6; ++i)
+        user_event_depot->FireEvents(UE_KIND_LEVEL_COMPLETE, completed);
+    EXPECT_FALSE(user_record->IsConstructionBought("pier"));
+    EXPECT_EQ(user_record->_city.constructions["pier"].upgrade, 0u);
+    user_event_depot.Destroy();
+    DestroyEpochsDepot();
 }
 
 } // namespace
