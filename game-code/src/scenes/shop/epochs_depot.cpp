@@ -210,6 +210,25 @@ bool CEpochsDepot::HasAffordableConstruction() const
     return false;
 }
 
+bool CEpochsDepot::BuyCurrentConstruction(std::size_t index) const
+{
+    CUser& user = *user_record;
+    if (index >= GetCurrentConstructionCount())
+        return false;
+    const std::string& id = GetCurrentConstructionId(index);
+    const bool final = user.AreEpochsComplete();
+    if (user.IsConstructionBought(id) || (!final && (!user.HasConstructionPlan(id) || !CanAffordConstruction(index))))
+        return false;
+    // The price is read before the purchase, which may end the epochs.
+    std::vector<int> price;
+    for (int r = GV_RESOURCE_1; r <= GV_SCORE; ++r)
+        price.push_back(GetConstructionPrice(index, r));
+    user.BuyConstruction(id);
+    for (int r = GV_RESOURCE_1; r <= GV_SCORE; ++r)
+        user.AddValue(r, -price[static_cast<std::size_t>(r - GV_RESOURCE_1)]);
+    return true;
+}
+
 std::size_t CEpochsDepot::GetCurrentConstructionCount() const
 {
     return CurrentConstructions().size();

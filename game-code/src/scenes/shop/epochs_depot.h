@@ -89,6 +89,12 @@ public:
     bool CanAffordPlan(std::size_t index) const;
     // A construction of the current epoch that is affordable and not built.
     bool HasAffordableConstruction() const;
+    // Buys the index-th current construction for its price once the player
+    // owns its plan and holds the price (the final constructions ask for
+    // neither); false, with nothing changed, for one built already or not
+    // yet affordable.  The shop builds through it, and so do the checks
+    // that play the campaign headless.
+    bool BuyCurrentConstruction(std::size_t index) const;
 
     // The current epoch's constructions, or the final ones after the last.
     std::size_t GetCurrentConstructionCount() const;

@@ -344,16 +344,11 @@ void CShopScene::BuildConstruction(std::size_t index)
     }
     const std::string id = depot.GetCurrentConstructionId(index);
     // The final constructions are built without plan or price.
-    const bool final = user.AreEpochsComplete();
-    if (user.IsConstructionBought(id) ||
-        (!final && (!user.HasConstructionPlan(id) || !depot.CanAffordConstruction(index)))) {
+    if (!depot.BuyCurrentConstruction(index)) {
         LogWarning("Shop: construction '%s' is built already, or its plan or price is missing; nothing built.", id);
         return;
     }
     city_->SetConstructionUpgrade(id, 0, 0);
-    user.BuyConstruction(id);
-    for (int r = GV_RESOURCE_1; r <= GV_SCORE; ++r)
-        user.AddValue(r, -depot.GetConstructionPrice(index, r));
     bottom_panel_->Refresh();
     if (!user.AreEpochsComplete() && IsEpochBuilt()) {
         epoch_complete_->GetWidget<velmo::CGuiPageControl>("ID_PAGES")->SetActivePage(

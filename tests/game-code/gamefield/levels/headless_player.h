@@ -87,7 +87,10 @@ public:
     void StopTimeWater() override {}
     bool IsTimeWaterPlaying() override { return false; }
     void OnBonusUsed(int) override {}
-    void FireFieldEvents(int, const FieldMoveStats*, const LevelPlayStatistics*) override {}
+    void FireFieldEvents(int kind, const FieldMoveStats* move, const LevelPlayStatistics* statistics) override
+    {
+        FireBoardUserEvents(kind, move, statistics);
+    }
 
     std::shared_ptr<CFlyingChipsWidget> flying;
     FieldModeRules rules;
@@ -264,6 +267,29 @@ private:
     bool loaded_ = false;
     float limit_ = 0.0f;
     float played_ = 0.0f;
+};
+
+// A test over the shipped game: the package in the test's folder, the
+// file service over it, the depots created and the player in adventure.
+class ShippedGameFixture : public DepotsFixture {
+protected:
+    void SetUp() override
+    {
+        DepotsFixture::SetUp();
+        Destroy();
+        std::string error;
+        ASSERT_TRUE(OpenShippedGame(error)) << error;
+        Create("resources.pak");
+        CreateShippedDepots();
+        SetMode(GAME_MODE_ADVENTURE, 1);
+    }
+
+    void TearDown() override
+    {
+        CGameField::GetSettings() = GameFieldSettings{};
+        CAvailMoveHint::GetSettings() = CAvailMoveHint::Settings{};
+        DepotsFixture::TearDown();
+    }
 };
 
 } // namespace velmo::test

@@ -29,19 +29,14 @@ struct LevelOutcome {
     std::string leftover;     // what the first unfinished run left
 };
 
-class LevelCheck : public DepotsFixture {
+class LevelCheck : public ShippedGameFixture {
 protected:
     void SetUp() override
     {
-        DepotsFixture::SetUp();
-        Destroy();
-        std::string error;
-        ASSERT_TRUE(OpenShippedGame(error)) << error;
-        Create("resources.pak");
-        CreateShippedDepots();
-        SetMode(GAME_MODE_ADVENTURE, 1);
+        ShippedGameFixture::SetUp();
         if (!outcomes_.empty())
             return;
+        std::string error;
         ReadMedals();
         for (std::int64_t level = 1;; ++level) {
             const std::string text = ShippedLevelText(level);
@@ -63,13 +58,6 @@ protected:
         }
         // A shipped level plays without a single report of the board.
         reports_dump_ = reports_.Dump();
-    }
-
-    void TearDown() override
-    {
-        CGameField::GetSettings() = GameFieldSettings{};
-        CAvailMoveHint::GetSettings() = CAvailMoveHint::Settings{};
-        DepotsFixture::TearDown();
     }
 
     // Tourney level -> its gold, silver and bronze times.
@@ -129,6 +117,34 @@ TEST_F(LevelCheck, TourneyMedalTimesAreWithinReach)
         std::printf("tourney level %3lld: fastest %ds, gold %gs, silver %gs, bronze %gs\n", static_cast<long long>(level),
                     int(fastest + 0.5f), medals[0], medals[1], medals[2]);
     }
+}
+
+// The difficulty of a band of five campaign levels: the mean share of the
+// play time the player needs (a run out of time counts as the whole time).
+// From one band to the next it climbs, or falls by no more than a small
+// step: the campaign has no easy stretch after a hard one.
+TEST_F(LevelCheck, DifficultyClimbsSteadilyOverTheCampaign)
+{
+    constexpr std::size_t band = 5;
+    constexpr std::size_t campaign = 100;
+    constexpr double step = 0.08;
+    ASSERT_GE(outcomes_.size(), campaign);
+    std::vector<double> shares;
+    for (std::size_t first = 0; first < campaign; first += band) {
+        double sum = 0.0;
+        std::size_t runs = 0;
+        for (std::size_t i = first; i < first + band; ++i)
+            for (float t : outcomes_[i].times) {
+                sum += t >= 0.0f ? double(t) / double(outcomes_[i].play_time) : 1.0;
+                ++runs;
+            }
+        shares.push_back(sum / double(runs));
+        std::printf("levels %3zu-%3zu: %.0f%% of the play time needed\n", first + 1, first + band, 100.0 * shares.back());
+    }
+    for (std::size_t i = 1; i < shares.size(); ++i)
+        EXPECT_GE(shares[i], shares[i - 1] - step)
+            << "levels " << i * band + 1 << "-" << (i + 1) * band << " are easier than the band before: " << shares[i]
+            << " after " << shares[i - 1];
 }
 
 } // namespace

@@ -94,6 +94,7 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
         bool plan_open = false;
         bool plan_owned = false;
         int gold_before = 0;
+        int pier_price = 0;
         int gold_after = 0;
         bool pier_built = false;
         bool pier_in_city = false;
@@ -152,6 +153,8 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
              [&w, &seen] {
                  seen.plan_owned = user_record->HasConstructionPlan("pier");
                  seen.gold_before = user_record->GetValue(GV_RESOURCE_1);
+                 for (const ResourceAmount& paid : epochs_depot->FindConstruction("pier").price)
+                     seen.pier_price += paid.type == GV_RESOURCE_1 ? paid.amount : 0;
                  w.Shoot("shop_plan_won.png");
              }},
             {0.05f,
@@ -232,7 +235,8 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
     EXPECT_TRUE(seen.plan_owned);
     EXPECT_TRUE(seen.pier_built);
     EXPECT_TRUE(seen.pier_in_city);
-    EXPECT_EQ(seen.gold_before - seen.gold_after, 160) << "the pier's price, paid once";
+    EXPECT_GT(seen.pier_price, 0);
+    EXPECT_EQ(seen.gold_before - seen.gold_after, seen.pier_price) << "the pier's price, paid once";
     EXPECT_EQ(seen.scene_in_city, SCENE_CITY);
     EXPECT_EQ(seen.scene_back, SCENE_SHOP);
     EXPECT_TRUE(seen.celebrating);

@@ -20,3 +20,8 @@ std::vector<ChipDesc> ChooseLevelChipTypes(const LevelDesc& level);
 // blitz and tourney depots and the board's settings from
 // "Settings/Scenes/Game/game_settings.xml", and the field looks' depots.
 void CreateGameSettingsDepots();
+
+// The board's user events (a move hint shown, a processing pass with its
+// record, the board idle with its statistics) handed to the rules of the
+// user event depot, when it exists.
+void FireBoardUserEvents(int kind, const FieldMoveStats* move, const LevelPlayStatistics* statistics);

@@ -628,24 +628,7 @@ void CGameScene::OnBonusUsed(int bonus_index)
 
 void CGameScene::FireFieldEvents(int kind, const FieldMoveStats* move, const LevelPlayStatistics* statistics)
 {
-    if (!user_event_depot.exists())
-        return;
-    UserEventArgs args;
-    args.statistics = statistics;
-    UserEventMove record;
-    if (move != nullptr) {
-        record.time = move->time;
-        record.kind = move->kind;
-        record.chain = static_cast<int>(move->cascade);
-        for (std::size_t i = 0; i < std::size(move->gains) && i < record.gains.size(); ++i)
-            record.gains[i] = move->gains[i];
-        record.longest_line = static_cast<int>(move->largest_group);
-        record.combo = static_cast<int>(move->parallel_lines);
-        record.in_level_match = move->groups > 0;
-        record.effective = move->groups > 0 || move->puzzles_broken > 0;
-        args.move = &record;
-    }
-    user_event_depot->FireEvents(kind, args);
+    FireBoardUserEvents(kind, move, statistics);
 }
 
 bool CGameScene::IsPlayStopped() const
