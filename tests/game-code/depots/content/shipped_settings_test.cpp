@@ -631,5 +631,58 @@ TEST_F(ShippedSettingsTest, EveryBoughtConstructionIsRaisedToItsDecoratedUpgrade
     DestroyEpochsDepot();
 }
 
+
+// Every construction brings something real and new: a chip kind that does
+// not play before it (not available from the start, brought by no earlier
+// construction), or a resource after every level by its bought rule; and
+// its info page says exactly that, the amount and the resource named.
+TEST_F(ShippedSettingsTest, EveryConstructionBringsSomethingNewAndSaysWhat)
+{
+    CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
+    const CUserEventDepot depot;
+    std::map<std::string, std::pair<std::int64_t, int>> prizes;
+    for (const UserEventData& rule : depot.GetDefaultEvents())
+        if (rule.condition.type == IF_PLAYER_BUILT_CONSTRUCTION)
+            for (const UserEventAction& action : rule.actions)
+                if (action.type == THEN_PLAYER_ADD_RESOURCE_PER_LEVEL)
+                    prizes[rule.condition.id_text] = {action.id, action.amount};
+    const CXmlFile locale("Locale/en/city.xml", false);
+    std::map<std::string, std::string> words;
+    const CXmlNodeList strings = locale.SelectNodes("//String");
+    for (unsigned i = 0; strings.IsValid() && i < strings.GetCount(); ++i)
+        words[strings.GetNode(i).GetString("alias", "")] = strings.GetNode(i).GetText();
+    const char* const resource_names[] = {"", "gold", "marble", "timber"};
+
+    std::set<int> playing;
+    for (const auto* list : {&chips_depot->GetBalls(), &chips_depot->GetBonusBalls()})
+        for (const ChipDescEx& chip : *list)
+            if (chip.available)
+                playing.insert(static_cast<int>(chip.type));
+    for (const EpochDesc& epoch : epochs_depot->GetEpochs())
+        for (const ConstructionDesc& c : epoch.constructions) {
+            const bool new_chip = playing.insert(c.ball_type).second;
+            const auto prize = prizes.find(c.id);
+            EXPECT_TRUE(new_chip || prize != prizes.end()) << c.id << " brings nothing new";
+            ASSERT_FALSE(c.brings.empty()) << c.id << " does not say what it brings";
+            ASSERT_TRUE(words.count(c.brings)) << c.id << ": no string " << c.brings;
+            const std::string& said = words[c.brings];
+            if (prize != prizes.end()) {
+                const auto [resource, amount] = prize->second;
+                ASSERT_TRUE(resource >= GV_RESOURCE_1 && resource <= GV_RESOURCE_3) << c.id;
+                EXPECT_GT(amount, 0) << c.id;
+                EXPECT_NE(said.find(std::to_string(amount) + " " + resource_names[resource]), std::string::npos)
+                    << c.id << " says \"" << said << "\"";
+            } else {
+                const std::int64_t credit = chips_depot->GetResCredit(c.ball_type).type;
+                if (credit >= GV_RESOURCE_1 && credit <= GV_RESOURCE_3) {
+                    EXPECT_NE(said.find(resource_names[credit]), std::string::npos) << c.id << " says \"" << said << "\"";
+                } else {
+                    EXPECT_NE(said.find("bonus"), std::string::npos) << c.id << " says \"" << said << "\"";
+                }
+            }
+        }
+    DestroyEpochsDepot();
+}
+
 } // namespace
 } // namespace velmo::test
