@@ -29,6 +29,7 @@
 #include "resources/sound_cache.h"
 #include "systems/media.h"
 
+#include <algorithm>
 #include <utility>
 
 using flow_waits::Closing;
@@ -103,6 +104,7 @@ bool CShopScene::DoLoad()
     extras_complete_sound_ = root.SelectNode("ExtrasComplete").GetString("sound", "");
     sounds_group_ = root.GetInt("sounds_group", -1);
     sound_theme_.Load(root.SelectNode("SoundTheme"));
+    layout_music_ = sound_theme_.GetMusic();
 
     const velmo::CXmlNode dialogs = root.SelectNode("Dialogs");
     const velmo::CXmlNode plan_help = dialogs.SelectNode("BuildPlanHelpDialog");
@@ -181,6 +183,7 @@ void CShopScene::DoPreRun()
     } else {
         flow_.StartFlow(&CShopScene::EnterFlow);
     }
+    ChooseEpochMusic();
     if (theme_started_)
         sound_theme_.Restart();
     theme_started_ = true;
@@ -356,6 +359,18 @@ void CShopScene::BuildConstruction(std::size_t index)
         flow_.StartFlow(&CShopScene::EpochCompleteFlow);
         FireUserEvents(UE_KIND_EPOCH_COMPLETE);
     }
+}
+
+void CShopScene::ChooseEpochMusic()
+{
+    std::string music = layout_music_;
+    if (epochs_depot.exists() && epochs_depot->GetEpochCount() > 0 && user_record.exists()) {
+        const std::vector<EpochDesc>& epochs = epochs_depot->GetEpochs();
+        const std::size_t epoch = std::min<std::size_t>(user_record->_i_epoch, epochs.size() - 1);
+        if (!epochs[epoch].music.empty())
+            music = epochs[epoch].music;
+    }
+    sound_theme_.SetMusic(music);
 }
 
 bool CShopScene::IsEpochBuilt() const
@@ -822,6 +837,7 @@ void CShopScene::EpochCompleteFlow()
         skip_ = false;
         celebration_timer_.stop();
         user.StartNextEpoch();
+        ChooseEpochMusic();
         city_->HideInfo();
         epoch_complete_->Open();
         flow_.stage = 4;

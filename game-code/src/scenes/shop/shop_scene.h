@@ -113,6 +113,9 @@ protected:
 
 private:
     void Dispatch();
+    // The theme plays the current epoch's music (the last epoch's once all
+    // are complete).
+    void ChooseEpochMusic();
     void DispatchIdle();
     void OnDeveloperKeys();
     void Finish(int result);
@@ -172,6 +175,8 @@ private:
     int sounds_group_ = -1;
     SoundTheme sound_theme_;
     bool theme_started_ = false;
+    // The layout's music, played when no epoch names one.
+    std::string layout_music_;
     std::shared_ptr<CCommonDialogs> dialogs_;
     std::shared_ptr<CCommonCity> city_;
     std::shared_ptr<CBottomShopPanel> bottom_panel_;
