@@ -103,6 +103,7 @@ bool CShopScene::DoLoad()
     const velmo::CXmlNode root = file.SelectNode(GetId());
     extras_complete_sound_ = root.SelectNode("ExtrasComplete").GetString("sound", "");
     sounds_group_ = root.GetInt("sounds_group", -1);
+    city_view_bottom_ = root.GetFloat("city_view_bottom", 768.0f);
     sound_theme_.Load(root.SelectNode("SoundTheme"));
     layout_music_ = sound_theme_.GetMusic();
 
@@ -162,6 +163,7 @@ void CShopScene::DoPreRun()
     if (user._game_mode == GAME_MODE_ADVENTURE)
         user._adv_cur_scene = 1;
     city_->SetScene(this);
+    PlaceCityView();
     city_->ShowNow();
     dialogs_->SetScene(this);
     const auto& top = dialogs_->GetTopPanel();
@@ -199,6 +201,7 @@ void CShopScene::DoPostRun()
     hint_queue_.clear();
     if (theme_started_)
         sound_theme_.Stop();
+    city_->SetViewOffset(0.0f);
 }
 
 bool CShopScene::DoUpdateAfterWidgets(float)
@@ -359,6 +362,29 @@ void CShopScene::BuildConstruction(std::size_t index)
         flow_.StartFlow(&CShopScene::EpochCompleteFlow);
         FireUserEvents(UE_KIND_EPOCH_COMPLETE);
     }
+}
+
+float CShopScene::CityViewOffset(const std::vector<velmo::core::rect2f>& rects, float bottom)
+{
+    float lowest = bottom;
+    for (const velmo::core::rect2f& r : rects)
+        lowest = std::max(lowest, r.bottom);
+    return bottom - lowest;
+}
+
+void CShopScene::PlaceCityView()
+{
+    std::vector<velmo::core::rect2f> rects;
+    const auto& constructions = city_->GetConstructions();
+    if (constructions && epochs_depot.exists()) {
+        const float offset = city_->GetViewOffset();
+        for (std::size_t i = 0; i < epochs_depot->GetCurrentConstructionCount(); ++i)
+            if (const CConstruction* c = constructions->FindConstruction(epochs_depot->GetCurrentConstructionId(i))) {
+                const velmo::core::rect2f r = c->GetRect();
+                rects.push_back({r.left, r.top - offset, r.right, r.bottom - offset});
+            }
+    }
+    city_->SetViewOffset(CityViewOffset(rects, city_view_bottom_));
 }
 
 void CShopScene::ChooseEpochMusic()
@@ -838,6 +864,7 @@ void CShopScene::EpochCompleteFlow()
         celebration_timer_.stop();
         user.StartNextEpoch();
         ChooseEpochMusic();
+        PlaceCityView();
         city_->HideInfo();
         epoch_complete_->Open();
         flow_.stage = 4;

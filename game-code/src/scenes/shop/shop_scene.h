@@ -78,6 +78,11 @@ public:
     // for neither); anything else is refused with a log line.  The last
     // construction of an epoch starts the celebration.
     void BuildConstruction(std::size_t index);
+    // How far to move the city (up, as a negative number; never down) so
+    // that every rectangle (where it stands unmoved) ends above `bottom`:
+    // just as far as the lowest needs, the city's top going out of view
+    // only as far as that.
+    static float CityViewOffset(const std::vector<velmo::core::rect2f>& rects, float bottom);
     // Every current construction stands (true for none).
     bool IsEpochBuilt() const;
     bool IsAnyConstructionBusy() const;
@@ -113,6 +118,9 @@ protected:
 
 private:
     void Dispatch();
+    // Moves the city so that the current epoch's constructions stand
+    // between the panels.
+    void PlaceCityView();
     // The theme plays the current epoch's music (the last epoch's once all
     // are complete).
     void ChooseEpochMusic();
@@ -175,6 +183,9 @@ private:
     int sounds_group_ = -1;
     SoundTheme sound_theme_;
     bool theme_started_ = false;
+    // Where the bottom panel begins: the constructions the shop sells must
+    // stand above it.
+    float city_view_bottom_ = 768.0f;
     // The layout's music, played when no epoch names one.
     std::string layout_music_;
     std::shared_ptr<CCommonDialogs> dialogs_;

@@ -12,6 +12,7 @@
 #include "scenes/game/depots/record_readers.h"
 #include "scenes/game/gamefield/level_file.h"
 #include "scenes/shop/epochs_depot.h"
+#include "scenes/shop/shop_scene.h"
 #include "user/hiscores.h"
 #include "user_event_depot.h"
 
@@ -681,6 +682,45 @@ TEST_F(ShippedSettingsTest, EveryConstructionBringsSomethingNewAndSaysWhat)
                 }
             }
         }
+    DestroyEpochsDepot();
+}
+
+
+// Every construction is seen in the shop while it is sold: the shop raises
+// the city just enough that its epoch's constructions end above the bottom
+// panel, and none of them then rises under the top panel.
+TEST_F(ShippedSettingsTest, TheShopShowsEveryEpochsConstructionsBetweenItsPanels)
+{
+    CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
+    const CXmlFile shop(CShopScene::script, false);
+    const float bottom = shop.SelectNode("Shop").GetFloat("city_view_bottom", 0.0f);
+    const CXmlFile common("Settings/Scenes/Common/common_dialogs.xml", false);
+    const CXmlNode top_panel = common.SelectNode("//GameTopPanel");
+    const float top = top_panel.GetFloat("top", 0.0f) + top_panel.GetFloat("height", 0.0f);
+    const CXmlNode panel = shop.SelectNode("//BottomShopPanel");
+    EXPECT_EQ(bottom, panel.GetFloat("top", -1.0f)) << "the band ends where the bottom panel begins";
+    ASSERT_GT(top, 0.0f);
+
+    const CXmlFile view("Settings/Scenes/City/city_view.xml", false);
+    std::map<std::string, core::rect2f> rects;
+    for (const CXmlNode& node : SelectPath(view.SelectNode("City/Constructions"), "Construction")) {
+        const float left = node.GetFloat("left", 0.0f);
+        const float y = node.GetFloat("top", 0.0f);
+        rects[node.GetString("id", "")] = {left, y, left + node.GetFloat("width", 0.0f), y + node.GetFloat("height", 0.0f)};
+    }
+    for (const EpochDesc& epoch : epochs_depot->GetEpochs()) {
+        std::vector<core::rect2f> sold;
+        for (const ConstructionDesc& c : epoch.constructions) {
+            ASSERT_TRUE(rects.count(c.id)) << c.id;
+            sold.push_back(rects[c.id]);
+        }
+        const float offset = CShopScene::CityViewOffset(sold, bottom);
+        EXPECT_LE(offset, 0.0f);
+        for (const ConstructionDesc& c : epoch.constructions) {
+            EXPECT_LE(rects[c.id].bottom + offset, bottom) << c.id << " under the bottom panel";
+            EXPECT_GE(rects[c.id].top + offset, top) << c.id << " under the top panel";
+        }
+    }
     DestroyEpochsDepot();
 }
 

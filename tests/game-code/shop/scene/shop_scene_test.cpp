@@ -410,6 +410,25 @@ TEST_F(ShopSceneTest, TheLastConstructionOfAnEpochIsCelebrated)
     EXPECT_TRUE(media_.IsMusicPlaying("theme_b")) << "the next epoch's theme after the celebration";
 }
 
+// The city is raised just as far as the lowest construction sold needs to
+// end above the panel, and never lowered.
+TEST(ShopCityView, RaisedJustAboveThePanel)
+{
+    struct Case {
+        std::vector<core::rect2f> rects;
+        float offset;
+    };
+    const Case cases[] = {
+        {{}, 0.0f},
+        {{{0, 100, 50, 300}}, 0.0f},                     // above the panel already
+        {{{0, 100, 50, 600}}, 0.0f},                     // ends on the panel's edge
+        {{{0, 500, 50, 700}, {60, 80, 90, 400}}, -100.0f}, // the lowest decides
+        {{{0, -50, 50, 900}}, -300.0f},                  // taller than the band: its bottom is kept
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CShopScene::CityViewOffset(c.rects, 600.0f), c.offset) << c.rects.size();
+}
+
 // The shop plays the theme of the player's epoch, not the layout's.
 TEST_F(ShopSceneTest, TheShopPlaysItsEpochsTheme)
 {

@@ -12,6 +12,7 @@
 #include "stand_in_scene.h"
 
 #include "core/handles.h"
+#include "objects/xml.h"
 #include "scenes/city/common_city.h"
 #include "scenes/common/common_dialogs.h"
 #include "scenes/common/epoch_selector_dialog.h"
@@ -104,6 +105,11 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
         bool selector_open = false;
         std::uint64_t epoch = 0;
         int scene_after_next = 0;
+        // Where the bought pier and the other constructions of its epoch
+        // stand while the shop shows the city, and where its panel begins.
+        velmo::core::rect2f pier_rect;
+        float panel_top = 0.0f;
+        std::vector<std::pair<std::string, velmo::core::rect2f>> constructions;
     } seen;
 
     ShopWatcher::setup = [&seen](ShopWatcher& w) {
@@ -166,8 +172,16 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
              [&w, &seen] {
                  seen.gold_after = user_record->GetValue(GV_RESOURCE_1);
                  seen.pier_built = user_record->IsConstructionBought("pier");
-                 seen.pier_in_city =
-                     w.Game().GetCommonCity()->GetConstructions()->FindConstruction("pier")->GetUpgrade() == 0;
+                 const auto& city = w.Game().GetCommonCity()->GetConstructions();
+                 seen.pier_in_city = city->FindConstruction("pier")->GetUpgrade() == 0;
+                 seen.pier_rect = city->FindConstruction("pier")->GetRect();
+                 // The panel's top as its layout places it.
+                 const velmo::CXmlFile layout(CShopScene::script, false);
+                 seen.panel_top = layout.SelectNode("//BottomShopPanel").GetFloat("top", 0.0f);
+                 for (std::size_t i = 0; i < epochs_depot->GetCurrentConstructionCount(); ++i) {
+                     const std::string& id = epochs_depot->GetCurrentConstructionId(i);
+                     seen.constructions.emplace_back(id, city->FindConstruction(id)->GetRect());
+                 }
                  w.Shoot("shop_built.png");
              }},
             // A click on the city shows it full screen, with the pier; a
@@ -235,6 +249,16 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
     EXPECT_TRUE(seen.plan_owned);
     EXPECT_TRUE(seen.pier_built);
     EXPECT_TRUE(seen.pier_in_city);
+    // The pier stands on screen above the bottom panel, and so does every
+    // construction of its epoch: none is built where the panel hides it.
+    EXPECT_GT(seen.panel_top, 500.0f);
+    EXPECT_GE(seen.pier_rect.top, 0.0f);
+    EXPECT_LE(seen.pier_rect.bottom, seen.panel_top) << "the bought pier is under the panel";
+    ASSERT_EQ(seen.constructions.size(), 4u);
+    for (const auto& [id, rect] : seen.constructions) {
+        EXPECT_LE(rect.bottom, seen.panel_top) << id << " is under the shop's panel";
+        EXPECT_GT(rect.bottom, 0.0f) << id << " is above the screen";
+    }
     EXPECT_GT(seen.pier_price, 0);
     EXPECT_EQ(seen.gold_before - seen.gold_after, seen.pier_price) << "the pier's price, paid once";
     EXPECT_EQ(seen.scene_in_city, SCENE_CITY);
