@@ -17,6 +17,7 @@
 #include "user_event_depot.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -721,6 +722,55 @@ TEST_F(ShippedSettingsTest, TheShopShowsEveryEpochsConstructionsBetweenItsPanels
             EXPECT_GE(rects[c.id].top + offset, top) << c.id << " under the top panel";
         }
     }
+    DestroyEpochsDepot();
+}
+
+
+// The jigsaws play well: every piece starts inside the area it can be
+// dragged in (the first drag never clamps it to the picture's edge), and
+// some jigsaws of the later epochs turn their pieces, with their help page.
+TEST_F(ShippedSettingsTest, JigsawPiecesStartInsideTheirDragAreaAndLaterOnesTurn)
+{
+    CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
+    // The sprites' sizes, from their rectangles.
+    std::map<std::string, core::size2f> sizes;
+    const CXmlFile graphics("Settings/Scenes/City/city_graphics.xml", false);
+    const CXmlNodeList sprites = graphics.SelectNodes("//Sprite");
+    for (unsigned i = 0; sprites.IsValid() && i < sprites.GetCount(); ++i) {
+        const std::string rect = sprites.GetNode(i).GetString("rect", "");
+        float x = 0, y = 0, w = 0, h = 0;
+        if (std::sscanf(rect.c_str(), "%f, %f, %f, %f", &x, &y, &w, &h) == 4)
+            sizes[sprites.GetNode(i).GetString("alias", "")] = {w, h};
+    }
+    int turning_later = 0;
+    int jigsaws = 0;
+    for (std::size_t e = 0; e < epochs_depot->GetEpochCount(); ++e)
+        for (const ConstructionDesc& c : epochs_depot->GetEpochs()[e].constructions) {
+            const PuzzleDesc& puzzle = c.puzzle;
+            if (puzzle.type != "jigsaw")
+                continue;
+            ++jigsaws;
+            turning_later += puzzle.rotation && e >= 3 ? 1 : 0;
+            EXPECT_FALSE(puzzle.rotation && e < 2) << c.id << ": the first epochs' jigsaws do not turn";
+            ASSERT_TRUE(sizes.count(puzzle.solved_sprite)) << c.id;
+            const core::size2f picture = sizes[puzzle.solved_sprite];
+            const core::vector2f margin = puzzle.active_area_offset;
+            for (const PuzzleJigsawItemDesc& piece : puzzle.jigsaw_items) {
+                ASSERT_TRUE(sizes.count(piece.sprite)) << piece.sprite;
+                const core::size2f size = sizes[piece.sprite];
+                EXPECT_GE(piece.initial_pos.x, -margin.x) << piece.sprite;
+                EXPECT_GE(piece.initial_pos.y, -margin.y) << piece.sprite;
+                EXPECT_LE(piece.initial_pos.x + size.width, picture.width + margin.x) << piece.sprite;
+                EXPECT_LE(piece.initial_pos.y + size.height, picture.height + margin.y) << piece.sprite;
+            }
+        }
+    EXPECT_GE(jigsaws, 5);
+    EXPECT_GE(turning_later, 2) << "later jigsaws turn their pieces";
+    const CXmlFile shop(CShopScene::script, false);
+    const CXmlNode jigsaw = shop.SelectNode("//*[@info_page_rotate]");
+    ASSERT_TRUE(jigsaw.IsValid()) << "the jigsaw names its help page for turning pieces";
+    const std::string page = jigsaw.GetString("info_page_rotate", "");
+    EXPECT_TRUE(shop.SelectNode("//Page[@id='" + page + "']").IsValid()) << page;
     DestroyEpochsDepot();
 }
 
