@@ -33,6 +33,8 @@ struct CampaignOutcome {
     std::vector<std::int64_t> epoch_ends;
     std::array<int, 3> unspent{};
     int replays = 0;
+    // The city as each epoch ends: "id upgrade" of every bought construction.
+    std::vector<std::string> cities;
 };
 
 class CampaignCheck : public ShippedGameFixture {
@@ -69,6 +71,11 @@ protected:
             }
             if (all_bought) {
                 outcome.epoch_ends.push_back(level);
+                std::string city;
+                for (const auto& [id, state] : user._city.constructions)
+                    if (state.bought)
+                        city += " " + id + " " + std::to_string(state.upgrade);
+                outcome.cities.push_back(city);
                 if (user_event_depot.exists())
                     user_event_depot->FireEvents(UE_KIND_EPOCH_COMPLETE, UserEventArgs{});
                 user.StartNextEpoch();
@@ -133,6 +140,8 @@ TEST_F(CampaignCheck, TheEconomyLastsTheCampaignAtASteadyPace)
             ends += " " + std::to_string(level);
         std::printf("seed %u: epochs end after levels%s; unspent gold %d, marble %d, timber %d; %d levels replayed\n", seed,
                     ends.c_str(), outcome.unspent[0], outcome.unspent[1], outcome.unspent[2], outcome.replays);
+        for (std::size_t e = 0; e < outcome.cities.size(); ++e)
+            std::printf("seed %u, city as epoch %zu ends:%s\n", seed, e + 1, outcome.cities[e].c_str());
         ASSERT_EQ(outcome.epoch_ends.size(), epochs) << "seed " << seed << ": the city is not finished by level 100";
         EXPECT_GE(outcome.epoch_ends.back(), 90) << "seed " << seed << ": the city is finished too early";
         const double average = double(outcome.epoch_ends.back()) / double(epochs);
