@@ -108,6 +108,7 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
         // Where the bought pier and the other constructions of its epoch
         // stand while the shop shows the city, and where its panel begins.
         velmo::core::rect2f pier_rect;
+        bool city_hint = false;
         float panel_top = 0.0f;
         std::vector<std::pair<std::string, velmo::core::rect2f>> constructions;
     } seen;
@@ -184,6 +185,16 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
                  }
                  w.Shoot("shop_built.png");
              }},
+            // The first building stands: the shop points to the city once.
+            {0.3f,
+             [&w, &seen] {
+                 seen.city_hint = true;
+                 w.Shoot("shop_city_hint.png");
+                 w.ClickOn(*w.Shop().GetHintDialog(), "ID_OK",
+                           [&w] { return w.Shop().GetState() != CShopScene::STATE_HINT; });
+             },
+             [&w] { return w.Shop().GetState() == CShopScene::STATE_HINT && w.Shop().GetHintDialog() != nullptr; }},
+            {0.8f, [] {}},
             // A click on the city shows it full screen, with the pier; a
             // click there goes back to the shop.
             {0.05f, [] { SDL_WarpMouseInWindow(GameWindow(), 300, 160); }},
@@ -249,6 +260,7 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
     EXPECT_TRUE(seen.plan_owned);
     EXPECT_TRUE(seen.pier_built);
     EXPECT_TRUE(seen.pier_in_city);
+    EXPECT_TRUE(seen.city_hint) << "the first building points the player to the city";
     // The pier stands on screen above the bottom panel, and so does every
     // construction of its epoch: none is built where the panel hides it.
     EXPECT_GT(seen.panel_top, 500.0f);
