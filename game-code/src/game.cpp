@@ -19,6 +19,7 @@
 #include "scenes/city/common_city.h"
 #include "scenes/common/common_dialogs.h"
 #include "scenes/game/depots/depots.h"
+#include "scenes/game/game_scene/field_rules.h"
 #include "scenes/game/game_scene/game_scene.h"
 #include "scenes/game/gamefield/game_field.h"
 #include "scenes/menu/menu_scene.h"
@@ -58,24 +59,6 @@ void pause_audio(bool pause)
         velmo::kernel_audio->Pause();
     else
         velmo::kernel_audio->Resume();
-}
-
-// The game settings: the rules' depots and the board's settings (stage 8).
-void create_settings_depots()
-{
-    const char* const folder = "Settings/Scenes/Game/";
-    const std::string path(folder);
-    const velmo::CXmlFile settings(path + "game_settings.xml", false);
-    const velmo::CXmlNode root = settings.SelectNode("GameSettings");
-    CreateCommonDepot(root.SelectNode("Common"));
-    CGameField::LoadSettings(root.SelectNode("Common"));
-    CreateAdventureDepot(root.SelectNode("Adventure"));
-    CreateBlitzDepot(root.SelectNode("Blitz"));
-    CreateTourneyDepot(root.SelectNode("Tourney"));
-    CreateFieldBallsDepot(path + "field_balls.xml");
-    CreateFieldTilesDepot(path + "field_tiles.xml");
-    CreateFieldLocksDepot(path + "field_locks.xml");
-    CreateFieldFreezesDepot(path + "field_freezes.xml");
 }
 
 constexpr int emitter_stages = 8;
@@ -331,7 +314,7 @@ void CGame::InitStage(int stage)
     }
     switch (stage) {
     case 8:
-        create_settings_depots();
+        CreateGameSettingsDepots();
         break;
     case 9:
         CreateProfiles();

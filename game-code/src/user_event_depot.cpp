@@ -157,24 +157,6 @@ UserEventAction ReadAction(const velmo::CXmlNode& node)
     return action;
 }
 
-// The rule ids of a text, split at blanks and commas.
-std::vector<std::string> SplitIds(const std::string& text)
-{
-    std::vector<std::string> ids;
-    std::string current;
-    for (char c : text) {
-        if (c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r') {
-            if (!current.empty())
-                ids.push_back(std::move(current));
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    if (!current.empty())
-        ids.push_back(std::move(current));
-    return ids;
-}
 
 // Count-and-test.
 bool Count(UserEventData& rule)
@@ -225,6 +207,24 @@ int ReadyBonuses(const CUser& user)
 }
 
 } // namespace
+
+std::vector<std::string> SplitRuleIds(const std::string& text)
+{
+    std::vector<std::string> ids;
+    std::string current;
+    for (char c : text) {
+        if (c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r') {
+            if (!current.empty())
+                ids.push_back(std::move(current));
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.empty())
+        ids.push_back(std::move(current));
+    return ids;
+}
 
 const UserEventIfDesc& GetUserEventIfDesc(int type)
 {
@@ -640,7 +640,7 @@ void CUserEventDepot::Execute(UserEventData& rule)
                 user->_trn_is_enabled = true;
             break;
         case THEN_USER_EVENT_AVAILABLE:
-            for (const std::string& id : SplitIds(action.id_text))
+            for (const std::string& id : SplitRuleIds(action.id_text))
                 SetEventAvailable(id, action.available);
             break;
         default:

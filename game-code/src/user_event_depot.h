@@ -291,4 +291,8 @@ private:
     std::vector<std::shared_ptr<UserEventHint>> _hints;
 };
 
+// The rule ids of a THEN_USER_EVENT_AVAILABLE action's text, split at
+// blanks and commas (empty pieces dropped).
+std::vector<std::string> SplitRuleIds(const std::string& text);
+
 inline velmo::depot_provider<CUserEventDepot> user_event_depot("user event depot");

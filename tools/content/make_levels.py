@@ -27,6 +27,7 @@ named level_empty.xml as the board without a level) and writes nothing.
 Seeded from the recipe: the same recipe gives the same bytes on every run.
 """
 
+import math
 import os
 import random
 import xml.etree.ElementTree as ElementTree
@@ -76,8 +77,9 @@ class Stretch:
     def values(self, level):
         t = (level - self.first) / max(self.last - self.first, 1)
         out = {key: span.at(t) for key, span in self.spans.items()}
-        for key in ('width', 'height', 'ball_types', 'puzzle_layers', 'freeze_level', 'lock_level',
-                    'puzzle_ball_power'):
+        # puzzle_layers stays fractional: a stretch from 2 to 3 gives the
+        # middle cells their third layer a few at a time, level by level.
+        for key in ('width', 'height', 'ball_types', 'freeze_level', 'lock_level', 'puzzle_ball_power'):
             out[key] = int(round(out[key]))
         out['play_time'] = round(out['play_time'] / 5.0) * 5.0
         out['shape'] = self.shapes[(level - self.first) % len(self.shapes)]
@@ -254,9 +256,13 @@ def build(number, values, recipe, rng, cell_size):
     candidates = [c for c in level.cells if c.freeze == 0 and not c.disabled and not c.lock and not blocked_above(c)]
     n_puzzles = max(1, int(round(values['puzzle_cells'] * len(level.cells))))
     candidates.sort(key=lambda c: (abs(2 * c.x - (w - 1)) + abs(2 * c.y - (h - 1)), rng.random()))
+    # A fractional "most layers" L gives ceil(L) layers to the innermost
+    # share of the cells, that share growing with L's fraction.
+    layers = values['puzzle_layers']
+    most = max(1, int(math.ceil(layers - 1e-9)))
     for rank, cell in enumerate(candidates[:n_puzzles]):
         depth = 1.0 - rank / max(n_puzzles, 1)
-        cell.puzzle_count = max(1, min(values['puzzle_layers'], 1 + int(depth * values['puzzle_layers'])))
+        cell.puzzle_count = max(1, min(most, 1 + int(depth * layers)))
     return level
 
 

@@ -77,6 +77,11 @@ void CCommonCity::Init()
     foreground->Open();
     Replace(_foreground, foreground);
 
+    for (const std::shared_ptr<velmo::AWidget>& widget :
+         {std::static_pointer_cast<velmo::AWidget>(_background), std::static_pointer_cast<velmo::AWidget>(_constructions),
+          std::static_pointer_cast<velmo::AWidget>(_foreground)})
+        widget->Move(widget->GetLeft(), widget->GetTop() + _view_offset);
+
     const velmo::CXmlFile info(city_info_file, false);
     Replace(_info_dialog,
             std::make_shared<CInfoDialog>(info.SelectNode("//ConstructionsInfo/ConstructionInfoDialog"), nullptr));
@@ -109,6 +114,17 @@ void CCommonCity::ApplyUserCity(bool best_city)
     for (const auto& [id, state] : city.constructions)
         if (state.bought)
             SetConstructionUpgrade(id, state.upgrade, CConstruction::UPGRADE_IMMEDIATE);
+}
+
+void CCommonCity::SetViewOffset(float y)
+{
+    const float dy = y - _view_offset;
+    _view_offset = y;
+    for (const std::shared_ptr<velmo::AWidget>& widget :
+         {std::static_pointer_cast<velmo::AWidget>(_background), std::static_pointer_cast<velmo::AWidget>(_constructions),
+          std::static_pointer_cast<velmo::AWidget>(_foreground)})
+        if (widget)
+            widget->Move(widget->GetLeft(), widget->GetTop() + dy);
 }
 
 void CCommonCity::SetInfoEnabled(bool enabled)

@@ -39,6 +39,11 @@ public:
     // the best city or the current one.
     void ApplyUserCity(bool best_city);
     void SetInfoEnabled(bool enabled);
+    // Moves the whole city (background, constructions, foreground) down by
+    // `y` pixels (up for a negative one), kept through rebuilds: a scene with
+    // a panel over the city's bottom raises the city above it.
+    void SetViewOffset(float y);
+    float GetViewOffset() const { return _view_offset; }
     void HideInfo();
     void HideNow();
     void ShowNow();
@@ -86,6 +91,7 @@ private:
     std::shared_ptr<velmo::CPicture> _foreground;
     std::shared_ptr<CInfoDialog> _info_dialog;
     bool _info_enabled = false;
+    float _view_offset = 0.0f;
     velmo::AScene* _scene = nullptr;
     velmo::IObserver* _scene_observer = nullptr;
     DepotLink _depot_link{*this};

@@ -41,6 +41,7 @@ void ReadConstruction(const velmo::CXmlNode& node, const std::string& def_puzzle
     out.icon_has_plan = icon.GetString("has_plan", out.icon_no_plan.c_str());
     out.icon_bought = icon.GetString("bought", out.icon_no_plan.c_str());
     out.ball_type = node.SelectNode("Ball").GetInt("type", 0);
+    out.brings = node.SelectNode("Brings").GetString("string", "");
     const std::vector<velmo::CXmlNode> puzzles = SelectPath(node, "PlanAccess/Puzzle");
     if (!puzzles.empty())
         APuzzleWidget::LoadDescription(out.puzzle, puzzles.front(), def_puzzle_parts);
@@ -139,18 +140,19 @@ void CEpochsDepot::GetBallResourceInfo(const std::string& id, std::string& sprit
         if (!state.sprites.empty())
             sprite = state.sprites.front();
     }
-    if (_resource_strings.empty()) {
-        text.clear();
-        color = 0;
-        return;
-    }
-    // A credit of 0 wraps to a huge index and takes the last entry too.
-    const std::uint64_t index = static_cast<std::uint64_t>(chips_depot->GetResCredit(type).type) - 1;
-    const ResourceStringDesc& entry =
-        index < _resource_strings.size() ? _resource_strings[index] : _resource_strings.back();
-    text = velmo::rm_locale_cache.is_available() ? velmo::rm_locale_cache->GetStringDesc(entry.alias).text
-                                                  : std::string();
-    color = entry.color;
+    const auto words = [](const std::string& alias) {
+        return velmo::rm_locale_cache.is_available() ? velmo::rm_locale_cache->GetStringDesc(alias).text : std::string();
+    };
+    // The resource the chip credits; a chip that credits none (or a bonus)
+    // names no resource: naming another would tell the player a falsehood.
+    const std::int64_t credit = chips_depot->GetResCredit(type).type;
+    const bool credits = credit >= 1 && static_cast<std::uint64_t>(credit) <= _resource_strings.size();
+    color = credits ? _resource_strings[static_cast<std::size_t>(credit - 1)].color : 0;
+    const std::string& brings = FindConstruction(id).brings;
+    if (!brings.empty())
+        text = words(brings);
+    else
+        text = credits ? words(_resource_strings[static_cast<std::size_t>(credit - 1)].alias) : std::string();
 }
 
 const std::vector<ConstructionDesc>& CEpochsDepot::CurrentConstructions() const
@@ -208,6 +210,25 @@ bool CEpochsDepot::HasAffordableConstruction() const
         if (CanAffordConstruction(i) && !user_record->IsConstructionBought(constructions[i].id))
             return true;
     return false;
+}
+
+bool CEpochsDepot::BuyCurrentConstruction(std::size_t index) const
+{
+    CUser& user = *user_record;
+    if (index >= GetCurrentConstructionCount())
+        return false;
+    const std::string& id = GetCurrentConstructionId(index);
+    const bool final = user.AreEpochsComplete();
+    if (user.IsConstructionBought(id) || (!final && (!user.HasConstructionPlan(id) || !CanAffordConstruction(index))))
+        return false;
+    // The price is read before the purchase, which may end the epochs.
+    std::vector<int> price;
+    for (int r = GV_RESOURCE_1; r <= GV_SCORE; ++r)
+        price.push_back(GetConstructionPrice(index, r));
+    user.BuyConstruction(id);
+    for (int r = GV_RESOURCE_1; r <= GV_SCORE; ++r)
+        user.AddValue(r, -price[static_cast<std::size_t>(r - GV_RESOURCE_1)]);
+    return true;
 }
 
 std::size_t CEpochsDepot::GetCurrentConstructionCount() const

@@ -33,6 +33,9 @@ struct ConstructionDesc {
     std::string icon_bought;
     PuzzleDesc puzzle;
     int ball_type = 0;
+    // The string alias that says what the construction brings (its Brings
+    // element's "string"); empty when the catalogue names none.
+    std::string brings;
     std::vector<ResourceAmount> plan_price;
     std::vector<ResourceAmount> price;
 };
@@ -73,10 +76,12 @@ public:
     // ones; a shared empty record for the empty id or no match.
     const ConstructionDesc& FindConstruction(const std::string& id) const;
 
-    // The picture, resource name and its colour that the city's info page
-    // shows for the construction's chip type.  Nothing is written when the
-    // type has no chip record; a catalogue without resource strings gives
-    // empty text and colour 0.
+    // The picture, words and colour that the city's info page shows for
+    // what the construction brings: its chip type's picture, and the words
+    // of its Brings string when it has one, else the name and colour of the
+    // resource its chip credits (empty text and colour 0 for a chip that
+    // credits none, or a catalogue without resource strings).  Nothing is
+    // written when the type has no chip record.
     void GetBallResourceInfo(const std::string& id, std::string& sprite, std::string& text, unsigned& color) const;
 
     // Of the index-th construction of the current epoch; 0 when the type is
@@ -89,6 +94,12 @@ public:
     bool CanAffordPlan(std::size_t index) const;
     // A construction of the current epoch that is affordable and not built.
     bool HasAffordableConstruction() const;
+    // Buys the index-th current construction for its price once the player
+    // owns its plan and holds the price (the final constructions ask for
+    // neither); false, with nothing changed, for one built already or not
+    // yet affordable.  The shop builds through it, and so do the checks
+    // that play the campaign headless.
+    bool BuyCurrentConstruction(std::size_t index) const;
 
     // The current epoch's constructions, or the final ones after the last.
     std::size_t GetCurrentConstructionCount() const;

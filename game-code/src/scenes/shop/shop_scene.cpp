@@ -29,6 +29,7 @@
 #include "resources/sound_cache.h"
 #include "systems/media.h"
 
+#include <algorithm>
 #include <utility>
 
 using flow_waits::Closing;
@@ -102,7 +103,9 @@ bool CShopScene::DoLoad()
     const velmo::CXmlNode root = file.SelectNode(GetId());
     extras_complete_sound_ = root.SelectNode("ExtrasComplete").GetString("sound", "");
     sounds_group_ = root.GetInt("sounds_group", -1);
+    city_view_bottom_ = root.GetFloat("city_view_bottom", 768.0f);
     sound_theme_.Load(root.SelectNode("SoundTheme"));
+    layout_music_ = sound_theme_.GetMusic();
 
     const velmo::CXmlNode dialogs = root.SelectNode("Dialogs");
     const velmo::CXmlNode plan_help = dialogs.SelectNode("BuildPlanHelpDialog");
@@ -160,6 +163,7 @@ void CShopScene::DoPreRun()
     if (user._game_mode == GAME_MODE_ADVENTURE)
         user._adv_cur_scene = 1;
     city_->SetScene(this);
+    PlaceCityView();
     city_->ShowNow();
     dialogs_->SetScene(this);
     const auto& top = dialogs_->GetTopPanel();
@@ -181,6 +185,7 @@ void CShopScene::DoPreRun()
     } else {
         flow_.StartFlow(&CShopScene::EnterFlow);
     }
+    ChooseEpochMusic();
     if (theme_started_)
         sound_theme_.Restart();
     theme_started_ = true;
@@ -196,6 +201,7 @@ void CShopScene::DoPostRun()
     hint_queue_.clear();
     if (theme_started_)
         sound_theme_.Stop();
+    city_->SetViewOffset(0.0f);
 }
 
 bool CShopScene::DoUpdateAfterWidgets(float)
@@ -344,16 +350,11 @@ void CShopScene::BuildConstruction(std::size_t index)
     }
     const std::string id = depot.GetCurrentConstructionId(index);
     // The final constructions are built without plan or price.
-    const bool final = user.AreEpochsComplete();
-    if (user.IsConstructionBought(id) ||
-        (!final && (!user.HasConstructionPlan(id) || !depot.CanAffordConstruction(index)))) {
+    if (!depot.BuyCurrentConstruction(index)) {
         LogWarning("Shop: construction '%s' is built already, or its plan or price is missing; nothing built.", id);
         return;
     }
     city_->SetConstructionUpgrade(id, 0, 0);
-    user.BuyConstruction(id);
-    for (int r = GV_RESOURCE_1; r <= GV_SCORE; ++r)
-        user.AddValue(r, -depot.GetConstructionPrice(index, r));
     bottom_panel_->Refresh();
     if (!user.AreEpochsComplete() && IsEpochBuilt()) {
         epoch_complete_->GetWidget<velmo::CGuiPageControl>("ID_PAGES")->SetActivePage(
@@ -361,6 +362,41 @@ void CShopScene::BuildConstruction(std::size_t index)
         flow_.StartFlow(&CShopScene::EpochCompleteFlow);
         FireUserEvents(UE_KIND_EPOCH_COMPLETE);
     }
+}
+
+float CShopScene::CityViewOffset(const std::vector<velmo::core::rect2f>& rects, float bottom)
+{
+    float lowest = bottom;
+    for (const velmo::core::rect2f& r : rects)
+        lowest = std::max(lowest, r.bottom);
+    return bottom - lowest;
+}
+
+void CShopScene::PlaceCityView()
+{
+    std::vector<velmo::core::rect2f> rects;
+    const auto& constructions = city_->GetConstructions();
+    if (constructions && epochs_depot.exists()) {
+        const float offset = city_->GetViewOffset();
+        for (std::size_t i = 0; i < epochs_depot->GetCurrentConstructionCount(); ++i)
+            if (const CConstruction* c = constructions->FindConstruction(epochs_depot->GetCurrentConstructionId(i))) {
+                const velmo::core::rect2f r = c->GetRect();
+                rects.push_back({r.left, r.top - offset, r.right, r.bottom - offset});
+            }
+    }
+    city_->SetViewOffset(CityViewOffset(rects, city_view_bottom_));
+}
+
+void CShopScene::ChooseEpochMusic()
+{
+    std::string music = layout_music_;
+    if (epochs_depot.exists() && epochs_depot->GetEpochCount() > 0 && user_record.exists()) {
+        const std::vector<EpochDesc>& epochs = epochs_depot->GetEpochs();
+        const std::size_t epoch = std::min<std::size_t>(user_record->_i_epoch, epochs.size() - 1);
+        if (!epochs[epoch].music.empty())
+            music = epochs[epoch].music;
+    }
+    sound_theme_.SetMusic(music);
 }
 
 bool CShopScene::IsEpochBuilt() const
@@ -827,6 +863,8 @@ void CShopScene::EpochCompleteFlow()
         skip_ = false;
         celebration_timer_.stop();
         user.StartNextEpoch();
+        ChooseEpochMusic();
+        PlaceCityView();
         city_->HideInfo();
         epoch_complete_->Open();
         flow_.stage = 4;

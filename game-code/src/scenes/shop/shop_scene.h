@@ -78,6 +78,11 @@ public:
     // for neither); anything else is refused with a log line.  The last
     // construction of an epoch starts the celebration.
     void BuildConstruction(std::size_t index);
+    // How far to move the city (up, as a negative number; never down) so
+    // that every rectangle (where it stands unmoved) ends above `bottom`:
+    // just as far as the lowest needs, the city's top going out of view
+    // only as far as that.
+    static float CityViewOffset(const std::vector<velmo::core::rect2f>& rects, float bottom);
     // Every current construction stands (true for none).
     bool IsEpochBuilt() const;
     bool IsAnyConstructionBusy() const;
@@ -101,6 +106,8 @@ public:
     const std::shared_ptr<CScreenFader>& GetDimFader() const { return dim_fader_; }
     const std::shared_ptr<CScreenFader>& GetTransitionFader() const { return transition_fader_; }
     const std::vector<int>& GetHintQueue() const { return hint_queue_; }
+    // The hint dialog open in STATE_HINT; null otherwise.
+    const std::shared_ptr<velmo::CGuiDialogEx>& GetHintDialog() const { return hint_dialog_; }
 
 protected:
     bool DoLoad() override;
@@ -113,6 +120,12 @@ protected:
 
 private:
     void Dispatch();
+    // Moves the city so that the current epoch's constructions stand
+    // between the panels.
+    void PlaceCityView();
+    // The theme plays the current epoch's music (the last epoch's once all
+    // are complete).
+    void ChooseEpochMusic();
     void DispatchIdle();
     void OnDeveloperKeys();
     void Finish(int result);
@@ -172,6 +185,11 @@ private:
     int sounds_group_ = -1;
     SoundTheme sound_theme_;
     bool theme_started_ = false;
+    // Where the bottom panel begins: the constructions the shop sells must
+    // stand above it.
+    float city_view_bottom_ = 768.0f;
+    // The layout's music, played when no epoch names one.
+    std::string layout_music_;
     std::shared_ptr<CCommonDialogs> dialogs_;
     std::shared_ptr<CCommonCity> city_;
     std::shared_ptr<CBottomShopPanel> bottom_panel_;

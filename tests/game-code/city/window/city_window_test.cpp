@@ -90,6 +90,26 @@ int Distance(const Rgb& a, const Rgb& b)
 }
 
 
+// The player's city at the end of epoch `epochs`: the constructions of the
+// epochs up to it bought, decorated, but for the epoch's last (a scaffold)
+// and those `finished` names at their upgrade; then shown at once.
+void CampaignCity(CityWatcher& w, std::size_t epochs, const std::map<std::string, unsigned>& finished)
+{
+    user_record->_city.constructions.clear();
+    for (std::size_t e = 0; e < epochs && e < epochs_depot->GetEpochCount(); ++e) {
+        const auto& constructions = epochs_depot->GetEpochs()[e].constructions;
+        for (std::size_t i = 0; i < constructions.size(); ++i) {
+            const std::string& id = constructions[i].id;
+            const auto named = finished.find(id);
+            const unsigned upgrade = e + 1 == epochs && i + 1 == constructions.size() ? 0u
+                                     : named != finished.end()                       ? named->second
+                                                                                     : 2u;
+            user_record->_city.constructions[id] = {true, true, upgrade};
+        }
+    }
+    w.City().ApplyUserCity(false);
+}
+
 TEST(CityWindow, TheCityGrowsOnItsCoast)
 {
     RealGameRun run;
@@ -109,6 +129,7 @@ TEST(CityWindow, TheCityGrowsOnItsCoast)
                                             "stone_quay", "tavern",    "watchtower",  "warehouse",
                                             "town_wall", "gatehouse", "guild_hall",  "windmill"};
 
+    CUser::CityState kept;
     ScriptedWatcher::setup = [&](CityWatcher& w) {
         auto enter = [&w](int code) {
             w.Game().SwitchScene(SCENE_CITY, code);
@@ -176,6 +197,29 @@ TEST(CityWindow, TheCityGrowsOnItsCoast)
             {1.2f, [&w] { w.Shoot("city_build_salute.png"); }},
             {6.0f, [&w, &seen] { seen.idle_after_salute = !w.City().IsConstructionBusy("guild_hall"); }},
             {0.05f, point}, {0.05f, press}, {0.05f, release},
+            // The city as the campaign check (seed 1) leaves it at the end of
+            // epochs 1, 3 and 7: every construction bought, the earlier ones
+            // decorated by play, the epoch's last one a scaffold.
+            {0.1f,
+             [&w, enter, &kept] {
+                 kept = user_record->_city;
+                 CampaignCity(w, 1, {{"fish_market", 1}});
+                 enter(CCityScene::ENTRY_AT_ONCE);
+             }},
+            {1.0f, [&w] { w.Shoot("city_campaign_epoch_1.png"); }, [&w] { return w.Settled(); }},
+            {0.05f, point}, {0.05f, press}, {0.05f, release},
+            {0.1f, [&w, enter] { CampaignCity(w, 3, {}); enter(CCityScene::ENTRY_AT_ONCE); }},
+            {1.0f, [&w] { w.Shoot("city_campaign_epoch_3.png"); }, [&w] { return w.Settled(); }},
+            {0.05f, point}, {0.05f, press}, {0.05f, release},
+            {0.1f, [&w, enter] { CampaignCity(w, 7, {}); enter(CCityScene::ENTRY_AT_ONCE); }},
+            {1.0f,
+             [&w, &kept] {
+                 w.Shoot("city_campaign_epoch_7.png");
+                 // The player's own city of the third epoch again.
+                 user_record->_city = kept;
+             },
+             [&w] { return w.Settled(); }},
+            {0.05f, point}, {0.05f, press}, {0.05f, release},
             // The best city: every construction decorated.
             {0.1f,
              [&w, enter] {
@@ -227,7 +271,9 @@ TEST(CityWindow, TheCityGrowsOnItsCoast)
     EXPECT_TRUE(seen.busy_after_build);
     EXPECT_TRUE(seen.idle_after_salute);
     EXPECT_EQ(seen.current, SCENE_MENU);
-    EXPECT_EQ(w.menu->entries, (std::vector<int>{1, 3, 3, 4})) << "each visit went back to the menu";
+    EXPECT_EQ(w.menu->entries, (std::vector<int>{1, 3, 3, 3, 3, 3, 4})) << "each visit went back to the menu";
+    EXPECT_GE(changed("city_empty.png", "city_campaign_epoch_7.png"), constructions - 4)
+        << "the campaign's city stands whole at its end";
     ASSERT_EQ(seen.levels.size(), 29u);
     unsigned built = 0;
     for (unsigned level : seen.levels)

@@ -8,12 +8,16 @@
 #include "core/random.h"
 #include "kernel/file_system.h"
 #include "pak_writer.h"
+#include "scenes/game/depots/level_play_statistics.h"
 #include "scenes/game/depots/record_readers.h"
 #include "scenes/game/gamefield/level_file.h"
 #include "scenes/shop/epochs_depot.h"
+#include "scenes/shop/shop_scene.h"
 #include "user/hiscores.h"
+#include "user_event_depot.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -529,6 +533,245 @@ TEST_F(ShippedSettingsTest, TheCityShowsEveryConstructionOfTheCatalogue)
     for (const std::string& music : musics)
         EXPECT_TRUE(known.count(music)) << music;
     EXPECT_TRUE(reports_.All().empty()) << reports_.Dump();
+}
+
+} // namespace
+} // namespace velmo::test
+
+namespace velmo::test {
+namespace {
+
+// The constructions a player can buy: those of the epochs.
+std::vector<std::string> BuyableConstructions()
+{
+    std::vector<std::string> out;
+    for (const EpochDesc& epoch : epochs_depot->GetEpochs())
+        for (const ConstructionDesc& c : epoch.constructions)
+            out.push_back(c.id);
+    return out;
+}
+
+// Every id a rule names is something the game has: the constructions the
+// city rules raise and watch are in the catalogue, the trophies they give
+// stand in the trophy room, the rules they open exist.
+TEST_F(ShippedSettingsTest, EveryRuleNamesRealConstructionsTrophiesAndRules)
+{
+    CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
+    const std::vector<std::string> buyable = BuyableConstructions();
+    const std::set<std::string> catalogue(buyable.begin(), buyable.end());
+    const CXmlFile room("Settings/Scenes/Common/trophy_room.xml", false);
+    std::set<std::string> trophies;
+    const CXmlNodeList controls = room.SelectNodes("//Control[@type='TROPHY']");
+    for (unsigned i = 0; controls.IsValid() && i < controls.GetCount(); ++i)
+        trophies.insert(controls.GetNode(i).GetString("id", ""));
+    ASSERT_FALSE(trophies.empty());
+
+    const CUserEventDepot depot;
+    std::set<std::string> rules;
+    for (const UserEventData& rule : depot.GetDefaultEvents())
+        rules.insert(rule.id);
+    for (const UserEventData& rule : depot.GetDefaultEvents()) {
+        if (rule.condition.type == IF_PLAYER_BUILT_CONSTRUCTION) {
+            EXPECT_TRUE(catalogue.count(rule.condition.id_text)) << rule.id << ": " << rule.condition.id_text;
+        }
+        for (const UserEventAction& action : rule.actions) {
+            if (action.type == THEN_CITY_UPGRADE_BUILDING) {
+                EXPECT_TRUE(catalogue.count(action.id_text)) << rule.id << ": " << action.id_text;
+                EXPECT_TRUE(action.upgrade == 1 || action.upgrade == 2) << rule.id;
+            } else if (action.type == THEN_PLAYER_ADD_TROPHY) {
+                EXPECT_TRUE(trophies.count(action.id_text)) << rule.id << ": " << action.id_text;
+            } else if (action.type == THEN_USER_EVENT_AVAILABLE) {
+                for (const std::string& id : SplitRuleIds(action.id_text))
+                    EXPECT_TRUE(rules.count(id)) << rule.id << " opens " << id;
+            }
+        }
+    }
+    EXPECT_TRUE(reports_.All().empty()) << reports_.Dump();
+    DestroyEpochsDepot();
+}
+
+// The city grows with play: every construction, once bought, is finished
+// (upgrade 1) after the next completed level and decorated (upgrade 2) a
+// few levels later, by the shipped rules alone; the first upgrade earns its
+// trophy.
+TEST_F(ShippedSettingsTest, EveryBoughtConstructionIsRaisedToItsDecoratedUpgradeByPlay)
+{
+    CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
+    user_event_depot.Create();
+    SetMode(GAME_MODE_ADVENTURE, 5);
+    const std::vector<std::string> buyable = BuyableConstructions();
+    ASSERT_EQ(buyable.size(), 28u);
+    LevelPlayStatistics statistics;
+    UserEventArgs completed;
+    completed.statistics = &statistics;
+    for (const std::string& id : buyable) {
+        user_record->BuyConstruction(id);
+        EXPECT_EQ(user_record->_city.constructions[id].upgrade, 0u) << id << " starts as a scaffold";
+    }
+    EXPECT_FALSE(user_record->HasTrophy("FIRST_UPGRADE"));
+    user_event_depot->FireEvents(UE_KIND_LEVEL_COMPLETE, completed);
+    for (const std::string& id : buyable)
+        EXPECT_EQ(user_record->_city.constructions[id].upgrade, 1u) << id << " is finished after one level";
+    EXPECT_TRUE(user_record->HasTrophy("FIRST_UPGRADE"));
+    int levels = 1;
+    for (; levels < 10 && user_record->_city.constructions[buyable.back()].upgrade < 2; ++levels)
+        user_event_depot->FireEvents(UE_KIND_LEVEL_COMPLETE, completed);
+    EXPECT_GE(levels, 3) << "a finished construction stands a while before it is decorated";
+    for (const std::string& id : buyable)
+        EXPECT_EQ(user_record->_city.constructions[id].upgrade, 2u) << id << " is decorated";
+
+    // A construction not bought is never raised.
+    user_record->SetConstructionUpgrade("pier", 0);
+    user_event_depot.Destroy();
+    user_event_depot.Create();
+    user_record->_city.constructions.clear();
+    for (int i = 0; i < 6; ++i)
+        user_event_depot->FireEvents(UE_KIND_LEVEL_COMPLETE, completed);
+    EXPECT_FALSE(user_record->IsConstructionBought("pier"));
+    EXPECT_EQ(user_record->_city.constructions["pier"].upgrade, 0u);
+    user_event_depot.Destroy();
+    DestroyEpochsDepot();
+}
+
+
+// Every construction brings something real and new: a chip kind that does
+// not play before it (not available from the start, brought by no earlier
+// construction), or a resource after every level by its bought rule; and
+// its info page says exactly that, the amount and the resource named.
+TEST_F(ShippedSettingsTest, EveryConstructionBringsSomethingNewAndSaysWhat)
+{
+    CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
+    const CUserEventDepot depot;
+    std::map<std::string, std::pair<std::int64_t, int>> prizes;
+    for (const UserEventData& rule : depot.GetDefaultEvents())
+        if (rule.condition.type == IF_PLAYER_BUILT_CONSTRUCTION)
+            for (const UserEventAction& action : rule.actions)
+                if (action.type == THEN_PLAYER_ADD_RESOURCE_PER_LEVEL)
+                    prizes[rule.condition.id_text] = {action.id, action.amount};
+    const CXmlFile locale("Locale/en/city.xml", false);
+    std::map<std::string, std::string> words;
+    const CXmlNodeList strings = locale.SelectNodes("//String");
+    for (unsigned i = 0; strings.IsValid() && i < strings.GetCount(); ++i)
+        words[strings.GetNode(i).GetString("alias", "")] = strings.GetNode(i).GetText();
+    const char* const resource_names[] = {"", "gold", "marble", "timber"};
+
+    std::set<int> playing;
+    for (const auto* list : {&chips_depot->GetBalls(), &chips_depot->GetBonusBalls()})
+        for (const ChipDescEx& chip : *list)
+            if (chip.available)
+                playing.insert(static_cast<int>(chip.type));
+    for (const EpochDesc& epoch : epochs_depot->GetEpochs())
+        for (const ConstructionDesc& c : epoch.constructions) {
+            const bool new_chip = playing.insert(c.ball_type).second;
+            const auto prize = prizes.find(c.id);
+            EXPECT_TRUE(new_chip || prize != prizes.end()) << c.id << " brings nothing new";
+            ASSERT_FALSE(c.brings.empty()) << c.id << " does not say what it brings";
+            ASSERT_TRUE(words.count(c.brings)) << c.id << ": no string " << c.brings;
+            const std::string& said = words[c.brings];
+            if (prize != prizes.end()) {
+                const auto [resource, amount] = prize->second;
+                ASSERT_TRUE(resource >= GV_RESOURCE_1 && resource <= GV_RESOURCE_3) << c.id;
+                EXPECT_GT(amount, 0) << c.id;
+                EXPECT_NE(said.find(std::to_string(amount) + " " + resource_names[resource]), std::string::npos)
+                    << c.id << " says \"" << said << "\"";
+            } else {
+                const std::int64_t credit = chips_depot->GetResCredit(c.ball_type).type;
+                if (credit >= GV_RESOURCE_1 && credit <= GV_RESOURCE_3) {
+                    EXPECT_NE(said.find(resource_names[credit]), std::string::npos) << c.id << " says \"" << said << "\"";
+                } else {
+                    EXPECT_NE(said.find("bonus"), std::string::npos) << c.id << " says \"" << said << "\"";
+                }
+            }
+        }
+    DestroyEpochsDepot();
+}
+
+
+// Every construction is seen in the shop while it is sold: the shop raises
+// the city just enough that its epoch's constructions end above the bottom
+// panel, and none of them then rises under the top panel.
+TEST_F(ShippedSettingsTest, TheShopShowsEveryEpochsConstructionsBetweenItsPanels)
+{
+    CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
+    const CXmlFile shop(CShopScene::script, false);
+    const float bottom = shop.SelectNode("Shop").GetFloat("city_view_bottom", 0.0f);
+    const CXmlFile common("Settings/Scenes/Common/common_dialogs.xml", false);
+    const CXmlNode top_panel = common.SelectNode("//GameTopPanel");
+    const float top = top_panel.GetFloat("top", 0.0f) + top_panel.GetFloat("height", 0.0f);
+    const CXmlNode panel = shop.SelectNode("//BottomShopPanel");
+    EXPECT_EQ(bottom, panel.GetFloat("top", -1.0f)) << "the band ends where the bottom panel begins";
+    ASSERT_GT(top, 0.0f);
+
+    const CXmlFile view("Settings/Scenes/City/city_view.xml", false);
+    std::map<std::string, core::rect2f> rects;
+    for (const CXmlNode& node : SelectPath(view.SelectNode("City/Constructions"), "Construction")) {
+        const float left = node.GetFloat("left", 0.0f);
+        const float y = node.GetFloat("top", 0.0f);
+        rects[node.GetString("id", "")] = {left, y, left + node.GetFloat("width", 0.0f), y + node.GetFloat("height", 0.0f)};
+    }
+    for (const EpochDesc& epoch : epochs_depot->GetEpochs()) {
+        std::vector<core::rect2f> sold;
+        for (const ConstructionDesc& c : epoch.constructions) {
+            ASSERT_TRUE(rects.count(c.id)) << c.id;
+            sold.push_back(rects[c.id]);
+        }
+        const float offset = CShopScene::CityViewOffset(sold, bottom);
+        EXPECT_LE(offset, 0.0f);
+        for (const ConstructionDesc& c : epoch.constructions) {
+            EXPECT_LE(rects[c.id].bottom + offset, bottom) << c.id << " under the bottom panel";
+            EXPECT_GE(rects[c.id].top + offset, top) << c.id << " under the top panel";
+        }
+    }
+    DestroyEpochsDepot();
+}
+
+
+// The jigsaws play well: every piece starts inside the area it can be
+// dragged in (the first drag never clamps it to the picture's edge), and
+// some jigsaws of the later epochs turn their pieces, with their help page.
+TEST_F(ShippedSettingsTest, JigsawPiecesStartInsideTheirDragAreaAndLaterOnesTurn)
+{
+    CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
+    // The sprites' sizes, from their rectangles.
+    std::map<std::string, core::size2f> sizes;
+    const CXmlFile graphics("Settings/Scenes/City/city_graphics.xml", false);
+    const CXmlNodeList sprites = graphics.SelectNodes("//Sprite");
+    for (unsigned i = 0; sprites.IsValid() && i < sprites.GetCount(); ++i) {
+        const std::string rect = sprites.GetNode(i).GetString("rect", "");
+        float x = 0, y = 0, w = 0, h = 0;
+        if (std::sscanf(rect.c_str(), "%f, %f, %f, %f", &x, &y, &w, &h) == 4)
+            sizes[sprites.GetNode(i).GetString("alias", "")] = {w, h};
+    }
+    int turning_later = 0;
+    int jigsaws = 0;
+    for (std::size_t e = 0; e < epochs_depot->GetEpochCount(); ++e)
+        for (const ConstructionDesc& c : epochs_depot->GetEpochs()[e].constructions) {
+            const PuzzleDesc& puzzle = c.puzzle;
+            if (puzzle.type != "jigsaw")
+                continue;
+            ++jigsaws;
+            turning_later += puzzle.rotation && e >= 3 ? 1 : 0;
+            EXPECT_FALSE(puzzle.rotation && e < 2) << c.id << ": the first epochs' jigsaws do not turn";
+            ASSERT_TRUE(sizes.count(puzzle.solved_sprite)) << c.id;
+            const core::size2f picture = sizes[puzzle.solved_sprite];
+            const core::vector2f margin = puzzle.active_area_offset;
+            for (const PuzzleJigsawItemDesc& piece : puzzle.jigsaw_items) {
+                ASSERT_TRUE(sizes.count(piece.sprite)) << piece.sprite;
+                const core::size2f size = sizes[piece.sprite];
+                EXPECT_GE(piece.initial_pos.x, -margin.x) << piece.sprite;
+                EXPECT_GE(piece.initial_pos.y, -margin.y) << piece.sprite;
+                EXPECT_LE(piece.initial_pos.x + size.width, picture.width + margin.x) << piece.sprite;
+                EXPECT_LE(piece.initial_pos.y + size.height, picture.height + margin.y) << piece.sprite;
+            }
+        }
+    EXPECT_GE(jigsaws, 5);
+    EXPECT_GE(turning_later, 2) << "later jigsaws turn their pieces";
+    const CXmlFile shop(CShopScene::script, false);
+    const CXmlNode jigsaw = shop.SelectNode("//*[@info_page_rotate]");
+    ASSERT_TRUE(jigsaw.IsValid()) << "the jigsaw names its help page for turning pieces";
+    const std::string page = jigsaw.GetString("info_page_rotate", "");
+    EXPECT_TRUE(shop.SelectNode("//Page[@id='" + page + "']").IsValid()) << page;
+    DestroyEpochsDepot();
 }
 
 } // namespace

@@ -561,6 +561,15 @@ private:
         case CShopScene::STATE_PLAN:
             PlayPlan(*shop);
             return;
+        case CShopScene::STATE_HINT: {
+            // A hint of the rules (the city pointed to after the first
+            // building): read, then closed.
+            Moment("shop_hint");
+            const auto hint = shop->GetHintDialog();
+            ClickOn([hint]() -> velmo::CGuiDialog* { return hint.get(); }, "ID_OK");
+            WaitFor([shop] { return shop->GetState() != CShopScene::STATE_HINT; }, "the shop's hint closes");
+            return;
+        }
         case CShopScene::STATE_IDLE:
             break;
         default:

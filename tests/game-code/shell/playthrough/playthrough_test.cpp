@@ -21,6 +21,8 @@
 #include "gui/gui_button.h"
 #include "kernel/store.h"
 #include "objects/xml.h"
+#include "scenes/city/common_city.h"
+#include "scenes/city/construction.h"
 #include "scenes/menu/menu_blitz_dialogs.h"
 #include "scenes/menu/menu_tourney_dialogs.h"
 #include "scenes/menu/options_dialogs.h"
@@ -469,6 +471,37 @@ protected:
     std::map<std::string, Disk> disks;
     std::map<std::string, Progress> progress;
 };
+
+// The city grows with play: the first construction, bought after level 1,
+// stands as a scaffold until the player wins the next level, and is then
+// finished (upgrade 1) by the game's own rules, in the player's record and
+// in the city the scenes show, with the first upgrade's trophy.
+TEST_F(Playthrough, ALevelWonAfterABuildingFinishesIt)
+{
+    PlayerPlan plan;
+    plan.levels_to_win = 2;
+    prefix = "raised_";
+    std::string first;
+    unsigned upgrade = CConstruction::not_built;
+    unsigned shown = CConstruction::not_built;
+    bool trophy = false;
+    ASSERT_NO_FATAL_FAILURE(Play(plan, [&](Player& p) {
+        p.Do([&] {
+            first = epochs_depot->GetEpochs().front().constructions.front().id;
+            upgrade = user_record->_city.constructions[first].upgrade;
+            const auto& city = p.Game().GetCommonCity()->GetConstructions();
+            shown = city && city->FindConstruction(first) != nullptr ? city->FindConstruction(first)->GetUpgrade()
+                                                                     : CConstruction::not_built;
+            trophy = user_record->HasTrophy("FIRST_UPGRADE");
+        });
+        p.Do([&p] { p.Finish(); });
+    }));
+    EXPECT_EQ(progress["level_2"].won, 1u);
+    EXPECT_TRUE(progress["level_2"].built) << "bought after level 1";
+    EXPECT_EQ(upgrade, 1u) << first << " is finished once level 2 is won";
+    EXPECT_EQ(shown, 1u) << "the city shows " << first << " finished";
+    EXPECT_TRUE(trophy) << "the first upgrade's trophy";
+}
 
 TEST_F(Playthrough, AFirstStartPlaysTheAdventureAndTheMenuAndASecondStartResumesIt)
 {

@@ -42,7 +42,7 @@ const char* const epochs_xml = R"(<Epochs def_puzzle_parts="3, 3">
     <Epoch>
         <Construction id="hall"><Price><Resource type="1" amount="50"/></Price></Construction>
         <Construction/>
-        <Construction id="tower"/>
+        <Construction id="tower"><Ball type="2"/><Brings string="tower_brings"/></Construction>
         <Construction id="gate"/>
     </Epoch>
     <GameComplete>
@@ -327,8 +327,9 @@ TEST_F(EpochsDepotTest, BallResourceInfo)
     };
     const Case cases[] = {
         {"well", "ball_red", "text of res_wood", 0xFF302010u},  // credit 1: the first entry
-        {"pier", "", "text of res_gold", 0u},                   // credit 5 of three: the last; no state 0 sprite
-        {"market", "", "text of res_gold", 0u},                 // no credit: the last
+        {"pier", "", "", 0u},                                   // credit 5 of three names none; no state 0 sprite
+        {"market", "", "", 0u},                                 // no credit names no resource
+        {"tower", "", "text of tower_brings", 0u},              // its own words
         {"hall", "kept", "kept", 0x1234u},                      // ball type 0 has no chip record
         {"nowhere", "kept", "kept", 0x1234u},
     };

@@ -58,7 +58,7 @@ constexpr float step = 1.0f / 60.0f;
 // construction after them.
 std::string Epoch(const std::string& name)
 {
-    std::string xml = "<Epoch title='" + name + "' background='0' music='m'>";
+    std::string xml = "<Epoch title='" + name + "' background='0' music='theme_" + name + "'>";
     for (int i = 0; i < 4; ++i) {
         const std::string id = name + std::to_string(i);
         xml += "<Construction id='" + id + "'><PlanAccess><Puzzle type='move' sprite='pic' solved_sprite='pic'"
@@ -407,6 +407,44 @@ TEST_F(ShopSceneTest, TheLastConstructionOfAnEpochIsCelebrated)
     EXPECT_EQ(selector->GetOpenState(), AWidget::CLOSED);
     EXPECT_EQ(scene_->GetBottomPanel()->GetSlotState(0), CBottomShopPanel::GET_PLAN);
     EXPECT_EQ(epochs_depot->GetCurrentConstructionId(0), "b0");
+    EXPECT_TRUE(media_.IsMusicPlaying("theme_b")) << "the next epoch's theme after the celebration";
+}
+
+// The city is raised just as far as the lowest construction sold needs to
+// end above the panel, and never lowered.
+TEST(ShopCityView, RaisedJustAboveThePanel)
+{
+    struct Case {
+        std::vector<core::rect2f> rects;
+        float offset;
+    };
+    const Case cases[] = {
+        {{}, 0.0f},
+        {{{0, 100, 50, 300}}, 0.0f},                     // above the panel already
+        {{{0, 100, 50, 600}}, 0.0f},                     // ends on the panel's edge
+        {{{0, 500, 50, 700}, {60, 80, 90, 400}}, -100.0f}, // the lowest decides
+        {{{0, -50, 50, 900}}, -300.0f},                  // taller than the band: its bottom is kept
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CShopScene::CityViewOffset(c.rects, 600.0f), c.offset) << c.rects.size();
+}
+
+// The shop plays the theme of the player's epoch, not the layout's.
+TEST_F(ShopSceneTest, TheShopPlaysItsEpochsTheme)
+{
+    EnterFromLevel();
+    ASSERT_TRUE(RunToIdle());
+    EXPECT_TRUE(media_.IsMusicPlaying("theme_a"));
+    EXPECT_FALSE(media_.IsMusicPlaying("theme"));
+    user_record->_adv_n_completed_levels = 2;
+    user_record->SetLevel(2, GAME_MODE_ADVENTURE, 0);
+    PanelClick("ID_NEXT_LEVEL");
+    ASSERT_TRUE(RunToScene(SCENE_GAME));
+    user_record->_i_epoch = 1;
+    EnterFromLevel();
+    ASSERT_TRUE(RunToIdle());
+    EXPECT_TRUE(media_.IsMusicPlaying("theme_b"));
+    EXPECT_FALSE(media_.IsMusicPlaying("theme_a"));
 }
 
 // The profile is saved as the celebration starts, before the next epoch: a

@@ -12,6 +12,7 @@
 #include "stand_in_scene.h"
 
 #include "core/handles.h"
+#include "objects/xml.h"
 #include "scenes/city/common_city.h"
 #include "scenes/common/common_dialogs.h"
 #include "scenes/common/epoch_selector_dialog.h"
@@ -94,6 +95,7 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
         bool plan_open = false;
         bool plan_owned = false;
         int gold_before = 0;
+        int pier_price = 0;
         int gold_after = 0;
         bool pier_built = false;
         bool pier_in_city = false;
@@ -103,6 +105,12 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
         bool selector_open = false;
         std::uint64_t epoch = 0;
         int scene_after_next = 0;
+        // Where the bought pier and the other constructions of its epoch
+        // stand while the shop shows the city, and where its panel begins.
+        velmo::core::rect2f pier_rect;
+        bool city_hint = false;
+        float panel_top = 0.0f;
+        std::vector<std::pair<std::string, velmo::core::rect2f>> constructions;
     } seen;
 
     ShopWatcher::setup = [&seen](ShopWatcher& w) {
@@ -152,6 +160,8 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
              [&w, &seen] {
                  seen.plan_owned = user_record->HasConstructionPlan("pier");
                  seen.gold_before = user_record->GetValue(GV_RESOURCE_1);
+                 for (const ResourceAmount& paid : epochs_depot->FindConstruction("pier").price)
+                     seen.pier_price += paid.type == GV_RESOURCE_1 ? paid.amount : 0;
                  w.Shoot("shop_plan_won.png");
              }},
             {0.05f,
@@ -163,10 +173,28 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
              [&w, &seen] {
                  seen.gold_after = user_record->GetValue(GV_RESOURCE_1);
                  seen.pier_built = user_record->IsConstructionBought("pier");
-                 seen.pier_in_city =
-                     w.Game().GetCommonCity()->GetConstructions()->FindConstruction("pier")->GetUpgrade() == 0;
+                 const auto& city = w.Game().GetCommonCity()->GetConstructions();
+                 seen.pier_in_city = city->FindConstruction("pier")->GetUpgrade() == 0;
+                 seen.pier_rect = city->FindConstruction("pier")->GetRect();
+                 // The panel's top as its layout places it.
+                 const velmo::CXmlFile layout(CShopScene::script, false);
+                 seen.panel_top = layout.SelectNode("//BottomShopPanel").GetFloat("top", 0.0f);
+                 for (std::size_t i = 0; i < epochs_depot->GetCurrentConstructionCount(); ++i) {
+                     const std::string& id = epochs_depot->GetCurrentConstructionId(i);
+                     seen.constructions.emplace_back(id, city->FindConstruction(id)->GetRect());
+                 }
                  w.Shoot("shop_built.png");
              }},
+            // The first building stands: the shop points to the city once.
+            {0.3f,
+             [&w, &seen] {
+                 seen.city_hint = true;
+                 w.Shoot("shop_city_hint.png");
+                 w.ClickOn(*w.Shop().GetHintDialog(), "ID_OK",
+                           [&w] { return w.Shop().GetState() != CShopScene::STATE_HINT; });
+             },
+             [&w] { return w.Shop().GetState() == CShopScene::STATE_HINT && w.Shop().GetHintDialog() != nullptr; }},
+            {0.8f, [] {}},
             // A click on the city shows it full screen, with the pier; a
             // click there goes back to the shop.
             {0.05f, [] { SDL_WarpMouseInWindow(GameWindow(), 300, 160); }},
@@ -232,7 +260,19 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
     EXPECT_TRUE(seen.plan_owned);
     EXPECT_TRUE(seen.pier_built);
     EXPECT_TRUE(seen.pier_in_city);
-    EXPECT_EQ(seen.gold_before - seen.gold_after, 160) << "the pier's price, paid once";
+    EXPECT_TRUE(seen.city_hint) << "the first building points the player to the city";
+    // The pier stands on screen above the bottom panel, and so does every
+    // construction of its epoch: none is built where the panel hides it.
+    EXPECT_GT(seen.panel_top, 500.0f);
+    EXPECT_GE(seen.pier_rect.top, 0.0f);
+    EXPECT_LE(seen.pier_rect.bottom, seen.panel_top) << "the bought pier is under the panel";
+    ASSERT_EQ(seen.constructions.size(), 4u);
+    for (const auto& [id, rect] : seen.constructions) {
+        EXPECT_LE(rect.bottom, seen.panel_top) << id << " is under the shop's panel";
+        EXPECT_GT(rect.bottom, 0.0f) << id << " is above the screen";
+    }
+    EXPECT_GT(seen.pier_price, 0);
+    EXPECT_EQ(seen.gold_before - seen.gold_after, seen.pier_price) << "the pier's price, paid once";
     EXPECT_EQ(seen.scene_in_city, SCENE_CITY);
     EXPECT_EQ(seen.scene_back, SCENE_SHOP);
     EXPECT_TRUE(seen.celebrating);
