@@ -2,7 +2,7 @@
 # Remakes docs/screenshots/: builds the game, runs the window tests that play
 # the main menu, a level, the shop and the city in the real game's window
 # under Xvfb, and writes their screenshots at half size (512 x 384) as
-# docs/screenshots/menu.png, level.png, shop.png and city.png.
+# docs/screenshots/menu.png, level.png, shop.png and city.png (256 colours).
 #
 #     tools/screenshots.sh            (build folder: build/, or $VELMO_BUILD_DIR)
 set -eu
@@ -20,7 +20,7 @@ from PIL import Image
 shots, out = sys.argv[1], sys.argv[2]
 for source, name in (('menu_main.png', 'menu.png'), ('game_scene_level.png', 'level.png'),
                      ('shop_entered.png', 'shop.png'), ('city_middle_epoch.png', 'city.png')):
-    picture = Image.open('%s/%s' % (shots, source)).convert('RGB').resize((512, 384), Image.LANCZOS)
+    picture = Image.open('%s/%s' % (shots, source)).convert('RGB').resize((512, 384), Image.LANCZOS).quantize(256)
     picture.save('%s/%s' % (out, name), optimize=True)
     print('docs/screenshots/%s from %s' % (name, source))
 PY
