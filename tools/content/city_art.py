@@ -790,7 +790,10 @@ def coast(w, h, horizon, shore, hills, seed=7):
     land = numpy.clip(ys - top + 0.5, 0, 1) * numpy.clip(line - ys + 0.5, 0, 1)
     grass = gradient(top.min(), line.max(), GRASS_BACK, GRASS_FRONT)
     texture = 1.0 + (rng.uniform(-1, 1, (h, w)) * 0.035)[..., None]
-    fields = 1.0 + 0.05 * numpy.sin(xs / 23.0 + ys / 9.0)[..., None] * numpy.sin(ys / 31.0)[..., None]
+    # Meadow: soft patches of lighter and darker grass, never stripes.
+    patches = numpy.asarray(Image.fromarray((rng.uniform(0, 255, (h // 24 + 2, w // 24 + 2))).astype(numpy.uint8))
+                            .resize((w, h), Image.BICUBIC).filter(ImageFilter.GaussianBlur(6)), dtype=numpy.float64)
+    fields = 1.0 + (patches / 255.0 - 0.5)[..., None] * 0.12
     m = land[..., None]
     out[:] = out * (1 - m) + numpy.clip(grass * texture * fields, 0, 255) * m
     # The hills' lit ridge and the beach.
@@ -802,6 +805,118 @@ def coast(w, h, horizon, shore, hills, seed=7):
     wet = numpy.clip(1 - (ys - line) / 18.0, 0, 1) * (ys > line)
     blend(wet * 0.35, (120, 180, 190))
     return Image.fromarray(numpy.clip(out + 0.5, 0, 255).astype(numpy.uint8), 'RGB')
+
+
+def plot(name):
+    """The ground a construction will stand on, as four screen points around
+    its ground origin (its plinth's outline, a little larger)."""
+    x0, z0, x1, z1 = footprint(CONSTRUCTIONS[name][1])
+    m = 8.0
+    return [project(x, z, 0) for x, z in ((x0 - m, z0 - m), (x1 + m, z0 - m), (x1 + m, z1 + m), (x0 - m, z1 + m))]
+
+
+PATH = (206, 186, 138)
+PATH_EDGE = (150, 132, 92)
+EARTH = (178, 150, 108)
+KERB = (214, 204, 182)
+
+
+def land(picture, plots, shore, hills, seed=11):
+    """The headland as land to build on, over the coast picture: a stream
+    running down to the bay, a road winding up from the beach with lanes to
+    every plot, the plots of packed earth in stone kerbs where the
+    constructions will stand, and trees on the ground left free.  `plots`
+    are lists of screen points (see `plot`); returns an RGBA picture."""
+    rng = numpy.random.RandomState(seed)
+    w, h = picture.size
+    k = 2
+    layer = Image.new('RGBA', (w * k, h * k), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(layer)
+    free = Image.new('L', (w, h), 255)
+    taken = ImageDraw.Draw(free)
+
+    def at(points):
+        return [(x * k, y * k) for x, y in points]
+
+    def curve(points, steps=16):
+        """A smooth line through `points` (Catmull-Rom)."""
+        out = []
+        p = [points[0]] + list(points) + [points[-1]]
+        for i in range(1, len(p) - 2):
+            for t in numpy.linspace(0, 1, steps, endpoint=False):
+                t2, t3 = t * t, t * t * t
+                out.append(tuple(0.5 * (2 * p[i][j] + (-p[i - 1][j] + p[i + 1][j]) * t +
+                                        (2 * p[i - 1][j] - 5 * p[i][j] + 4 * p[i + 1][j] - p[i + 2][j]) * t2 +
+                                        (-p[i - 1][j] + 3 * p[i][j] - 3 * p[i + 1][j] + p[i + 2][j]) * t3)
+                                 for j in (0, 1)))
+        return out + [points[-1]]
+
+    # The stream, from a spring under the hills' ridge to the bay.
+    stream = curve([(560, hills(560) + 12), (575, 380), (548, 440), (566, 500), (540, 560), (552, 620),
+                    (530, shore(530) + 6)])
+    for width, colour in ((9, shade(WATER, 0.7)), (6, WATER), (2, mix(WATER, FOAM, 0.5))):
+        draw.line(at(stream), fill=colour + (255,), width=width * k, joint='curve')
+    taken.line(stream, fill=0, width=26)
+    # The road up from the beach, and a lane to each plot's front.
+    road = curve([(300, shore(300) - 6), (320, 640), (380, 590), (420, 520), (520, 470), (640, 430), (760, 390),
+                  (880, 360), (990, hills(990) + 30)])
+    # Along the shore and under the ridge, roads the main one joins.
+    coast_road = curve([(x, shore(x) - 40 + 6 * math.sin(x / 70.0)) for x in range(10, w, 60)])
+    ridge_road = curve([(x, hills(x) + 64 + 5 * math.sin(x / 50.0)) for x in range(10, w, 60)])
+    roads = [road, coast_road, ridge_road]
+    # Plots on the water (piers, quays) are not laid on the land.
+    plots = [q for q in plots if sum(y for _, y in q) / 4.0 < shore(sum(x for x, _ in q) / 4.0) - 4]
+    centres = [(sum(x for x, _ in q) / 4.0, max(y for _, y in q)) for q in plots]
+    lanes = []
+    for cx, cy in centres:
+        nearest = min((p for r in roads for p in r), key=lambda p: (p[0] - cx) ** 2 + (p[1] - cy) ** 2)
+        if (nearest[0] - cx) ** 2 + (nearest[1] - cy) ** 2 < 70 ** 2:
+            lanes.append([(cx, cy - 2), nearest])
+    for width, colour in ((12, PATH_EDGE), (9, PATH)):
+        for r in roads:
+            draw.line(at(r), fill=colour + (255,), width=(width if r is road else width - 2) * k, joint='curve')
+        for lane in lanes:
+            draw.line(at(lane), fill=colour + (255,), width=(width - 5) * k)
+    # Cobbles on the roads: a few darker dots.
+    for x, y in [p for r in roads for p in r[::2]]:
+        for _ in range(2):
+            dx, dy = rng.uniform(-3.5, 3.5, 2)
+            draw.ellipse([(x + dx - 1) * k, (y + dy - 0.7) * k, (x + dx + 1) * k, (y + dy + 0.7) * k],
+                         fill=PATH_EDGE + (160,))
+    for r in roads:
+        taken.line(r, fill=0, width=30)
+    for lane in lanes:
+        taken.line(lane, fill=0, width=18)
+    # The plots: packed earth in a light stone kerb, a darker front edge.
+    for q in plots:
+        draw.polygon(at(q), fill=KERB + (255,))
+        cx, cy = sum(x for x, _ in q) / 4.0, sum(y for _, y in q) / 4.0
+        inner = [(cx + (x - cx) * 0.86, cy + (y - cy) * 0.86) for x, y in q]
+        draw.polygon(at(inner), fill=EARTH + (255,))
+        draw.line(at([q[0], q[1]]), fill=shade(KERB, 0.7) + (255,), width=2 * k)
+        grown = [(cx + (x - cx) * 1.6, cy + (y - cy) * 1.6) for x, y in q]
+        taken.polygon(grown, fill=0)
+    # Keep trees off the beach, the ridge and the sky.
+    for x in range(w):
+        taken.line([(x, 0), (x, hills(x) + 10)], fill=0)
+        taken.line([(x, shore(x) - 24), (x, h)], fill=0)
+    mask = numpy.asarray(free)
+    trees = []
+    for _ in range(900):
+        x, y = rng.uniform(0, w), rng.uniform(0, h)
+        if mask[int(y), int(x)] and all((x - a) ** 2 + (y - b) ** 2 > 110 for a, b, _ in trees):
+            trees.append((x, y, rng.uniform(6, 10)))
+        if len(trees) >= 70:
+            break
+    for x, y, r in sorted(trees, key=lambda t: t[1]):
+        draw.ellipse(at([(x - r * 0.6, y - r * 0.1), (x + r * 1.3, y + r * 0.45)]), fill=(30, 50, 20, 90))
+        draw.rectangle(at([(x - 1.2, y - r * 0.6), (x + 1.2, y + 1)]), fill=BARK + (255,))
+        draw.ellipse(at([(x - r, y - r * 2.1), (x + r, y - r * 0.4)]), fill=LEAF + (255,))
+        draw.ellipse(at([(x - r * 0.8, y - r * 2.0), (x + r * 0.3, y - r * 1.1)]), fill=LEAF_LIGHT + (255,))
+    layer = layer.resize((w, h), Image.LANCZOS)
+    out = picture.convert('RGBA')
+    out.alpha_composite(layer)
+    return out
 
 
 # ------------------------------------------------------ the constructions --

@@ -204,8 +204,12 @@ def cropped(picture):
     return picture.crop((left, top, right, bottom)), (left, top)
 
 
-def background():
-    return city_art.coast(WORLD[0], WORLD[1], HORIZON, shore, hills).convert('RGBA')
+def background(names):
+    """The coast, and on it the land laid out for the constructions `names`:
+    their plots at their places, the road and lanes to them, a stream and
+    trees."""
+    plots = [[(x + PLACES[name][0], y + PLACES[name][1]) for x, y in city_art.plot(name)] for name in names]
+    return city_art.land(city_art.coast(WORLD[0], WORLD[1], HORIZON, shore, hills), plots, shore, hills)
 
 
 def graphics_script(entries, icons, puzzle_sprites, front_size):
@@ -348,7 +352,7 @@ def main(argv):
         icons.append(('shop_%s_%s' % (name, state), (x, y)))
     content_files.save_png(outputs.path('Textures/Shop/icons.png'), numpy.asarray(icon_sheet))
 
-    back = background()
+    back = background(ids)
     content_files.save_png(outputs.path('Textures/City/background.png'), numpy.asarray(back))
     front, front_at = foreground()
     content_files.save_png(outputs.path('Textures/City/foreground.png'), numpy.asarray(front))

@@ -367,6 +367,9 @@ BODIES = {
     'ruby': [(0.0, RUBY_LIGHT), (0.5, RUBY), (1.0, RUBY_DARK)],
     'parch': [(0.0, PARCH_LIGHT), (0.5, PARCH), (1.0, PARCH_DARK)],
     'navy': [(0.0, (44, 74, 110)), (0.5, NAVY), (1.0, NIGHT)],
+    # Ember: the main action of a screen (the large button), warm against
+    # the teal panels so it is the first thing a player sees.
+    'ember': [(0.0, (212, 110, 52)), (0.5, (164, 62, 24)), (1.0, (96, 30, 10))],
     # Unbleached linen: a choice at rest, cooler and duller than the warm
     # parchment of a chosen tab or a choice taken.
     'linen': [(0.0, (214, 210, 198)), (0.5, (178, 172, 158)), (1.0, (132, 126, 114))],
@@ -420,6 +423,24 @@ def long_button(w, h, body, radius, pressed_body=None):
         sdf = rrect(c, 3, 2 + p, w - 3, h - 5 + p, radius)
         face = pressed_body if state == 'pressed' and pressed_body else body
         raised(c, sdf, 2 + p, h - 5 + p, face, state)
+        return c
+    return draw
+
+
+def back_button(w, h, radius):
+    """The way back: a navy button with a gold chevron pointing left at
+    its left end, unlike the teal buttons that go on."""
+    body = long_button(w, h, 'navy', radius)
+
+    def draw(state):
+        c = body(state)
+        p = push(state)
+        cx, cy = 20.0, (h - 3) / 2.0 + p
+        chevron = polyline(c, [(cx + 4, cy - 7), (cx - 3, cy), (cx + 4, cy + 7)], 1.8)
+        if state == 'disabled':
+            c.paint(cover(chevron), SLATE_LIGHT)
+        else:
+            gold(c, chevron, cy - 7, cy + 7, bevel=0.8)
         return c
     return draw
 
@@ -717,7 +738,8 @@ def controls_layout():
     and (alias, (x, y, w, h) of the first cell, frame count) of every grid
     of frames cut from a row of cells."""
     out = []
-    out += strip('button_large', 0, 0, 208, 56, long_button(208, 56, 'teal', 13.0))
+    out += strip('button_large', 0, 0, 208, 56, long_button(208, 56, 'ember', 13.0))
+    out += strip('button_back', 256, 352, 144, 40, back_button(144, 40, 10.0))
     out += strip('button_small', 0, 56, 144, 40, long_button(144, 40, 'teal', 10.0))
     out += strip('button_tab', 0, 96, 176, 40, long_button(176, 40, 'navy', 8.0))
     out += strip('button_choice', 0, 136, 176, 40, long_button(176, 40, 'linen', 8.0, 'parch'))

@@ -101,6 +101,8 @@ def gem(name):
     r = CHIP * 0.4
     body = silhouette(c, shape, cx, cy, r)
     drop_shadow(c, body, 1.2, 2.0, 1.6, 0.6)
+    # A dark outline round the stone, so a light gem reads over gold plates.
+    c.paint(cover(body - 1.3), stops[-1][1])
     c.paint(cover(body), lit(c, vertical(c, cy - r, cy + r, stops), body, r * 0.35, gloss=0.55))
     # The table: a lighter copy of the outline at the middle.
     table = silhouette(c, shape, cx - 1.0, cy - 1.0, r * 0.5)
@@ -178,10 +180,32 @@ BONUSES = ['hammer', 'bomb', 'fireball', 'time', 'lightning', 'superbomb', 'mixe
 NAVY_ORB = [(0, (70, 110, 160)), (0.5, draw.NAVY), (1, draw.NIGHT)]
 
 
+# A bonus coin's enamel, by bonus: a gem's colour, so coins sit among the
+# gems as pieces of the board (the buttons of the panels are navy orbs).
+COIN_ENAMEL = {'hammer': 'amethyst', 'bomb': 'ruby', 'fireball': 'amber', 'time': 'emerald',
+               'lightning': 'sapphire', 'superbomb': 'ruby', 'mixer': 'emerald', 'star': 'sapphire'}
+
+
 def bonus_chip(name):
+    """A minted gold coin: a milled edge, a field of coloured enamel and the
+    bonus's emblem struck in gold on it."""
     c = Canvas(CHIP, CHIP)
-    orb(c, NAVY_ORB)
+    cx = cy = CHIP / 2.0
+    r = CHIP * 0.43
+    body = circle(c, cx, cy, r)
+    drop_shadow(c, body, 1.2, 2.0, 1.6, 0.65)
+    c.paint(cover(body + 0.8), draw.GOLD_DARK)
+    gold(c, body, cy - r, cy + r, bevel=2.2, light=1.05)
+    # The milled edge: small notches all round the rim.
+    angle = numpy.arctan2(c.y - cy, c.x - cx)
+    teeth = (numpy.cos(angle * 36) > 0.3) * cover(ring(body, body + 2.2))
+    c.paint(teeth * 0.45, draw.GOLD_DARK)
+    enamel = dict((n, st) for n, st, _ in GEMS)[COIN_ENAMEL[name]]
+    field = circle(c, cx, cy, r - 5.0)
+    c.paint(cover(field + 1.0), draw.GOLD_DARK)
+    c.paint(cover(field), lit(c, vertical(c, cy - r, cy + r, enamel), field, r * 0.4, gloss=0.6))
     emblem(c, symbol(c, name))
+    rim_light(c, body, 1.6, 0.7)
     return c
 
 
@@ -229,11 +253,14 @@ def bomb_chip():
 # --------------------------------------------------------- chip overlays --
 
 def select_ring():
+    """A white ring with a dark edge on both sides and a cool glow: it reads
+    over the gold, silver and bronze plates and over every gem."""
     c = Canvas(CHIP, CHIP)
-    outer = circle(c, CHIP / 2, CHIP / 2, CHIP / 2 - 1.5)
+    outer = circle(c, CHIP / 2, CHIP / 2, CHIP / 2 - 2.0)
     band = ring(outer, outer + 3.0)
-    glow(c, band, draw.GOLD_LIGHT, 2.0, 0.7)
-    gold(c, band, 0, CHIP, bevel=1.2, light=1.1)
+    glow(c, band, (150, 230, 255), 2.2, 0.9)
+    c.paint(cover(band - 1.2), draw.NIGHT)
+    c.paint(cover(band), lit(c, vertical(c, 0, CHIP, [(0, WHITE), (1, (190, 236, 255))]), band, 1.0, gloss=0.3))
     return c
 
 

@@ -6,7 +6,8 @@ control looks (make_controls.py's brushes) and the board's emblems
 - Textures/Game/game_scene.png: the time panel's clock (calm, and with a
   lightning accent for blitz), the glass tube of the level's time with its
   water and the water's glint as progress-bar fills; the bonus panel's slot
-  well, the golden glow behind a ready bonus, the thin gold fill of a bonus
+  well, each slot empty (its bonus's emblem faint in a dull well, shown
+  until the bonus is available), the golden glow behind a ready bonus, the thin gold fill of a bonus
   filling up, and every bonus button (a navy orb with the bonus's gold
   emblem) in its four states and as a dim icon while it fills;
 - Textures/Game/Backs/back_N.png (N = 1..7): the board's background for
@@ -117,6 +118,21 @@ def slot():
     gold(c, outer, 2, SLOT - 2, bevel=2.0)
     well = rrect(c, 6, 6, SLOT - 6, SLOT - 6, 10)
     c.paint(cover(well), vertical(c, 6, SLOT - 6, [(0, (10, 22, 40)), (1, (28, 52, 70))]))
+    return c
+
+
+def empty_slot(name):
+    """A slot whose bonus the player has not got yet: the same well, its
+    gold rim dulled, with the bonus's emblem pressed faintly into its floor,
+    so the panel shows what each slot will hold."""
+    c = Canvas(SLOT, SLOT)
+    outer = rrect(c, 2, 2, SLOT - 2, SLOT - 2, 14)
+    drop_shadow(c, outer, 1.5, 2.5, 2.0, 0.5)
+    c.paint(cover(outer), lit(c, vertical(c, 2, SLOT - 2, [(0, SLATE_LIGHT), (1, SLATE_DARK)]), outer, 2.0))
+    well = rrect(c, 6, 6, SLOT - 6, SLOT - 6, 10)
+    c.paint(cover(well), vertical(c, 6, SLOT - 6, [(0, (8, 16, 30)), (1, (20, 36, 52))]))
+    shape = emblem_at(c, name, (SLOT - make_field.CHIP) / 2.0)
+    c.paint(cover(shape) * 0.55, lit(c, vertical(c, 20, 68, [(0, (84, 100, 120)), (1, (40, 52, 68))]), shape, 1.5))
     return c
 
 
@@ -257,6 +273,8 @@ def scene_layout():
         out += strip('bonus_%d' % (i + 1), x, y, BUTTON, BUTTON, lambda state, name=name: bonus_button(name, state))
         out.append(('bonus_%d_dim' % (i + 1), (x + 4 * BUTTON, y, BUTTON, BUTTON),
                     lambda name=name: bonus_button(name, 'dim')))
+    for i, name in enumerate(BONUS_NAMES):
+        out.append(('bonus_%d_empty' % (i + 1), (i * (SLOT + 8), 296, SLOT, SLOT), lambda name=name: empty_slot(name)))
     return out
 
 

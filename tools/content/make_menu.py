@@ -6,18 +6,24 @@ windows, and the calm water of the bay mirroring the lights in long streaks.
 The top and bottom of the picture stay quiet and dark, where the menu's
 panels lie.
 
-    make_menu.py --content DIR --out DIR [--stamp FILE] [--depfile FILE]
+    make_menu.py --content DIR --out DIR [--stamp FILE] [--depfile FILE] [--font-dir DIR]
+
+It also writes the menu's title (Textures/Menu/logo.png): the game's name
+lettered as on the splash's title picture, over a row of the seven gems.
 
 Drawn with the splash pictures' brushes and palette; a fixed seed places the
 towers and windows, so the output is the same bytes on every run.
 """
 
+import os
+
 import numpy
 from PIL import Image, ImageDraw, ImageFilter
 
 import content_files
-from make_splash import (DUSK, GOLD, GOLD_LIGHT, NIGHT, PARCHMENT, SCALE, TEAL, WORLD, blend, radial_glow,
-                         skyline, vertical_gradient)
+from make_fonts import DEFAULT_FONT_DIR
+from make_splash import (DUSK, GOLD, GOLD_LIGHT, NIGHT, PARCHMENT, SCALE, TEAL, TITLE_FACE, WORLD, blend,
+                         logo_picture, radial_glow, skyline, vertical_gradient)
 
 SEED = 36
 HORIZON = 470
@@ -101,10 +107,16 @@ def menu_background():
 
 
 def main(argv):
-    args = content_files.arguments(__doc__).parse_args(argv)
+    parser = content_files.arguments(__doc__)
+    parser.add_argument('--font-dir', default=DEFAULT_FONT_DIR, help='where the face files are')
+    args = parser.parse_args(argv)
     outputs = content_files.Outputs(args.out, args.stamp, args.depfile)
+    face = os.path.join(args.font_dir, TITLE_FACE)
+    if not os.path.isfile(face):
+        raise content_files.ContentError('%s: no such face file' % face)
     content_files.save_png(outputs.path('Textures/Menu/menu_back.png'), menu_background())
-    outputs.finish([])
+    content_files.save_png(outputs.path('Textures/Menu/logo.png'), logo_picture(args.font_dir))
+    outputs.finish([face])
 
 
 if __name__ == '__main__':

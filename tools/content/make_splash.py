@@ -241,6 +241,27 @@ def title_picture(font_dir):
     return numpy.concatenate([numpy.clip(rgb + 0.5, 0, 255), numpy.full(rgb.shape[:2] + (1,), 255.0)], axis=2)
 
 
+LOGO = (600, 176)
+
+
+def logo_picture(font_dir):
+    """The game's name as the title picture letters it, over a row of the
+    seven gems on a thin gold rule, on a clear ground: the menu's title.
+    Drawn once over black and once over white; the two give each pixel's
+    colour and coverage, since every brush here is a blend."""
+    layers = []
+    for ground in (0.0, 255.0):
+        rgb = numpy.full((LOGO[1], LOGO[0], 3), ground)
+        rgb[146:149, 60:LOGO[0] - 60] = blend(rgb[146:149, 60:LOGO[0] - 60], 0.9, numpy.array(GOLD, dtype=float))
+        for index, (kind, light, body, dark) in enumerate(GEMS):
+            paste(rgb, gem(kind, light, body, dark, 15), (LOGO[0] / 2 + (index - 3) * 44, 147))
+        lettering(rgb, GAME_NAME, os.path.join(font_dir, TITLE_FACE), 92, (LOGO[0] / 2, 68), tracking=3)
+        layers.append(rgb)
+    alpha = numpy.clip(1.0 - (layers[1] - layers[0]).mean(axis=2, keepdims=True) / 255.0, 0.0, 1.0)
+    colour = numpy.where(alpha > 0.004, layers[0] / numpy.maximum(alpha, 0.004), 0.0)
+    return numpy.concatenate([numpy.clip(colour + 0.5, 0, 255), numpy.clip(alpha * 255.0 + 0.5, 0, 255)], axis=2)
+
+
 def studio_card(font_dir):
     rgb = vertical_gradient(WORLD, [(0.0, NIGHT * 0.6), (1.0, NIGHT)])
     weight, colour = radial_glow(WORLD, (512, 384), 300, GOLD, 0.35)

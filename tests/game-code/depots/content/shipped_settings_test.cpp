@@ -57,6 +57,21 @@ protected:
         CreateChipsDepot(settings_folder + "game_balls.xml");
     }
 
+    // The shipped file of a level, as the board reads it.
+    LevelDesc ReadLevel(std::int64_t level)
+    {
+        const std::string name = common_depot->GetLevelFileName(static_cast<std::uint64_t>(level), GAME_MODE_TOURNEY);
+        LevelDesc desc;
+        core::dynamic_interface<IReadData> stream = kernel_file_system->ReadFile(name.c_str());
+        EXPECT_TRUE(stream) << name;
+        if (!stream)
+            return desc;
+        const bytes text = stream_bytes(*stream);
+        std::string error;
+        EXPECT_TRUE(ReadLevelText(std::string(text.begin(), text.end()), desc, error)) << name << ": " << error;
+        return desc;
+    }
+
     std::unique_ptr<CXmlFile> settings_;
 };
 
@@ -239,6 +254,34 @@ TEST_F(ShippedSettingsTest, ChipKindsAndTheirLooks)
     EXPECT_EQ(types.size(), all.size()) << "two kinds share a type";
 }
 
+// The board is the game: at every board size it stands clear of the left
+// panels and the top panel, inside the world, and its shorter side spans at
+// least 60 % of the shorter side of the space right of the panels.
+TEST_F(ShippedSettingsTest, EveryBoardFillsTheSpaceRightOfThePanels)
+{
+    const CXmlFile scene(settings_folder + "game.xml", false);
+    const CXmlNode dialogs = scene.SelectNode("Game").SelectNode("Dialogs");
+    float left = 0.0f;
+    for (const char* panel : {"TimePanel", "BonusPanel"}) {
+        const CXmlNode node = dialogs.SelectNode(panel);
+        ASSERT_TRUE(node.IsValid()) << panel;
+        left = std::max(left, node.GetFloat("left", 0.0f) + node.GetFloat("width", 0.0f));
+    }
+    // The adventure's top panel, shared with the shop, is 72 pixels high.
+    const float top = 72.0f, right = 1024.0f, bottom = 768.0f;
+    const float shorter = std::min(right - left, bottom - top);
+    const float cell_w = common_depot->GetCellWidth(), cell_h = common_depot->GetCellHeight();
+    for (std::int64_t level = 1; level <= common_depot->GetTotalLevels(); ++level) {
+        const LevelDesc desc = ReadLevel(level);
+        const float w = static_cast<float>(desc.width) * cell_w, h = static_cast<float>(desc.height) * cell_h;
+        EXPECT_GE(desc.pos_x, left) << "level " << level;
+        EXPECT_GE(desc.pos_y, top) << "level " << level;
+        EXPECT_LE(desc.pos_x + w, right) << "level " << level;
+        EXPECT_LE(desc.pos_y + h, bottom) << "level " << level;
+        EXPECT_GE(std::min(w, h), 0.6f * shorter) << "level " << level << ": " << desc.width << " x " << desc.height;
+    }
+}
+
 // Whatever the shipped levels put on the board has a picture in every state
 // the board shows it in: the chips in their play states, a lock of each
 // level (the board keeps at most two) and its break, every freeze level and
@@ -248,13 +291,7 @@ TEST_F(ShippedSettingsTest, EverythingTheLevelsUseHasTheStatesTheBoardShows)
 {
     std::set<std::int64_t> base_tiles, puzzle_tiles, freezes{0}, locks{1, 2};
     for (std::int64_t level = 1; level <= common_depot->GetTotalLevels(); ++level) {
-        const std::string name = common_depot->GetLevelFileName(static_cast<std::uint64_t>(level), GAME_MODE_TOURNEY);
-        core::dynamic_interface<IReadData> stream = kernel_file_system->ReadFile(name.c_str());
-        ASSERT_TRUE(stream) << name;
-        const bytes text = stream_bytes(*stream);
-        LevelDesc desc;
-        std::string error;
-        ASSERT_TRUE(ReadLevelText(std::string(text.begin(), text.end()), desc, error)) << name << ": " << error;
+        const LevelDesc desc = ReadLevel(level);
         for (const LevelPuzzleDesc& puzzle : desc.puzzles)
             puzzle_tiles.insert(puzzle.tile);
         for (const CellDesc& cell : desc.cells) {

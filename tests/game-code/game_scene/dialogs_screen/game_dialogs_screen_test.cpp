@@ -13,6 +13,7 @@
 #include "core/handles.h"
 #include "game_types.h"
 #include "gui/gui_dialog_ex.h"
+#include "gui/gui_label.h"
 #include "gui/gui_page_control.h"
 #include "objects/xml.h"
 #include "scenes/game/depots/depots.h"
@@ -29,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -61,6 +64,51 @@ struct Showing {
 };
 
 // The screenshot of a panel or dialog.
+// A text a dialog shows: its control and the box its letters take.
+struct TextBox {
+    std::string id;
+    velmo::core::rect2f box;
+};
+
+// Every open text control of the dialog (pages included).
+std::vector<TextBox> TextBoxes(velmo::CGuiDialogEx& dialog)
+{
+    std::vector<TextBox> out;
+    dialog.ForEachWidget([&out](const velmo::WidgetPtr& widget) {
+        const auto label = std::dynamic_pointer_cast<velmo::AGuiLabelControl>(widget);
+        if (!label || label->GetOpenState() != AWidget::OPENED || label->GetLabel().GetText().empty())
+            return;
+        const velmo::core::rect2f box = label->GetRect();
+        if (box.right - box.left >= 2.0f && box.bottom - box.top >= 2.0f)
+            out.push_back({label->GetId(), box});
+    });
+    return out;
+}
+
+// Relative luminance of a window pixel (sRGB), 0 for black to 1 for white.
+double Luminance(const velmo::test::Rgb& c)
+{
+    const auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+}
+
+// The contrast ratio between a text's letters and its ground, from the
+// pixels of its box: the ground is the box's median, the letters the pixel
+// that stands furthest from it (lighter or darker).
+double Contrast(std::vector<double> luminances)
+{
+    if (luminances.empty())
+        return 0.0;
+    std::sort(luminances.begin(), luminances.end());
+    const double ground = luminances[luminances.size() / 2];
+    const double lightest = luminances.back(), darkest = luminances.front();
+    const double light = (lightest + 0.05) / (ground + 0.05), dark = (ground + 0.05) / (darkest + 0.05);
+    return std::max(light, dark);
+}
+
 std::string ShotOf(const std::string& name)
 {
     return "game_dialog_" + name + ".png";
@@ -100,6 +148,25 @@ public:
     float level_complete_drain = 0.0f;
     std::map<std::string, int> results;
     std::vector<std::string> shown;
+    // Each dialog's texts and its frame, as shot.
+    std::map<std::string, std::vector<TextBox>> texts;
+    std::map<std::string, velmo::core::rect2f> frames;
+
+    static std::string TextProbe(const std::string& dialog, const std::string& id, int n)
+    {
+        return "text " + dialog + " " + id + " " + std::to_string(n);
+    }
+    // The luminances of a text's probes in its dialog's shot.
+    std::vector<double> TextLuminances(const std::string& dialog, const std::string& id)
+    {
+        std::vector<double> out;
+        for (int n = 0;; ++n) {
+            const auto found = pixels.find(ShotOf(dialog) + " " + TextProbe(dialog, id, n));
+            if (found == pixels.end())
+                return out;
+            out.push_back(Luminance(found->second));
+        }
+    }
 
 private:
     bool GameDone() const override { return game_->GetCurrentSceneId() == SCENE_MENU; }
@@ -156,8 +223,18 @@ private:
             shown.push_back(showing.name);
             const auto frame = (*current)->FindWidget("frame");
             const velmo::core::rect2f r = frame ? frame->GetRect() : velmo::core::rect2f(0, 0, 1024, 72);
-            TakeShot(ShotOf(showing.name),
-                     {{"frame", {static_cast<int>(r.left) + 6, static_cast<int>((r.top + r.bottom) / 2)}}});
+            Probes probes{{"frame", {static_cast<int>(r.left) + 6, static_cast<int>((r.top + r.bottom) / 2)}}};
+            // Every third pixel of each text's box, for its contrast.
+            const std::vector<TextBox> boxes = TextBoxes(**current);
+            for (const TextBox& text : boxes) {
+                int n = 0;
+                for (int y = static_cast<int>(text.box.top); y < static_cast<int>(text.box.bottom); y += 3)
+                    for (int x = static_cast<int>(text.box.left); x < static_cast<int>(text.box.right); x += 3)
+                        probes[TextProbe(showing.name, text.id, n++)] = {x, y};
+            }
+            texts[showing.name] = boxes;
+            frames[showing.name] = r;
+            TakeShot(ShotOf(showing.name), probes);
         });
         Wait(2);
         if (showing.exit_id != "-")
@@ -364,6 +441,20 @@ TEST(GameDialogsScreen, EachPanelAndDialogOpensShowsAndLeavesByItsControls)
         const velmo::test::Rgb frame = watcher->pixels[ShotOf(c.name) + " frame"];
         EXPECT_GT(Brightness(frame), 60) << c.name << "'s frame is drawn: " << velmo::test::Text(frame);
         EXPECT_TRUE(fs::exists(fs::path(VELMO_SCREENSHOT_DIR) / ShotOf(c.name))) << c.name;
+    }
+    // Every text a player reads stands out from its ground (4.5 : 1, the
+    // body text's measure) and lies whole inside its dialog's frame.
+    for (const Case& c : cases) {
+        const velmo::core::rect2f frame = watcher->frames[c.name];
+        EXPECT_FALSE(watcher->texts[c.name].empty()) << c.name << " shows texts";
+        for (const TextBox& text : watcher->texts[c.name]) {
+            const double contrast = Contrast(watcher->TextLuminances(c.name, text.id));
+            EXPECT_GE(contrast, 4.5) << c.name << ": " << text.id << " stands out from its ground";
+            EXPECT_TRUE(text.box.left >= frame.left && text.box.right <= frame.right && text.box.top >= frame.top &&
+                        text.box.bottom <= frame.bottom)
+                << c.name << ": " << text.id << " (" << text.box.left << ", " << text.box.top << ", "
+                << text.box.right << ", " << text.box.bottom << ") is cut by its frame";
+        }
     }
 }
 
