@@ -21,6 +21,7 @@
 #include "scenes/common/pause_dialog.h"
 #include "scenes/game/depots/depots.h"
 #include "scenes/game/gamefield/game_field.h"
+#include "scenes/game/gamefield/level_file.h"
 #include "scenes/game/level_clock.h"
 #include "systems/media.h"
 #include "systems/values.h"
@@ -407,9 +408,18 @@ void CGameScene::DoRenderAfterWidgets()
 
 void CGameScene::StartLevel()
 {
-    const std::int64_t level = user_record->GetLevel(0, 0);
-    if (level < 1)
-        VELMO_REPORT(crash, "i_level >= 1");
+    std::int64_t level = user_record->GetLevel(0, 0);
+    if (level < 1) {
+        // A damaged number in the player's own file: the mode starts again
+        // from its first level rather than stopping the game at every start.
+        if (velmo::kernel_log.is_available())
+            velmo::kernel_log->Warning("Game scene: the saved level %lld is damaged; it is dropped and the mode "
+                                       "starts from its first level.",
+                                       static_cast<long long>(level));
+        level = 1;
+        user_record->SetLevel(level, 0, 0);
+        cur_level_->game_field.clear();
+    }
     const int mode = CurrentMode();
     field_->GetBonusManager().Reset();
 
@@ -417,10 +427,11 @@ void CGameScene::StartLevel()
         common_depot.exists() ? common_depot->GetLevelFileName(static_cast<std::uint64_t>(level), mode) : std::string();
     const std::string fresh_text = ReadText(file_name);
     BuildFieldRules();
-    if (user_record->IsLevelPlaying(0, 0) && !cur_level_->game_field.empty()) {
-        UseLevelDepot(cur_level_->game_field, file_name);
+    const std::string saved_board = CheckedSavedBoard();
+    if (!saved_board.empty()) {
+        UseLevelDepot(saved_board, file_name);
         field_->GetStatistics() = cur_level_->level_statistics;
-        field_->LoadLevel(-1, cur_level_->game_field, fresh_text);
+        field_->LoadLevel(-1, saved_board, fresh_text);
         cur_level_->game_field.clear();
     } else {
         if (!UseLevelDepot(fresh_text, file_name) || !field_->LoadLevel(mode * 1000 + level, fresh_text)) {
@@ -439,6 +450,26 @@ void CGameScene::StartLevel()
     }
     UpdateLevelTime();
     level_complete_pending_ = false;
+}
+
+// The saved board of the level in play, checked once before the depot or the
+// board use it, in the form the board reads it (so both see the same board);
+// a damaged one is logged and dropped, and the level starts fresh.
+std::string CGameScene::CheckedSavedBoard()
+{
+    std::string& saved = cur_level_->game_field;
+    if (saved.empty() || !user_record->IsLevelPlaying(0, 0))
+        return std::string();
+    LevelDesc board;
+    std::string error;
+    if (ReadSavedBoard(saved, board, error))
+        return WriteLevelText(board);
+    if (velmo::kernel_log.is_available())
+        velmo::kernel_log->Warning("Game scene: the saved board is damaged (%s); it is dropped and the level starts "
+                                   "fresh.",
+                                   error.c_str());
+    saved.clear();
+    return std::string();
 }
 
 // The level depot from a level's text; a missing or malformed text leaves

@@ -189,6 +189,7 @@ private:
     void BuildFieldRules();
     void StoreLevel();
     void SetLevelMusic();
+    std::string CheckedSavedBoard();
     bool UseLevelDepot(const std::string& text, const std::string& file_name);
     void StartModeTimer(int mode, std::int64_t level);
     void PollPlaying();

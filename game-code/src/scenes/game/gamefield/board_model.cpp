@@ -25,6 +25,11 @@ bool HasPlayableTiles(const LevelDesc& level, std::string& error)
 
 } // namespace
 
+bool ReadSavedBoard(const std::string& saved_text, LevelDesc& saved, std::string& error)
+{
+    return ReadLevelText(saved_text, saved, error) && HasPlayableTiles(saved, error);
+}
+
 CBoardModel::CBoardModel()
 {
     _tiles.SetStatistic(&_tile_counts);
@@ -63,7 +68,7 @@ bool CBoardModel::ResumeLevel(const std::string& saved_text, const LevelDesc& fr
 {
     LevelDesc saved;
     std::string error;
-    if (!ReadLevelText(saved_text, saved, error) || !HasPlayableTiles(saved, error)) {
+    if (!ReadSavedBoard(saved_text, saved, error)) {
         VELMO_REPORT(warning, velmo::core::format_string(
                                   "GameField: the saved board is damaged (%s); it is dropped and the level starts fresh.",
                                   error.c_str()));

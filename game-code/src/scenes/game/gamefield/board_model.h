@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+// Reads a saved board as the board plays it: false, with the reason, for one
+// that does not read or cannot be played.
+bool ReadSavedBoard(const std::string& saved_text, LevelDesc& saved, std::string& error);
+
 class CBoardModel {
 public:
     CBoardModel();
