@@ -21,7 +21,6 @@
 #include "scenes/common/pause_dialog.h"
 #include "scenes/game/depots/depots.h"
 #include "scenes/game/gamefield/game_field.h"
-#include "scenes/game/gamefield/level_file.h"
 #include "scenes/game/level_clock.h"
 #include "systems/media.h"
 #include "systems/values.h"
@@ -429,12 +428,12 @@ void CGameScene::StartLevel()
     BuildFieldRules();
     const std::string saved_board = CheckedSavedBoard();
     if (!saved_board.empty()) {
-        UseLevelDepot(saved_board, file_name);
+        CreateLevelDepotFromText(saved_board, file_name);
         field_->GetStatistics() = cur_level_->level_statistics;
         field_->LoadLevel(-1, saved_board, fresh_text);
         cur_level_->game_field.clear();
     } else {
-        if (!UseLevelDepot(fresh_text, file_name) || !field_->LoadLevel(mode * 1000 + level, fresh_text)) {
+        if (!CreateLevelDepotFromText(fresh_text, file_name) || !field_->LoadLevel(mode * 1000 + level, fresh_text)) {
             if (velmo::kernel_log.is_available())
                 velmo::kernel_log->Warning("GameField: level file not found or not valid.");
         }
@@ -460,33 +459,16 @@ std::string CGameScene::CheckedSavedBoard()
     std::string& saved = cur_level_->game_field;
     if (saved.empty() || !user_record->IsLevelPlaying(0, 0))
         return std::string();
-    LevelDesc board;
     std::string error;
-    if (ReadSavedBoard(saved, board, error))
-        return WriteLevelText(board);
+    std::string checked = CheckSavedBoard(saved, error);
+    if (!checked.empty())
+        return checked;
     if (velmo::kernel_log.is_available())
         velmo::kernel_log->Warning("Game scene: the saved board is damaged (%s); it is dropped and the level starts "
                                    "fresh.",
                                    error.c_str());
     saved.clear();
     return std::string();
-}
-
-// The level depot from a level's text; a missing or malformed text leaves
-// the depot as it was (the board then starts no level) and answers false.
-bool CGameScene::UseLevelDepot(const std::string& text, const std::string& file_name)
-{
-    if (text.empty() || !velmo::kernel_file_system.is_available())
-        return false;
-    velmo::CXmlFile file;
-    if (!file.TryRead(velmo::kernel_file_system->ReadMemory(text.data(), static_cast<unsigned long>(text.size()),
-                                                             nullptr)))
-        return false;
-    const velmo::CXmlNode root = file.SelectNode("/*");
-    if (!root.IsValid())
-        return false;
-    CreateLevelDepot(root, file_name);
-    return true;
 }
 
 void CGameScene::StartModeTimer(int mode, std::int64_t level)

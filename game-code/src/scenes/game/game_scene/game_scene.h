@@ -190,7 +190,6 @@ private:
     void StoreLevel();
     void SetLevelMusic();
     std::string CheckedSavedBoard();
-    bool UseLevelDepot(const std::string& text, const std::string& file_name);
     void StartModeTimer(int mode, std::int64_t level);
     void PollPlaying();
     void HandleDeveloperKeys();

@@ -23,11 +23,17 @@ bool HasPlayableTiles(const LevelDesc& level, std::string& error)
     return true;
 }
 
-} // namespace
-
 bool ReadSavedBoard(const std::string& saved_text, LevelDesc& saved, std::string& error)
 {
     return ReadLevelText(saved_text, saved, error) && HasPlayableTiles(saved, error);
+}
+
+} // namespace
+
+std::string CheckSavedBoard(const std::string& saved_text, std::string& error)
+{
+    LevelDesc saved;
+    return ReadSavedBoard(saved_text, saved, error) ? WriteLevelText(saved) : std::string();
 }
 
 CBoardModel::CBoardModel()

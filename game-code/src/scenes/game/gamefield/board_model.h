@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
-// Reads a saved board as the board plays it: false, with the reason, for one
-// that does not read or cannot be played.
-bool ReadSavedBoard(const std::string& saved_text, LevelDesc& saved, std::string& error);
+// A saved board as the board reads it, written again in the saved-board
+// form: the text the level depot and the board are both built from, so they
+// agree on the board.  Empty, with the reason, for a board that does not
+// read or cannot be played.
+std::string CheckSavedBoard(const std::string& saved_text, std::string& error);
 
 class CBoardModel {
 public:
