@@ -223,7 +223,8 @@ TrophyReply InterpretReply(int status, const std::string& body)
 // gave up on it (timeout, destruction) leaves it behind safely; the worker
 // sees that and closes its socket and ends soon after.
 struct TrophySender::Run {
-    Run(const TrophyData& data, const TrophyServer& server, ISendLog* log, std::chrono::steady_clock::time_point deadline)
+    Run(const TrophyData& data, const TrophyServer& server, ISendLog* log,
+        std::chrono::steady_clock::time_point deadline)
         : data(data), server(server), deadline(deadline), log(log)
     {
     }
@@ -296,7 +297,8 @@ struct TrophySender::Run {
         if (address == sf::IpAddress::None ||
             socket.connect(address, server.port == 0 ? default_http_port : server.port,
                            sf::microseconds(connect_time.count())) != sf::Socket::Done)
-            return abandoned ? ExchangeEnd::Abandoned : (Remaining().count() == 0 ? ExchangeEnd::Late : ExchangeEnd::Ended);
+            return abandoned ? ExchangeEnd::Abandoned
+                             : (Remaining().count() == 0 ? ExchangeEnd::Late : ExchangeEnd::Ended);
 
         // From here on nothing blocks: every wait is a slice after which the
         // deadline and the owner are looked at again.
