@@ -117,6 +117,8 @@ bool CGame::Update(float dt)
             user_event_depot->FireEvents(UE_KIND_PLAY_TIME, UserEventArgs());
         play_time_timer_.restart();
     }
+    // A profile chosen in the menu may not have read.
+    TellProfileNotices();
     if (current_scene_->Update(dt))
         return true;
 
@@ -421,12 +423,19 @@ void CGame::CreateProfiles()
     user_profiles.Create(static_cast<unsigned>(CUserProfiles::archive_binary), GetProfilesPath(), save_hook_,
                          load_hook_);
     user_record.Create();
-    // The log has the cause; the player is told once that nothing is kept.
-    if (!user_profiles->CanSave() && velmo::os_sys.is_available()) {
-        const std::string text = "Your progress cannot be saved this time: the file " + GetProfilesPath() +
-                                 " cannot be opened or created. You can play, but nothing will be kept.";
-        velmo::os_sys->ShowAlert(velmo::IOsSys::alert_info, text.c_str(), title_.c_str());
-    }
+    TellProfileNotices();
+}
+
+// The log has the causes; the player is told once of each thing that
+// happened to their profiles (a file set aside, nothing saved this time, a
+// profile's progress that did not read).
+void CGame::TellProfileNotices()
+{
+    if (!user_profiles.exists())
+        return;
+    for (const std::string& text : user_profiles->TakeNotices())
+        if (velmo::os_sys.is_available())
+            velmo::os_sys->ShowAlert(velmo::IOsSys::alert_info, text.c_str(), title_.c_str());
 }
 
 // Every object a profile restores exists now: the game becomes what the
@@ -444,6 +453,7 @@ void CGame::InstallProfileState()
     });
     InstallSavedGame(*user_profiles);
     user_profiles->LoadCurProfile();
+    TellProfileNotices();
     hiscores_depot.Create(save_hook_, load_hook_, LocaleNames());
 }
 

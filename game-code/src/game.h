@@ -86,6 +86,7 @@ private:
     void CreateMenuScene();
     void LoadEmitters(int stage);
     void CreateProfiles();
+    void TellProfileNotices();
     void InstallProfileState();
     void PrepareDirectEntry(int scene);
     void AddGameScene();

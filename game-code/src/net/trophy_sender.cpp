@@ -3,9 +3,14 @@
 #include "net/request_encoding.h"
 
 #include <SFML/Network/Http.hpp>
+#include <SFML/Network/IpAddress.hpp>
+#include <SFML/Network/SocketSelector.hpp>
+#include <SFML/Network/TcpSocket.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -21,6 +26,14 @@ const char* const result_names[] = {
 constexpr std::size_t reply_buffer = 512;
 // More digits than this cannot be a known code.
 constexpr std::size_t max_code_digits = 9;
+// A whole reply, head and body, longer than this is not the trophy server's
+// short answer: the exchange ends there as a system error, so a server that
+// talks without end costs no more than this.
+constexpr std::size_t max_reply_bytes = 8192;
+// While it waits for the server, the worker looks at its deadline and at its
+// owner's giving up this often.
+constexpr std::chrono::milliseconds wait_slice{20};
+constexpr unsigned short default_http_port = 80;
 
 int ToInt(TrophySendResult result)
 {
@@ -67,6 +80,115 @@ bool ParseReplyText(const std::string& text, TrophyReply& reply)
     return true;
 }
 
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Reads a run of digits in `base` at `text[i]` into `value`; false when there
+// is none or the number does not fit in `limit`.
+bool ReadNumber(const std::string& text, std::size_t& i, int base, std::size_t limit, std::size_t& value)
+{
+    const std::size_t begin = i;
+    value = 0;
+    for (; i < text.size(); ++i) {
+        const int c = std::tolower(static_cast<unsigned char>(text[i]));
+        const int digit = std::isdigit(c) ? c - '0' : (base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1);
+        if (digit < 0)
+            break;
+        value = value * static_cast<std::size_t>(base) + static_cast<std::size_t>(digit);
+        if (value > limit)
+            return false;
+    }
+    return i > begin;
+}
+
+enum class ReplyState { Incomplete, Complete, Broken };
+
+// Takes a chunked body apart; Incomplete until its last (empty) chunk.
+ReplyState ReadChunkedBody(const std::string& raw, std::size_t i, std::string& body)
+{
+    body.clear();
+    for (;;) {
+        std::size_t size = 0;
+        const std::size_t line_end = raw.find("\r\n", i);
+        if (line_end == std::string::npos)
+            return ReplyState::Incomplete;
+        if (!ReadNumber(raw, i, 16, max_reply_bytes, size))
+            return ReplyState::Broken;
+        i = line_end + 2;
+        if (size == 0)
+            return ReplyState::Complete;
+        if (raw.size() < i + size + 2)
+            return ReplyState::Incomplete;
+        if (raw.compare(i + size, 2, "\r\n") != 0)
+            return ReplyState::Broken;
+        body.append(raw, i, size);
+        i += size + 2;
+    }
+}
+
+// Reads the status and body of the HTTP reply received so far in `raw`;
+// `closed` says the server has ended the connection, so nothing more comes.
+ReplyState ReadHttpReply(const std::string& raw, bool closed, int& status, std::string& body)
+{
+    const ReplyState waiting = closed ? ReplyState::Broken : ReplyState::Incomplete;
+    const std::size_t head_end = raw.find("\r\n\r\n");
+    if (head_end == std::string::npos)
+        return waiting;
+    static const std::string version = "HTTP/";
+    std::size_t i = raw.find(' ');
+    std::size_t code = 0;
+    if (raw.compare(0, version.size(), version) != 0 || i > head_end || !ReadNumber(raw, ++i, 10, 999, code))
+        return ReplyState::Broken;
+    status = static_cast<int>(code);
+
+    const std::string head = Lower(raw.substr(0, head_end + 2));
+    static const std::string length_field = "\r\ncontent-length:";
+    static const std::string encoding_field = "\r\ntransfer-encoding:";
+    const std::size_t encoding = head.find(encoding_field);
+    const std::size_t body_begin = head_end + 4;
+    if (encoding != std::string::npos &&
+        head.substr(encoding, head.find("\r\n", encoding + 2) - encoding).find("chunked") != std::string::npos) {
+        const ReplyState state = ReadChunkedBody(raw, body_begin, body);
+        return state == ReplyState::Incomplete ? waiting : state;
+    }
+    std::size_t length = raw.size() - body_begin;
+    std::size_t field = head.find(length_field);
+    if (field != std::string::npos) {
+        field += length_field.size();
+        while (field < head.size() && head[field] == ' ')
+            ++field;
+        if (!ReadNumber(head, field, 10, max_reply_bytes, length))
+            return ReplyState::Broken;
+        if (raw.size() - body_begin < length)
+            return waiting;
+    } else if (!closed) {
+        return ReplyState::Incomplete;
+    }
+    body = raw.substr(body_begin, length);
+    return ReplyState::Complete;
+}
+
+// The request as the trophy server expects it: a form post over HTTP/1.1
+// that the server closes after its answer.
+std::string BuildHttpRequest(const TrophyServer& server, const std::string& document)
+{
+    const std::string path = server.path.empty() || server.path[0] != '/' ? "/" + server.path : server.path;
+    return "POST " + path +
+           " HTTP/1.1\r\n"
+           "accept: */*\r\n"
+           "connection: close\r\n"
+           "content-length: " +
+           std::to_string(document.size()) +
+           "\r\n"
+           "content-type: application/x-www-form-urlencoded\r\n"
+           "host: " +
+           server.host + "\r\n\r\n" + document;
+}
+
 void StartThread(std::function<void()> body)
 {
     std::thread(std::move(body)).detach();
@@ -98,10 +220,12 @@ TrophyReply InterpretReply(int status, const std::string& body)
 }
 
 // One submission.  The worker holds it as long as it runs, so an owner that
-// gave up on it (timeout, destruction) leaves it behind safely.
+// gave up on it (timeout, destruction) leaves it behind safely; the worker
+// sees that and closes its socket and ends soon after.
 struct TrophySender::Run {
-    Run(const TrophyData& data, const TrophyServer& server, ISendLog* log, float timeout)
-        : data(data), server(server), timeout(timeout), log(log)
+    Run(const TrophyData& data, const TrophyServer& server, ISendLog* log,
+        std::chrono::steady_clock::time_point deadline)
+        : data(data), server(server), deadline(deadline), log(log)
     {
     }
 
@@ -133,23 +257,100 @@ struct TrophySender::Run {
             return;
         }
 
-        sf::Http http;
-        http.setHost(server.host, server.port);
-        sf::Http::Request request(server.path, sf::Http::Request::Post, document);
-        request.setHttpVersion(1, 1);
-        request.setField("Accept", "*/*");
-        request.setField("Content-Type", "application/x-www-form-urlencoded");
-        const sf::Http::Response response = http.sendRequest(request, sf::seconds(timeout));
+        const std::string request = BuildHttpRequest(server, document);
+        int status = sf::Http::Response::ConnectionFailed;
+        std::string body;
+        const ExchangeEnd end = Exchange(request, status, body);
+        if (end == ExchangeEnd::Abandoned)
+            return;
+        if (end == ExchangeEnd::Late) {
+            Log("Trophy server did not answer in time.\n");
+            Publish(TrophyReply{ToInt(TrophySendResult::Timeout), std::string()});
+            return;
+        }
+        if (end == ExchangeEnd::TooLong)
+            Log("Trophy server's reply is longer than " + std::to_string(max_reply_bytes) + " bytes.\n");
+        Log("\nserver return(status): " + std::to_string(status) + "\nserver message(body): " + body + "\n");
+        Publish(InterpretReply(status, body));
+    }
 
-        const int status = response.getStatus();
-        Log("\nserver return(status): " + std::to_string(status) + "\nserver message(body): " +
-            response.getBody() + "\n");
-        Publish(InterpretReply(status, response.getBody()));
+    enum class ExchangeEnd { Ended, TooLong, Late, Abandoned };
+
+    // Time left before the worker's own deadline, zero when it has passed.
+    std::chrono::steady_clock::duration Remaining() const
+    {
+        return std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration::zero());
+    }
+
+    // Posts `request` and reads the reply within the deadline and the byte
+    // cap.  `status` keeps ConnectionFailed when no connection was made or the
+    // request could not be sent, and becomes InvalidResponse for a reply that
+    // is not HTTP, ends early or is too long.
+    ExchangeEnd Exchange(const std::string& request, int& status, std::string& body)
+    {
+        // SFML blocks for good on a connect without a timeout: never hand it zero.
+        const auto connect_time = std::chrono::duration_cast<std::chrono::microseconds>(Remaining());
+        if (connect_time.count() <= 0)
+            return ExchangeEnd::Late;
+        const sf::IpAddress address(server.host);
+        sf::TcpSocket socket;
+        if (address == sf::IpAddress::None ||
+            socket.connect(address, server.port == 0 ? default_http_port : server.port,
+                           sf::microseconds(connect_time.count())) != sf::Socket::Done)
+            return abandoned ? ExchangeEnd::Abandoned
+                             : (Remaining().count() == 0 ? ExchangeEnd::Late : ExchangeEnd::Ended);
+
+        // From here on nothing blocks: every wait is a slice after which the
+        // deadline and the owner are looked at again.
+        socket.setBlocking(false);
+        sf::SocketSelector selector;
+        selector.add(socket);
+        std::size_t offset = 0;
+        std::string raw;
+        for (;;) {
+            if (abandoned)
+                return ExchangeEnd::Abandoned;
+            if (Remaining().count() == 0)
+                return ExchangeEnd::Late;
+            if (offset < request.size()) {
+                std::size_t sent = 0;
+                const sf::Socket::Status sending = socket.send(request.data() + offset, request.size() - offset, sent);
+                offset += sent;
+                if (sending == sf::Socket::Error || sending == sf::Socket::Disconnected)
+                    return ExchangeEnd::Ended;
+                if (offset < request.size())
+                    std::this_thread::sleep_for(wait_slice);
+                continue;
+            }
+            if (!selector.wait(sf::milliseconds(static_cast<sf::Int32>(wait_slice.count()))))
+                continue;
+            char buffer[1024];
+            std::size_t received = 0;
+            const sf::Socket::Status receiving = socket.receive(buffer, sizeof buffer, received);
+            if (receiving == sf::Socket::NotReady)
+                continue;
+            raw.append(buffer, received);
+            status = sf::Http::Response::InvalidResponse;
+            if (raw.size() > max_reply_bytes)
+                return ExchangeEnd::TooLong;
+            int read_status = 0;
+            const ReplyState state = ReadHttpReply(raw, receiving != sf::Socket::Done, read_status, body);
+            if (state == ReplyState::Complete)
+                status = read_status;
+            if (state != ReplyState::Incomplete) {
+                if (state == ReplyState::Broken)
+                    body.clear();
+                return ExchangeEnd::Ended;
+            }
+        }
     }
 
     const TrophyData data;
     const TrophyServer server;
-    const float timeout;
+    const std::chrono::steady_clock::time_point deadline;
+    // Set by the owner when it gives up on the run; the worker then ends
+    // within a wait slice (or, while connecting, at its deadline).
+    std::atomic<bool> abandoned{false};
 
     std::mutex log_mutex;
     ISendLog* log;
@@ -183,9 +384,9 @@ void TrophySender::Send(const TrophyData& data, const TrophyServer& server, ISen
         return;
     }
     state_ = 0;
-    auto run = std::make_shared<Run>(data, server, log, timeout);
     deadline_ = std::chrono::steady_clock::now() +
                 std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<float>(timeout));
+    auto run = std::make_shared<Run>(data, server, log, deadline_);
     try {
         start_worker_([run] { run->Work(); });
     } catch (const std::exception&) {
@@ -233,6 +434,7 @@ void TrophySender::Abandon(const char* message)
             run_->log->Write(message);
         run_->log = nullptr;
     }
+    run_->abandoned = true;
     run_.reset();
 }
 

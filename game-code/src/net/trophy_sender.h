@@ -1,8 +1,12 @@
-// Sends one trophy submission at a time on a worker thread over SFML's HTTP
-// client and hands the server's reply code back to the game thread, which
-// polls `State` once per frame.  The whole exchange is bounded by the
-// timeout: a server that connects and then stalls ends as TIMEOUT, and the
-// sender can be destroyed at any moment without waiting for the worker.
+// Sends one trophy submission at a time on a worker thread (a plain HTTP
+// post over SFML's TCP socket: the server speaks nothing else, so the reply
+// is read as untrusted) and hands the server's reply code back to the game
+// thread, which polls `State` once per frame.  The whole exchange is bounded
+// by the timeout: a server that connects and then stalls ends as TIMEOUT, a
+// reply over a few kilobytes as SYSTEMERROR, and the sender can be destroyed
+// at any moment without waiting for the worker, which then closes its
+// socket and ends on its own within a moment (or, while still connecting,
+// at the timeout).
 #pragma once
 
 #include "net/trophy_data.h"

@@ -514,13 +514,18 @@ CSavedGame::CSavedGame() : _kept(std::make_unique<KeptRecords>()) {}
 
 CSavedGame::~CSavedGame() = default;
 
+void CSavedGame::ForgetKept()
+{
+    *_kept = KeptRecords();
+}
+
 template <class Archive>
 void CSavedGame::serialize(Archive& archive, unsigned version)
 {
     refuse_newer(version, record_version);
     // A load replaces what the profile loaded before had kept.
     if (Archive::is_loading::value)
-        *_kept = KeptRecords();
+        ForgetKept();
     archive& make_nvp("UserData", *user_record);
     ChipsRecord chips{chips_depot.get(), *_kept};
     archive& make_nvp("ChipsData", chips);

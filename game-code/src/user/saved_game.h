@@ -102,6 +102,9 @@ public:
     // The game object's own step of a load, run between the trophy room and
     // the game scene; empty: none.
     void SetLoadStep(std::function<void()> step) { _load_step = std::move(step); }
+    // Forgets the records kept from the last load: a game that starts anew
+    // in the same process (the tests) keeps nothing of the one before.
+    void ForgetKept();
 
     // The archive form of the game's saved state (binary or XML, without
     // header).

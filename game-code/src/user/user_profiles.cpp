@@ -21,8 +21,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
+
+#include <unistd.h>
 
 using boost::serialization::make_nvp;
 
@@ -111,6 +118,27 @@ bool is_document_end(const std::string& bytes, std::size_t from)
     return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(first + root_end.size()), bytes.end(), blank);
 }
 
+// The copies of unread profiles beside the file: "<file>.unread", then
+// "-2", "-3" ...
+constexpr int max_unread_copies = 100;
+
+// A regular file this process may not read: intact as far as anyone knows,
+// so it is no damage.
+bool is_unreadable_for_permission(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) && ::access(path.c_str(), R_OK) != 0 && errno == EACCES;
+}
+
+bool file_holds(const std::string& path, const std::vector<char>& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    const std::vector<char> held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return held == bytes;
+}
+
 } // namespace
 
 BOOST_CLASS_VERSION(CNameDataXmlSerializer::ProfileDataStub, 255)
@@ -169,12 +197,22 @@ void CUserProfiles::ReadFile()
     velmo::IFileSystem& files = *velmo::kernel_file_system;
     if (!files.IsFileExist(_file_path.c_str()) && !files.ResetFile(_file_path.c_str())) {
         StopSaving("CUserProfiles: can not open user profiles file: %s; the game goes on without profiles and "
-                   "progress cannot be saved this run.");
+                   "progress cannot be saved this run.",
+                   "Your progress cannot be saved this time: the file " + _file_path +
+                       " cannot be opened or created. You can play, but nothing will be kept.");
         return;
     }
     velmo::core::dynamic_interface<velmo::IReadData> stream = files.ReadFile(_file_path.c_str());
+    if (!stream && is_unreadable_for_permission(_file_path)) {
+        StopSaving("CUserProfiles: %s may not be read (no permission); it is left as it is, and progress cannot be "
+                   "saved this run.",
+                   "The player profiles in " + _file_path +
+                       " cannot be read: the game has no permission to read the file. It is left as it is; you "
+                       "can play, but nothing will be kept this time.");
+        return;
+    }
     if (!stream) {
-        // There but not readable (no regular file, no access): as damaged.
+        // There but not readable as a file (a folder, a device): as damaged.
         SetDamagedAside(0);
         return;
     }
@@ -210,17 +248,48 @@ void CUserProfiles::SetDamagedAside(std::size_t profiles_read)
     const std::string aside = velmo::SetFileAside(_file_path);
     if (aside.empty()) {
         StopSaving("CUserProfiles: %s cannot be read and could not be set aside; it is kept, and progress cannot "
-                   "be saved this run.");
+                   "be saved this run.",
+                   "The player profiles in " + _file_path +
+                       " are damaged, and the file could not be moved aside. It is left as it is; you can play, "
+                       "but nothing will be kept this time.");
         return;
     }
     log_error("CUserProfiles: %s set aside as %s; the game goes on with the %u profiles read before the damage.",
               _file_path.c_str(), aside.c_str(), static_cast<unsigned>(profiles_read));
+    _notices.push_back("The file of player profiles was damaged and could not be read. It is kept as " + aside +
+                       "; the game goes on with the " + std::to_string(profiles_read) +
+                       " profiles read before the damage.");
 }
 
-void CUserProfiles::StopSaving(const char* format)
+void CUserProfiles::StopSaving(const char* format, const std::string& notice)
 {
     _keep_file = true;
     log_error(format, _file_path.c_str());
+    _notices.push_back(notice);
+}
+
+std::vector<std::string> CUserProfiles::TakeNotices()
+{
+    return std::exchange(_notices, {});
+}
+
+std::string CUserProfiles::KeepUnreadProfile()
+{
+    const std::vector<char>& bytes = _cur_profile->data;
+    const std::string base = _file_path + ".unread";
+    velmo::IFileSystem& files = *velmo::kernel_file_system;
+    for (int copy = 1; copy <= max_unread_copies; ++copy) {
+        const std::string path = copy == 1 ? base : base + "-" + std::to_string(copy);
+        if (files.IsFileExist(path.c_str())) {
+            if (file_holds(path, bytes))
+                return path;
+            continue;
+        }
+        if (_writer(path, bytes.data(), bytes.size()))
+            return path;
+        break;
+    }
+    return std::string();
 }
 
 bool CUserProfiles::ReadBinary(const std::string& bytes, std::string& cur_name)
@@ -228,6 +297,14 @@ bool CUserProfiles::ReadBinary(const std::string& bytes, std::string& cur_name)
     MemoryReadStream in(bytes.data(), bytes.size());
     boost::archive::checked_binary_iarchive archive(in, boost::archive::no_codecvt);
     archive >> cur_name >> _profiles;
+    // A damaged count or length can end the list early and still read: the
+    // file is whole only when the list ends where the file does.
+    const std::streamoff end = in.tellg();
+    if (end < 0 || static_cast<std::size_t>(end) != bytes.size()) {
+        log_error("CUserProfiles: user profiles file corrupted - the list ends at byte %lld of %llu",
+                  static_cast<long long>(end), static_cast<unsigned long long>(bytes.size()));
+        return false;
+    }
     return true;
 }
 
@@ -356,6 +433,12 @@ bool CUserProfiles::SaveCurProfile(SaveKind kind)
     // merely passes by leaves them alone.
     if (!_cur_held && kind == SaveKind::passing)
         return Save();
+    if (_cur_uncopied) {
+        log_error("CUserProfiles: the progress of \"%s\" is not saved over its stored data, which did not load "
+                  "and could not be copied.",
+                  _cur_profile->name.c_str());
+        return Save();
+    }
     std::ostringstream out;
     if (!_serializer->Save(out))
         return false;
@@ -370,6 +453,7 @@ bool CUserProfiles::LoadCurProfile()
 {
     _cur_load_failed = false;
     _cur_held = false;
+    _cur_uncopied = false;
     if (!_serializer || _cur_profile == _profiles.end())
         return false;
     {
@@ -379,6 +463,33 @@ bool CUserProfiles::LoadCurProfile()
             return true;
     }
     _cur_load_failed = true;
+    if (_cur_profile->data.empty())
+        return LoadNewPlayer();
+    // The stored bytes are the player's only copy of their progress: they
+    // are kept before any save may write over them.
+    const std::string copy = KeepUnreadProfile();
+    _cur_uncopied = copy.empty();
+    if (_cur_uncopied) {
+        log_error("CUserProfiles: the progress of \"%s\" does not load and could not be copied aside; it is kept "
+                  "in %s and not saved over.",
+                  _cur_profile->name.c_str(), _file_path.c_str());
+        _notices.push_back("The progress of player \"" + _cur_profile->name +
+                           "\" could not be read, and could not be copied aside: the game starts it anew, but keeps "
+                           "the stored progress in " +
+                           _file_path + " and does not save over it.");
+    } else {
+        log_error("CUserProfiles: the progress of \"%s\" does not load; its stored bytes are copied to %s and the "
+                  "game holds a new player.",
+                  _cur_profile->name.c_str(), copy.c_str());
+        _notices.push_back("The progress of player \"" + _cur_profile->name +
+                           "\" could not be read: the game starts it anew. A copy of the stored progress is kept as " +
+                           copy + ".");
+    }
+    return LoadNewPlayer();
+}
+
+bool CUserProfiles::LoadNewPlayer()
+{
     MemoryReadStream in(_empty_profile.data(), _empty_profile.size());
     return _serializer->Load(in);
 }

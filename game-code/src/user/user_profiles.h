@@ -3,10 +3,14 @@
 // whole list lives in "profiles.xml" in the save folder (a Boost binary
 // archive despite the name; an XML archive form exists but the game does not
 // choose it), read when the object is made and rewritten whole, never in
-// part, whenever it saves.  A file that does not read is set
-// aside (kernel/store.h) and the game starts with no profiles; it is never
-// overwritten unseen.  A file that can neither be opened nor made, or not be
-// set aside, stops nothing: the game goes on, said once, without saving.
+// part, whenever it saves.  A file that does not read, or reads with bytes
+// left over, is set aside (kernel/store.h) and the game starts with no
+// profiles; it is never overwritten unseen.  A file that can neither be
+// opened nor made, that may not be read, or that cannot be set aside, stops
+// nothing: it is left as it is and the game goes on without saving.  A
+// profile whose progress does not read is copied to a file of its own
+// before anything writes over it.  The player is told of each of these once
+// (TakeNotices).
 #pragma once
 
 #include "user/file_writer.h"
@@ -79,14 +83,26 @@ public:
     // be set aside: it is never written this run, and the player's progress
     // is not saved (a screen may say so).
     bool CanSave() const { return !_keep_file; }
+    // What the player must be told about the profiles since the last call,
+    // each thing once: the file was damaged and where its copy is, the file
+    // cannot be read or saved, a profile's progress did not read and where
+    // its copy is.  The game shows them.
+    std::vector<std::string> TakeNotices();
 
 private:
     void ReadFile();
     // Sets the unreadable file aside (logged); one that cannot be moved is
     // kept and saving stops.
     void SetDamagedAside(std::size_t profiles_read);
-    // Logs `format` (with the path) and never writes the file this run.
-    void StopSaving(const char* format);
+    // Logs `format` (with the path), tells the player `notice` and never
+    // writes the file this run.
+    void StopSaving(const char* format, const std::string& notice);
+    // Copies the current profile's stored bytes, which did not load, to a
+    // file of their own (an earlier copy of the same bytes serves); its path,
+    // or empty when none could be written.
+    std::string KeepUnreadProfile();
+    // The game takes the state of a new player.
+    bool LoadNewPlayer();
     // Both read the stored current name and the list; false when the list
     // ended early at damage (the profiles before it stay).
     bool ReadBinary(const std::string& bytes, std::string& cur_name);
@@ -112,6 +128,10 @@ private:
     // The file could not be opened, or was damaged and could not be set
     // aside: it is never written.
     bool _keep_file = false;
+    // The current profile did not load and its stored bytes could not be
+    // copied: its progress is not written over them.
+    bool _cur_uncopied = false;
+    std::vector<std::string> _notices;
 };
 
 // The save folder's "profiles.xml".

@@ -1,7 +1,9 @@
 // Fuzzes the profiles file in both archive forms (binary and XML): the list
 // with its current name, then every profile's saved game loaded into the
 // player record, the chips and the user events, saved again and reloaded.
-// Nothing may crash or stop the program.
+// Nothing may crash or stop the program.  A binary file that reads without
+// damage must have been read whole: the same bytes one shorter, or one
+// longer, are damage.
 #include "user_files.h"
 
 #include "objects/xml.h"
@@ -11,8 +13,40 @@
 #include "user/user_profiles.h"
 #include "user_event_depot.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+namespace {
+
+// Removes what reading an input leaves beside the file: the damaged file set
+// aside and the copies of profiles that did not load.
+void RemoveCopies(const std::string& path)
+{
+    std::remove((path + ".damaged").c_str());
+    std::remove((path + ".unread").c_str());
+    for (int copy = 2; std::remove((path + ".unread-" + std::to_string(copy)).c_str()) == 0; ++copy) {
+    }
+}
+
+// Whether the binary file `bytes` reads without being set aside.
+bool ReadsWithoutDamage(const std::string& path, const std::uint8_t* data, std::size_t size)
+{
+    velmo::fuzz::WriteInput("profiles.xml", data, size);
+    bool damaged = false;
+    {
+        CUserProfiles profiles(CUserProfiles::archive_binary, path, {}, {}, velmo::fuzz::WritePlainly);
+        // Without the OS services a damaged file cannot be moved: it is kept,
+        // and nothing is saved.
+        damaged = !profiles.CanSave() || std::filesystem::exists(path + ".damaged");
+    }
+    RemoveCopies(path);
+    return !damaged;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -44,7 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
         // The file a damaged input is set aside to stays until the next input.
-        std::remove((path + ".damaged").c_str());
+        RemoveCopies(path);
+    }
+    if (size != 0 && ReadsWithoutDamage(path, data, size)) {
+        std::vector<std::uint8_t> longer(data, data + size);
+        longer.push_back(0);
+        if (ReadsWithoutDamage(path, data, size - 1) || ReadsWithoutDamage(path, longer.data(), longer.size()))
+            std::abort();
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // A small HTTP server on 127.0.0.1 for the trophy sender's tests: it answers
-// every request with one configured reply, or keeps the connection open
-// without a word.  It never listens beyond the loopback address.
+// every request with one configured reply, or misbehaves as a hostile or
+// broken server would (silent, endless, dripping, closing early, a head
+// without end).  It never listens beyond the loopback address.
 #pragma once
 
 #include <arpa/inet.h>
@@ -11,8 +12,11 @@
 
 #include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,10 +25,21 @@ namespace velmo::test {
 
 class HttpPeer {
 public:
+    enum class Manner {
+        Whole,      // the reply, then the connection closes
+        Chunked,    // the reply's body in two chunks, then the close
+        Unsized,    // the reply without a length, ended by the close
+        Silent,     // the connection stays open without a word
+        Endless,    // a head without a length, then body bytes for ever
+        Drip,       // the reply one byte at a time, 50 bytes a second
+        EarlyClose, // the head and half the announced body, then the close
+        HugeHead,   // a head whose one field never ends
+    };
+
     struct Reply {
         int status = 200;
         std::string body;
-        bool silent = false;
+        Manner manner = Manner::Whole;
     };
 
     explicit HttpPeer(Reply reply)
@@ -58,6 +73,9 @@ public:
     }
 
     int Connections() const { return connections_; }
+
+    // Bytes sent in the misbehaving manners so far.
+    std::size_t BytesSent() const { return bytes_sent_; }
 
     // Every request received so far, head and body as sent.
     std::vector<std::string> Requests() const
@@ -112,16 +130,82 @@ private:
                 requests_.push_back(request);
                 reply = reply_;
             }
-            if (reply.silent) {
+            if (reply.manner == Manner::Silent) {
                 held_.push_back(connection);
                 continue;
             }
-            const std::string response = "HTTP/1.1 " + std::to_string(reply.status) + " Reply\r\nContent-Length: " +
-                                         std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" +
-                                         reply.body;
-            send(connection, response.data(), response.size(), MSG_NOSIGNAL);
+            Answer(connection, reply);
             close(connection);
         }
+    }
+
+    void Answer(int connection, const Reply& reply)
+    {
+        const std::string status_line = "HTTP/1.1 " + std::to_string(reply.status) + " Reply\r\n";
+        const std::string response = status_line + "Content-Length: " + std::to_string(reply.body.size()) +
+                                     "\r\nConnection: close\r\n\r\n" + reply.body;
+        switch (reply.manner) {
+        case Manner::Whole:
+            send(connection, response.data(), response.size(), MSG_NOSIGNAL);
+            return;
+        case Manner::Chunked: {
+            const std::size_t half = reply.body.size() / 2;
+            std::ostringstream chunks;
+            chunks << status_line << "Transfer-Encoding: chunked\r\n\r\n" << std::hex << half << "\r\n"
+                   << reply.body.substr(0, half) << "\r\n"
+                   << reply.body.size() - half << "\r\n"
+                   << reply.body.substr(half) << "\r\n0\r\n\r\n";
+            SendAll(connection, chunks.str());
+            return;
+        }
+        case Manner::Unsized:
+            SendAll(connection, status_line + "\r\n" + reply.body);
+            return;
+        case Manner::EarlyClose:
+            SendAll(connection, response.substr(0, response.size() - reply.body.size() / 2));
+            return;
+        case Manner::Endless:
+            if (SendAll(connection, status_line + "\r\n"))
+                while (SendAll(connection, std::string(4096, 'x'))) {
+                }
+            return;
+        case Manner::HugeHead:
+            if (SendAll(connection, status_line + "X-Padding: "))
+                while (SendAll(connection, std::string(4096, 'p'))) {
+                }
+            return;
+        case Manner::Drip:
+            for (std::size_t i = 0; !stop_; i = (i + 1) % response.size()) {
+                if (!SendAll(connection, response.substr(i, 1)))
+                    return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            return;
+        case Manner::Silent:
+            return;
+        }
+    }
+
+    // Sends `data` while the client takes it; false once it has gone (or the
+    // peer stops).
+    bool SendAll(int connection, const std::string& data)
+    {
+        std::size_t offset = 0;
+        while (offset < data.size() && !stop_) {
+            pollfd entry{connection, POLLOUT, 0};
+            if (poll(&entry, 1, 10) <= 0)
+                continue;
+            if ((entry.revents & (POLLERR | POLLHUP)) != 0)
+                return false;
+            const ssize_t sent = send(connection, data.data() + offset, data.size() - offset, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                return false;
+            if (sent > 0) {
+                offset += static_cast<std::size_t>(sent);
+                bytes_sent_ += static_cast<std::size_t>(sent);
+            }
+        }
+        return offset == data.size();
     }
 
     // The head up to its blank line, then as many body bytes as it announces.
@@ -154,6 +238,7 @@ private:
     unsigned short port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<int> connections_{0};
+    std::atomic<std::size_t> bytes_sent_{0};
     mutable std::mutex mutex_;
     Reply reply_;
     std::vector<std::string> requests_;

@@ -1,7 +1,9 @@
 // The trophy sender against an HTTP peer of the test's own on 127.0.0.1:
 // reply codes, statuses, a refused connection, a silent server ended by the
-// timeout, a second submission while one runs, a worker that cannot start
-// and destruction during a run.
+// timeout, hostile and broken servers (endless, dripping, closing early, a
+// head without end) that must leave no thread or memory behind, a second
+// submission while one runs, a worker that cannot start and destruction
+// during a run.
 #include "http_peer.h"
 
 #include "net/trophy_sender.h"
@@ -9,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <dirent.h>
+#include <fstream>
 #include <system_error>
 #include <thread>
 
@@ -108,7 +112,7 @@ TEST_F(TrophySenderTest, ReplyAndStatusGiveTheResult)
     HttpPeer peer({});
     net::TrophySender sender;
     for (const Case& c : cases) {
-        peer.SetReply({c.status, c.body, false});
+        peer.SetReply({c.status, c.body});
         sender.Send(Submission(), Server(peer.Port()), nullptr, reply_timeout);
         EXPECT_EQ(static_cast<int>(c.result), WaitForResult(sender))
             << "Verify the result of status " << c.status << " and body '" << c.body << "'";
@@ -118,9 +122,20 @@ TEST_F(TrophySenderTest, ReplyAndStatusGiveTheResult)
     }
 }
 
+TEST_F(TrophySenderTest, ChunkedAndUnsizedRepliesAreRead)
+{
+    for (const HttpPeer::Manner manner : {HttpPeer::Manner::Chunked, HttpPeer::Manner::Unsized}) {
+        HttpPeer peer({200, "head\nCODE=4&URL=http://hall/ann", manner});
+        net::TrophySender sender;
+        sender.Send(Submission(), Server(peer.Port()), nullptr, reply_timeout);
+        EXPECT_EQ(4, WaitForResult(sender)) << "manner " << static_cast<int>(manner);
+        EXPECT_EQ("http://hall/ann", sender.ReplyAddress());
+    }
+}
+
 TEST_F(TrophySenderTest, RequestIsAnEncodedPost)
 {
-    HttpPeer peer({200, "x\nCODE=0&URL=", false});
+    HttpPeer peer({200, "x\nCODE=0&URL="});
     net::TrophySender sender;
     net::TrophyServer server = Server(peer.Port());
     server.table[0] = '_'; // blanks travel as underscores
@@ -149,7 +164,7 @@ TEST_F(TrophySenderTest, RequestIsAnEncodedPost)
 
 TEST_F(TrophySenderTest, UnencodableLoginSendsNothing)
 {
-    HttpPeer peer({200, "x\nCODE=0&URL=", false});
+    HttpPeer peer({200, "x\nCODE=0&URL="});
     net::TrophySender sender;
     RecordingLog log;
     sender.Send(Submission("j\xc3\xbcrgen"), Server(peer.Port()), &log, reply_timeout);
@@ -168,7 +183,7 @@ TEST_F(TrophySenderTest, RefusedConnectionIsNoConnection)
 
 TEST_F(TrophySenderTest, SilentServerEndsWithTheTimeout)
 {
-    HttpPeer peer({0, "", true});
+    HttpPeer peer({0, "", HttpPeer::Manner::Silent});
     net::TrophySender sender;
     RecordingLog log;
     sender.Send(Submission(), Server(peer.Port()), &log, short_timeout);
@@ -176,14 +191,100 @@ TEST_F(TrophySenderTest, SilentServerEndsWithTheTimeout)
     EXPECT_NE(std::string::npos, log.Text().find("Trophy server did not answer in time.\n"));
 
     // The sender is free again; the next submission is answered.
-    peer.SetReply({200, "x\nCODE=2&URL=", false});
+    peer.SetReply({200, "x\nCODE=2&URL="});
     sender.Send(Submission(), Server(peer.Port()), nullptr, reply_timeout);
     EXPECT_EQ(2, WaitForResult(sender));
 }
 
+// Threads of this process, as the system counts them.
+int ThreadCount()
+{
+    int count = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr)
+        return -1;
+    while (const dirent* entry = readdir(tasks))
+        count += entry->d_name[0] != '.';
+    closedir(tasks);
+    return count;
+}
+
+// Resident memory of this process in kilobytes.
+long ResidentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 6, "VmRSS:") == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// Waits (up to a bound far beyond a wait slice) for the worker threads to end.
+bool ThreadsBackTo(int count)
+{
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ThreadCount() > count && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return ThreadCount() <= count;
+}
+
+TEST_F(TrophySenderTest, HostileServerLeavesNothingBehind)
+{
+    using Manner = HttpPeer::Manner;
+    struct Case {
+        const char* name;
+        HttpPeer::Reply reply;
+        net::TrophySendResult result;
+    };
+    const std::string announced(64, 'b');
+    const Case cases[] = {
+        {"endless body", {200, "", Manner::Endless}, net::TrophySendResult::SystemError},
+        {"head without end", {200, "", Manner::HugeHead}, net::TrophySendResult::SystemError},
+        {"close in the body", {200, announced, Manner::EarlyClose}, net::TrophySendResult::SystemError},
+        {"close in the head", {200, "", Manner::EarlyClose}, net::TrophySendResult::SystemError},
+        {"slow drip", {200, "x\nCODE=0&URL=" + announced, Manner::Drip}, net::TrophySendResult::Timeout},
+        {"silent", {200, "", Manner::Silent}, net::TrophySendResult::Timeout},
+    };
+    for (const Case& c : cases) {
+        HttpPeer peer(c.reply);
+        const int threads = ThreadCount();
+        const long memory = ResidentKilobytes();
+        {
+            net::TrophySender sender;
+            RecordingLog log;
+            sender.Send(Submission(), Server(peer.Port()), &log, 1.0f);
+            EXPECT_EQ(static_cast<int>(c.result), WaitForResult(sender)) << "Verify the result of a " << c.name;
+            EXPECT_LT(log.Text().size(), 16384u) << c.name << ": the log holds the reply, which must be bounded";
+        }
+        EXPECT_TRUE(ThreadsBackTo(threads)) << c.name << ": the worker still runs after the result, "
+                                            << ThreadCount() << " threads against " << threads;
+        EXPECT_LT(ResidentKilobytes() - memory, 32 * 1024) << c.name << ": memory grew";
+    }
+}
+
+TEST_F(TrophySenderTest, AbandonedRunEndsItsWorker)
+{
+    // The owner gives up (destruction) long before the worker's deadline: the
+    // worker notices and ends, whether the server is silent or talks on (a
+    // reply that takes twenty seconds to drip in).
+    for (const HttpPeer::Manner manner : {HttpPeer::Manner::Silent, HttpPeer::Manner::Drip}) {
+        HttpPeer peer({200, "x\nCODE=0&URL=" + std::string(1000, 'd'), manner});
+        const int threads = ThreadCount();
+        {
+            net::TrophySender sender;
+            sender.Send(Submission(), Server(peer.Port()), nullptr, 3600.0f);
+            WaitForConnection(peer, 1);
+            EXPECT_EQ(1, sender.State());
+        }
+        EXPECT_TRUE(ThreadsBackTo(threads)) << "the abandoned worker goes on, " << ThreadCount() << " threads against "
+                                            << threads;
+    }
+}
+
 TEST_F(TrophySenderTest, SecondSendWhileRunningIsRefused)
 {
-    HttpPeer peer({0, "", true});
+    HttpPeer peer({0, "", HttpPeer::Manner::Silent});
     net::TrophySender sender;
     sender.Send(Submission(), Server(peer.Port()), nullptr, short_timeout);
     WaitForConnection(peer, 1);
@@ -197,11 +298,11 @@ TEST_F(TrophySenderTest, SecondSendWhileRunningIsRefused)
 
 TEST_F(TrophySenderTest, SendAfterAnUnreadResultStartsANewRun)
 {
-    HttpPeer peer({200, "x\nCODE=1&URL=a", false});
+    HttpPeer peer({200, "x\nCODE=1&URL=a"});
     net::TrophySender sender;
     sender.Send(Submission(), Server(peer.Port()), nullptr, reply_timeout);
     ASSERT_EQ(1, WaitForResult(sender));
-    peer.SetReply({200, "x\nCODE=4&URL=b", false});
+    peer.SetReply({200, "x\nCODE=4&URL=b"});
     sender.Send(Submission(), Server(peer.Port()), nullptr, reply_timeout);
     EXPECT_EQ(4, WaitForResult(sender));
     EXPECT_EQ("b", sender.ReplyAddress());
@@ -221,7 +322,7 @@ TEST_F(TrophySenderTest, WorkerThatCannotStartReportsAnError)
 
 TEST_F(TrophySenderTest, DestructionDuringARunDoesNotWaitForTheServer)
 {
-    HttpPeer peer({0, "", true});
+    HttpPeer peer({0, "", HttpPeer::Manner::Silent});
     RecordingLog log;
     {
         // A timeout far beyond the test's life: only leaving the run behind

@@ -284,6 +284,8 @@ TEST_F(Descriptions, ADescriptionTheGameCannotPlayIsRefusedWithOneLine)
          "as many items as stages"},
         {"<Puzzle type='search' stages='1'><Items><Item sprite='x'/></Items></Puzzle>", "Disappear"},
         {"<Puzzle type='spin' parts='2, 2'/>", "type is unknown"},
+        {"<Puzzle type='move' parts='2147483647, 3'/>", "more than 16 a side"},
+        {"<Puzzle type='cards' parts='2, 17'><Cards><Card sprite='a'/></Cards></Puzzle>", "more than 16 a side"},
     };
     for (const Refusal& c : cases) {
         log.Clear();
@@ -299,6 +301,7 @@ TEST_F(Descriptions, ADescriptionTheGameCannotPlayIsRefusedWithOneLine)
     EXPECT_TRUE(Read("<Puzzle type='circles'><Circles min_angle='22.5'/></Puzzle>", desc));
     EXPECT_TRUE(Read("<Puzzle type='cards' parts='0, 0'/>", desc)) << "an empty grid deals nothing and solves at once";
     EXPECT_TRUE(Read("<Puzzle type='search' stages='0'/>", desc));
+    EXPECT_TRUE(Read("<Puzzle type='move' parts='16, 16'/>", desc)) << "the largest grid";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "os/services/os_services.h"
 #include "user/hiscores.h"
+#include "user/saved_game.h"
 #include "user/user_profiles.h"
 
 #include <filesystem>
@@ -22,6 +23,9 @@ protected:
     void SetUp() override
     {
         DepotsFixture::SetUp();
+        // The saved game is the process's: nothing an earlier test loaded
+        // into it may be written by this one.
+        GetSavedGame().ForgetKept();
         // The OS services move to the program's folder; the files of a test
         // stay in its own.
         const std::filesystem::path folder = std::filesystem::current_path();

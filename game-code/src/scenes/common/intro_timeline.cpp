@@ -22,6 +22,14 @@ std::shared_ptr<velmo::AEffect> default_skip_effect()
     return effect;
 }
 
+// A fade's transparency from a layout: 0 (opaque) to 1 (clear); anything
+// else, a huge or non-number value included, is brought into that range so
+// the fades built from it stay within the alpha's.
+float Transparency(float value)
+{
+    return value >= 0.0f ? std::min(value, 1.0f) : 0.0f;
+}
+
 bool is_sound_type(TimelineEventType type)
 {
     return type == TimelineEventType::PlayMusic || type == TimelineEventType::PlaySound;
@@ -90,8 +98,8 @@ CTimelineEvent::CTimelineEvent(const velmo::CXmlNode& node, bool persistent_even
         has_to = !to.empty();
         break;
     case TimelineEventType::Fade:
-        from_transparency = node.GetFloat("from", 0.0f);
-        to_transparency = node.GetFloat("to", 0.0f);
+        from_transparency = Transparency(node.GetFloat("from", 0.0f));
+        to_transparency = Transparency(node.GetFloat("to", 0.0f));
         has_from = !from.empty();
         has_to = !to.empty();
         break;

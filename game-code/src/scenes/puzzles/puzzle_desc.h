@@ -72,8 +72,12 @@ struct PuzzleDesc {
     std::vector<PuzzleSearchItemDesc> search_items;
 };
 
-// Why the game cannot play the description, or empty when it can: a cards
-// grid with an odd number of cells or without faces, a circles step that is
+// The most parts a puzzle's grid has a side: the plan dialog holds no more.
+constexpr int max_puzzle_parts = 16;
+
+// Why the game cannot play the description, or empty when it can: parts
+// negative or more than `max_puzzle_parts` a side, a cards grid with an odd
+// number of cells or without faces, a circles step that is
 // not above 0, at most 180 and a divisor of 360, a move board of fewer than
 // two cells, a search with more stages than items or without a disappear
 // effect.

@@ -264,6 +264,8 @@ std::string FindPuzzleFault(const PuzzleDesc& desc)
     const long long cells = static_cast<long long>(desc.parts.width) * desc.parts.height;
     if (desc.parts.width < 0 || desc.parts.height < 0)
         return "the parts are negative";
+    if (desc.parts.width > max_puzzle_parts || desc.parts.height > max_puzzle_parts)
+        return "the parts are more than " + std::to_string(max_puzzle_parts) + " a side";
     if (desc.type.empty() || desc.type == "move")
         return cells < 2 ? "a move board needs at least two cells" : "";
     if (desc.type == "cards") {

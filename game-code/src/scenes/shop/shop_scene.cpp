@@ -1067,6 +1067,10 @@ void CShopScene::NextLevelFlow()
             return;
         StopConstructionEffects();
         user.NextLevel(user._game_mode, 0);
+        // The plans won and buildings bought here are saved before the next
+        // level: a game that dies in it does not lose them.
+        if (user_profiles.exists())
+            user_profiles->SaveCurProfile();
         Finish(RESULT_GAME);
         break;
     case 2: {

@@ -153,6 +153,21 @@ TEST_F(Script, FromAndToAreOnlySetWhenGiven)
     EXPECT_FLOAT_EQ(scale.from_scale.y, 0.5f);
 }
 
+TEST_F(Script, AFadesTransparencyIsHeldWithinZeroAndOne)
+{
+    struct Case {
+        const char* value;
+        float read;
+    };
+    const Case cases[] = {{"0.25", 0.25f}, {"1e30", 1.0f}, {"-1e30", 0.0f}, {"nan", 0.0f}, {"inf", 1.0f}, {"-2", 0.0f}};
+    for (const Case& c : cases) {
+        Load(std::string(R"(<Event type="fade" from=")") + c.value + R"(" to=")" + c.value + R"("/>)");
+        const auto& fade = *timeline_->GetEvent(0);
+        EXPECT_FLOAT_EQ(fade.from_transparency, c.read) << "Verify transparency '" << c.value << "'";
+        EXPECT_FLOAT_EQ(fade.to_transparency, c.read) << "Verify transparency '" << c.value << "'";
+    }
+}
+
 TEST_F(Script, AnEffectEventRunsUntilItsLastStepBelowItsDuration)
 {
     Load(R"(<Event type="transform"><Transformation duration="0.35"/></Event>)");

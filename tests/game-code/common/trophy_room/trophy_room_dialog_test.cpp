@@ -520,7 +520,7 @@ TEST_F(TrophyRoom, ARefusedConnectionAndAStalledServerEndWithinTheirBounds)
         ASSERT_TRUE(StepUntil([&] { return IsOpen(*room_->GetErrorDialog()); }));
         EXPECT_EQ("title offline", Text(*room_->GetErrorDialog(), "ID_ERROR"));
     }
-    HttpPeer silent({200, "", true});
+    HttpPeer silent({200, "", HttpPeer::Manner::Silent});
     Build(Layout(silent.Port(), "0.3"));
     OpenRoom();
     SendAs("ann", "pw", false);

@@ -577,6 +577,56 @@ TEST_F(GameSceneTest, ADamagedOrMissingLevelFileDoesNotStopTheGame)
     }
 }
 
+TEST_F(GameSceneTest, ADamagedSavedBoardIsDroppedBeforeAnythingUsesIt)
+{
+    LevelDesc own_tile = PuzzleLevel(6);
+    own_tile.puzzles = {{1, 0.0f}};
+    std::string twice = WriteLevelText(PuzzleLevel(6));
+    twice.replace(twice.find("width="), 0, "width=\"33\" ");
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"two cells wide", WriteLevelText(PuzzleLevel(2))},
+        {"no cells", "<Level><Settings/><Field width=\"0\" height=\"0\"/></Level>"},
+        {"not a level", "<Level><Field"},
+        {"a puzzle layer on its own base tile", WriteLevelText(own_tile)},
+        {"a width given twice", twice},
+    };
+    for (const Case& c : cases) {
+        // A scene of its own, as a game that starts with the profile has.
+        scene_.reset();
+        OpenScene();
+        user_record->SetLevelPlaying(0, 0);
+        scene_->GetLevelRecord(0).game_field = c.text;
+        velmo::test::CaptureLog log;
+        ASSERT_NO_THROW(scene_->PreRun()) << c.name;
+        ASSERT_TRUE(RunUntilState(GAME_STATE_PLAYING)) << c.name;
+        const CellGrid& grid = Field().GetModel().GetGrid();
+        ASSERT_TRUE(level_depot.exists());
+        EXPECT_EQ(level_depot->GetWidth(), grid.width) << c.name << ": the depot and the board disagree";
+        EXPECT_EQ(level_depot->GetCellCount(), grid.CellCount()) << c.name;
+        EXPECT_TRUE(log.Contains("saved board is damaged") || c.text == twice) << c.name << "\n" << log.Dump();
+        if (c.text != twice) {
+            EXPECT_EQ(6, grid.width) << c.name << ": the level starts fresh from its file";
+        }
+        scene_->PostRun();
+    }
+}
+
+TEST_F(GameSceneTest, ADamagedLevelNumberStartsTheModeFromItsFirstLevel)
+{
+    user_record->SetLevel(0, 0, 0);
+    user_record->SetLevelPlaying(0, 0);
+    scene_->GetLevelRecord(0).game_field = WriteLevelText(PuzzleLevel(6));
+    velmo::test::CaptureLog log;
+    ASSERT_NO_THROW(scene_->PreRun());
+    ASSERT_TRUE(RunUntilState(GAME_STATE_PLAYING));
+    EXPECT_EQ(1, user_record->GetLevel(0, 0));
+    EXPECT_TRUE(log.Contains("saved level 0 is damaged")) << log.Dump();
+}
+
 TEST_F(GameSceneTest, AMissingModeDialogsFileIsLoggedOnceAndTheModeStillPlays)
 {
     // The tourney's dialogs are not in the scene's layout, and the dialogs

@@ -21,6 +21,7 @@
 #include "gui/gui_button.h"
 #include "kernel/store.h"
 #include "objects/xml.h"
+#include "os/platform.h"
 #include "scenes/city/common_city.h"
 #include "scenes/city/construction.h"
 #include "scenes/menu/menu_blitz_dialogs.h"
@@ -38,9 +39,11 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -624,6 +627,11 @@ TEST_F(Playthrough, AFirstStartPlaysTheAdventureAndTheMenuAndASecondStartResumes
             say("saved " + Progress::Now(epochs_depot->GetCurrentConstructionId(0), nullptr).Line());
         written = stamp;
     };
+    // What the game tells the player comes back as a line, never as a box.
+    velmo::os_impl::SetAlertHook([&say](int, const char* text, const char*) {
+        say(std::string("alert ") + text);
+        return 0;
+    });
     std::shared_ptr<Player> player;
     run.Run(player, true);
     say(::testing::Test::HasFailure() ? "failed" : "ended");
@@ -636,6 +644,7 @@ struct ChildReport {
     std::string files;             // the save folder's problems at the start
     std::string last_saved;        // the progress at the last write of the profiles
     std::vector<std::string> moments;
+    std::vector<std::string> alerts; // what the player was told
     std::string end;               // "ended", "failed", or empty when killed
     bool killed = false;
 };
@@ -693,6 +702,8 @@ ChildReport RunChild(RealGameRun& run, const PlayerPlan& plan, const std::string
                 report.last_saved = rest;
             else if (kind == "moment")
                 report.moments.push_back(rest);
+            else if (kind == "alert")
+                report.alerts.push_back(rest);
             else
                 report.end = kind;
             if (kind == "moment" && rest == kill_at) {
@@ -757,4 +768,187 @@ TEST(PlaythroughKilled, KilledAtTenMomentsEachStartResumesTheLastSavedProgressFr
         EXPECT_FALSE(FindFile(run.Home(), name).empty()) << name;
 }
 
+// ---- Damaged saves --------------------------------------------------------
+
+// The save folder as the game wrote it: every file's bytes by name.
+std::map<std::string, std::string> ReadFolder(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[entry.path().filename().string()] = ReadWholeFile(entry.path().string());
+    return files;
+}
+
+void WriteFolder(const fs::path& folder, const std::map<std::string, std::string>& files)
+{
+    for (const auto& entry : fs::directory_iterator(folder))
+        fs::remove_all(entry.path());
+    for (const auto& [name, bytes] : files)
+        std::ofstream(folder / name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// Overwrites `count` bytes of `text` at `at` with `value`'s little-endian bytes.
+std::string Put(std::string text, std::size_t at, std::uint64_t value, std::size_t count = 8)
+{
+    for (std::size_t i = 0; i < count && at + i < text.size(); ++i)
+        text[at + i] = char((value >> (8 * i)) & 0xff);
+    return text;
+}
+
+// Replaces the first `what` after `after` with `with` of the same length.
+std::string Swap(std::string text, const std::string& what, const std::string& with, std::size_t after = 0)
+{
+    const auto at = text.find(what, after);
+    if (at != std::string::npos)
+        text.replace(at, what.size(), with);
+    return text;
+}
+
+bool AnyHas(const std::vector<std::string>& lines, const std::string& part)
+{
+    return std::any_of(lines.begin(), lines.end(), [&part](const std::string& line) { return Has(line, part); });
+}
+
+// A save folder written by a real run (a level won, the shop, the next level
+// left for the menu and the exit, so a board in play is stored), damaged in
+// one way per case; the game starts on each: no crash or hang, the damaged
+// file kept aside when it was set aside, and the player told so.
+TEST(PlaythroughDamagedSaves, EachDamagedSaveFolderStartsTheGameAndTellsThePlayer)
+{
+    RealGameRun run;
+    PlayerPlan plan;
+    plan.swap_budget_ms = 0;
+    plan.run_limit_ms = 3 * 60 * 1000;
+    const ChildReport written = RunChild(run, plan, "", ExitSteps);
+    ASSERT_EQ(written.end, "ended") << "moments:" << Seen(written);
+    const std::string profiles_path = FindFile(run.Home(), "profiles.xml");
+    ASSERT_FALSE(profiles_path.empty());
+    const fs::path folder = fs::path(profiles_path).parent_path();
+    const std::map<std::string, std::string> pristine = ReadFolder(folder);
+    const std::string profiles = pristine.at("profiles.xml");
+    ASSERT_TRUE(Has(profiles, "<Field width=\"")) << "the exit stored the board in play";
+
+    // The current name's length stands after the archive's header.
+    const std::size_t name_length = profiles.find(std::string("\x03\0\0\0\0\0\0\0Zoe", 11));
+    ASSERT_NE(name_length, std::string::npos);
+    // The list's count follows the name and the list's class record.
+    const std::size_t count = name_length + 11 + 5;
+    // The first profile's name, then the length of its data.
+    const std::size_t data_length = profiles.find(std::string("\x03\0\0\0\0\0\0\0Zoe", 11), count) + 11;
+    const std::size_t field = profiles.find("<Field width=\"") + 14;
+
+    enum class Expect { SetAside, Told, Quiet };
+    struct Case {
+        const char* what;
+        std::string file;
+        std::function<void(const fs::path&)> damage;
+        const char* reach;   // the moment the start must reach
+        Expect expect;
+        const char* told;    // a part of what the player is told
+    };
+    const auto write_profiles = [](std::string bytes) {
+        return [bytes](const fs::path& at) {
+            std::ofstream(at / "profiles.xml", std::ios::binary | std::ios::trunc)
+                .write(bytes.data(), std::streamsize(bytes.size()));
+        };
+    };
+    const bool root = ::geteuid() == 0;
+    std::vector<Case> cases = {
+        {"truncated profiles", "profiles.xml", write_profiles(profiles.substr(0, profiles.size() / 2)), "new_player",
+         Expect::SetAside, "was damaged"},
+        {"truncated by one byte", "profiles.xml", write_profiles(profiles.substr(0, profiles.size() - 1)),
+         "new_player", Expect::SetAside, "was damaged"},
+        {"the current name's length flipped", "profiles.xml",
+         write_profiles(Put(profiles, name_length, profiles[name_length] ^ 0x40, 1)), "new_player",
+         Expect::SetAside, "was damaged"},
+        {"a huge profile count", "profiles.xml", write_profiles(Put(profiles, count, std::uint64_t(1) << 40)),
+         "new_player", Expect::SetAside, "was damaged"},
+        {"a negative data length", "profiles.xml", write_profiles(Put(profiles, data_length, ~std::uint64_t(0))),
+         "new_player", Expect::SetAside, "was damaged"},
+        {"a board one cell wide", "profiles.xml",
+         write_profiles(Swap(profiles, profiles.substr(field, 1), "1", field)), "level_2", Expect::Quiet, ""},
+        {"a board of impossible cells", "profiles.xml",
+         write_profiles(Swap(profiles, "<Tile type=\"", "<Tile tipe=\"", field)), "level_2", Expect::Quiet, ""},
+        {"a folder for the profiles", "profiles.xml",
+         [](const fs::path& at) {
+             fs::remove(at / "profiles.xml");
+             fs::create_directory(at / "profiles.xml");
+         },
+         "new_player", Expect::SetAside, "was damaged"},
+        {"a folder for the options", "config.xml",
+         [](const fs::path& at) {
+             fs::remove(at / "config.xml");
+             fs::create_directory(at / "config.xml");
+         },
+         "menu", Expect::Quiet, ""},
+        {"no profiles", "profiles.xml", [](const fs::path& at) { fs::remove(at / "profiles.xml"); }, "new_player",
+         Expect::Quiet, ""},
+        {"no files at all", "", [](const fs::path& at) { fs::remove_all(at); }, "new_player", Expect::Quiet, ""},
+    };
+    if (!root) {
+        cases.push_back({"profiles that may not be read", "profiles.xml",
+                         [](const fs::path& at) { fs::permissions(at / "profiles.xml", fs::perms::none); }, "new_player",
+                         Expect::Told, "no permission"});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(folder);
+        WriteFolder(folder, pristine);
+        c.damage(folder);
+        std::string damaged;
+        if (!c.file.empty() && fs::is_regular_file(folder / c.file))
+            damaged = ReadWholeFile((folder / c.file).string());
+        const ChildReport report = RunChild(run, plan, c.reach);
+        EXPECT_TRUE(report.killed) << "the start never reached " << c.reach << "; moments:" << Seen(report)
+                                   << "; end " << report.end;
+        if (c.expect == Expect::SetAside) {
+            EXPECT_TRUE(Has(report.files, "set-aside:" + c.file + ".damaged")) << report.files;
+            if (!damaged.empty()) {
+                EXPECT_EQ(ReadWholeFile((folder / (c.file + ".damaged")).string()), damaged)
+                    << "the damaged file is kept as it was";
+            }
+        }
+        if (c.expect != Expect::Quiet) {
+            EXPECT_TRUE(AnyHas(report.alerts, c.told)) << "the player is told; alerts: " << report.alerts.size();
+            EXPECT_EQ(report.alerts.size(), 1u) << "once";
+        }
+        if (c.expect == Expect::Told) {
+            fs::permissions(folder / c.file, fs::perms::owner_read | fs::perms::owner_write);
+            EXPECT_EQ(ReadWholeFile((folder / c.file).string()), damaged) << "an intact file is left as it is";
+        }
+    }
+
+    // Numbers no game should hold, written by the game itself at its exit:
+    // the adventure's level far beyond the last, the epoch beyond the
+    // seventh.  The next start reads them and plays on.
+    struct Written {
+        const char* what;
+        std::function<void()> set;
+        const char* reach;
+    };
+    const Written numbers[] = {
+        {"a level beyond the last", [] { user_record->SetLevel(100000, GAME_MODE_ADVENTURE, 0); }, "level_2"},
+        {"an epoch beyond the seventh", [] { user_record->_i_epoch = 9; }, "menu"},
+    };
+    for (const Written& w : numbers) {
+        SCOPED_TRACE(w.what);
+        fs::create_directories(folder);
+        WriteFolder(folder, pristine);
+        const ChildReport writer = RunChild(run, plan, "", [&w](Player& p) {
+            w.set();
+            ExitSteps(p);
+        });
+        EXPECT_EQ(writer.end, "ended") << "moments:" << Seen(writer);
+        const ChildReport report = RunChild(run, plan, w.reach);
+        EXPECT_TRUE(report.killed) << "the start never reached " << w.reach << "; moments:" << Seen(report)
+                                   << "; end " << report.end;
+        EXPECT_EQ(report.files, "ok");
+    }
+    if (root)
+        std::fprintf(stderr, "[ NOTE ] the tests run as root, who may read any file: the case of profiles that may "
+                             "not be read is left out\n");
+}
+
 } // namespace
+

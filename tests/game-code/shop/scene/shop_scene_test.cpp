@@ -502,6 +502,33 @@ TEST_F(ShopSceneTest, TheSelectorsMenuLeavesAfterTheNextEpochBegan)
     EXPECT_EQ(user_record->_i_epoch, 1u);
 }
 
+// The shop's gains are saved as it hands over to the next level: a game
+// that dies in that level restarts with them.
+TEST_F(ShopSceneTest, TheNextLevelStartsFromASavedProfile)
+{
+    user_record->_adv_n_completed_levels = 2;
+    user_record->SetLevel(2, GAME_MODE_ADVENTURE, 0);
+    user_record->SetHasPlan("a1");
+    SetGold(25);
+    EnterFromLevel();
+    ASSERT_TRUE(RunToIdle());
+    PanelClick("ID_BUY_1");
+    Frame();
+    ASSERT_TRUE(user_record->IsConstructionBought("a1"));
+    const int gold = Gold();
+    PanelClick("ID_NEXT_LEVEL");
+    ASSERT_TRUE(RunToScene(SCENE_GAME));
+
+    // The crash in the next level: the restart reads the saved profile.
+    Stop();
+    user_record->SetLevel(1, GAME_MODE_ADVENTURE, 0);
+    SetGold(0);
+    ASSERT_TRUE(user_profiles->LoadCurProfile());
+    EXPECT_TRUE(user_record->IsConstructionBought("a1")) << "the building bought in the shop is kept";
+    EXPECT_EQ(Gold(), gold);
+    EXPECT_EQ(user_record->GetLevel(GAME_MODE_ADVENTURE, 0), 3);
+}
+
 // The next-level button by the player's progress.
 TEST_F(ShopSceneTest, NextLevelGoesOnWarnsOrEndsTheAdventure)
 {

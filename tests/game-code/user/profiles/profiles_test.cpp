@@ -8,6 +8,9 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace velmo::test {
 namespace {
 
@@ -198,6 +201,125 @@ TEST_F(Profiles, AProfileThatDoesNotLoadKeepsItsStoredData)
     EXPECT_TRUE(p.SaveCurProfile()) << "the player's progress is a real save";
     EXPECT_FALSE(p.IsCurProfileLoadFailed());
     EXPECT_NE(p.GetProfileData("A"), broken);
+}
+
+// A list that ends before the file does (a damaged count or length that
+// still reads) is damage like any other: set aside, and the player told once
+// where the copy is.
+TEST_F(Profiles, AListThatEndsEarlyOrLeavesBytesIsSetAsideAndSaid)
+{
+    {
+        CUserProfiles& p = Open();
+        p.AddUser("A", false);
+        p.AddUser("B", false);
+        p.SetCurUser("B");
+        p.SaveCurProfile();
+        user_profiles.Destroy();
+    }
+    const bytes good = read_file("profiles.xml");
+    const std::string text(good.begin(), good.end());
+    const std::size_t cur_name = text.find(std::string("\x01\0\0\0\0\0\0\0B", 9));
+    ASSERT_NE(cur_name, std::string::npos);
+    // The list's count follows the current name and the list's class record.
+    const std::size_t count = text.find(std::string("\x02\0\0\0\0\0\0\0", 8), cur_name + 9);
+    ASSERT_EQ(count, cur_name + 14);
+    bytes fewer = good;
+    fewer[count] = 1;  // one profile read, the other left over
+    bytes longer_name = good;
+    longer_name[cur_name] = 0x21;  // the current name's length: it eats into the list
+    bytes trailing = good;
+    trailing.insert(trailing.end(), {'x', 'y', 'z'});
+    struct Case {
+        const char* what;
+        bytes damaged;
+    };
+    for (const Case& c : {Case{"a count too small", fewer}, Case{"a name too long", longer_name},
+                          Case{"bytes after the list", trailing}}) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("profiles.xml.damaged");
+        write_bytes("profiles.xml", c.damaged);
+        CUserProfiles& p = Open();
+        EXPECT_EQ(p.GetUser(0), "") << "no profile of a damaged list is trusted";
+        EXPECT_EQ(read_file("profiles.xml.damaged"), c.damaged) << "the damaged copy is kept";
+        const std::vector<std::string> notices = p.TakeNotices();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].find("damaged"), std::string::npos) << notices[0];
+        EXPECT_NE(notices[0].find("profiles.xml.damaged"), std::string::npos) << notices[0];
+        EXPECT_TRUE(p.TakeNotices().empty()) << "said once";
+        user_profiles.Destroy();
+    }
+}
+
+// A profile whose progress does not read: its stored bytes are copied before
+// anything may write over them (an earlier copy of the same bytes serves),
+// and the player is told once where the copy is.
+TEST_F(Profiles, AProfileThatDoesNotLoadIsCopiedAsideAndSaid)
+{
+    {
+        CUserProfiles& p = Open();
+        p.AddUser("A", false);
+        p.SetCurUser("A");
+        user_record->_adv_level = 9;
+        p.SaveCurProfile();
+        user_profiles.Destroy();
+    }
+    bytes file = read_file("profiles.xml");
+    const std::string text(file.begin(), file.end());
+    const std::vector<char> data = CUserProfiles(0u, "profiles.xml", {}, {}).GetProfileData("A");
+    const std::size_t at = text.find(std::string(data.begin(), data.end()));
+    ASSERT_NE(at, std::string::npos);
+    file[at + 6] = 120;  // the player record's class version: newer than the program knows
+    write_bytes("profiles.xml", file);
+    const bytes broken(file.begin() + static_cast<std::ptrdiff_t>(at),
+                       file.begin() + static_cast<std::ptrdiff_t>(at + data.size()));
+
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        CUserProfiles& p = Open();
+        p.LoadCurProfile();
+        ASSERT_TRUE(p.IsCurProfileLoadFailed());
+        EXPECT_EQ(read_file("profiles.xml.unread"), broken) << "the stored progress is copied";
+        EXPECT_FALSE(Exists("profiles.xml.unread-2")) << "the same bytes are copied once";
+        const std::vector<std::string> notices = p.TakeNotices();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].find("\"A\" could not be read"), std::string::npos) << notices[0];
+        EXPECT_NE(notices[0].find("profiles.xml.unread"), std::string::npos) << notices[0];
+        EXPECT_TRUE(p.TakeNotices().empty());
+        user_profiles.Destroy();
+    }
+    CUserProfiles& p = Open();
+    p.LoadCurProfile();
+    user_record->_adv_level = 3;
+    EXPECT_TRUE(p.SaveCurProfile()) << "the player's progress is written";
+    EXPECT_NE(p.GetProfileData("A"), std::vector<char>(broken.begin(), broken.end()));
+    EXPECT_EQ(read_file("profiles.xml.unread"), broken) << "and the copy stays";
+}
+
+// A whole file the game may not read is no damage: it stays where and as it
+// is, the player is told, and nothing is saved over it.
+TEST_F(Profiles, AFileThatMayNotBeReadIsLeftAsItIs)
+{
+    {
+        CUserProfiles& p = Open();
+        p.AddUser("A", true);
+        user_profiles.Destroy();
+    }
+    const bytes stored = read_file("profiles.xml");
+    ASSERT_EQ(::chmod("profiles.xml", 0), 0);
+    if (::access("profiles.xml", R_OK) == 0) {
+        ::chmod("profiles.xml", 0644);
+        GTEST_SKIP() << "the tests run as root, who may read any file: no permission case to see";
+    }
+    CUserProfiles& p = Open();
+    EXPECT_FALSE(p.CanSave());
+    EXPECT_FALSE(Exists("profiles.xml.damaged")) << "an intact file is not set aside";
+    const std::vector<std::string> notices = p.TakeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("no permission"), std::string::npos) << notices[0];
+    EXPECT_TRUE(p.AddUser("B", false));
+    EXPECT_FALSE(p.Save());
+    ::chmod("profiles.xml", 0644);
+    EXPECT_EQ(read_file("profiles.xml"), stored) << "nothing was written over it";
 }
 
 TEST_F(Profiles, AZeroUuidIsRenewedAndStored)

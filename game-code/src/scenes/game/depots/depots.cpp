@@ -1,5 +1,7 @@
 #include "scenes/game/depots/depots.h"
 
+#include "core/handles.h"
+#include "kernel/file_system.h"
 #include "objects/xml.h"
 
 namespace {
@@ -67,6 +69,21 @@ void CreateBonusDepot(const std::string& file_name)
 void CreateLevelDepot(const velmo::CXmlNode& root, const std::string& file_name)
 {
     level_depot.Create(root, file_name);
+}
+
+bool CreateLevelDepotFromText(const std::string& text, const std::string& file_name)
+{
+    if (text.empty() || !velmo::kernel_file_system.is_available())
+        return false;
+    velmo::CXmlFile file;
+    if (!file.TryRead(velmo::kernel_file_system->ReadMemory(text.data(), static_cast<unsigned long>(text.size()),
+                                                             nullptr)))
+        return false;
+    const velmo::CXmlNode root = file.SelectNode("/*");
+    if (!root.IsValid())
+        return false;
+    CreateLevelDepot(root, file_name);
+    return true;
 }
 
 void DestroyCommonDepot()

@@ -42,6 +42,9 @@ void CreateBonusDepot(const std::string& file_name);
 
 // From the root of a level file; `file_name` as CLevelDepot takes it.
 void CreateLevelDepot(const velmo::CXmlNode& root, const std::string& file_name = std::string());
+// From a level's text (a level file's or a saved board's); a missing or
+// malformed text leaves the depot as it was and answers false.
+bool CreateLevelDepotFromText(const std::string& text, const std::string& file_name = std::string());
 
 void DestroyCommonDepot();
 void DestroyAdventureDepot();

@@ -408,9 +408,18 @@ void CGameScene::DoRenderAfterWidgets()
 
 void CGameScene::StartLevel()
 {
-    const std::int64_t level = user_record->GetLevel(0, 0);
-    if (level < 1)
-        VELMO_REPORT(crash, "i_level >= 1");
+    std::int64_t level = user_record->GetLevel(0, 0);
+    if (level < 1) {
+        // A damaged number in the player's own file: the mode starts again
+        // from its first level rather than stopping the game at every start.
+        if (velmo::kernel_log.is_available())
+            velmo::kernel_log->Warning("Game scene: the saved level %lld is damaged; it is dropped and the mode "
+                                       "starts from its first level.",
+                                       static_cast<long long>(level));
+        level = 1;
+        user_record->SetLevel(level, 0, 0);
+        cur_level_->game_field.clear();
+    }
     const int mode = CurrentMode();
     field_->GetBonusManager().Reset();
 
@@ -418,13 +427,14 @@ void CGameScene::StartLevel()
         common_depot.exists() ? common_depot->GetLevelFileName(static_cast<std::uint64_t>(level), mode) : std::string();
     const std::string fresh_text = ReadText(file_name);
     BuildFieldRules();
-    if (user_record->IsLevelPlaying(0, 0) && !cur_level_->game_field.empty()) {
-        UseLevelDepot(cur_level_->game_field, file_name);
+    const std::string saved_board = CheckedSavedBoard();
+    if (!saved_board.empty()) {
+        CreateLevelDepotFromText(saved_board, file_name);
         field_->GetStatistics() = cur_level_->level_statistics;
-        field_->LoadLevel(-1, cur_level_->game_field, fresh_text);
+        field_->LoadLevel(-1, saved_board, fresh_text);
         cur_level_->game_field.clear();
     } else {
-        if (!UseLevelDepot(fresh_text, file_name) || !field_->LoadLevel(mode * 1000 + level, fresh_text)) {
+        if (!CreateLevelDepotFromText(fresh_text, file_name) || !field_->LoadLevel(mode * 1000 + level, fresh_text)) {
             if (velmo::kernel_log.is_available())
                 velmo::kernel_log->Warning("GameField: level file not found or not valid.");
         }
@@ -442,21 +452,24 @@ void CGameScene::StartLevel()
     level_complete_pending_ = false;
 }
 
-// The level depot from a level's text; a missing or malformed text leaves
-// the depot as it was (the board then starts no level) and answers false.
-bool CGameScene::UseLevelDepot(const std::string& text, const std::string& file_name)
+// The saved board of the level in play, checked once before the depot or the
+// board use it, in the form the board reads it (so both see the same board);
+// a damaged one is logged and dropped, and the level starts fresh.
+std::string CGameScene::CheckedSavedBoard()
 {
-    if (text.empty() || !velmo::kernel_file_system.is_available())
-        return false;
-    velmo::CXmlFile file;
-    if (!file.TryRead(velmo::kernel_file_system->ReadMemory(text.data(), static_cast<unsigned long>(text.size()),
-                                                             nullptr)))
-        return false;
-    const velmo::CXmlNode root = file.SelectNode("/*");
-    if (!root.IsValid())
-        return false;
-    CreateLevelDepot(root, file_name);
-    return true;
+    std::string& saved = cur_level_->game_field;
+    if (saved.empty() || !user_record->IsLevelPlaying(0, 0))
+        return std::string();
+    std::string error;
+    std::string checked = CheckSavedBoard(saved, error);
+    if (!checked.empty())
+        return checked;
+    if (velmo::kernel_log.is_available())
+        velmo::kernel_log->Warning("Game scene: the saved board is damaged (%s); it is dropped and the level starts "
+                                   "fresh.",
+                                   error.c_str());
+    saved.clear();
+    return std::string();
 }
 
 void CGameScene::StartModeTimer(int mode, std::int64_t level)

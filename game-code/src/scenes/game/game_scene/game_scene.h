@@ -189,7 +189,7 @@ private:
     void BuildFieldRules();
     void StoreLevel();
     void SetLevelMusic();
-    bool UseLevelDepot(const std::string& text, const std::string& file_name);
+    std::string CheckedSavedBoard();
     void StartModeTimer(int mode, std::int64_t level);
     void PollPlaying();
     void HandleDeveloperKeys();

@@ -23,7 +23,18 @@ bool HasPlayableTiles(const LevelDesc& level, std::string& error)
     return true;
 }
 
+bool ReadSavedBoard(const std::string& saved_text, LevelDesc& saved, std::string& error)
+{
+    return ReadLevelText(saved_text, saved, error) && HasPlayableTiles(saved, error);
+}
+
 } // namespace
+
+std::string CheckSavedBoard(const std::string& saved_text, std::string& error)
+{
+    LevelDesc saved;
+    return ReadSavedBoard(saved_text, saved, error) ? WriteLevelText(saved) : std::string();
+}
 
 CBoardModel::CBoardModel()
 {
@@ -63,7 +74,7 @@ bool CBoardModel::ResumeLevel(const std::string& saved_text, const LevelDesc& fr
 {
     LevelDesc saved;
     std::string error;
-    if (!ReadLevelText(saved_text, saved, error) || !HasPlayableTiles(saved, error)) {
+    if (!ReadSavedBoard(saved_text, saved, error)) {
         VELMO_REPORT(warning, velmo::core::format_string(
                                   "GameField: the saved board is damaged (%s); it is dropped and the level starts fresh.",
                                   error.c_str()));

@@ -12,6 +12,12 @@
 #include <string>
 #include <vector>
 
+// A saved board as the board reads it, written again in the saved-board
+// form: the text the level depot and the board are both built from, so they
+// agree on the board.  Empty, with the reason, for a board that does not
+// read or cannot be played.
+std::string CheckSavedBoard(const std::string& saved_text, std::string& error);
+
 class CBoardModel {
 public:
     CBoardModel();
