@@ -101,6 +101,8 @@ public:
     const std::shared_ptr<CScreenFader>& GetDimFader() const { return dim_fader_; }
     const std::shared_ptr<CScreenFader>& GetTransitionFader() const { return transition_fader_; }
     const std::vector<int>& GetHintQueue() const { return hint_queue_; }
+    // The hint on show (STATE_HINT), or none.
+    const std::shared_ptr<velmo::CGuiDialogEx>& GetHintDialog() const { return hint_dialog_; }
 
 protected:
     bool DoLoad() override;

@@ -344,9 +344,10 @@ TEST_F(GameSceneTest, DecliningCostsALifeAndTheLastLifeEndsTheAdventure)
         Frame();
     ASSERT_EQ(lives->GetOpenState(), AWidget::OPENED);
     EXPECT_EQ(user_record->GetValue(GV_LIVES), 1);
-    EXPECT_FLOAT_EQ(Timer()._time_left, 100.0f) << "the level starts again";
+    EXPECT_FLOAT_EQ(Timer()._time_left, 0.0f) << "the run-out clock stays on show under the notice";
     lives->SetResult(CAdventureLivesLeftDialog::RESULT_OK);
     ASSERT_TRUE(RunUntilState(GAME_STATE_PLAYING));
+    EXPECT_NEAR(Timer()._time_left, 100.0f, 0.5f) << "the level starts again as the notice goes";
 
     TimeOver();
     const auto misericorde = scene_->GetModeDialog("AdventureMisericordeDialog");

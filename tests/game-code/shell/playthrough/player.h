@@ -22,6 +22,7 @@
 #include "game.h"
 #include "game_types.h"
 #include "gui/gui_button_group.h"
+#include "gui/gui_page_control.h"
 #include "kernel/graphics/impl/ogl_graphics.h"
 #include "kernel/input.h"
 #include "objects/sprite.h"
@@ -373,8 +374,11 @@ private:
             return;
         CGameField& field = *scene->GetField();
         if (scene->GetState() == GAME_STATE_HINT && scene->GetHintDialog()) {
-            Moment("level_hint");
             const auto hint = scene->GetHintDialog();
+            // "level_1_hint_3": the hint page the level shows.
+            const auto pages = hint->GetWidget<velmo::CGuiPageControl>("ID_HINTS");
+            Moment("level_" + std::to_string(user_record->_adv_n_completed_levels + 1) + "_hint_" +
+                   (pages ? std::to_string(pages->GetActiveIndex()) : std::string("none")));
             ClickOn([hint]() -> velmo::CGuiDialog* { return hint.get(); },
                     hint->FindWidget("ID_CONTINUE") ? "ID_CONTINUE" : "ID_OK");
             WaitFor([scene] { return scene->GetState() != GAME_STATE_HINT; }, "the level's hint closes");
@@ -490,6 +494,13 @@ private:
         switch (shop->GetState()) {
         case CShopScene::STATE_PLAN:
             PlayPlan(*shop);
+            return;
+        case CShopScene::STATE_HINT:
+            if (shop->GetHintDialog() && shop->GetHintDialog()->GetOpenState() == velmo::AWidget::OPENED) {
+                Moment("shop_hint");
+                ClickOn([shop]() -> velmo::CGuiDialog* { return shop->GetHintDialog().get(); }, "ID_OK");
+                WaitFor([shop] { return shop->GetState() != CShopScene::STATE_HINT; }, "the shop's hint closes");
+            }
             return;
         case CShopScene::STATE_IDLE:
             break;

@@ -91,6 +91,8 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
     struct Seen {
         int scene_after_level = 0;
         bool help_shown = false;
+        bool tutorial_shown = false;
+        bool building_hint_shown = false;
         bool plan_open = false;
         bool plan_owned = false;
         int gold_before = 0;
@@ -119,7 +121,21 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
                  w.level->Stop(4);
              }},
             {0.1f, [&w, &seen] { seen.scene_after_level = w.Game().GetCurrentSceneId(); }},
-            {1.6f, [&w] { w.Shoot("shop_entered.png"); }},
+            // The adventure's first visit opens with the shop's tutorial; OK closes it.
+            {0.05f,
+             [&w, &seen] {
+                 w.Shoot("shop_entered.png");
+                 seen.tutorial_shown = w.Shop().GetState() == CShopScene::STATE_HINT && w.Shop().GetHintDialog();
+                 if (!seen.tutorial_shown)
+                     return;
+                 w.ClickOn(*w.Shop().GetHintDialog(), "ID_OK",
+                           [&w] { return w.Shop().GetState() != CShopScene::STATE_HINT; });
+             },
+             [&w] {
+                 return w.Game().GetCurrentSceneId() == SCENE_SHOP && w.Shop().GetState() == CShopScene::STATE_HINT &&
+                        w.Shop().GetHintDialog() && w.Shop().GetHintDialog()->GetOpenState() == AWidget::OPENED;
+             }},
+            {1.0f, [] {}},
             // The mouse rests on the pier's slot.
             {0.05f,
              [&w] {
@@ -167,6 +183,20 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
                      w.Game().GetCommonCity()->GetConstructions()->FindConstruction("pier")->GetUpgrade() == 0;
                  w.Shoot("shop_built.png");
              }},
+            // The first building's hint; OK closes it.
+            {0.05f,
+             [&w, &seen] {
+                 seen.building_hint_shown = w.Shop().GetState() == CShopScene::STATE_HINT && w.Shop().GetHintDialog();
+                 if (!seen.building_hint_shown)
+                     return;
+                 w.ClickOn(*w.Shop().GetHintDialog(), "ID_OK",
+                           [&w] { return w.Shop().GetState() != CShopScene::STATE_HINT; });
+             },
+             [&w] {
+                 return w.Shop().GetState() == CShopScene::STATE_HINT && w.Shop().GetHintDialog() &&
+                        w.Shop().GetHintDialog()->GetOpenState() == AWidget::OPENED;
+             }},
+            {1.0f, [] {}},
             // A click on the city shows it full screen, with the pier; a
             // click there goes back to the shop.
             {0.05f, [] { SDL_WarpMouseInWindow(GameWindow(), 300, 160); }},
@@ -227,6 +257,8 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
     ShopWatcher::setup = nullptr;
 
     EXPECT_EQ(seen.scene_after_level, SCENE_SHOP);
+    EXPECT_TRUE(seen.tutorial_shown) << "the shop's tutorial greets the first visit";
+    EXPECT_TRUE(seen.building_hint_shown) << "the first building's hint";
     EXPECT_TRUE(seen.help_shown);
     EXPECT_TRUE(seen.plan_open);
     EXPECT_TRUE(seen.plan_owned);

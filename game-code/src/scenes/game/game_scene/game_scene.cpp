@@ -16,6 +16,7 @@
 #include "resources/sound_cache.h"
 #include "resources/sprite_cache.h"
 #include "resources/texture_cache.h"
+#include "scene_table.h"
 #include "scenes/common/common_dialogs.h"
 #include "scenes/common/game_top_panel.h"
 #include "scenes/common/pause_dialog.h"
@@ -120,7 +121,7 @@ void CGameScene::PlayingLevelData::LoadLevel(SavedLevelState&& state)
 // ---- construction and loading ----
 
 CGameScene::CGameScene(std::shared_ptr<CCommonDialogs> common_dialogs)
-    : AScene("Game"), AObserver(cheat_keys_event, hint_event, scene_event), flow_(this, GAME_STATE_FLOW),
+    : AScene(SceneName(SCENE_GAME)), AObserver(cheat_keys_event, hint_event, scene_event), flow_(this, GAME_STATE_FLOW),
       common_dialogs_(std::move(common_dialogs))
 {
     levels_.reserve(6);
