@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <sstream>
 
 namespace velmo::test {
 namespace {
@@ -168,8 +169,8 @@ TEST_F(ShippedRulesText, TheHelpAndTheHintsSayWhatTheScoreTablesDo)
 // starts with no bonus on show, and the construction that brings a bonus
 // ball shows its jar.  Bought in the catalogue's order (the order the
 // epochs open them, whatever level each is bought in), after every purchase
-// each bonus ball a level can be dealt fills a bonus the player has; the
-// first bonus ball to come is introduced by a tutorial on the board.
+// each bonus ball a level can be dealt fills a bonus the player has.  The
+// first bonus coins, whichever they are, are introduced by a tutorial.
 TEST_F(ShippedRulesText, BonusCoinsFallOnlyWhereTheirJarShows)
 {
     CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
@@ -201,30 +202,47 @@ TEST_F(ShippedRulesText, BonusCoinsFallOnlyWhereTheirJarShows)
     };
     EXPECT_EQ(check_levels("the start"), 0) << "an adventure starts with no bonus coin";
 
-    std::int64_t first_bonus_ball = -1;
+    // Every bonus ball some construction brings: any of them may come first
+    // (the constructions of an epoch are bought in any order).
+    std::set<std::int64_t> brought;
     for (const EpochDesc& epoch : epochs_depot->GetEpochs()) {
         for (const ConstructionDesc& construction : epoch.constructions) {
             user_record->BuyConstruction(construction.id);
             const ChipDescEx* chip = chips_depot->FindChip(construction.ball_type);
-            if (first_bonus_ball < 0 && chip != nullptr && chip->kind == CHIP_KIND_BONUS_BALL)
-                first_bonus_ball = construction.ball_type;
+            if (chip != nullptr && chip->kind == CHIP_KIND_BONUS_BALL)
+                brought.insert(construction.ball_type);
             check_levels(construction.id);
         }
     }
-    ASSERT_GE(first_bonus_ball, 0) << "no construction brings a bonus";
+    ASSERT_FALSE(brought.empty()) << "no construction brings a bonus";
 
-    // The first coins come with a tutorial on the board, pointing at them.
+    // The first coins, whichever they are, come with a tutorial on the board
+    // pointing at them; the rule that shows it retires the others.
     const CUserEventDepot depot(user_events_file);
-    bool introduced = false;
+    std::map<std::int64_t, const UserEventData*> introductions;
     for (const UserEventData& rule : depot.GetEvents()) {
-        if (rule.condition.type != IF_GAME_BALL_APPEAR || rule.condition.id != first_bonus_ball || !rule.available ||
+        if (rule.condition.type != IF_GAME_BALL_APPEAR || !brought.count(rule.condition.id) || !rule.available ||
             rule.mode != GAME_MODE_ADVENTURE || rule.from_level != 0)
             continue;
         for (const UserEventAction& action : rule.actions)
-            introduced = introduced || (action.type == THEN_SHOW_TUTORIAL && action.id == HINT_ARROW &&
-                                        (action.scene.empty() || action.scene == SceneName(SCENE_GAME)));
+            if (action.type == THEN_SHOW_TUTORIAL && action.id == HINT_ARROW &&
+                (action.scene.empty() || action.scene == SceneName(SCENE_GAME)))
+                introductions[rule.condition.id] = &rule;
     }
-    EXPECT_TRUE(introduced) << "no tutorial shows the first bonus coins (type " << first_bonus_ball << ")";
+    for (const std::int64_t type : brought) {
+        SCOPED_TRACE("bonus ball " + std::to_string(type));
+        ASSERT_TRUE(introductions.count(type)) << "its first coins come without a tutorial";
+        std::set<std::string> retired;
+        for (const UserEventAction& action : introductions[type]->actions) {
+            if (action.type != THEN_USER_EVENT_AVAILABLE || action.available)
+                continue;
+            std::stringstream ids(action.id_text);
+            for (std::string id; std::getline(ids, id, ',');)
+                retired.insert(id.substr(id.find_first_not_of(' ')));
+        }
+        for (const auto& [other, rule] : introductions)
+            EXPECT_TRUE(other == type || retired.count(rule->id)) << "the tutorial of " << other << " stays armed";
+    }
     DestroyEpochsDepot();
 }
 

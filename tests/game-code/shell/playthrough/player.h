@@ -437,7 +437,7 @@ private:
         Click([=, &grid] { return centre(grid.Center(a)); });
         Click([=, &grid] { return centre(grid.Center(b)); });
         ++swaps;
-        if (swaps == 3)
+        if (swaps == 1)
             Moment("level_" + std::to_string(won + 1) + "_swapped");
         WaitMs(150);
     }

@@ -418,16 +418,20 @@ void CGameScene::StartLevel()
         common_depot.exists() ? common_depot->GetLevelFileName(static_cast<std::uint64_t>(level), mode) : std::string();
     const std::string fresh_text = ReadText(file_name);
     BuildFieldRules();
-    if (user_record->IsLevelPlaying(0, 0) && !cur_level_->game_field.empty()) {
+    const bool resumed = user_record->IsLevelPlaying(0, 0) && !cur_level_->game_field.empty();
+    if (resumed) {
         UseLevelDepot(cur_level_->game_field, file_name);
         field_->GetStatistics() = cur_level_->level_statistics;
         field_->LoadLevel(-1, cur_level_->game_field, fresh_text);
         cur_level_->game_field.clear();
-    } else {
-        if (!UseLevelDepot(fresh_text, file_name) || !field_->LoadLevel(mode * 1000 + level, fresh_text)) {
-            if (velmo::kernel_log.is_available())
-                velmo::kernel_log->Warning("GameField: level file not found or not valid.");
-        }
+    } else if (!UseLevelDepot(fresh_text, file_name) || !field_->LoadLevel(mode * 1000 + level, fresh_text)) {
+        if (velmo::kernel_log.is_available())
+            velmo::kernel_log->Warning("GameField: level file not found or not valid.");
+    }
+    // The kinds the board chose are the level's.
+    if (level_depot.exists())
+        level_depot->SetChipTypes(field_->GetModel().Chips().GetLevelChipTypes());
+    if (!resumed) {
         StartModeTimer(mode, level);
         user_record->SetLevelPlaying(0, 0);
         StoreLevel();
