@@ -2,6 +2,8 @@
 // and the indices of the player's game variables.
 #pragma once
 
+#include <cmath>
+
 // An argument of mode 0 means "the player's current mode" wherever a mode is
 // asked for.
 enum GameMode : int {
@@ -47,4 +49,11 @@ enum GameVariable : int {
 inline bool IsGameVariable(long long variable)
 {
     return variable >= 0 && variable < GV_COUNT;
+}
+
+// The whole seconds a clock shows of a time in seconds: the nearest, halves
+// to even.  The result's clocks and the time bonus paid for them agree on it.
+inline int ClockSeconds(float seconds)
+{
+    return static_cast<int>(std::nearbyint(seconds));
 }

@@ -2,6 +2,8 @@
 
 namespace {
 
+constexpr const char* scene_names[] = {"", "Splash", "Menu", "City", "Shop", "Game"};
+
 constexpr SceneRoute routes[] = {
     {SCENE_SPLASH, 0, SCENE_NONE, SCENE_MENU, 1},
     {SCENE_MENU, 1, SCENE_NONE, SCENE_GAME, 0},
@@ -33,4 +35,9 @@ SceneRoute FindSceneRoute(int scene, int result, int previous)
             return route;
     }
     return {scene, result, previous, SCENE_NONE, 0};
+}
+
+const char* SceneName(int scene)
+{
+    return scene > SCENE_NONE && scene <= SCENE_GAME ? scene_names[scene] : "";
 }

@@ -12,6 +12,10 @@ struct SceneRoute {
     int entry_code;
 };
 
+// The name a scene goes by (its id as a scene, the scene the user-event
+// rules address a hint to); empty for SCENE_NONE and unknown ids.
+const char* SceneName(int scene);
+
 // The route for a stopped scene; SCENE_NONE as next when no route fits,
 // which ends the run.
 SceneRoute FindSceneRoute(int scene, int result, int previous);

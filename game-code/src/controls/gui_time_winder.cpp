@@ -1,16 +1,8 @@
 #include "controls/gui_time_winder.h"
 
-#include <cmath>
+#include "game_types.h"
+
 #include <cstdio>
-
-namespace {
-
-int whole_seconds(float seconds)
-{
-    return static_cast<int>(std::nearbyint(seconds));
-}
-
-} // namespace
 
 CGuiTimeWinder::CGuiTimeWinder(const velmo::CXmlNode& node, velmo::IGuiEventReceiver* receiver)
     : CGuiWinder(node, receiver)
@@ -19,7 +11,7 @@ CGuiTimeWinder::CGuiTimeWinder(const velmo::CXmlNode& node, velmo::IGuiEventRece
 
 std::string CGuiTimeWinder::ClockText(float seconds)
 {
-    const int s = whole_seconds(seconds);
+    const int s = ClockSeconds(seconds);
     // A negative count reads as its clock with a minus sign in front.
     const long long magnitude = s < 0 ? -static_cast<long long>(s) : s;
     const char* sign = s < 0 ? "-" : "";
@@ -34,7 +26,7 @@ std::string CGuiTimeWinder::ClockText(float seconds)
 
 void CGuiTimeWinder::DoChangeValue()
 {
-    const int s = whole_seconds(GetShownNumber());
+    const int s = ClockSeconds(GetShownNumber());
     if (s == last_seconds_)
         return;
     GetLabel().SetParam(ClockText(GetShownNumber()));

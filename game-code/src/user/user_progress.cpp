@@ -105,8 +105,10 @@ void CUser::CompleteLevel(LevelPlayStatistics& statistics, int mode, int difficu
         const float level_multiplier = adventure_depot.exists() ? adventure_depot->GetLevelMultiplier() : 1.0f;
         const float level = static_cast<float>(GetLevel(GAME_MODE_NONE, BLITZ_DIFFICULTY_NONE));
         const float range = static_cast<float>(LevelRange(GAME_MODE_ADVENTURE));
+        // Paid for the whole seconds the result's clock shows.
+        const float seconds_shown = static_cast<float>(ClockSeconds(statistics.time_left));
         statistics.bonus_res_amount =
-            static_cast<int>(std::lround(statistics.time_left * time_multiplier * (level_multiplier * level / range + 1.0f)));
+            static_cast<int>(std::lround(seconds_shown * time_multiplier * (level_multiplier * level / range + 1.0f)));
         for (int i = GV_RESOURCE_1; i <= GV_SCORE; ++i) {
             _adv_level_bonus_resources[i] += _adv_prize_resources[i];
             statistics.resources[i] += _adv_prize_resources[i];

@@ -11,12 +11,14 @@ namespace {
 
 using Card = CCardsPuzzleWidget;
 
-std::string Layout(int max_pairs)
+// `show_time` empty leaves the mismatch show time at its default.
+std::string Layout(int max_pairs, const std::string& show_time = "")
 {
     return "<CardsPuzzle left='20' top='10' max_simultaneous_pairs='" + std::to_string(max_pairs) +
            "'><Sprites><UnderCard sprite='slot'/><BackCard sprite='back'/><HoverCard sprite='hover'/></Sprites>"
            "<Sounds item_select='flip' item_solved='match' puzzle_solved='done'/>"
-           "<CardsMatchEffect card_disappear_time='0.2'/></CardsPuzzle>";
+           "<CardsMatchEffect card_disappear_time='0.2'" +
+           (show_time.empty() ? std::string() : " mismatch_show_time='" + show_time + "'") + "/></CardsPuzzle>";
 }
 
 class CardsPuzzle : public puzzle_test::PuzzleTest {
@@ -41,9 +43,10 @@ protected:
         return desc;
     }
 
-    std::shared_ptr<CCardsPuzzleWidget> Make(const PuzzleDesc& desc, int max_pairs = 2)
+    std::shared_ptr<CCardsPuzzleWidget> Make(const PuzzleDesc& desc, int max_pairs = 2,
+                                             const std::string& show_time = "")
     {
-        return std::dynamic_pointer_cast<CCardsPuzzleWidget>(Start("cards", Layout(max_pairs), desc));
+        return std::dynamic_pointer_cast<CCardsPuzzleWidget>(Start("cards", Layout(max_pairs, show_time), desc));
     }
 
     void Click(CCardsPuzzleWidget& puzzle, std::size_t card) { PuzzleTest::Click(puzzle, puzzle.GetCardCentre(card)); }
@@ -111,7 +114,10 @@ TEST_F(CardsPuzzle, AMismatchTurnsBackAndAMatchVanishes)
     EXPECT_EQ(media.Count("queue flip"), 2);
     Frame(*puzzle);
     Frame(*puzzle);
-    EXPECT_EQ(puzzle->GetCardState(wrong.first), Card::CARD_TURNING_DOWN) << "face up, different: back down";
+    EXPECT_EQ(puzzle->GetCardState(wrong.first), Card::CARD_FACE_UP) << "face up, different: shown a while";
+    for (int i = 0; i < 61; ++i)
+        Frame(*puzzle);
+    EXPECT_EQ(puzzle->GetCardState(wrong.first), Card::CARD_TURNING_DOWN) << "after a second: back down";
     EXPECT_EQ(media.Count("queue flip"), 3);
     Frame(*puzzle);
     Frame(*puzzle);
@@ -131,6 +137,36 @@ TEST_F(CardsPuzzle, AMismatchTurnsBackAndAMatchVanishes)
         Frame(*puzzle);
     EXPECT_EQ(puzzle->GetCardState(right.second), Card::CARD_GONE);
     EXPECT_TRUE(listener.calls.empty());
+}
+
+// A mismatched pair lies face up for the show time counted from the later
+// card's turn, so the player can read both faces; then both turn back.
+TEST_F(CardsPuzzle, AMismatchedPairStaysFaceUpForTheShowTime)
+{
+    struct Case {
+        const char* show_time;
+        int frames_face_up; // 60 frames a second
+    };
+    for (const Case& c : {Case{"", 60}, Case{"1", 60}, Case{"0.5", 30}, Case{"0", 0}, Case{"-2", 0}}) {
+        SCOPED_TRACE(std::string("show time '") + c.show_time + "'");
+        velmo::core::seed_random(3);
+        auto puzzle = Make(Desc(4, 3, 6), 2, c.show_time);
+        const auto wrong = FindPair(*puzzle, false);
+        Click(*puzzle, wrong.first);
+        Frame(*puzzle); // the first card is half turned when the second is pressed
+        Click(*puzzle, wrong.second);
+        int face_up = 0;
+        for (int i = 0; i < 200 && puzzle->GetCardState(wrong.second) != Card::CARD_TURNING_DOWN; ++i) {
+            Frame(*puzzle);
+            if (puzzle->GetCardState(wrong.second) == Card::CARD_FACE_UP) {
+                ++face_up;
+                EXPECT_EQ(puzzle->GetCardState(wrong.first), Card::CARD_FACE_UP) << "both shown together";
+            }
+        }
+        EXPECT_EQ(puzzle->GetCardState(wrong.first), Card::CARD_TURNING_DOWN);
+        EXPECT_GE(face_up, c.frames_face_up);
+        EXPECT_LE(face_up, c.frames_face_up + 2);
+    }
 }
 
 TEST_F(CardsPuzzle, OpenPairsAreLimitedAndBelowOneCountsAsOne)

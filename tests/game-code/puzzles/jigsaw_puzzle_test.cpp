@@ -9,6 +9,8 @@
 #include "kernel/input.h"
 #include "objects/sprite.h"
 
+#include <cmath>
+
 namespace {
 
 std::string Layout(float speed)
@@ -140,12 +142,77 @@ TEST_F(JigsawPuzzle, TheFadedPictureLiesWhereThePiecesGoOnlyWhenTheDescriptionNa
 TEST_F(JigsawPuzzle, TheDraggedPieceStaysInTheDragArea)
 {
     auto puzzle = Make(Desc(false));
-    DragTo(*puzzle, 0, 10.0f, 10.0f);
+    // (The corners where no other piece lies, so the drop keeps the spot.)
+    DragTo(*puzzle, 0, 10.0f, 700.0f);
     EXPECT_FLOAT_EQ(puzzle->GetPieceSprite(0)->GetPosition().x, 50.0f);
-    EXPECT_FLOAT_EQ(puzzle->GetPieceSprite(0)->GetPosition().y, 50.0f);
-    DragTo(*puzzle, 0, 1000.0f, 700.0f);
-    EXPECT_FLOAT_EQ(puzzle->GetPieceSprite(0)->GetPosition().x, 350.0f);
     EXPECT_FLOAT_EQ(puzzle->GetPieceSprite(0)->GetPosition().y, 250.0f);
+    DragTo(*puzzle, 0, 1000.0f, 10.0f);
+    EXPECT_FLOAT_EQ(puzzle->GetPieceSprite(0)->GetPosition().x, 350.0f);
+    EXPECT_FLOAT_EQ(puzzle->GetPieceSprite(0)->GetPosition().y, 50.0f);
+}
+
+// Every piece's middle shows: no piece drawn above another covers it.
+void ExpectEveryMiddleShows(CJigsawPuzzleWidget& puzzle)
+{
+    const std::vector<std::size_t>& order = puzzle.GetOrder();
+    for (std::size_t below = 0; below < order.size(); ++below) {
+        const velmo::core::rect2f b = puzzle.GetPieceSprite(order[below])->UpdateBoundRect();
+        const float mx = (b.left + b.right) / 2.0f;
+        const float my = (b.top + b.bottom) / 2.0f;
+        for (std::size_t above = below + 1; above < order.size(); ++above) {
+            const velmo::core::rect2f a = puzzle.GetPieceSprite(order[above])->UpdateBoundRect();
+            EXPECT_FALSE(mx >= a.left && mx <= a.right && my >= a.top && my <= a.bottom)
+                << "piece " << order[above] << " hides piece " << order[below];
+        }
+    }
+}
+
+float Distance(const velmo::core::point2f& a, const velmo::core::point2f& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+// A piece dropped over another loose piece, over a placed one, or lying
+// where a piece snaps in under it, slides to the nearest spot where every
+// piece shows; a drop that hides nothing stays where it fell.
+TEST_F(JigsawPuzzle, NoPieceEverHidesAnother)
+{
+    struct Case {
+        const char* what;
+        std::size_t item;
+        velmo::core::point2f drop;
+    };
+    // Piece 0 lies loose at (100, 255), piece 3 placed at (250, 175).
+    for (const Case& c : {Case{"onto a loose piece", 1, {110.0f, 250.0f}},
+                          Case{"onto a placed piece", 0, {245.0f, 170.0f}},
+                          Case{"onto the place of a placed piece", 2, {250.0f, 175.0f}}}) {
+        SCOPED_TRACE(c.what);
+        auto puzzle = Make(Desc(false));
+        DragTo(*puzzle, c.item, c.drop.x, c.drop.y);
+        for (int i = 0; i < 10; ++i)
+            Frame(*puzzle, 0.1f);
+        EXPECT_FALSE(puzzle->IsPiecePlaced(c.item));
+        const velmo::core::point2f moved = puzzle->GetPieceSprite(c.item)->GetPosition();
+        EXPECT_GT(Distance(moved, c.drop), 1.0f) << "it made way";
+        EXPECT_LT(Distance(moved, c.drop), 80.0f) << "to a spot near the drop";
+        EXPECT_EQ(puzzle->GetPieceSprite(c.item)->GetEffectCount(), 0u) << "the slide is over";
+        ExpectEveryMiddleShows(*puzzle);
+    }
+
+    auto puzzle = Make(Desc(false));
+    // Piece 2 on the empty place of piece 1 hides nothing: it stays.
+    DragTo(*puzzle, 2, 250.0f, 125.0f);
+    for (int i = 0; i < 10; ++i)
+        Frame(*puzzle, 0.1f);
+    EXPECT_EQ(puzzle->GetPieceSprite(2)->GetPosition(), velmo::core::point2f(250.0f, 125.0f));
+    ExpectEveryMiddleShows(*puzzle);
+    // Piece 1 snaps in there, beneath the loose piece 2, which makes way.
+    DragTo(*puzzle, 1, 250.0f, 125.0f);
+    for (int i = 0; i < 10; ++i)
+        Frame(*puzzle, 0.1f);
+    EXPECT_TRUE(puzzle->IsPiecePlaced(1));
+    EXPECT_NE(puzzle->GetPieceSprite(2)->GetPosition(), velmo::core::point2f(250.0f, 125.0f));
+    ExpectEveryMiddleShows(*puzzle);
 }
 
 TEST_F(JigsawPuzzle, AShortClickTurnsByNinetyAndOnlyUprightPiecesSnap)

@@ -6,6 +6,7 @@
 #include "objects/label.h"
 #include "objects/xml.h"
 #include "resources/locale_cache.h"
+#include "scene_table.h"
 #include "scenes/city/blink_effect.h"
 #include "scenes/city/common_city.h"
 
@@ -20,7 +21,7 @@ constexpr int black = 255;
 } // namespace
 
 CCityScene::CCityScene(std::shared_ptr<CCommonCity> city)
-    : AScene("City"), flow_(this, STATE_FLOW), city_(std::move(city))
+    : AScene(SceneName(SCENE_CITY)), flow_(this, STATE_FLOW), city_(std::move(city))
 {
 }
 

@@ -10,6 +10,7 @@
 #include "kernel/graphics.h"
 #include "kernel/input.h"
 #include "objects/xml.h"
+#include "scene_table.h"
 #include "scenes/city/common_city.h"
 #include "scenes/common/common_dialogs.h"
 #include "scenes/common/epoch_selector_dialog.h"
@@ -113,7 +114,7 @@ void Drop(std::shared_ptr<Dialogs>&... dialogs)
 
 CMenuScene::CMenuScene(std::shared_ptr<CCommonDialogs> dialogs, std::shared_ptr<CCommonCity> city,
                        IOptionsHost& options_host)
-    : AScene("Menu"),
+    : AScene(SceneName(SCENE_MENU)),
       AObserver(developer_keys_event, hint_event),
       flow_(this, running_state),
       options_host_(options_host),

@@ -66,7 +66,9 @@ CCardsPuzzleWidget::CCardsPuzzleWidget(const velmo::CXmlNode& node, IPuzzleListe
         back_card_ = sprites.SelectNode("BackCard").GetString("sprite", "");
         hover_card_ = sprites.SelectNode("HoverCard").GetString("sprite", "");
     }
-    card_disappear_time_ = node.SelectNode("CardsMatchEffect").GetFloat("card_disappear_time", 0.1f);
+    const velmo::CXmlNode match_effect = node.SelectNode("CardsMatchEffect");
+    card_disappear_time_ = match_effect.GetFloat("card_disappear_time", 0.1f);
+    mismatch_show_time_ = std::max(0.0f, match_effect.GetFloat("mismatch_show_time", 1.0f));
 }
 
 velmo::core::point2f CCardsPuzzleWidget::GetCardCentre(std::size_t index) const
@@ -147,6 +149,7 @@ void CCardsPuzzleWidget::Deal(std::size_t columns, std::size_t faces)
 
 void CCardsPuzzleWidget::Turn(Card& card)
 {
+    card.face_up_time = 0.0f;
     if (card.state == CARD_FACE_DOWN) {
         card.back_instant = !PlayHalfTurn(*card.back, false);
         card.state = CARD_TURNING_UP;
@@ -171,6 +174,8 @@ void CCardsPuzzleWidget::UpdateCard(Card& card, float dt)
             card.back_instant = !PlayHalfTurn(*card.back, true);
         else if (back_ended)
             card.state = CARD_FACE_DOWN;
+    } else if (card.state == CARD_FACE_UP) {
+        card.face_up_time += dt;
     } else if (card.state == CARD_VANISHING && card.face->GetEffectCount() == 0) {
         card.state = CARD_GONE;
     }
@@ -275,9 +280,12 @@ bool CCardsPuzzleWidget::DoUpdate(float dt)
         Card& b = cards_[selection_[p + 1]];
         if (a.state == CARD_FACE_UP && b.state == CARD_FACE_UP) {
             if (a.face_index != b.face_index && !IsAutoSolved()) {
-                Turn(a);
-                Turn(b);
-                PlaySelectSound();
+                // Both stay readable for a while before they turn back.
+                if (std::min(a.face_up_time, b.face_up_time) >= mismatch_show_time_) {
+                    Turn(a);
+                    Turn(b);
+                    PlaySelectSound();
+                }
             } else {
                 Vanish(a);
                 Vanish(b);

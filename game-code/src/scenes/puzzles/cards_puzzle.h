@@ -5,8 +5,11 @@
 //     <CardsPuzzle max_simultaneous_pairs="2">
 //         <Sprites><UnderCard sprite="card_slot"/><BackCard sprite="card_back"/>
 //                  <HoverCard sprite="card_hover"/></Sprites>
-//         <CardsMatchEffect card_disappear_time="0.3"/>
+//         <CardsMatchEffect card_disappear_time="0.3" mismatch_show_time="1"/>
 //     </CardsPuzzle>
+//
+// Two different cards stay face up for mismatch_show_time seconds (after
+// the later of them has turned) so the player can read and remember them.
 #pragma once
 
 #include "scenes/puzzles/puzzle_widget.h"
@@ -57,6 +60,8 @@ private:
         std::shared_ptr<velmo::CSprite> back;
         std::shared_ptr<velmo::CSprite> face;
         std::size_t face_index = 0;
+        // Seconds the card has lain face up since its last turn.
+        float face_up_time = 0.0f;
         // A half turn started on a sprite without a playable animation ends
         // at the next update.
         bool back_instant = false;
@@ -82,6 +87,7 @@ private:
     velmo::core::vector2f origin_{0.0f, 0.0f};
     std::shared_ptr<velmo::CSprite> hover_;
     float card_disappear_time_ = 0.1f;
+    float mismatch_show_time_ = 1.0f;
     std::int64_t max_simultaneous_pairs_ = 2;
     std::vector<Card> cards_;
     std::vector<std::size_t> selection_;

@@ -18,6 +18,19 @@ namespace {
 // A press released within this time, without moving the piece, is a click.
 constexpr std::int64_t click_ms = 350;
 
+// The grid step, in pixels, of the spots a piece may slide to when it hides another.
+constexpr float sight_step = 4.0f;
+
+bool IsInside(const velmo::core::rect2f& r, const velmo::core::point2f& p)
+{
+    return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
+}
+
+velmo::core::point2f Middle(const velmo::core::rect2f& r)
+{
+    return {(r.left + r.right) / 2.0f, (r.top + r.bottom) / 2.0f};
+}
+
 // 0xAARRGGBB as the vertex colour 0xAABBGGRR.
 std::uint32_t VertexColor(std::uint32_t argb)
 {
@@ -103,15 +116,84 @@ void CJigsawPuzzleWidget::PlaceIfClose(std::size_t item)
 {
     Piece& piece = pieces_[item];
     const velmo::core::point2f at = piece.sprite->GetPosition();
-    if (!Snap(item, true, match_offset_))
+    if (!Snap(item, true, match_offset_)) {
+        KeepInSight(item);
         return;
+    }
     piece.sprite->AttachEffect(std::make_shared<COffsetEffect>(
         velmo::core::point2f(at.x - piece.destination.x, at.y - piece.destination.y), velmo::core::point2f(0.0f, 0.0f),
         true, true, move_to_place_speed_));
     MoveAmongPlaced(item);
     PlayItemSolvedSound();
+    // The loose pieces lying over the new piece's middle make way for it.
+    const velmo::core::point2f middle = Middle(piece.sprite->UpdateBoundRect());
+    const std::vector<std::size_t> order = order_;
+    for (const std::size_t other : order)
+        if (!pieces_[other].placed && IsInside(pieces_[other].sprite->UpdateBoundRect(), middle))
+            KeepInSight(other);
     if (std::all_of(pieces_.begin(), pieces_.end(), [](const Piece& p) { return p.placed; }))
         OnSolved();
+}
+
+void CJigsawPuzzleWidget::KeepInSight(std::size_t item)
+{
+    if (pieces_[item].placed)
+        return;
+    const std::size_t level = static_cast<std::size_t>(std::find(order_.begin(), order_.end(), item) - order_.begin());
+    struct Other {
+        velmo::core::rect2f bounds;
+        velmo::core::point2f middle;
+        bool below;
+    };
+    std::vector<Other> others;
+    for (std::size_t k = 0; k < order_.size(); ++k) {
+        if (k == level)
+            continue;
+        const velmo::core::rect2f& bounds = pieces_[order_[k]].sprite->UpdateBoundRect();
+        others.push_back({bounds, Middle(bounds), k < level});
+    }
+    velmo::CSprite& sprite = *pieces_[item].sprite;
+    const velmo::core::rect2f bounds = sprite.UpdateBoundRect();
+    const velmo::core::point2f at = sprite.GetPosition();
+    // How many pieces the item hides, or is hidden by, moved by (dx, dy).
+    const auto hidden = [&](float dx, float dy) {
+        const velmo::core::rect2f moved(bounds.left + dx, bounds.top + dy, bounds.right + dx, bounds.bottom + dy);
+        const velmo::core::point2f middle = Middle(moved);
+        return std::count_if(others.begin(), others.end(), [&](const Other& o) {
+            return o.below ? IsInside(moved, o.middle) : IsInside(o.bounds, middle);
+        });
+    };
+    auto best_hidden = hidden(0.0f, 0.0f);
+    if (best_hidden == 0)
+        return;
+    // The nearest spot that hides least, among the drag area's grid.
+    velmo::core::point2f best = at;
+    float best_distance = 0.0f;
+    for (float y = drag_area_.top; y <= drag_area_.bottom; y += sight_step) {
+        for (float x = drag_area_.left; x <= drag_area_.right; x += sight_step) {
+            const float distance = (x - at.x) * (x - at.x) + (y - at.y) * (y - at.y);
+            const auto count = hidden(x - at.x, y - at.y);
+            if (count < best_hidden || (count == best_hidden && distance < best_distance)) {
+                best = {x, y};
+                best_hidden = count;
+                best_distance = distance;
+            }
+        }
+    }
+    if (best != at)
+        SlideTo(item, best);
+}
+
+void CJigsawPuzzleWidget::SlideTo(std::size_t item, const velmo::core::point2f& to)
+{
+    velmo::CSprite& sprite = *pieces_[item].sprite;
+    const velmo::core::point2f at = sprite.GetPosition();
+    sprite.DetachAllEffects(false);
+    sprite.Move(to.x, to.y);
+    if (move_to_place_speed_ > 0.0f)
+        sprite.AttachEffect(std::make_shared<COffsetEffect>(velmo::core::point2f(at.x - to.x, at.y - to.y),
+                                                            velmo::core::point2f(0.0f, 0.0f), true, true,
+                                                            move_to_place_speed_));
 }
 
 bool CJigsawPuzzleWidget::DoContains(float x, float y)

@@ -4,7 +4,10 @@
 // and turn by 90 on a short click, the other button or the space bar while
 // held.  All positions are world positions measured from "dest_pos", where
 // the description's faded picture, when it names one, lies under the pieces
-// as the guide they are laid on.
+// as the guide they are laid on.  No piece ever hides another: a loose
+// piece dropped over the middle of another piece (loose or placed), or
+// lying over the middle of a piece that snaps in under it, slides to the
+// nearest spot of the drag area where every piece's middle shows.
 //
 //     <JigsawPuzzle dest_pos="200, 100" match_offset="12" move_to_place_speed="400"
 //                   selected_color="FFFFE080" rotation_time="0.1" info_page_rotate="ID_PAGE_ROTATE"/>
@@ -65,7 +68,12 @@ private:
     };
 
     bool Snap(std::size_t item, bool upright, float tolerance);
+    // Snaps a dropped piece in when close enough, then keeps every piece in sight.
     void PlaceIfClose(std::size_t item);
+    // Slides the loose item to the nearest spot where it hides no piece's
+    // middle and no piece above it hides its own.
+    void KeepInSight(std::size_t item);
+    void SlideTo(std::size_t item, const velmo::core::point2f& to);
     // Moves the item in the drawing order to just before the first unplaced piece.
     void MoveAmongPlaced(std::size_t item);
     void Drag(const velmo::core::point2f& pointer);

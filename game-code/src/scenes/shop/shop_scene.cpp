@@ -2,6 +2,7 @@
 
 #include "controls/fireworks.h"
 #include "controls/screen_fader.h"
+#include "scene_table.h"
 #include "scenes/city/common_city.h"
 #include "scenes/common/common_dialogs.h"
 #include "scenes/common/epoch_selector_dialog.h"
@@ -62,7 +63,7 @@ bool KeyPressed(int key)
 } // namespace
 
 CShopScene::CShopScene(std::shared_ptr<CCommonDialogs> dialogs, std::shared_ptr<CCommonCity> city)
-    : AScene("Shop"), AObserver(developer_keys_event, hint_event, CCommonCity::event_construction_press),
+    : AScene(SceneName(SCENE_SHOP)), AObserver(developer_keys_event, hint_event, CCommonCity::event_construction_press),
       flow_(this, STATE_FLOW), dialogs_(std::move(dialogs)), city_(std::move(city))
 {
     if (velmo::kernel_graphics.is_available())

@@ -4,6 +4,7 @@
 #include "game_init.h"
 #include "objects/xml.h"
 #include "resources/music_cache.h"
+#include "scene_table.h"
 #include "scenes/splash/splash_dialogs.h"
 #include "systems/cursor.h"
 
@@ -15,7 +16,7 @@ constexpr float keep_pitch = -1.0f;
 
 } // namespace
 
-CSplashScene::CSplashScene(IGameInit* init) : AScene("Splash"), flow_(this, running_state), init_(init) {}
+CSplashScene::CSplashScene(IGameInit* init) : AScene(SceneName(SCENE_SPLASH)), flow_(this, running_state), init_(init) {}
 
 CSplashScene::~CSplashScene()
 {

@@ -3,7 +3,7 @@
 // through the file system.  They must be complete (every mode, every kind of
 // chip, every state name known, every level file there) and make a sensible
 // game.
-#include "../depots_fixture.h"
+#include "shipped_content_fixture.h"
 
 #include "core/random.h"
 #include "kernel/file_system.h"
@@ -23,57 +23,6 @@
 
 namespace velmo::test {
 namespace {
-
-const std::string settings_folder = "Settings/Scenes/Game/";
-
-class ShippedSettingsTest : public DepotsFixture {
-protected:
-    void SetUp() override
-    {
-        DepotsFixture::SetUp();
-        Destroy();
-        pak_tool::package_writer writer;
-        std::string error;
-        ASSERT_TRUE(pak_tool::add_folder(writer, VELMO_CONTENT_DIR, error)) << error;
-        ASSERT_TRUE(pak_tool::add_folder(writer, VELMO_CONTENT_GEN_DIR "/levels", error)) << error;
-        ASSERT_TRUE(pak_tool::add_folder(writer, VELMO_CONTENT_GEN_DIR "/city", error)) << error;
-        ASSERT_TRUE(writer.write("resources.pak", "resources.pak"));
-        IFileSystem& files = Create("resources.pak");
-        ASSERT_TRUE(files.IsUsePack());
-        log_.Clear();
-
-        // As the game's initialisation does: the settings, then (with the
-        // player record in place) the chips.
-        settings_ = std::make_unique<CXmlFile>(settings_folder + "game_settings.xml", false);
-        const CXmlNode root = settings_->SelectNode("GameSettings");
-        CreateCommonDepot(root.SelectNode("Common"));
-        CreateAdventureDepot(root.SelectNode("Adventure"));
-        CreateBlitzDepot(root.SelectNode("Blitz"));
-        CreateTourneyDepot(root.SelectNode("Tourney"));
-        CreateFieldBallsDepot(settings_folder + "field_balls.xml");
-        CreateFieldTilesDepot(settings_folder + "field_tiles.xml");
-        CreateFieldLocksDepot(settings_folder + "field_locks.xml");
-        CreateFieldFreezesDepot(settings_folder + "field_freezes.xml");
-        CreateChipsDepot(settings_folder + "game_balls.xml");
-    }
-
-    // The shipped file of a level, as the board reads it.
-    LevelDesc ReadLevel(std::int64_t level)
-    {
-        const std::string name = common_depot->GetLevelFileName(static_cast<std::uint64_t>(level), GAME_MODE_TOURNEY);
-        LevelDesc desc;
-        core::dynamic_interface<IReadData> stream = kernel_file_system->ReadFile(name.c_str());
-        EXPECT_TRUE(stream) << name;
-        if (!stream)
-            return desc;
-        const bytes text = stream_bytes(*stream);
-        std::string error;
-        EXPECT_TRUE(ReadLevelText(std::string(text.begin(), text.end()), desc, error)) << name << ": " << error;
-        return desc;
-    }
-
-    std::unique_ptr<CXmlFile> settings_;
-};
 
 TEST_F(ShippedSettingsTest, EveryFileIsPackedAndReadsWithoutAReport)
 {
@@ -236,8 +185,9 @@ TEST_F(ShippedSettingsTest, ChipKindsAndTheirLooks)
         user_record->GetValueLimits(static_cast<int>(b.credit.type), minimum, maximum);
         EXPECT_GT(maximum, b.credit.amount) << b.type;
     }
-    EXPECT_TRUE(std::any_of(chips.GetBonusBalls().begin(), chips.GetBonusBalls().end(),
-                            [](const ChipDescEx& b) { return b.available; }));
+    // A bonus ball comes with the construction that shows its bonus's jar.
+    EXPECT_TRUE(std::none_of(chips.GetBonusBalls().begin(), chips.GetBonusBalls().end(),
+                             [](const ChipDescEx& b) { return b.available; }));
     for (const ChipDescEx* special : {&chips.GetPuzzleBall(), &chips.GetMultiBall(), &chips.GetBombBall()})
         all.push_back(special);
 

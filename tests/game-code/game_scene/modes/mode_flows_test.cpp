@@ -463,9 +463,10 @@ TEST_F(ExtrasFlows, ATimeOverTriesTheLevelAgainOnAFullClock)
     ASSERT_NO_FATAL_FAILURE(Enter());
     TimeOver();
     ASSERT_TRUE(RunUntilOpen("ExtrasTryAgainDialog"));
-    EXPECT_FLOAT_EQ(Timer()._time_left, 100.0f) << "the level starts again behind the notice";
+    EXPECT_FLOAT_EQ(Timer()._time_left, 0.0f) << "the run-out clock stays on show under the notice";
     Answer("ExtrasTryAgainDialog", CExtrasTryAgainDialog::RESULT_OK);
     ASSERT_TRUE(RunUntilState(GAME_STATE_PLAYING));
+    EXPECT_NEAR(Timer()._time_left, 100.0f, 0.5f) << "the level starts again as the notice goes";
     EXPECT_EQ(user_record->GetLevel(0, 0), 1);
     EXPECT_EQ(scene_->GetDimFader()->GetAlpha(), 0);
     EXPECT_EQ(scene_->GetField()->GetOpenState(), AWidget::OPENED);

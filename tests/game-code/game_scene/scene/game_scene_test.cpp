@@ -427,9 +427,10 @@ TEST_F(GameSceneTest, DecliningCostsALifeAndTheLastLifeEndsTheAdventure)
         Frame();
     ASSERT_EQ(lives->GetOpenState(), AWidget::OPENED);
     EXPECT_EQ(user_record->GetValue(GV_LIVES), 1);
-    EXPECT_FLOAT_EQ(Timer()._time_left, 100.0f) << "the level starts again";
+    EXPECT_FLOAT_EQ(Timer()._time_left, 0.0f) << "the run-out clock stays on show under the notice";
     lives->SetResult(CAdventureLivesLeftDialog::RESULT_OK);
     ASSERT_TRUE(RunUntilState(GAME_STATE_PLAYING));
+    EXPECT_NEAR(Timer()._time_left, 100.0f, 0.5f) << "the level starts again as the notice goes";
 
     TimeOver();
     const auto misericorde = scene_->GetModeDialog("AdventureMisericordeDialog");
@@ -671,6 +672,32 @@ TEST_F(GameSceneTest, HintsOfOtherScenesAreIgnoredAndAHintWithoutDelayIsDueAtOnc
     EXPECT_TRUE(scene_->IsHintDue());
     scene_->GetHintsToShow().clear();
     EXPECT_FALSE(scene_->IsHintDue()) << "nothing queued";
+}
+
+// The kinds the board deals are the level's: a rule on a kind appearing
+// (the first level's swap tutorial, the first bonus coins) holds at the
+// level's start and queues its hint.
+TEST_F(GameSceneTest, TheLevelsChipKindsAreTheOnesTheBoardDealsAndTheirRulesHold)
+{
+    velmo::test::write_bytes("Settings/user_events.xml",
+                             velmo::test::to_bytes("<UserEvents><UserEvent id='dealt' mode='any' available_by_default='1'>"
+                                                   "<If type='IF_GAME_BALL_APPEAR' id='2'/>"
+                                                   "<Then type='THEN_SHOW_TUTORIAL' id='HINT_INFO' page='1' scene='Game'/>"
+                                                   "</UserEvent></UserEvents>"));
+    user_event_depot.Create();
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    std::vector<std::int64_t> dealt;
+    for (const ChipDesc& chip : Field().GetModel().Chips().GetLevelChipTypes())
+        dealt.push_back(chip.type);
+    std::vector<std::int64_t> level;
+    for (const ChipDesc& chip : level_depot->GetChipTypes())
+        level.push_back(chip.type);
+    ASSERT_FALSE(dealt.empty());
+    EXPECT_EQ(level, dealt);
+    ASSERT_NE(std::find(dealt.begin(), dealt.end(), 2), dealt.end()) << "the fixture's level deals kind 2";
+    EXPECT_TRUE(user_event_depot->FindEvent("dealt")->acquired) << "the rule on kind 2 held at the start";
+    EXPECT_GT(user_event_depot->GetHintSlotCount(), 0u) << "its tutorial went to the hint queue";
+    user_event_depot.Destroy();
 }
 
 TEST_F(GameSceneTest, LevelsInPlayAreKeptOnlyWhileTheyArePlayed)

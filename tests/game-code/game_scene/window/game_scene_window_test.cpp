@@ -20,12 +20,14 @@
 #include "core/handles.h"
 #include "core/param.h"
 #include "core/timers.h"
+#include "gui/gui_page_control.h"
 #include "game.h"
 #include "game_types.h"
 #include "kernel/graphics/impl/ogl_graphics.h"
 #include "scenes/common/common_dialogs.h"
 #include "scenes/common/help_dialog.h"
 #include "scenes/common/pause_dialog.h"
+#include "scenes/game/depots/level_depot.h"
 #include "scenes/game/game_scene/adventure_dialogs.h"
 #include "scenes/game/game_scene/bonus_game_panel.h"
 #include "scenes/game/game_scene/game_scene.h"
@@ -144,6 +146,10 @@ public:
         CGameScene* scene = Scene();
         if (scene == nullptr)
             return;
+        if (scene->GetState() == GAME_STATE_HINT) {
+            TakeHint(*scene);
+            return;
+        }
         CGameField& field = *scene->GetField();
         const bool playing = scene->GetState() == GAME_STATE_PLAYING && field.IsIdle() &&
                              field.GetPendingSwap(0).IsEmpty() && release_in == 0;
@@ -276,9 +282,41 @@ public:
         }
     }
 
+    // A hint of the level: the first one is pictured and its page and the
+    // clock then noted; each is closed with its button.
+    void TakeHint(CGameScene& scene)
+    {
+        const auto hint = scene.GetHintDialog();
+        if (!hint || hint->GetOpenState() != AWidget::OPENED || release_in > 0)
+            return;
+        if (first_hint_page < 0) {
+            const auto pages = hint->GetWidget<velmo::CGuiPageControl>("ID_HINTS");
+            first_hint_page = pages ? static_cast<long>(pages->GetActiveIndex()) : -2;
+            time_left_at_first_hint = scene.GetField()->GetStatistics().time_left;
+            level_time = level_depot.exists() ? level_depot->GetPlayTime() : 0.0f;
+            shot = "game_scene_tutorial.png";
+            wait = 5;
+            return;
+        }
+        ++hints_taken;
+        const auto button = hint->FindWidget("ID_CONTINUE") ? hint->GetWidget("ID_CONTINUE") : hint->GetWidget("ID_OK");
+        if (button)
+            Click(Centre(*button));
+        wait = 20;
+    }
+
     // After the level the scene gives way to the shop: the epoch's city is not built yet.
     void ScriptInShop()
     {
+        const auto* in_shop = dynamic_cast<const CShopScene*>(game_->GetCurrentScene().get());
+        if (in_shop != nullptr && in_shop->GetState() == CShopScene::STATE_HINT && release_in == 0) {
+            const auto& hint = in_shop->GetHintDialog();
+            if (hint && hint->GetOpenState() == AWidget::OPENED && hint->GetWidget("ID_OK")) {
+                Click(Centre(*hint->GetWidget("ID_OK")));
+                wait = 20;
+            }
+            return;
+        }
         if (step == 18 && shot.empty())
             done = true; // the shop's picture is taken
         if (step != 17)
@@ -314,6 +352,9 @@ public:
     bool entered = false, swaps_matched = false, bonus_ready_seen = false, bonus_held = false, bonus_used = false;
     bool pause_seen = false, help_seen = false, back_in_play = false, counting_seen = false;
     bool went_to_shop = false, done = false;
+    long first_hint_page = -1;
+    float time_left_at_first_hint = 0.0f, level_time = 0.0f;
+    int hints_taken = 0;
     std::string profile_before, profile_after;
     int ended_in_scene = -1;
 
@@ -345,7 +386,12 @@ TEST(GameSceneWindow, PlaysALevelWithTheMouseAndGoesOnToTheNext)
     EXPECT_FALSE(watcher->profile_after.empty()) << "the profile was written";
     EXPECT_NE(watcher->profile_after, watcher->profile_before) << "the profile holds the progress";
     EXPECT_EQ(watcher->ended_in_scene, -1) << "the game ran until the test ended it";
-    const std::vector<std::string> expected = {"game_scene_level.png", "game_scene_bonus.png", "game_scene_pause.png",
+    // The first level starts with its tutorial: the goal first, before the clock has run.
+    EXPECT_EQ(watcher->first_hint_page, 3) << "the goal's page (the plates to break)";
+    EXPECT_GT(watcher->level_time, 0.0f);
+    EXPECT_GE(watcher->time_left_at_first_hint, watcher->level_time - 2.0f) << "the clock ran before the goal showed";
+    EXPECT_GE(watcher->hints_taken, 2) << "the goal and then how to swap";
+    const std::vector<std::string> expected = {"game_scene_level.png", "game_scene_tutorial.png", "game_scene_bonus.png", "game_scene_pause.png",
                                                "game_scene_help.png", "game_scene_result.png",
                                                "game_scene_shop.png"};
     EXPECT_EQ(watcher->shots, expected);

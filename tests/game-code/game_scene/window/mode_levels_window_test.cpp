@@ -10,7 +10,11 @@
 //   tourney: the won level shows its result with the medal, whose menu
 //            button leaves; the level's time is in the high scores.
 //   extras:  the won level shows its result, whose OK opens the next level.
+//   adventure: the clock run out with nothing to buy time with loses a
+//            life: the notice stands beside the left panels, over the
+//            run-out clock, and its click replays the level on a full clock.
 //
+// Hints of the levels' rules are closed with their buttons as they come.
 // Every wait is on a state of the game; the whole script is bounded by
 // loop time.  Screenshots of each mode's panels in play and of its result
 // go to screenshots/game_<mode>_panel.png and game_<mode>_result.png.
@@ -65,7 +69,7 @@ constexpr std::int64_t script_limit_ms = 240 * 1000;
 struct ModeCase {
     const char* name;
     int mode;
-    const char* top_panel;
+    const char* top_panel; // null: the common top panel
     const char* result_dialog;
 };
 
@@ -73,6 +77,7 @@ const ModeCase mode_cases[] = {
     {"blitz", GAME_MODE_BLITZ, "BlitzTopPanel", "BlitzGameOverDialog"},
     {"tourney", GAME_MODE_TOURNEY, "TourneyTopPanel", "TourneyLevelCompleteDialog"},
     {"extras", GAME_MODE_EXTRAS, "ExtrasTopPanel", "ExtrasLevelCompleteDialog"},
+    {"adventure", GAME_MODE_ADVENTURE, nullptr, "AdventureLivesLeftDialog"},
 };
 
 void PrintTo(const ModeCase& mode, std::ostream* out)
@@ -143,6 +148,8 @@ public:
         }
         if (const auto* splash = dynamic_cast<const CSplashScene*>(game_->GetCurrentScene().get()))
             InSplash(*splash);
+        else if (Scene() != nullptr && TakeHint(*Scene()))
+            ++hints_taken;
         else if (!steps_.empty() && Scene() != nullptr && steps_.front()())
             steps_.pop_front();
         const bool in_game = Scene() != nullptr;
@@ -170,6 +177,13 @@ public:
     bool panel_seen = false, next_level_seen = false, result_seen = false, medal_shown = false;
     float time_before_win = 0.0f, time_after_win = 0.0f;
     std::int64_t level_after = -1;
+    int hints_taken = 0;
+    // The adventure's lost level: the clock's share of its time while the
+    // notice was up and after the replay began, and whether the notice's
+    // frame lay over a left panel.
+    bool notice_seen = false, notice_over_panels = true;
+    float clock_under_notice = -1.0f, clock_at_replay = -1.0f;
+    int lives_after = -1;
 
 private:
     CGameScene* Scene() const { return dynamic_cast<CGameScene*>(game_->GetCurrentScene().get()); }
@@ -192,6 +206,10 @@ private:
                 user_record->SetGameMode(GAME_MODE_TOURNEY, 0);
                 user_record->ResetTourney(1);
                 break;
+            case GAME_MODE_ADVENTURE:
+                user_record->SetGameMode(GAME_MODE_ADVENTURE, 0);
+                user_record->StartAdventure();
+                break;
             default:
                 user_record->SetGameMode(GAME_MODE_EXTRAS, 0);
                 user_record->StartExtras();
@@ -209,6 +227,28 @@ private:
             velmo::test::PushButton(true, 512, 384);
             button_down_ = true;
         }
+    }
+
+    // A hint on show is closed with its button: pressed once it stands
+    // open, released in the next frame.  True while a hint is handled.
+    bool TakeHint(CGameScene& scene)
+    {
+        if (hint_button_down_) {
+            velmo::test::PushButton(false, int(hint_click_.x), int(hint_click_.y));
+            hint_button_down_ = false;
+            return true;
+        }
+        const auto& hint = scene.GetHintDialog();
+        if (scene.GetState() != GAME_STATE_HINT || !hint || !Open(hint))
+            return false;
+        const auto button = hint->FindWidget("ID_CONTINUE") ? hint->GetWidget("ID_CONTINUE") : hint->GetWidget("ID_OK");
+        if (!button)
+            return false;
+        hint_click_ = {button->GetLeft() + button->GetWidth() / 2.0f, button->GetTop() + button->GetHeight() / 2.0f};
+        SDL_WarpMouseInWindow(velmo::test::GameWindow(), int(hint_click_.x), int(hint_click_.y));
+        velmo::test::PushButton(true, int(hint_click_.x), int(hint_click_.y));
+        hint_button_down_ = true;
+        return false;
     }
 
     // ---- steps ----
@@ -302,11 +342,16 @@ private:
         const std::string mode = mode_.name;
         WaitUntil(
             [this](CGameScene& scene) {
-                return Playing(scene) && scene.GetModeDialog(mode_.top_panel) == scene.GetTopPanel();
+                return Playing(scene) && (mode_.top_panel == nullptr ||
+                                          scene.GetModeDialog(mode_.top_panel) == scene.GetTopPanel());
             },
                   "the level in play with the mode's panel");
         Do([this](CGameScene&) { panel_seen = true; });
         Shoot("game_" + mode + "_panel.png");
+        if (mode_.mode == GAME_MODE_ADVENTURE) {
+            ScriptLostLevel();
+            return;
+        }
         if (mode_.mode == GAME_MODE_BLITZ) {
             // A win: the next level of the run opens on the same clock.
             auto level = std::make_shared<std::int64_t>();
@@ -352,6 +397,36 @@ private:
         }
     }
 
+    // The adventure's clock runs out with no resource to buy time: a life is
+    // lost, the notice says so over the run-out clock, its click replays.
+    void ScriptLostLevel()
+    {
+        Do([](CGameScene& scene) { scene.GetCurrentLevel()->play_timer._time_left = 0.0f; });
+        WaitUntil([this](CGameScene& scene) { return ResultShown(scene); }, "the notice of the life lost");
+        Do([this](CGameScene& scene) {
+            notice_seen = result_seen = true;
+            clock_under_notice = scene.GetCurrentLevel()->play_timer.GetFraction();
+            const auto frame = scene.GetModeDialog(mode_.result_dialog)->FindWidget("frame");
+            const velmo::core::rect2f r = frame ? frame->GetRect() : velmo::core::rect2f();
+            notice_over_panels = !frame;
+            // What shows of a panel is its frame (the panel's own rectangle is empty).
+            const auto over = [&r](const std::shared_ptr<AWidget>& panel_frame) {
+                const velmo::core::rect2f p = panel_frame ? panel_frame->GetRect() : velmo::core::rect2f();
+                return !panel_frame ||
+                       (r.left < p.right && p.left < r.right && r.top < p.bottom && p.top < r.bottom);
+            };
+            notice_over_panels = notice_over_panels || over(scene.GetTimePanel()->FindWidget("frame")) ||
+                                 over(scene.GetBonusPanel()->FindWidget("frame"));
+        });
+        Shoot("game_adventure_lost.png");
+        ClickOn(mode_.result_dialog, "click");
+        WaitUntil([](CGameScene& scene) { return Playing(scene); }, "the level replayed");
+        Do([this](CGameScene& scene) {
+            clock_at_replay = scene.GetCurrentLevel()->play_timer.GetFraction();
+            lives_after = user_record->GetValue(GV_LIVES);
+        });
+    }
+
     std::shared_ptr<CGame> game_;
     const ModeCase& mode_;
     bool cheats_on_ = false;
@@ -362,6 +437,8 @@ private:
     std::deque<Step> steps_;
     std::string waiting_for_ = "the game scene";
     std::string shot_;
+    bool hint_button_down_ = false;
+    velmo::core::point2f hint_click_;
 };
 
 class ModeLevelsWindow : public testing::TestWithParam<ModeCase> {};
@@ -376,8 +453,9 @@ TEST_P(ModeLevelsWindow, OneLevelIsPlayedIntoItsResult)
 
     EXPECT_TRUE(watcher->panel_seen) << "the level opened with the mode's panel";
     EXPECT_TRUE(watcher->result_seen) << mode.result_dialog << " showed";
-    const std::vector<std::string> expected = {std::string("game_") + mode.name + "_panel.png",
-                                               std::string("game_") + mode.name + "_result.png"};
+    const std::vector<std::string> expected = {
+        std::string("game_") + mode.name + "_panel.png",
+        std::string("game_") + mode.name + (mode.mode == GAME_MODE_ADVENTURE ? "_lost.png" : "_result.png")};
     EXPECT_EQ(watcher->shots, expected);
     const std::string hiscores = FindHiscores(run.Home());
     switch (mode.mode) {
@@ -395,6 +473,15 @@ TEST_P(ModeLevelsWindow, OneLevelIsPlayedIntoItsResult)
         EXPECT_NE(PlayerRow(hiscores, "Tourney").find("time="), std::string::npos)
             << "the level's time is in the table:\n"
             << hiscores;
+        break;
+    case GAME_MODE_ADVENTURE:
+        EXPECT_TRUE(watcher->notice_seen) << "the notice of the life lost showed";
+        EXPECT_FALSE(watcher->notice_over_panels) << "the notice lies beside the time and bonus panels";
+        EXPECT_EQ(watcher->clock_under_notice, 0.0f) << "the clock stays run out while the notice is up";
+        EXPECT_GT(watcher->clock_at_replay, 0.9f) << "the replay starts on a full clock";
+        EXPECT_EQ(watcher->lives_after, 4) << "one of the five lives lost";
+        EXPECT_GE(watcher->hints_taken, 1) << "the first level's tutorial came and was closed";
+        EXPECT_EQ(watcher->left_for, -1) << "the scene played on";
         break;
     default:
         EXPECT_EQ(watcher->level_after, 2) << "OK opened the next extras level";

@@ -23,6 +23,7 @@
 #include "game.h"
 #include "game_types.h"
 #include "gui/gui_button_group.h"
+#include "gui/gui_page_control.h"
 #include "kernel/graphics/impl/ogl_graphics.h"
 #include "kernel/input.h"
 #include "objects/sprite.h"
@@ -411,8 +412,11 @@ private:
             return;
         CGameField& field = *scene->GetField();
         if (scene->GetState() == GAME_STATE_HINT && scene->GetHintDialog()) {
-            Moment("level_hint");
             const auto hint = scene->GetHintDialog();
+            // "level_1_hint_3": the hint page the level shows.
+            const auto pages = hint->GetWidget<velmo::CGuiPageControl>("ID_HINTS");
+            Moment("level_" + std::to_string(user_record->_adv_n_completed_levels + 1) + "_hint_" +
+                   (pages ? std::to_string(pages->GetActiveIndex()) : std::string("none")));
             ClickOn([hint]() -> velmo::CGuiDialog* { return hint.get(); },
                     hint->FindWidget("ID_CONTINUE") ? "ID_CONTINUE" : "ID_OK");
             WaitFor([scene] { return scene->GetState() != GAME_STATE_HINT; }, "the level's hint closes");
@@ -478,7 +482,7 @@ private:
         Click([=, &grid] { return centre(grid.Center(a)); });
         Click([=, &grid] { return centre(grid.Center(b)); });
         ++swaps;
-        if (swaps == 3)
+        if (swaps == 1)
             Moment("level_" + std::to_string(won + 1) + "_swapped");
         WaitMs(150);
     }
@@ -561,15 +565,13 @@ private:
         case CShopScene::STATE_PLAN:
             PlayPlan(*shop);
             return;
-        case CShopScene::STATE_HINT: {
-            // A hint of the rules (the city pointed to after the first
-            // building): read, then closed.
-            Moment("shop_hint");
-            const auto hint = shop->GetHintDialog();
-            ClickOn([hint]() -> velmo::CGuiDialog* { return hint.get(); }, "ID_OK");
-            WaitFor([shop] { return shop->GetState() != CShopScene::STATE_HINT; }, "the shop's hint closes");
+        case CShopScene::STATE_HINT:
+            if (shop->GetHintDialog() && shop->GetHintDialog()->GetOpenState() == velmo::AWidget::OPENED) {
+                Moment("shop_hint");
+                ClickOn([shop]() -> velmo::CGuiDialog* { return shop->GetHintDialog().get(); }, "ID_OK");
+                WaitFor([shop] { return shop->GetState() != CShopScene::STATE_HINT; }, "the shop's hint closes");
+            }
             return;
-        }
         case CShopScene::STATE_IDLE:
             break;
         default:

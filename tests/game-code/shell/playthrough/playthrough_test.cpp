@@ -527,6 +527,10 @@ TEST_F(Playthrough, AFirstStartPlaysTheAdventureAndTheMenuAndASecondStartResumes
                                "remove_question", "second_player_removed", "exit"})
         EXPECT_EQ(disks.count(moment), 1u) << "never seen: " << moment;
 
+    // The first level's tutorial: the goal (the plates to break), then the swap.
+    EXPECT_EQ(disks.count("level_1_hint_3"), 1u) << "the first level never showed its goal";
+    EXPECT_EQ(disks.count("level_1_hint_1"), 1u) << "the first level never showed how to swap";
+
     // What is on disk after each step.
     EXPECT_TRUE(disks["splash"].profiles.empty()) << "nothing before the first player";
     EXPECT_TRUE(disks["epochs"].profiles.empty()) << "a new player is not written yet";

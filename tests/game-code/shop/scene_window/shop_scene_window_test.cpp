@@ -92,6 +92,7 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
     struct Seen {
         int scene_after_level = 0;
         bool help_shown = false;
+        bool tutorial_shown = false;
         bool plan_open = false;
         bool plan_owned = false;
         int gold_before = 0;
@@ -127,7 +128,21 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
                  w.level->Stop(4);
              }},
             {0.1f, [&w, &seen] { seen.scene_after_level = w.Game().GetCurrentSceneId(); }},
-            {1.6f, [&w] { w.Shoot("shop_entered.png"); }},
+            // The adventure's first visit opens with the shop's tutorial; OK closes it.
+            {0.05f,
+             [&w, &seen] {
+                 w.Shoot("shop_entered.png");
+                 seen.tutorial_shown = w.Shop().GetState() == CShopScene::STATE_HINT && w.Shop().GetHintDialog();
+                 if (!seen.tutorial_shown)
+                     return;
+                 w.ClickOn(*w.Shop().GetHintDialog(), "ID_OK",
+                           [&w] { return w.Shop().GetState() != CShopScene::STATE_HINT; });
+             },
+             [&w] {
+                 return w.Game().GetCurrentSceneId() == SCENE_SHOP && w.Shop().GetState() == CShopScene::STATE_HINT &&
+                        w.Shop().GetHintDialog() && w.Shop().GetHintDialog()->GetOpenState() == AWidget::OPENED;
+             }},
+            {1.0f, [] {}},
             // The mouse rests on the pier's slot.
             {0.05f,
              [&w] {
@@ -255,6 +270,7 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
     ShopWatcher::setup = nullptr;
 
     EXPECT_EQ(seen.scene_after_level, SCENE_SHOP);
+    EXPECT_TRUE(seen.tutorial_shown) << "the shop's tutorial greets the first visit";
     EXPECT_TRUE(seen.help_shown);
     EXPECT_TRUE(seen.plan_open);
     EXPECT_TRUE(seen.plan_owned);

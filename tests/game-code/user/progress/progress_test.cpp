@@ -2,6 +2,7 @@
 // the epoch snapshot, the city, trophies and the media history.
 #include "../user_fixture.h"
 
+#include "controls/gui_time_winder.h"
 #include "scenes/game/depots/level_play_statistics.h"
 
 namespace velmo::test {
@@ -43,6 +44,35 @@ TEST_F(ProgressTest, ALevelIsBookedOnceWithItsBonusResource)
     user.SetLevelPlaying(0, 0);
     user.CompleteLevel(statistics, 0, 0);
     EXPECT_EQ(statistics.bonus_res_type, GV_RESOURCE_1);
+}
+
+// The result shows the time left on a clock of whole seconds and pays the
+// time bonus for those seconds: 35.4 s left read "0:35" and must pay for 35,
+// not for 35.4 (which rounded up to one more).
+TEST_F(ProgressTest, TheTimeBonusPaysForTheSecondsTheClockShows)
+{
+    struct Case {
+        float time_left;
+        const char* clock;
+        int level;
+        int bonus; // seconds shown x 2 x (level / 100 + 1), rounded
+    };
+    for (const Case& c : {Case{35.4f, "0:35", 1, 71}, Case{35.6f, "0:36", 1, 73}, Case{34.5f, "0:34", 1, 69},
+                          Case{35.4f, "0:35", 50, 105}, Case{0.4f, "0:00", 10, 0}, Case{59.7f, "1:00", 10, 132}}) {
+        SCOPED_TRACE(c.time_left);
+        CUser& user = *user_record;
+        user.StartAdventure();
+        user.SetGameMode(GAME_MODE_ADVENTURE, 0);
+        user._adv_level = static_cast<std::uint64_t>(c.level);
+        user.SetLevelPlaying(0, 0);
+        LevelPlayStatistics statistics;
+        statistics.time_left = c.time_left;
+        user.CompleteLevel(statistics, 0, 0);
+        EXPECT_EQ(CGuiTimeWinder::ClockText(statistics.time_left), c.clock);
+        EXPECT_EQ(statistics.bonus_res_amount, c.bonus);
+        user.ClearLevelPlaying(0, 0);
+        user._adv_is_started = false;
+    }
 }
 
 TEST_F(ProgressTest, NextLevelWithSkips)

@@ -68,6 +68,9 @@ public:
     int GetPuzzleBallPower() const { return _puzzle_ball_power; }
     const std::vector<LevelPuzzleDesc>& GetPuzzles() const { return _puzzles; }
     const std::vector<ChipDesc>& GetChipTypes() const { return _chip_types; }
+    // The kinds the board deals in the level, once it has chosen them (the
+    // rules on chips appearing and the bonuses read them here).
+    void SetChipTypes(const std::vector<ChipDesc>& types) { _chip_types = types; }
     IExplosionContainer* GetExplosionTarget() const { return _explosion_target; }
     void SetExplosionTarget(IExplosionContainer* target) { _explosion_target = target; }
 

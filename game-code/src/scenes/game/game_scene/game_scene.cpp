@@ -17,6 +17,7 @@
 #include "resources/sound_cache.h"
 #include "resources/sprite_cache.h"
 #include "resources/texture_cache.h"
+#include "scene_table.h"
 #include "scenes/common/common_dialogs.h"
 #include "scenes/common/game_top_panel.h"
 #include "scenes/common/pause_dialog.h"
@@ -121,7 +122,7 @@ void CGameScene::PlayingLevelData::LoadLevel(SavedLevelState&& state)
 // ---- construction and loading ----
 
 CGameScene::CGameScene(std::shared_ptr<CCommonDialogs> common_dialogs)
-    : AScene("Game"), AObserver(cheat_keys_event, hint_event, scene_event), flow_(this, GAME_STATE_FLOW),
+    : AScene(SceneName(SCENE_GAME)), AObserver(cheat_keys_event, hint_event, scene_event), flow_(this, GAME_STATE_FLOW),
       common_dialogs_(std::move(common_dialogs))
 {
     levels_.reserve(6);
@@ -428,16 +429,20 @@ void CGameScene::StartLevel()
     const std::string fresh_text = ReadText(file_name);
     BuildFieldRules();
     const std::string saved_board = CheckedSavedBoard();
-    if (!saved_board.empty()) {
+    const bool resumed = !saved_board.empty();
+    if (resumed) {
         CreateLevelDepotFromText(saved_board, file_name);
         field_->GetStatistics() = cur_level_->level_statistics;
         field_->LoadLevel(-1, saved_board, fresh_text);
         cur_level_->game_field.clear();
-    } else {
-        if (!CreateLevelDepotFromText(fresh_text, file_name) || !field_->LoadLevel(mode * 1000 + level, fresh_text)) {
-            if (velmo::kernel_log.is_available())
-                velmo::kernel_log->Warning("GameField: level file not found or not valid.");
-        }
+    } else if (!CreateLevelDepotFromText(fresh_text, file_name) || !field_->LoadLevel(mode * 1000 + level, fresh_text)) {
+        if (velmo::kernel_log.is_available())
+            velmo::kernel_log->Warning("GameField: level file not found or not valid.");
+    }
+    // The kinds the board chose are the level's.
+    if (level_depot.exists())
+        level_depot->SetChipTypes(field_->GetModel().Chips().GetLevelChipTypes());
+    if (!resumed) {
         StartModeTimer(mode, level);
         user_record->SetLevelPlaying(0, 0);
         StoreLevel();

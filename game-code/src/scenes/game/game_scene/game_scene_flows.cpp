@@ -568,11 +568,11 @@ void CGameScene::FlowCloseHint()
         hint_dialog_.reset();
         field_->SetHintDialog(false);
         field_->EnableInput();
-        EndFlow();
+        // Back in play, also under a level completed meanwhile: its flows
+        // return to play, never to the hint that is gone.
+        EndFlowTo(GAME_STATE_PLAYING);
         if (level_complete_pending_)
             StartFlow(&CGameScene::FlowLevelComplete);
-        else
-            flow_.state = GAME_STATE_PLAYING;
         break;
     }
 }

@@ -247,13 +247,14 @@ void CGameScene::ReplayBehindNotice(const std::shared_ptr<velmo::CGuiDialogEx>& 
             field_->GetStatistics().AddLivesLoss(1);
         }
         user_record->ClearLevelPlaying(0, 0);
-        StartLevel();
+        // The lost level's clock stays on show, run out, while the notice is up.
         OpenDialog(notice);
         Advance(2);
         break;
     case 2:
         if (Opening(notice.get()) || Answer(notice, notice_ok) != notice_ok)
             return;
+        StartLevel();
         CloseDialog(notice);
         Undim();
         Advance(3);

@@ -1,0 +1,250 @@
+// The shipped rules against what the player is shown: the user-event rules
+// address their hints to scenes the game has and to pages the hint dialogs
+// hold; the help and the hints say what the score tables do; and no bonus
+// coin falls in an adventure level before the jar it fills is on show.
+#include "shipped_content_fixture.h"
+
+#include "objects/xml.h"
+#include "scene_table.h"
+#include "scenes/game/depots/chips_depot.h"
+#include "scenes/shop/epochs_depot.h"
+#include "user_event_depot.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace velmo::test {
+namespace {
+
+const char* const user_events_file = "Settings/user_events.xml";
+
+// The English strings by alias, each with its line breaks as spaces.
+std::map<std::string, std::string> EnglishStrings()
+{
+    std::map<std::string, std::string> strings;
+    const CXmlFile locale("Locale/en/strings.xml", false);
+    const CXmlNodeList list = locale.SelectNodes("//String");
+    for (unsigned i = 0; i < list.GetCount(); ++i) {
+        std::string text = list.GetNode(i).GetText();
+        for (char& c : text)
+            c = c == '|' ? ' ' : c;
+        std::string single;
+        for (const char c : text)
+            if (!(c == ' ' && !single.empty() && single.back() == ' '))
+                single += c;
+        strings[list.GetNode(i).GetString("alias", "")] = single;
+    }
+    return strings;
+}
+
+std::string Word(std::uint64_t n)
+{
+    static const char* const words[] = {"zero", "one", "two",   "three", "four", "five",
+                                        "six",  "seven", "eight", "nine", "ten"};
+    return n < std::size(words) ? words[n] : std::to_string(n);
+}
+
+// "four", "four or five", "four, five or six".
+std::string Words(const std::vector<std::uint64_t>& sizes)
+{
+    std::string out;
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == sizes.size() ? " or " : ", ") + Word(sizes[i]);
+    return out;
+}
+
+using ShippedRulesText = ShippedSettingsTest;
+
+// Every hint a rule shows goes to a scene the game has (the scenes compare
+// names exactly: a rule for "game" never showed), and its page is in the
+// dialog of its type, with a text in the locale.
+TEST_F(ShippedRulesText, EveryHintGoesToASceneTheGameHasAndToAPageItsDialogHolds)
+{
+    std::set<std::string> scenes;
+    for (int id = SCENE_SPLASH; id <= SCENE_GAME; ++id)
+        scenes.insert(SceneName(id));
+    ASSERT_EQ(scenes.size(), 5u);
+
+    const CXmlFile dialogs("Settings/Scenes/Common/common_dialogs.xml", false);
+    const std::map<int, std::pair<std::string, std::string>> dialog_of_type = {
+        {HINT_INFO, {"InfoHintDialog", "hint_"}},
+        {HINT_ARROW, {"ArrowHintDialog", "hint_"}},
+        {HINT_CITY, {"CityHintDialog", "city_hint_"}},
+        {HINT_GAMEMODE, {"GameModeHintDialog", "mode_hint_"}}};
+    const std::map<std::string, std::string> strings = EnglishStrings();
+
+    const CUserEventDepot depot(user_events_file);
+    ASSERT_FALSE(depot.GetEvents().empty());
+    int hints = 0;
+    for (const UserEventData& rule : depot.GetEvents()) {
+        for (const UserEventAction& action : rule.actions) {
+            if (action.type != THEN_SHOW_HINT && action.type != THEN_SHOW_TUTORIAL)
+                continue;
+            ++hints;
+            SCOPED_TRACE("rule " + rule.id);
+            EXPECT_TRUE(action.scene.empty() || scenes.count(action.scene)) << "no scene is called " << action.scene;
+            const auto dialog = dialog_of_type.find(static_cast<int>(action.id));
+            ASSERT_NE(dialog, dialog_of_type.end()) << "hint type " << action.id;
+            const CXmlNodeList pages = dialogs.SelectNodes(
+                ("//" + dialog->second.first + "/Control[@id='ID_HINTS']/Page").c_str());
+            const std::string page = dialog->second.second + std::to_string(action.page);
+            ASSERT_LT(static_cast<unsigned>(action.page), pages.GetCount()) << dialog->second.first << " " << page;
+            const CXmlNode shown = pages.GetNode(static_cast<unsigned>(action.page));
+            EXPECT_EQ(shown.GetString("id", ""), page) << "the page control turns to the page's position";
+            const std::string text = shown.SelectNode("Control").GetString("string", "");
+            EXPECT_EQ(text, page);
+            EXPECT_TRUE(strings.count(text)) << text << " has no English text";
+        }
+    }
+    EXPECT_GT(hints, 10);
+}
+
+// The help's page on lines and the hint of the first long line tell what
+// the score tables do: which lines leave how many bomb gems, and what a
+// bomb gem blasts; none promises a gem the board never makes.
+TEST_F(ShippedRulesText, TheHelpAndTheHintsSayWhatTheScoreTablesDo)
+{
+    const std::map<std::string, std::string> strings = EnglishStrings();
+    const std::string help = strings.at("help_text_2");
+    const std::uint64_t min_line = static_cast<std::uint64_t>(common_depot->GetMinLine());
+
+    // One help for every mode: the modes leave the same bombs.
+    const CGameModeDepot& adventure = *adventure_depot;
+    const std::uint64_t last = adventure.GetLineTable().empty() ? min_line : adventure.GetLineTable().rbegin()->first;
+    for (const CGameModeDepot* mode : {static_cast<const CGameModeDepot*>(&*blitz_depot),
+                                       static_cast<const CGameModeDepot*>(&*tourney_depot)})
+        for (std::uint64_t size = min_line; size <= last + 2; ++size)
+            EXPECT_EQ(mode->GetBombBallCount(size), adventure.GetBombBallCount(size)) << "line of " << size;
+
+    // The lines by the bombs they leave: "A line of four, five or six gems
+    // leaves a bomb gem", "a line of seven or more leaves two".
+    std::map<int, std::vector<std::uint64_t>> by_count;
+    for (std::uint64_t size = min_line; size <= last; ++size)
+        if (adventure.GetBombBallCount(size) > 0)
+            by_count[adventure.GetBombBallCount(size)].push_back(size);
+    ASSERT_FALSE(by_count.empty()) << "no line leaves a bomb";
+    ASSERT_EQ(by_count.begin()->first, 1);
+    for (const auto& [count, sizes] : by_count) {
+        const std::string more = sizes.back() == last ? " or more" : "";
+        const std::string phrase = count == 1 ? "A line of " + Words(sizes) + more + " gems leaves a bomb gem"
+                                              : "a line of " + Words(sizes) + more + " leaves " + Word(count);
+        EXPECT_NE(help.find(phrase), std::string::npos) << "help_text_2 \"" << help << "\" lacks \"" << phrase << "\"";
+    }
+    for (std::uint64_t size = min_line; size < by_count.begin()->second.front(); ++size)
+        EXPECT_EQ(help.find("line of " + Word(size)), std::string::npos) << "a line of " << size << " leaves nothing";
+
+    // What a bomb blasts.
+    const CXmlNode blast = settings_->SelectNode("GameSettings/Common/BombchipExplosion");
+    const unsigned cells = blast.SelectNodes("Cell").GetCount();
+    ASSERT_GT(cells, 0u);
+    EXPECT_NE(help.find("blast the " + Word(cells) + " gems around it"), std::string::npos) << help;
+
+    // The hint of the first long line names the shortest line with a bomb.
+    const CUserEventDepot depot(user_events_file);
+    const UserEventData* special = depot.FindEvent("first_special");
+    ASSERT_NE(special, nullptr);
+    EXPECT_EQ(special->condition.type, IF_PLAYER_MAKE_MATCH);
+    EXPECT_EQ(static_cast<std::uint64_t>(special->condition.length), by_count.begin()->second.front());
+    const UserEventAction* shown = nullptr;
+    for (const UserEventAction& action : special->actions)
+        shown = action.type == THEN_SHOW_HINT ? &action : shown;
+    ASSERT_NE(shown, nullptr);
+    const std::string hint = strings.at("hint_" + std::to_string(shown->page));
+    EXPECT_NE(hint.find("line of " + Word(by_count.begin()->second.front()) + " or more leaves a bomb gem"),
+              std::string::npos)
+        << hint;
+
+    // No page of help or hint promises a gem the rules never make.
+    for (const auto& [alias, text] : strings) {
+        if (alias.rfind("help_text_", 0) != 0 && alias.rfind("hint_", 0) != 0)
+            continue;
+        for (const char* made_up : {"star gem", "special gem", "colour gem", "multi gem"})
+            EXPECT_EQ(text.find(made_up), std::string::npos) << alias << ": " << text;
+    }
+}
+
+// The player meets a bonus coin only where its jar shows: an adventure
+// starts with no bonus on show, and the construction that brings a bonus
+// ball shows its jar.  Bought in the catalogue's order (the order the
+// epochs open them, whatever level each is bought in), after every purchase
+// each bonus ball a level can be dealt fills a bonus the player has.  The
+// first bonus coins, whichever they are, are introduced by a tutorial.
+TEST_F(ShippedRulesText, BonusCoinsFallOnlyWhereTheirJarShows)
+{
+    CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
+    ASSERT_TRUE(epochs_depot.exists()) << log_.Dump();
+    user_record->SetGameMode(GAME_MODE_ADVENTURE, 0);
+    user_record->StartAdventure();
+
+    // Every kind a level may be dealt, with room for all of them.
+    const auto check_levels = [&](const std::string& after) {
+        std::vector<ChipDesc> dealt;
+        chips_depot->SelectLevelChipTypes(dealt, 32, 16);
+        for (const ChipDesc& chip : dealt) {
+            if (chip.kind != CHIP_KIND_BONUS_BALL)
+                continue;
+            const std::int64_t jar = chip.credit.type;
+            EXPECT_TRUE(user_record->IsValueAvailable(static_cast<int>(jar)))
+                << "after " << after << ": coins of bonus " << jar << " fall with its jar hidden";
+        }
+        for (int v = GV_BONUS_HAMMER; v <= GV_BONUS_STAR; ++v) {
+            if (!user_record->IsValueAvailable(v))
+                continue;
+            const bool fed = std::any_of(dealt.begin(), dealt.end(), [v](const ChipDesc& chip) {
+                return chip.kind == CHIP_KIND_BONUS_BALL && chip.credit.type == v;
+            });
+            EXPECT_TRUE(fed) << "after " << after << ": the jar of bonus " << v << " shows but nothing fills it";
+        }
+        return std::count_if(dealt.begin(), dealt.end(),
+                             [](const ChipDesc& chip) { return chip.kind == CHIP_KIND_BONUS_BALL; });
+    };
+    EXPECT_EQ(check_levels("the start"), 0) << "an adventure starts with no bonus coin";
+
+    // Every bonus ball some construction brings: any of them may come first
+    // (the constructions of an epoch are bought in any order).
+    std::set<std::int64_t> brought;
+    for (const EpochDesc& epoch : epochs_depot->GetEpochs()) {
+        for (const ConstructionDesc& construction : epoch.constructions) {
+            user_record->BuyConstruction(construction.id);
+            const ChipDescEx* chip = chips_depot->FindChip(construction.ball_type);
+            if (chip != nullptr && chip->kind == CHIP_KIND_BONUS_BALL)
+                brought.insert(construction.ball_type);
+            check_levels(construction.id);
+        }
+    }
+    ASSERT_FALSE(brought.empty()) << "no construction brings a bonus";
+
+    // The first coins, whichever they are, come with a tutorial on the board
+    // pointing at them; the rule that shows it retires the others.
+    const CUserEventDepot depot(user_events_file);
+    std::map<std::int64_t, const UserEventData*> introductions;
+    for (const UserEventData& rule : depot.GetEvents()) {
+        if (rule.condition.type != IF_GAME_BALL_APPEAR || !brought.count(rule.condition.id) || !rule.available ||
+            rule.mode != GAME_MODE_ADVENTURE || rule.from_level != 0)
+            continue;
+        for (const UserEventAction& action : rule.actions)
+            if (action.type == THEN_SHOW_TUTORIAL && action.id == HINT_ARROW &&
+                (action.scene.empty() || action.scene == SceneName(SCENE_GAME)))
+                introductions[rule.condition.id] = &rule;
+    }
+    for (const std::int64_t type : brought) {
+        SCOPED_TRACE("bonus ball " + std::to_string(type));
+        ASSERT_TRUE(introductions.count(type)) << "its first coins come without a tutorial";
+        std::set<std::string> retired;
+        for (const UserEventAction& action : introductions[type]->actions) {
+            if (action.type != THEN_USER_EVENT_AVAILABLE || action.available)
+                continue;
+            std::stringstream ids(action.id_text);
+            for (std::string id; std::getline(ids, id, ',');)
+                retired.insert(id.substr(id.find_first_not_of(' ')));
+        }
+        for (const auto& [other, rule] : introductions)
+            EXPECT_TRUE(other == type || retired.count(rule->id)) << "the tutorial of " << other << " stays armed";
+    }
+    DestroyEpochsDepot();
+}
+
+} // namespace
+} // namespace velmo::test
