@@ -8,6 +8,7 @@
 
 #include "kernel/file_system.h"
 #include "pak_writer.h"
+#include "scenes/game/game_scene/field_rules.h"
 #include "scenes/game/gamefield/level_file.h"
 
 #include <memory>
@@ -36,15 +37,7 @@ protected:
         // As the game's initialisation does: the settings, then (with the
         // player record in place) the chips.
         settings_ = std::make_unique<CXmlFile>(settings_folder + "game_settings.xml", false);
-        const CXmlNode root = settings_->SelectNode("GameSettings");
-        CreateCommonDepot(root.SelectNode("Common"));
-        CreateAdventureDepot(root.SelectNode("Adventure"));
-        CreateBlitzDepot(root.SelectNode("Blitz"));
-        CreateTourneyDepot(root.SelectNode("Tourney"));
-        CreateFieldBallsDepot(settings_folder + "field_balls.xml");
-        CreateFieldTilesDepot(settings_folder + "field_tiles.xml");
-        CreateFieldLocksDepot(settings_folder + "field_locks.xml");
-        CreateFieldFreezesDepot(settings_folder + "field_freezes.xml");
+        CreateGameSettingsDepots();
         CreateChipsDepot(settings_folder + "game_balls.xml");
     }
 
