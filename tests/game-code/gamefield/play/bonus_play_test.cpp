@@ -131,6 +131,7 @@ TEST_F(BonusPlayTest, EveryBonusEndsWithTheBoardWholeAndIdle)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        field = std::make_shared<CGameField>(&owner);
         StartBoard();
         const std::vector<std::string> before = Board();
         const float time_before = owner.added_time;
@@ -201,6 +202,53 @@ TEST_F(BonusPlayTest, StoppingPlayGivesTheHeldBonusBack)
     field->StopPlay(FIELD_STOP_DEVELOPER);
     EXPECT_FALSE(field->GetBonusManager().GetHeld());
     EXPECT_TRUE(field->GetStatistics().bonus_uses.empty());
+}
+
+// Once the play stopped (time over, the last plate broken) or the level
+// ended, no bonus is taken, neither from a button nor as the rescue: an
+// ended board runs no more frames, so a bonus started on it would never end
+// and the board would never be idle again.
+TEST_F(BonusPlayTest, NoBonusIsTakenOnceThePlayStoppedOrTheLevelEnded)
+{
+    struct Case {
+        const char* name;
+        FieldStopReason reason;
+        bool run_to_end; // frames until the level has ended
+        int bonus;       // a button's bonus, -1 for the rescue
+    };
+    const Case cases[] = {
+        {"plates broken, level ended, mixer", FIELD_STOP_PUZZLES_BROKEN, true, 6},
+        {"plates broken, level ended, hammer", FIELD_STOP_PUZZLES_BROKEN, true, 0},
+        {"plates broken, level ended, rescue", FIELD_STOP_PUZZLES_BROKEN, true, -1},
+        {"time over, level ended, rescue", FIELD_STOP_TIME_OVER, true, -1},
+        {"time over, not yet ended, lightning", FIELD_STOP_TIME_OVER, false, 4},
+        {"time over, not yet ended, rescue", FIELD_STOP_TIME_OVER, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field = std::make_shared<CGameField>(&owner);
+        StartBoard();
+        field->StopPlay(c.reason);
+        if (c.run_to_end) {
+            ASSERT_GT(FramesUntilIdle(), 0);
+            Frame();
+            ASSERT_TRUE(field->IsLevelEnded());
+        }
+        EXPECT_FALSE(field->IsInPlay());
+        if (c.bonus >= 0)
+            EXPECT_FALSE(field->SelectBonus(static_cast<std::uint64_t>(c.bonus), {500.0f, 100.0f}));
+        else
+            field->UseLastChanceBonus();
+        EXPECT_FALSE(field->GetBonusManager().GetHeld());
+        EXPECT_TRUE(field->GetBonusManager().GetActive().empty());
+        EXPECT_TRUE(field->GetStatistics().bonus_uses.empty());
+        EXPECT_GT(FramesUntilIdle(), 0) << "the board comes to rest";
+        // Played on again (the scene's continue), bonuses are taken.
+        field->ResumePlay();
+        EXPECT_TRUE(field->IsInPlay());
+        EXPECT_TRUE(field->SelectBonus(6, {}));
+        EXPECT_GT(FramesUntilIdle(), 0);
+    }
 }
 
 TEST_F(BonusPlayTest, LastChanceIsTakenWithoutAButton)

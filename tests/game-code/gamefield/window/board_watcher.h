@@ -98,7 +98,8 @@ public:
     std::vector<int> moves;
 };
 
-inline LevelDesc WindowLevel()
+// Every third cell holds `plate_layers` gold plates.
+inline LevelDesc WindowLevel(int plate_layers = 1)
 {
     LevelDesc level;
     level.width = side;
@@ -107,14 +108,14 @@ inline LevelDesc WindowLevel()
     level.pos_y = origin_y;
     level.settings.play_time = 300.0f;
     // The shipped gold plate, as the levels lay it.
-    level.puzzles = {{10, 0.0f}};
+    level.puzzles.assign(std::size_t(plate_layers), {10, 0.0f});
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
             CellDesc c;
             c.x = x;
             c.y = y;
             c.tile.type = 1;
-            c.tile.puzzle_count = (x + y) % 3 == 0 ? 1 : 0;
+            c.tile.puzzle_count = (x + y) % 3 == 0 ? plate_layers : 0;
             c.ball.active = true;
             c.ball.generator = y == 0;
             level.cells.push_back(c);
@@ -147,13 +148,13 @@ public:
             }
             // The level's settings, as the game scene sets them up for the
             // board (the bonuses find their cells through them).
-            LevelDesc settings = WindowLevel();
+            LevelDesc settings = WindowLevel(plate_layers);
             for (const ChipDesc& type : owner.rules.catalog.known)
                 settings.settings.use_ball_types.push_back(type.type);
             const velmo::CXmlFile level(WriteLevelText(settings), true);
             CreateLevelDepot(level.SelectNode("/*"));
             field = std::make_shared<CGameField>(&owner);
-            loaded = field->LoadLevel(1001, WriteLevelText(WindowLevel()));
+            loaded = field->LoadLevel(1001, WriteLevelText(WindowLevel(plate_layers)));
             field->GetStatistics().time_left = 300.0f;
             field->Show();
         }
@@ -257,6 +258,8 @@ public:
     // The time the board has been played, in seconds.
     float seconds = 0.0f;
     std::function<void(BoardWatcher&)> script;
+    // The gold plates on each plated cell of the level.
+    int plate_layers = 1;
     // Run once after the next frame is drawn (and its shot written).
     std::function<void()> probe;
 
@@ -266,8 +269,13 @@ private:
 };
 
 struct ScriptedWatcher : BoardWatcher {
-    explicit ScriptedWatcher(std::shared_ptr<CGame> game) : BoardWatcher(std::move(game)) { script = next_script; }
+    explicit ScriptedWatcher(std::shared_ptr<CGame> game) : BoardWatcher(std::move(game))
+    {
+        script = next_script;
+        plate_layers = next_plate_layers;
+    }
     static inline std::function<void(BoardWatcher&)> next_script;
+    static inline int next_plate_layers = 1;
 };
 
 // Runs the game with a scripted watcher that plays `play` every frame of

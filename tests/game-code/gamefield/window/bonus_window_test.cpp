@@ -157,6 +157,14 @@ struct BonusPlay {
         case 0: // at rest: the look of the board before the bonus
             if (!quiet)
                 return;
+            // Each bonus is taken while the level is played: the plates
+            // must not all break before the last one.
+            if (!f.IsInPlay()) {
+                ADD_FAILURE() << "the level ended before " << use.name << " (plates broken: "
+                              << f.GetStatistics().n_puzzles_broke << " of " << f.GetStatistics().n_puzzles << ")";
+                w.finished = true;
+                return;
+            }
             if (!names_checked) {
                 names_checked = true;
                 unknown_names = UnknownNames();
@@ -246,7 +254,14 @@ TEST(BonusWindow, EveryBonusPlaysOnTheBoardAndIsShot)
     RealGameRun run;
     std::shared_ptr<ScriptedWatcher> watcher;
     auto play = std::make_shared<BonusPlay>();
-    ASSERT_NO_FATAL_FAILURE(PlayBoard(run, watcher, play));
+    // Two plates on each plated cell: how many the nine bonuses and their
+    // cascades break depends on the frames' timing (about 20 of 21 single
+    // plates on a loaded machine, sometimes all, which ends the level), so
+    // the level keeps enough plates to be played to the last bonus.
+    ScriptedWatcher::next_plate_layers = 2;
+    PlayBoard(run, watcher, play);
+    ScriptedWatcher::next_plate_layers = 1;
+    ASSERT_FALSE(HasFatalFailure());
 
     EXPECT_TRUE(play->names_checked);
     for (const std::string& name : play->unknown_names)

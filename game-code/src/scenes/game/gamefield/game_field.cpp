@@ -476,7 +476,7 @@ void CGameField::ResumePlay()
 
 void CGameField::EnableInput()
 {
-    if (_stop_reason != FIELD_PLAYING || _level_ended)
+    if (!IsInPlay())
         return;
     _input_enabled = true;
     _hint_enabled = true;
@@ -557,9 +557,16 @@ void CGameField::BookBonusUse(std::uint64_t index)
     _stats.AddBonusUse(BonusStatData{static_cast<int>(index) + BONUS_HAMMER, _stats.time});
 }
 
+bool CGameField::IsInPlay() const
+{
+    return _stop_reason == FIELD_PLAYING && !_level_ended;
+}
+
 bool CGameField::SelectBonus(std::uint64_t index, const velmo::core::point2f& start)
 {
-    if (!_bonuses.GetActive().empty())
+    // A stopped or ended play takes no bonus: an ended board no longer
+    // runs its frames, so the bonus would never end.
+    if (!IsInPlay() || !_bonuses.GetActive().empty())
         return false;
     _bonus_targets.clear();
     if (!_bonuses.SelectBonus(index, start))
@@ -581,7 +588,7 @@ bool CGameField::UnselectBonus(bool fly_back)
 void CGameField::UseLastChanceBonus()
 {
     constexpr std::uint64_t last_chance = BONUS_LASTCHANCE - BONUS_HAMMER;
-    if (_bonuses.SelectBonus(last_chance, velmo::core::point2f()) && !_bonuses.GetHeld())
+    if (IsInPlay() && _bonuses.SelectBonus(last_chance, velmo::core::point2f()) && !_bonuses.GetHeld())
         BookBonusUse(last_chance);
 }
 

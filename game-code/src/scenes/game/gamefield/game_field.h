@@ -194,13 +194,16 @@ public:
     void EnableInput();
     void ResetSelection(bool keep_hint);
     bool IsIdle() const;
+    // The play runs: not stopped, the level not ended.
+    bool IsInPlay() const;
     // ---- bonuses ----
     // Picks up bonus `index` (0..8) from its button at `start`; false while a
-    // bonus runs.  One that needs no cell is used at once.
+    // bonus runs and once the play stopped or the level ended.  One that needs no cell is used at once.
     bool SelectBonus(std::uint64_t index, const velmo::core::point2f& start);
     // Gives the held bonus back, flying to its button with fly_back; true.
     bool UnselectBonus(bool fly_back);
-    // The blitz rescue when the time runs out.
+    // The blitz rescue when the time runs out; nothing once the play
+    // stopped or the level ended.
     void UseLastChanceBonus();
     // The running bonuses, while the board is open and not fading.
     void RenderBonuses();
