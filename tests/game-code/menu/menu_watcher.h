@@ -9,6 +9,7 @@
 // not end within its loop time fails the test.
 #pragma once
 
+#include "../level_hint.h"
 #include "../shell/real_game_run.h"
 #include "forwarding_runnable.h"
 #include "sdl_input.h"
@@ -20,6 +21,7 @@
 #include "kernel/graphics/impl/ogl_graphics.h"
 #include "kernel/input.h"
 #include "scene_table.h"
+#include "scenes/game/game_scene/game_scene.h"
 #include "scenes/menu/menu_scene.h"
 
 #include <SDL.h>
@@ -104,7 +106,39 @@ public:
     // The steps added from now on are tried while the game shows `scene`.
     void In(int scene) { scene_ = scene; }
 
-    void Then(const std::string& name, Step step) { steps_.push_back({name, scene_, std::move(step)}); }
+    void Then(const std::string& name, Step step) { into_->push_back({name, scene_, std::move(step)}); }
+    // The steps `queue` adds go before the waiting ones, tried in the scene
+    // of the step that runs (which stays where it is; it must not say it is
+    // done in the same call).
+    void First(const std::function<void()>& queue)
+    {
+        std::deque<Entry> added;
+        const int scene = scene_;
+        scene_ = steps_.front().scene;
+        into_ = &added;
+        queue();
+        into_ = &steps_;
+        scene_ = scene;
+        steps_.insert(steps_.begin(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    }
+    // The level's hints (its tutorials) read and closed as a player does,
+    // each by its continue button, until the level plays with none queued.
+    void CloseLevelHints()
+    {
+        Then("the level's hints", [this] {
+            CGameScene& scene = Scene<CGameScene>();
+            if (scene.GetFlow().IsRunning())
+                return false;
+            if (const auto hint = ShownLevelHint(scene)) {
+                First([this, hint] {
+                    Click([hint] { return hint.get(); }, HintContinueId(*hint));
+                    Then("the hint closes", [this] { return !ShownLevelHint(Scene<CGameScene>()); });
+                });
+                return false;
+            }
+            return scene.GetState() == GAME_STATE_PLAYING && scene.GetHintsToShow().empty();
+        });
+    }
     // A step that acts once.
     void Do(const std::string& name, std::function<void()> action)
     {
@@ -224,6 +258,7 @@ private:
     Options options_;
     int scene_ = SCENE_MENU;
     std::deque<Entry> steps_;
+    std::deque<Entry>* into_ = &steps_; // where Then adds
     velmo::core::loop_timer step_clock_;
     std::string pending_shot_;
     std::function<void(const std::string&)> on_shot_;

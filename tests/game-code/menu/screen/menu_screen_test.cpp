@@ -127,6 +127,7 @@ TEST(MenuScreen, AFirstStartNamesThePlayerPlaysAndExitsAndTheSecondStartKnowsThe
             return scene.GetState() == GAME_STATE_PLAYING && !scene.GetFlow().IsRunning() &&
                    IsOpen(scene.GetTimePanel());
         });
+        w.CloseLevelHints();
         w.Do("board", [&] {
             const CGameScene& scene = w.Scene<CGameScene>();
             level_in_play = user_record->IsLevelPlaying(GAME_MODE_ADVENTURE, 0);

@@ -11,6 +11,7 @@
 // "moment"), for screenshots, disk checks or a kill.
 #pragma once
 
+#include "../../level_hint.h"
 #include "forwarding_runnable.h"
 #include "sdl_input.h"
 #include "step_queue.h"
@@ -173,13 +174,22 @@ public:
         });
     }
     // Until `done` holds; a failure naming `what` after `limit_ms` of loop time.
-    void WaitFor(std::function<bool()> done, std::string what, std::int64_t limit_ms = 20000)
+    // With `called_off`: a hint that comes up first (modal, it took the click
+    // meant to bring `done`) calls off the steps queued and `called_off`
+    // runs; the player then closes the hint and decides again.
+    void WaitFor(std::function<bool()> done, std::string what, std::int64_t limit_ms = 20000,
+                 std::function<void()> called_off = nullptr)
     {
         auto timer = std::make_shared<velmo::core::loop_timer>();
         Then([=] {
             timer->start();
             if (done())
                 return true;
+            if (called_off && AnyHintUp(*game_->GetCommonDialogs())) {
+                steps_.clear();
+                called_off();
+                return true;
+            }
             if (timer->time() < limit_ms)
                 return false;
             ADD_FAILURE() << "waited in vain: " << what;
@@ -286,12 +296,16 @@ public:
     // The trophy room opened by the trophy button of `panel()` (the scene's
     // top panel), seen drawn, closed by its back button, and the scene seen
     // again once `back()` says it has taken over.  Shots: `name`.png in the
-    // room, `name`_closed.png after it.
-    void VisitTrophyRoom(std::function<velmo::CGuiDialog*()> panel, const std::string& name, std::function<bool()> back)
+    // room, `name`_closed.png after it.  With `called_off`: a hint coming up
+    // before the room takes the click, and the visit is called off (see
+    // WaitFor).
+    void VisitTrophyRoom(std::function<velmo::CGuiDialog*()> panel, const std::string& name, std::function<bool()> back,
+                         std::function<void()> called_off = nullptr)
     {
         const auto room = game_->GetCommonDialogs()->GetTrophyRoom();
         ClickOn(std::move(panel), "ID_TROPHY_ROOM");
-        WaitFor([room] { return room->GetOpenState() == velmo::AWidget::OPENED; }, "the trophy room opens");
+        WaitFor([room] { return room->GetOpenState() == velmo::AWidget::OPENED; }, "the trophy room opens", 20000,
+                std::move(called_off));
         WaitMs(600);
         Look(name, "the trophy room");
         ClickOn([room]() -> velmo::CGuiDialog* { return room.get(); }, "ID_BACK");
@@ -411,14 +425,12 @@ private:
         if (scene == nullptr || !scene->GetField())
             return;
         CGameField& field = *scene->GetField();
-        if (scene->GetState() == GAME_STATE_HINT && scene->GetHintDialog()) {
-            const auto hint = scene->GetHintDialog();
+        if (const auto hint = ShownLevelHint(*scene)) {
             // "level_1_hint_3": the hint page the level shows.
             const auto pages = hint->GetWidget<velmo::CGuiPageControl>("ID_HINTS");
             Moment("level_" + std::to_string(user_record->_adv_n_completed_levels + 1) + "_hint_" +
                    (pages ? std::to_string(pages->GetActiveIndex()) : std::string("none")));
-            ClickOn([hint]() -> velmo::CGuiDialog* { return hint.get(); },
-                    hint->FindWidget("ID_CONTINUE") ? "ID_CONTINUE" : "ID_OK");
+            ClickOn([hint]() -> velmo::CGuiDialog* { return hint.get(); }, HintContinueId(*hint));
             WaitFor([scene] { return scene->GetState() != GAME_STATE_HINT; }, "the level's hint closes");
             return;
         }
@@ -439,8 +451,9 @@ private:
         if (plan_.visit_trophy_room && !room_seen_in_level_ && TrophyButtonTakesClicks()) {
             room_seen_in_level_ = true;
             Moment("level_trophy_room");
-            VisitTrophyRoom(top_panel, "trophy_room_from_level",
-                            [scene] { return scene->GetState() == GAME_STATE_PLAYING; });
+            VisitTrophyRoom(
+                top_panel, "trophy_room_from_level", [scene] { return scene->GetState() == GAME_STATE_PLAYING; },
+                [this] { room_seen_in_level_ = false; });
             return;
         }
         const std::uint64_t won = user_record->_adv_n_completed_levels;
@@ -545,7 +558,7 @@ private:
     void LeaveLevelForMenu(CGameScene& scene)
     {
         ClickOn([&scene]() -> velmo::CGuiDialog* { return scene.GetTimePanel().get(); }, "ID_MENU");
-        WaitFor([&scene] { return scene.GetState() == GAME_STATE_PAUSE; }, "the pause opens");
+        WaitFor([&scene] { return scene.GetState() == GAME_STATE_PAUSE; }, "the pause opens", 20000, [] {});
         Moment("pause");
         WaitMs(800);
         const auto dialogs = scene.GetCommonDialogs();
@@ -568,7 +581,8 @@ private:
         case CShopScene::STATE_HINT:
             if (shop->GetHintDialog() && shop->GetHintDialog()->GetOpenState() == velmo::AWidget::OPENED) {
                 Moment("shop_hint");
-                ClickOn([shop]() -> velmo::CGuiDialog* { return shop->GetHintDialog().get(); }, "ID_OK");
+                ClickOn([shop]() -> velmo::CGuiDialog* { return shop->GetHintDialog().get(); },
+                        HintContinueId(*shop->GetHintDialog()));
                 WaitFor([shop] { return shop->GetState() != CShopScene::STATE_HINT; }, "the shop's hint closes");
             }
             return;
@@ -583,8 +597,9 @@ private:
         if (plan_.visit_trophy_room && !room_seen_in_shop_ && TrophyButtonTakesClicks()) {
             room_seen_in_shop_ = true;
             Moment("shop_trophy_room");
-            VisitTrophyRoom(top_panel, "trophy_room_from_shop",
-                            [shop] { return shop->GetState() == CShopScene::STATE_IDLE; });
+            VisitTrophyRoom(
+                top_panel, "trophy_room_from_shop", [shop] { return shop->GetState() == CShopScene::STATE_IDLE; },
+                [this] { room_seen_in_shop_ = false; });
         } else if (!user_record->HasConstructionPlan(first)) {
             ClickOn(panel, "ID_GET_PLAN_0");
             WaitFor([shop] { return shop->GetState() != CShopScene::STATE_IDLE; }, "the plan dialog opens");
