@@ -71,7 +71,10 @@ function(velmo_test_program name label sources)
     # Programs that open windows run each test on an X server of its own, so
     # no window takes the focus from another's and programs run side by side.
     # The tests of one program take turns: they share the program's folders.
-    # Those that need a wide display get a server of that size.
+    # The whole-game tests need not: each plays in a save folder of its own
+    # and names its screenshots apart, and taking turns would make them, one
+    # after another, the longest stretch of a run.  Those that need a wide
+    # display get a server of that size.
     set(screen "")
     if(name IN_LIST VELMO_WIDE_SCREEN_TEST_PROGRAMS)
         set(screen 1280x800x24)
@@ -80,7 +83,9 @@ function(velmo_test_program name label sources)
     endif()
     set(window_properties "")
     if(screen)
-        set(window_properties RESOURCE_LOCK ${target})
+        if(NOT name IN_LIST VELMO_LONG_TEST_PROGRAMS)
+            set(window_properties RESOURCE_LOCK ${target})
+        endif()
         find_program(VELMO_XVFB Xvfb REQUIRED)
         set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
             "${PROJECT_SOURCE_DIR}/tests/support/own_display.sh;${screen}")

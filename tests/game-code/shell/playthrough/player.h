@@ -74,6 +74,9 @@ struct PlayerPlan {
     // The trophy room opened and closed once from a level and once from the
     // shop, as soon as the top panel's trophy button takes clicks there.
     bool visit_trophy_room = false;
+    // Put before the trophy room's screenshot names, so that tests running
+    // side by side leave theirs apart.
+    std::string trophy_shot_prefix;
 };
 
 class Player : public velmo::test::ForwardingRunnable {
@@ -452,7 +455,8 @@ private:
             room_seen_in_level_ = true;
             Moment("level_trophy_room");
             VisitTrophyRoom(
-                top_panel, "trophy_room_from_level", [scene] { return scene->GetState() == GAME_STATE_PLAYING; },
+                top_panel, plan_.trophy_shot_prefix + "trophy_room_from_level",
+                [scene] { return scene->GetState() == GAME_STATE_PLAYING; },
                 [this] { room_seen_in_level_ = false; });
             return;
         }
@@ -598,7 +602,8 @@ private:
             room_seen_in_shop_ = true;
             Moment("shop_trophy_room");
             VisitTrophyRoom(
-                top_panel, "trophy_room_from_shop", [shop] { return shop->GetState() == CShopScene::STATE_IDLE; },
+                top_panel, plan_.trophy_shot_prefix + "trophy_room_from_shop",
+                [shop] { return shop->GetState() == CShopScene::STATE_IDLE; },
                 [this] { room_seen_in_shop_ = false; });
         } else if (!user_record->HasConstructionPlan(first)) {
             ClickOn(panel, "ID_GET_PLAN_0");

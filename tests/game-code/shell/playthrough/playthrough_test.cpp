@@ -514,6 +514,7 @@ TEST_F(Playthrough, AFirstStartPlaysTheAdventureAndTheMenuAndASecondStartResumes
     // won, and again from the shop.
     PlayerPlan first;
     first.visit_trophy_room = true;
+    first.trophy_shot_prefix = "playthrough_";
     ASSERT_NO_FATAL_FAILURE(Play(first, [&](Player& p) { MenuSteps(p, before_exit, records); }));
     for (const char* moment : {"level_trophy_room", "shop_trophy_room"})
         EXPECT_EQ(disks.count(moment), 1u) << "the trophy room was not visited: " << moment;
