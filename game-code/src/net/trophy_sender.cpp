@@ -34,6 +34,8 @@ constexpr std::size_t max_reply_bytes = 8192;
 // owner's giving up this often.
 constexpr std::chrono::milliseconds wait_slice{20};
 constexpr unsigned short default_http_port = 80;
+// No submission waits longer than this.
+constexpr float longest_timeout_seconds = 24.0f * 60.0f * 60.0f;
 
 int ToInt(TrophySendResult result)
 {
@@ -384,8 +386,11 @@ void TrophySender::Send(const TrophyData& data, const TrophyServer& server, ISen
         return;
     }
     state_ = 0;
+    // The clock counts in whole nanoseconds: a timeout beyond a day (infinity
+    // too) is a day, and one that is no time (NaN too) none.
+    const float seconds = timeout > 0.0f ? std::min(timeout, longest_timeout_seconds) : 0.0f;
     deadline_ = std::chrono::steady_clock::now() +
-                std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<float>(timeout));
+                std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<float>(seconds));
     auto run = std::make_shared<Run>(data, server, log, deadline_);
     try {
         start_worker_([run] { run->Work(); });

@@ -76,7 +76,8 @@ public:
     TrophySender(const TrophySender&) = delete;
     TrophySender& operator=(const TrophySender&) = delete;
 
-    // Starts a submission, bounded by `timeout` seconds as a whole.  Refused
+    // Starts a submission, bounded by `timeout` seconds as a whole (a day at
+    // the most; NaN or less than nothing ends it at once).  Refused
     // (with a warning to `log`) while one is running.  `log` may be null and
     // must outlive the submission or the sender, whichever ends first.
     void Send(const TrophyData& data, const TrophyServer& server, ISendLog* log, float timeout);

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -33,6 +34,7 @@ public:
         Endless,    // a head without a length, then body bytes for ever
         Drip,       // the reply one byte at a time, 50 bytes a second
         EarlyClose, // the head and half the announced body, then the close
+        HeadClose,  // the status line and part of a field, then the close
         HugeHead,   // a head whose one field never ends
     };
 
@@ -47,10 +49,14 @@ public:
     {
         listener_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address = LoopbackAddress(0);
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(listener_, 8);
         socklen_t length = sizeof address;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(listener_, 8) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            const int error = errno;
+            if (listener_ >= 0)
+                close(listener_);
+            throw std::system_error(error, std::generic_category(), "the test's HTTP peer cannot listen");
+        }
         port_ = ntohs(address.sin_port);
         thread_ = std::thread([this] { Serve(); });
     }
@@ -89,10 +95,15 @@ public:
     {
         const int probe = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address = LoopbackAddress(0);
-        bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
         socklen_t length = sizeof address;
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-        close(probe);
+        const bool found = probe >= 0 && bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                           getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+        const int error = errno;
+        if (probe >= 0)
+            close(probe);
+        // Port 0 would send the client to its default port instead.
+        if (!found || address.sin_port == 0)
+            throw std::system_error(error, std::generic_category(), "no free loopback port for the test");
         return ntohs(address.sin_port);
     }
 
@@ -146,7 +157,7 @@ private:
                                      "\r\nConnection: close\r\n\r\n" + reply.body;
         switch (reply.manner) {
         case Manner::Whole:
-            send(connection, response.data(), response.size(), MSG_NOSIGNAL);
+            SendAll(connection, response);
             return;
         case Manner::Chunked: {
             const std::size_t half = reply.body.size() / 2;
@@ -163,6 +174,9 @@ private:
             return;
         case Manner::EarlyClose:
             SendAll(connection, response.substr(0, response.size() - reply.body.size() / 2));
+            return;
+        case Manner::HeadClose:
+            SendAll(connection, status_line + "Content-Len");
             return;
         case Manner::Endless:
             if (SendAll(connection, status_line + "\r\n"))

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <dirent.h>
 #include <fstream>
+#include <limits>
 #include <system_error>
 #include <thread>
 
@@ -74,10 +75,14 @@ protected:
         return sender.Result();
     }
 
+    // Waits (up to a bound far beyond a loopback connect) for the sender to
+    // connect to the peer.
     static void WaitForConnection(const HttpPeer& peer, int count)
     {
-        while (peer.Connections() < count)
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (peer.Connections() < count && std::chrono::steady_clock::now() < give_up)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_GE(peer.Connections(), count) << "the sender never connected";
     }
 };
 
@@ -242,7 +247,7 @@ TEST_F(TrophySenderTest, HostileServerLeavesNothingBehind)
         {"endless body", {200, "", Manner::Endless}, net::TrophySendResult::SystemError},
         {"head without end", {200, "", Manner::HugeHead}, net::TrophySendResult::SystemError},
         {"close in the body", {200, announced, Manner::EarlyClose}, net::TrophySendResult::SystemError},
-        {"close in the head", {200, "", Manner::EarlyClose}, net::TrophySendResult::SystemError},
+        {"close in the head", {200, "", Manner::HeadClose}, net::TrophySendResult::SystemError},
         {"slow drip", {200, "x\nCODE=0&URL=" + announced, Manner::Drip}, net::TrophySendResult::Timeout},
         {"silent", {200, "", Manner::Silent}, net::TrophySendResult::Timeout},
     };
@@ -279,6 +284,27 @@ TEST_F(TrophySenderTest, AbandonedRunEndsItsWorker)
         }
         EXPECT_TRUE(ThreadsBackTo(threads)) << "the abandoned worker goes on, " << ThreadCount() << " threads against "
                                             << threads;
+    }
+}
+
+TEST_F(TrophySenderTest, TimeoutOutsideTheClockIsBounded)
+{
+    // Timeouts beyond what the clock holds wait (for a day at most); none
+    // wraps round into a deadline already past.
+    for (const float timeout : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max(), 1e12f}) {
+        HttpPeer peer({0, "", HttpPeer::Manner::Silent});
+        net::TrophySender sender;
+        sender.Send(Submission(), Server(peer.Port()), nullptr, timeout);
+        WaitForConnection(peer, 1);
+        EXPECT_EQ(1, sender.State()) << "timeout " << timeout;
+    }
+    // A timeout that is no time at all ends at once, without a connection.
+    for (const float timeout : {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity(), -1.0f}) {
+        HttpPeer peer({0, "", HttpPeer::Manner::Silent});
+        net::TrophySender sender;
+        sender.Send(Submission(), Server(peer.Port()), nullptr, timeout);
+        EXPECT_EQ(static_cast<int>(net::TrophySendResult::Timeout), WaitForResult(sender)) << "timeout " << timeout;
+        EXPECT_EQ(0, peer.Connections()) << "timeout " << timeout;
     }
 }
 

@@ -16,6 +16,8 @@
 
 #include "core/random.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <memory>
 #include <set>
@@ -28,6 +30,9 @@ namespace velmo::test {
 // Seconds the player looks at the board before each move.
 constexpr float headless_think_time = 1.0f;
 constexpr float headless_frame_time = 0.02f;
+// A board that has not ended its level this long after the level's play time
+// never will: the run is given up as a failure rather than played for ever.
+constexpr float headless_grace_time = 120.0f;
 
 // The game's package of settings and levels in the current folder, opened
 // through the file service; the settings depots, the board's settings and
@@ -123,11 +128,23 @@ public:
     bool IsLoaded() const { return loaded_ && field_->GetOpenState() == AWidget::OPENED; }
 
     // Plays until the level ends: the play time it took, or a negative
-    // number when the time ran out first.
+    // number when the time ran out first.  A level that did not load, or a
+    // board that does not end its level within its play time and a grace,
+    // is a test failure and a negative number.
     float Play()
     {
+        if (!loaded_) {
+            ADD_FAILURE() << "the level did not load, so it cannot be played";
+            return -1.0f;
+        }
+        const auto frames = static_cast<std::int64_t>((limit_ + headless_grace_time) / headless_frame_time);
         float think = headless_think_time;
-        while (field_->GetResult() == FIELD_RESULT_NONE) {
+        for (std::int64_t frame = 0; field_->GetResult() == FIELD_RESULT_NONE; ++frame) {
+            if (frame == frames) {
+                ADD_FAILURE() << "the board has not ended the level " << headless_grace_time
+                              << " s after its play time of " << limit_ << " s";
+                return -1.0f;
+            }
             Step();
             if (field_->GetStopReason() != FIELD_PLAYING || !field_->IsIdle() || !field_->IsInputEnabled())
                 continue;
