@@ -102,7 +102,23 @@ function(velmo_test_program name label sources)
     if(name IN_LIST VELMO_LONG_TEST_PROGRAMS)
         set(timeout TIMEOUT 1200 COST 10000)
     endif()
-    gtest_discover_tests(${target}
+    # A suite named in VELMO_ONE_PROCESS_SUITES as <name>:<suite> runs as one
+    # ctest test named after it, all its tests in one process (they share
+    # what the first of them works out); the program's other tests are
+    # found one by one.
+    set(filter "")
+    foreach(entry IN LISTS VELMO_ONE_PROCESS_SUITES)
+        if(entry MATCHES "^${name}:(.+)$")
+            set(suite ${CMAKE_MATCH_1})
+            string(APPEND filter "${suite}.*:")
+            add_test(NAME ${suite} COMMAND ${target} --gtest_filter=${suite}.*)
+            set_tests_properties(${suite} PROPERTIES LABELS ${label} ${window_properties} ${timeout})
+        endif()
+    endforeach()
+    if(filter)
+        set(filter TEST_FILTER "-${filter}")
+    endif()
+    gtest_discover_tests(${target} ${filter}
         PROPERTIES LABELS ${label} ${window_properties} ${timeout}
         DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -29,33 +29,52 @@ struct LevelOutcome {
     std::string leftover;     // what the first unfinished run left
 };
 
+// The suite runs in one process (see tests/CMakeLists.txt): its first test
+// replays every level and the others read what it found.
 class LevelCheck : public ShippedGameFixture {
 protected:
     void SetUp() override
     {
         ShippedGameFixture::SetUp();
-        if (!outcomes_.empty())
-            return;
+        if (!replayed_) {
+            replayed_ = true;
+            ReadMedals();
+            Replay();
+        }
+        // A replay that stopped short is every test's failure, never a
+        // test over part of the levels.
+        ASSERT_TRUE(replay_error_.empty()) << replay_error_;
+    }
+
+    void Replay()
+    {
+        std::vector<LevelOutcome> outcomes;
         std::string error;
-        ReadMedals();
         for (std::int64_t level = 1;; ++level) {
             const std::string text = ShippedLevelText(level);
             if (text.empty())
                 break;
             LevelDesc desc;
-            ASSERT_TRUE(ReadLevelText(text, desc, error)) << "level " << level << ": " << error;
+            if (!ReadLevelText(text, desc, error)) {
+                replay_error_ = "level " + std::to_string(level) + ": " + error;
+                return;
+            }
             SetMode(GAME_MODE_ADVENTURE, std::uint64_t(level));
             LevelOutcome outcome{level, desc.settings.play_time, {}, {}};
             for (std::uint32_t seed = 1; seed <= runs_per_level; ++seed) {
                 core::seed_random(seed * 7919u + std::uint32_t(level));
                 HeadlessRun run(GAME_MODE_ADVENTURE * 1000 + level, text);
-                ASSERT_TRUE(run.IsLoaded()) << "level " << level;
+                if (!run.IsLoaded()) {
+                    replay_error_ = "level " + std::to_string(level) + " does not load";
+                    return;
+                }
                 outcome.times.push_back(run.Play());
                 if (outcome.times.back() < 0.0f && outcome.leftover.empty())
                     outcome.leftover = run.Leftover();
             }
-            outcomes_.push_back(outcome);
+            outcomes.push_back(outcome);
         }
+        outcomes_ = std::move(outcomes);
         // A shipped level plays without a single report of the board.
         reports_dump_ = reports_.Dump();
     }
@@ -72,11 +91,15 @@ protected:
         }
     }
 
+    static bool replayed_;
+    static std::string replay_error_;
     static std::map<std::int64_t, std::vector<float>> medals_;
     static std::vector<LevelOutcome> outcomes_;
     static std::string reports_dump_;
 };
 
+bool LevelCheck::replayed_ = false;
+std::string LevelCheck::replay_error_;
 std::map<std::int64_t, std::vector<float>> LevelCheck::medals_;
 std::vector<LevelOutcome> LevelCheck::outcomes_;
 std::string LevelCheck::reports_dump_;
