@@ -145,12 +145,18 @@ inline LevelDesc MakeLevel(const std::vector<std::string>& rows, const Overlays&
     return level;
 }
 
-inline CellGrid GridOf(const LevelDesc& level)
+// A grid of `width` x `height` cells at the origin, of the default size.
+inline CellGrid GridOf(int width, int height)
 {
     CellGrid grid;
-    grid.width = level.width;
-    grid.height = level.height;
+    grid.width = width;
+    grid.height = height;
     return grid;
+}
+
+inline CellGrid GridOf(const LevelDesc& level)
+{
+    return GridOf(level.width, level.height);
 }
 
 // A grid loaded from ASCII with the test catalog, rules and fast settings.

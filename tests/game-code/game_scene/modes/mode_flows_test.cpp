@@ -456,6 +456,22 @@ protected:
         user_record->StartExtras();
         Play(GAME_MODE_EXTRAS, 1);
     }
+
+    // Enters the thirtieth and last extras level (files 91 to 120) afresh.
+    void EnterTheLastLevel()
+    {
+        user_record->ClearLevelPlaying(0, 0);
+        user_record->SetLevel(30, GAME_MODE_EXTRAS, 0);
+        ASSERT_NO_FATAL_FAILURE(Enter());
+    }
+
+    // Wins the level and answers its dialog.
+    void WinTheLevel()
+    {
+        Complete();
+        ASSERT_TRUE(RunUntilOpen("ExtrasLevelCompleteDialog"));
+        Answer("ExtrasLevelCompleteDialog", CExtrasLevelCompleteDialog::RESULT_OK);
+    }
 };
 
 TEST_F(ExtrasFlows, ATimeOverTriesTheLevelAgainOnAFullClock)
@@ -476,21 +492,14 @@ TEST_F(ExtrasFlows, AWonLevelLeadsToTheNextAndTheLastToTheMenu)
 {
     ASSERT_NO_FATAL_FAILURE(Enter());
     std::filesystem::remove("profiles.xml");
-    Complete();
-    ASSERT_TRUE(RunUntilOpen("ExtrasLevelCompleteDialog"));
-    Answer("ExtrasLevelCompleteDialog", CExtrasLevelCompleteDialog::RESULT_OK);
+    ASSERT_NO_FATAL_FAILURE(WinTheLevel());
     ASSERT_TRUE(RunUntilState(GAME_STATE_PLAYING));
     EXPECT_EQ(user_record->GetLevel(0, 0), 2);
     EXPECT_TRUE(std::filesystem::exists("profiles.xml")) << "the next level is written";
 
-    // The thirtieth extras level is the last (files 91 to 120).
     scene_->PostRun();
-    user_record->ClearLevelPlaying(0, 0);
-    user_record->SetLevel(30, GAME_MODE_EXTRAS, 0);
-    ASSERT_NO_FATAL_FAILURE(Enter());
-    Complete();
-    ASSERT_TRUE(RunUntilOpen("ExtrasLevelCompleteDialog"));
-    Answer("ExtrasLevelCompleteDialog", CExtrasLevelCompleteDialog::RESULT_OK);
+    ASSERT_NO_FATAL_FAILURE(EnterTheLastLevel());
+    ASSERT_NO_FATAL_FAILURE(WinTheLevel());
     ASSERT_TRUE(RunUntilLeft());
     EXPECT_EQ(scene_->GetResult(), CGameScene::RESULT_MENU) << "without a complete city: the menu";
     EXPECT_TRUE(user_record->_ext_is_finished);
@@ -511,12 +520,8 @@ TEST_F(ExtrasFlows, TheLastLevelWithEitherCityCompleteEndsTheGameInTheCity)
         user_record->_city.constructions.clear();
         user_record->_best_city.constructions.clear();
         (c.city ? user_record->_city : user_record->_best_city).constructions["palace"] = {};
-        user_record->ClearLevelPlaying(0, 0);
-        user_record->SetLevel(30, GAME_MODE_EXTRAS, 0);
-        ASSERT_NO_FATAL_FAILURE(Enter());
-        Complete();
-        ASSERT_TRUE(RunUntilOpen("ExtrasLevelCompleteDialog"));
-        Answer("ExtrasLevelCompleteDialog", CExtrasLevelCompleteDialog::RESULT_OK);
+        ASSERT_NO_FATAL_FAILURE(EnterTheLastLevel());
+        ASSERT_NO_FATAL_FAILURE(WinTheLevel());
         ASSERT_TRUE(RunUntilOpen("ExtrasGameCompleteDialog"));
         Answer("ExtrasGameCompleteDialog", CExtrasGameCompleteDialog::RESULT_OK);
         ASSERT_TRUE(RunUntilLeft());

@@ -153,9 +153,7 @@ TEST_F(FieldEffectsTest, HintEmitterFollowsTheMoveDirectionAndKeepAlive)
     TimedParticles particles;
     CAvailMoveHint::GetSettings().horizontal_emitter = "across";
     CAvailMoveHint::GetSettings().vertical_emitter = "down";
-    CellGrid grid;
-    grid.width = 9;
-    grid.height = 9;
+    CellGrid grid = GridOf(9, 9);
     CAvailMoveHint hint;
     hint.SetGrid(&grid);
     auto set = std::make_shared<AvailMoveSet>();
@@ -390,9 +388,7 @@ TEST_F(FieldEffectsTest, MovingTheBoardMovesItsCells)
 
 TEST_F(FieldEffectsTest, HintRectSpansBothCellsOfTheMoveInEitherOrder)
 {
-    CellGrid grid;
-    grid.width = 9;
-    grid.height = 9;
+    CellGrid grid = GridOf(9, 9);
     grid.pos_x = 100.0f;
     grid.pos_y = 50.0f;
     grid.cell_width = 40.0f;

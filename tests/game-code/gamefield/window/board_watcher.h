@@ -268,6 +268,36 @@ private:
     int game_frames_ = 0;
 };
 
+// A play's mouse and pace: a click presses now and lets go some frames
+// later, and `wait` frames pass before the play acts again.
+struct MousePlay {
+    int wait = 0;
+
+    // A click: the press now, the release `frames` frames later.
+    void Click(const velmo::core::point2f& p, int frames = 3)
+    {
+        PushButton(true, int(p.x), int(p.y));
+        release_at_ = p;
+        release_in_ = frames;
+    }
+
+    // Lets go of a click whose time has come; false while the play waits.
+    bool Ready()
+    {
+        if (release_in_ > 0 && --release_in_ == 0)
+            PushButton(false, int(release_at_.x), int(release_at_.y));
+        if (wait > 0) {
+            --wait;
+            return false;
+        }
+        return true;
+    }
+
+private:
+    velmo::core::point2f release_at_;
+    int release_in_ = 0;
+};
+
 struct ScriptedWatcher : BoardWatcher {
     explicit ScriptedWatcher(std::shared_ptr<CGame> game) : BoardWatcher(std::move(game))
     {
@@ -279,11 +309,12 @@ struct ScriptedWatcher : BoardWatcher {
 };
 
 // Runs the game with a scripted watcher that plays `play` every frame of
-// the board until the play finishes it; the board's level must load.  Bounded by loop time, not frames:
-// an idle machine runs several hundred frames a second.  Wrap the call in
-// ASSERT_NO_FATAL_FAILURE.
+// the board until the play finishes it, on a level with `plate_layers` gold
+// plates on each plated cell; the board's level must load.  Bounded by loop
+// time, not frames: an idle machine runs several hundred frames a second.
+// Wrap the call in ASSERT_NO_FATAL_FAILURE.
 template <class Play>
-void PlayBoard(RealGameRun& run, std::shared_ptr<ScriptedWatcher>& watcher, std::shared_ptr<Play> play)
+void PlayBoard(std::shared_ptr<ScriptedWatcher>& watcher, std::shared_ptr<Play> play, int plate_layers = 1)
 {
     constexpr std::int64_t play_limit_ms = 240 * 1000;
     auto clock = std::make_shared<velmo::core::loop_timer>();
@@ -297,8 +328,11 @@ void PlayBoard(RealGameRun& run, std::shared_ptr<ScriptedWatcher>& watcher, std:
         ADD_FAILURE() << "the play did not end";
         w.finished = true;
     };
+    ScriptedWatcher::next_plate_layers = plate_layers;
+    RealGameRun run;
     run.Run(watcher);
     ScriptedWatcher::next_script = nullptr;
+    ScriptedWatcher::next_plate_layers = 1;
     ASSERT_TRUE(watcher && watcher->loaded) << "the board's level loaded";
 }
 

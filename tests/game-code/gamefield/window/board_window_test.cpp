@@ -45,9 +45,8 @@ std::pair<std::int64_t, std::int64_t> InvalidMove(CGameField& field)
 
 // The play, step by step: each step waits for the board to be idle and
 // quiet, then acts; the mouse moves and clicks through SDL.
-struct Play {
+struct Play : MousePlay {
     int step = 0;
-    int wait = 0;
     std::int64_t a = -1, b = -1;
     int selected_seen = -1;
     bool swapped_by_click = false;
@@ -65,25 +64,12 @@ struct Play {
     std::size_t moves_before = 0;
 
     void Warp(const velmo::core::point2f& p) { SDL_WarpMouseInWindow(GameWindow(), int(p.x), int(p.y)); }
-    // A click: the press now, the release a few frames later.
-    void Click(const velmo::core::point2f& p)
-    {
-        PushButton(true, int(p.x), int(p.y));
-        release_at = p;
-        release_in = 3;
-    }
-    velmo::core::point2f release_at;
-    int release_in = 0;
 
     void operator()(BoardWatcher& w)
     {
         CGameField& f = *w.field;
-        if (release_in > 0 && --release_in == 0)
-            PushButton(false, int(release_at.x), int(release_at.y));
-        if (wait > 0) {
-            --wait;
+        if (!Ready())
             return;
-        }
         const bool quiet = f.GetOpenState() == AWidget::OPENED && !f.IsFading() && f.IsIdle() && f.GetPendingSwap(0).IsEmpty();
         CChipsField& chips = f.GetModel().Chips();
         // The 3D opening: the wound-up scroll fading in, then unrolling
@@ -267,10 +253,9 @@ struct Play {
 
 TEST(BoardWindow, PlaysWithTheMouseAndOpensAndCloses)
 {
-    RealGameRun run;
     std::shared_ptr<ScriptedWatcher> watcher;
     auto play = std::make_shared<Play>();
-    ASSERT_NO_FATAL_FAILURE(PlayBoard(run, watcher, play));
+    ASSERT_NO_FATAL_FAILURE(PlayBoard(watcher, play));
 
     EXPECT_EQ(play->step, 18) << "the play reached its end";
     EXPECT_TRUE(play->scroll_seen) << "the game's window has render targets: the board unrolls from the scroll";
@@ -404,10 +389,9 @@ struct LightPlay {
 
 TEST(BoardWindow, TheLightWaveSweepsTheTilesAndTheLastPlatesGlow)
 {
-    RealGameRun run;
     std::shared_ptr<ScriptedWatcher> watcher;
     auto play = std::make_shared<LightPlay>();
-    ASSERT_NO_FATAL_FAILURE(PlayBoard(run, watcher, play));
+    ASSERT_NO_FATAL_FAILURE(PlayBoard(watcher, play));
     CTilesField::GetSettings() = TilesFieldSettings{};
 
     EXPECT_EQ(play->step, 8) << "the play reached its end";

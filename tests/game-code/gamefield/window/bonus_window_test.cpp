@@ -128,10 +128,9 @@ const std::array<Use, 9> uses = {{
     {"lastchance", 8, -1, -1, 500},
 }};
 
-struct BonusPlay {
+struct BonusPlay : MousePlay {
     std::size_t current = 0;
     int step = 0;
-    int wait = 0;
     std::uint64_t started_ms = 0;
     std::vector<Rgb> quiet_board;
     std::shared_ptr<CFlyingChip> returning;
@@ -139,18 +138,12 @@ struct BonusPlay {
     bool names_checked = false;
     std::vector<int> changed;
     std::vector<int> resting;
-    int release_in = 0;
-    velmo::core::point2f release_at;
 
     void operator()(BoardWatcher& w)
     {
         CGameField& f = *w.field;
-        if (release_in > 0 && --release_in == 0)
-            PushButton(false, int(release_at.x), int(release_at.y));
-        if (wait > 0) {
-            --wait;
+        if (!Ready())
             return;
-        }
         const bool quiet = f.GetOpenState() == AWidget::OPENED && f.IsIdle() && w.owner.flying->IsEmpty();
         const Use& use = uses[current];
         switch (step) {
@@ -194,9 +187,7 @@ struct BonusPlay {
         }
         case 2: {
             const velmo::core::point2f at = Centre(f, f.GetModel().GetGrid().Index(use.x, use.y));
-            PushButton(true, int(at.x), int(at.y));
-            release_at = at;
-            release_in = 2;
+            Click(at, 2);
             step = 3;
             return;
         }
@@ -251,17 +242,13 @@ struct BonusPlay {
 
 TEST(BonusWindow, EveryBonusPlaysOnTheBoardAndIsShot)
 {
-    RealGameRun run;
     std::shared_ptr<ScriptedWatcher> watcher;
     auto play = std::make_shared<BonusPlay>();
     // Two plates on each plated cell: how many the nine bonuses and their
     // cascades break depends on the frames' timing (about 20 of 21 single
     // plates on a loaded machine, sometimes all, which ends the level), so
     // the level keeps enough plates to be played to the last bonus.
-    ScriptedWatcher::next_plate_layers = 2;
-    PlayBoard(run, watcher, play);
-    ScriptedWatcher::next_plate_layers = 1;
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(PlayBoard(watcher, play, 2));
 
     EXPECT_TRUE(play->names_checked);
     for (const std::string& name : play->unknown_names)

@@ -52,6 +52,15 @@ using State = CMenuScene::MenuState;
 
 constexpr MenuWatcher::Options held{1.0f / 60.0f, true};
 
+// Runs the real game through its menu with `script`'s steps on the held
+// frame; wrap the call in ASSERT_NO_FATAL_FAILURE.
+void RunHeldMenuSteps(std::function<void(MenuWatcher&)> script)
+{
+    RealGameRun run;
+    std::shared_ptr<MenuWatcher> watcher;
+    RunMenuSteps(run, watcher, std::move(script), held);
+}
+
 std::vector<std::string> Profiles()
 {
     std::vector<std::string> names;
@@ -104,9 +113,7 @@ void StartAs(MenuWatcher& w, const std::string& name, std::function<void(CUser&)
 
 TEST(MenuFlows, FirstStartNamesAPlayerThenPlayLeadsThroughTheIntroAndTheEpochsToTheGame)
 {
-    RealGameRun run;
-    std::shared_ptr<MenuWatcher> watcher;
-    ASSERT_NO_FATAL_FAILURE(RunMenuSteps(run, watcher, [](MenuWatcher& w) {
+    ASSERT_NO_FATAL_FAILURE(RunHeldMenuSteps([](MenuWatcher& w) {
         // The splash music plays on into the menu until it reads silent.
         auto music = std::make_shared<velmo::core::dynamic_interface<velmo::test::FakeChannel>>(
             new velmo::test::FakeChannel(40));
@@ -193,14 +200,12 @@ TEST(MenuFlows, FirstStartNamesAPlayerThenPlayLeadsThroughTheIntroAndTheEpochsTo
             EXPECT_EQ(user_record->_game_mode, GAME_MODE_NONE);
             EXPECT_TRUE(IsOpen(w.Menu().GetBottomPanel()));
         });
-    }, held));
+    }));
 }
 
 TEST(MenuFlows, TheProfileListNeverLeavesTheMenuWithoutACurrentPlayer)
 {
-    RealGameRun run;
-    std::shared_ptr<MenuWatcher> watcher;
-    ASSERT_NO_FATAL_FAILURE(RunMenuSteps(run, watcher, [](MenuWatcher& w) {
+    ASSERT_NO_FATAL_FAILURE(RunHeldMenuSteps([](MenuWatcher& w) {
         auto list = [&w]() -> CUserSelectDialog& { return *w.Menu().GetUserSelectDialog(); };
         auto open_list = [&w] {
             w.Do("change player", [&w] { w.Menu().GetTopPanel()->SetResult(CTopMenuPanel::RESULT_CHANGE_USER); });
@@ -282,7 +287,7 @@ TEST(MenuFlows, TheProfileListNeverLeavesTheMenuWithoutACurrentPlayer)
         });
         w.WaitForState(State::STATE_MAIN);
         w.Do("chosen", [] { EXPECT_EQ(user_profiles->GetCurUser(), "ann"); });
-    }, held));
+    }));
 }
 
 void EnableModes(CUser& user)
@@ -597,9 +602,7 @@ TEST(MenuFlows, EveryWayOutLeavesWithItsResult)
          },
          -1, GAME_MODE_TOURNEY},
     };
-    RealGameRun run;
-    std::shared_ptr<MenuWatcher> watcher;
-    ASSERT_NO_FATAL_FAILURE(RunMenuSteps(run, watcher, [&](MenuWatcher& w) {
+    ASSERT_NO_FATAL_FAILURE(RunHeldMenuSteps([&](MenuWatcher& w) {
         w.Do("every way open", [&w] { w.Menu().SetLeaveCheck(nullptr); });
         for (const Case& c : cases) {
             const std::string name = c.name;
@@ -622,7 +625,7 @@ TEST(MenuFlows, EveryWayOutLeavesWithItsResult)
                 }
             });
         }
-    }, held));
+    }));
 }
 
 // A game without a game scene (as a build with scenes left out would be):
@@ -630,9 +633,7 @@ TEST(MenuFlows, EveryWayOutLeavesWithItsResult)
 // scene for every way out of the menu.
 TEST(MenuFlows, AWayToAMissingSceneStaysShut)
 {
-    RealGameRun run;
-    std::shared_ptr<MenuWatcher> watcher;
-    ASSERT_NO_FATAL_FAILURE(RunMenuSteps(run, watcher, [](MenuWatcher& w) {
+    ASSERT_NO_FATAL_FAILURE(RunHeldMenuSteps([](MenuWatcher& w) {
         w.Do("every scene there", [&w] {
             for (int result : {CMenuScene::RESULT_GAME, CMenuScene::RESULT_SHOP, CMenuScene::RESULT_CITY,
                                CMenuScene::RESULT_BEST_CITY})
@@ -669,7 +670,7 @@ TEST(MenuFlows, AWayToAMissingSceneStaysShut)
             w.Game().GetCommonDialogs()->GetEpochSelector()->SetResult(CEpochSelectorDialog::RESULT_BACK);
         });
         w.WaitForState(State::STATE_MAIN);
-    }, held));
+    }));
 }
 
 // The extras menu: its pages come and go, PLAY is refused before the
@@ -678,9 +679,7 @@ TEST(MenuFlows, AWayToAMissingSceneStaysShut)
 // menu, which is made again when it was dropped.
 TEST(MenuFlows, TheExtrasMenuComesBackWhileThePlayerIsInExtras)
 {
-    RealGameRun run;
-    std::shared_ptr<MenuWatcher> watcher;
-    ASSERT_NO_FATAL_FAILURE(RunMenuSteps(run, watcher, [](MenuWatcher& w) {
+    ASSERT_NO_FATAL_FAILURE(RunHeldMenuSteps([](MenuWatcher& w) {
         StartAs(w, "Ann");
         w.Do("extras", [&w] {
             EXPECT_FALSE(w.Menu().GetExtrasDialog()) << "made when the extras menu opens";
@@ -720,7 +719,7 @@ TEST(MenuFlows, TheExtrasMenuComesBackWhileThePlayerIsInExtras)
         w.Enter(CMenuScene::ENTRY_START);
         w.WaitForState(State::STATE_EXTRAS);
         w.Do("extras again", [&w] { EXPECT_TRUE(IsOpen(w.Menu().GetExtrasDialog())); });
-    }, held));
+    }));
 }
 
 // Back from a game in a mode, the menu of that mode fades in from black; a
@@ -743,9 +742,7 @@ TEST(MenuFlows, AGameEndsInTheMenuOfItsMode)
         {"extras", GAME_MODE_EXTRAS, State::STATE_EXTRAS,
          [](CMenuScene& menu) -> AWidget* { return menu.GetExtrasDialog().get(); }, CExtrasDialog::RESULT_BACK},
     };
-    RealGameRun run;
-    std::shared_ptr<MenuWatcher> watcher;
-    ASSERT_NO_FATAL_FAILURE(RunMenuSteps(run, watcher, [&](MenuWatcher& w) {
+    ASSERT_NO_FATAL_FAILURE(RunHeldMenuSteps([&](MenuWatcher& w) {
         for (const Case& c : cases) {
             const std::string name = c.name;
             StartAs(w, "Ann", EnableModes);
@@ -793,14 +790,12 @@ TEST(MenuFlows, AGameEndsInTheMenuOfItsMode)
                 EXPECT_TRUE(IsOpen(w.Menu().GetBottomPanel())) << name;
             });
         }
-    }, held));
+    }));
 }
 
 TEST(MenuFlows, OptionsHelpAndHintsComeAndGoFromTheMainMenu)
 {
-    RealGameRun run;
-    std::shared_ptr<MenuWatcher> watcher;
-    ASSERT_NO_FATAL_FAILURE(RunMenuSteps(run, watcher, [](MenuWatcher& w) {
+    ASSERT_NO_FATAL_FAILURE(RunHeldMenuSteps([](MenuWatcher& w) {
         StartAs(w, "Ann");
         w.Do("options", [&w] { w.Menu().GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_OPTIONS); });
         w.WaitForState(State::STATE_OPTIONS);
@@ -835,16 +830,14 @@ TEST(MenuFlows, OptionsHelpAndHintsComeAndGoFromTheMainMenu)
             EXPECT_TRUE(w.Menu().GetHintQueue().empty());
             EXPECT_FALSE(w.Menu().GetHintDialog());
         });
-    }, held));
+    }));
 }
 
 // An arrow hint points at the menu itself, which stays undimmed behind it;
 // other hints dim it.
 TEST(MenuFlows, ArrowHintsLeaveTheMenuUndimmed)
 {
-    RealGameRun run;
-    std::shared_ptr<MenuWatcher> watcher;
-    ASSERT_NO_FATAL_FAILURE(RunMenuSteps(run, watcher, [](MenuWatcher& w) {
+    ASSERT_NO_FATAL_FAILURE(RunHeldMenuSteps([](MenuWatcher& w) {
         StartAs(w, "Ann");
         struct Case {
             const char* rule; // of the shipped rules
@@ -866,15 +859,13 @@ TEST(MenuFlows, ArrowHintsLeaveTheMenuUndimmed)
             });
             w.WaitForState(State::STATE_MAIN);
         }
-    }, held));
+    }));
 }
 
 // Deleting a player from the list writes the profiles file at once.
 TEST(MenuFlows, ADeletedPlayerLeavesTheProfilesFileAtOnce)
 {
-    RealGameRun run;
-    std::shared_ptr<MenuWatcher> watcher;
-    ASSERT_NO_FATAL_FAILURE(RunMenuSteps(run, watcher, [](MenuWatcher& w) {
+    ASSERT_NO_FATAL_FAILURE(RunHeldMenuSteps([](MenuWatcher& w) {
         auto list = [&w]() -> CUserSelectDialog& { return *w.Menu().GetUserSelectDialog(); };
         const auto stored = [] {
             std::ifstream file(user_profiles->GetFilePath(), std::ios::binary);
@@ -902,7 +893,7 @@ TEST(MenuFlows, ADeletedPlayerLeavesTheProfilesFileAtOnce)
         });
         w.Do("back", [list] { list().SetResult(CUserSelectDialog::RESULT_CANCEL); });
         w.WaitForState(State::STATE_MAIN);
-    }, held));
+    }));
 }
 
 } // namespace

@@ -294,6 +294,18 @@ protected:
         user_record->SetHasPlan("a3");
     }
 
+    // Comes from a level with a1's plan and 25 gold, and buys a1 (20 gold)
+    // from the panel.
+    void BuyA1FromThePanel()
+    {
+        user_record->SetHasPlan("a1");
+        SetGold(25);
+        ASSERT_NO_FATAL_FAILURE(EnterFromLevel());
+        ASSERT_TRUE(RunToIdle());
+        PanelClick("ID_BUY_1");
+        Frame();
+    }
+
     int Gold() const { return user_record->GetValue(GV_RESOURCE_1); }
     void SetGold(int gold) { user_record->AddValue(GV_RESOURCE_1, gold - Gold()); }
 
@@ -353,12 +365,7 @@ TEST_F(ShopSceneTest, APlanIsWonThroughItsPuzzle)
 
 TEST_F(ShopSceneTest, BuildingPaysThePriceOnceAndAnUnpaidBuildIsRefused)
 {
-    user_record->SetHasPlan("a1");
-    SetGold(25);
-    EnterFromLevel();
-    ASSERT_TRUE(RunToIdle());
-    PanelClick("ID_BUY_1");
-    Frame();
+    ASSERT_NO_FATAL_FAILURE(BuyA1FromThePanel());
     EXPECT_TRUE(user_record->IsConstructionBought("a1"));
     EXPECT_EQ(Gold(), 5);
     EXPECT_EQ(scene_->GetBottomPanel()->GetSlotState(1), CBottomShopPanel::BUILT);
@@ -508,12 +515,7 @@ TEST_F(ShopSceneTest, TheNextLevelStartsFromASavedProfile)
 {
     user_record->_adv_n_completed_levels = 2;
     user_record->SetLevel(2, GAME_MODE_ADVENTURE, 0);
-    user_record->SetHasPlan("a1");
-    SetGold(25);
-    EnterFromLevel();
-    ASSERT_TRUE(RunToIdle());
-    PanelClick("ID_BUY_1");
-    Frame();
+    ASSERT_NO_FATAL_FAILURE(BuyA1FromThePanel());
     ASSERT_TRUE(user_record->IsConstructionBought("a1"));
     const int gold = Gold();
     PanelClick("ID_NEXT_LEVEL");

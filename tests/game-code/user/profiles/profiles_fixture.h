@@ -10,6 +10,8 @@
 
 #include <cstring>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace velmo::test {
 
@@ -51,6 +53,32 @@ protected:
     static void Put(std::string& bytes, std::size_t at, std::uint32_t value)
     {
         std::memcpy(&bytes[at], &value, sizeof value);
+    }
+
+    // Stores the profiles `names`, the first one current at level 9, then
+    // breaks its stored record (its class version becomes newer than the
+    // program knows) and gives the record's bytes as they now stand in the
+    // file.
+    void StoreBrokenProfile(const std::vector<std::string>& names, bytes& broken)
+    {
+        {
+            CUserProfiles& p = Open();
+            for (const std::string& name : names)
+                p.AddUser(name, false);
+            p.SetCurUser(names.front());
+            user_record->_adv_level = 9;
+            p.SaveCurProfile();
+            user_profiles.Destroy();
+        }
+        bytes file = read_file("profiles.xml");
+        const std::string text(file.begin(), file.end());
+        const std::vector<char> data = CUserProfiles(0u, "profiles.xml", {}, {}).GetProfileData(names.front());
+        const std::size_t at = text.find(std::string(data.begin(), data.end()));
+        ASSERT_NE(at, std::string::npos);
+        file[at + 6] = 120;  // the player record's class version
+        write_bytes("profiles.xml", file);
+        broken.assign(file.begin() + static_cast<std::ptrdiff_t>(at),
+                      file.begin() + static_cast<std::ptrdiff_t>(at + data.size()));
     }
 };
 

@@ -163,26 +163,10 @@ TEST_F(Profiles, DamagedFilesAreSetAsideAndTheGameStartsEmpty)
 
 TEST_F(Profiles, AProfileThatDoesNotLoadKeepsItsStoredData)
 {
-    {
-        CUserProfiles& p = Open();
-        p.AddUser("A", false);
-        p.AddUser("B", false);
-        p.SetCurUser("A");
-        user_record->_adv_level = 9;
-        p.SaveCurProfile();
-        user_profiles.Destroy();
-    }
     // A's data breaks: a newer record version than the program knows.
-    bytes file = read_file("profiles.xml");
-    const std::string text(file.begin(), file.end());
-    CUserProfiles reader(0u, "profiles.xml", {}, {});
-    std::vector<char> data = reader.GetProfileData("A");
-    const std::size_t at = text.find(std::string(data.begin(), data.end()));
-    ASSERT_NE(at, std::string::npos);
-    file[at + 6] = 120;  // the player record's class version
-    write_bytes("profiles.xml", file);
-    const std::vector<char> broken(file.begin() + static_cast<std::ptrdiff_t>(at),
-                                   file.begin() + static_cast<std::ptrdiff_t>(at + data.size()));
+    bytes record;
+    ASSERT_NO_FATAL_FAILURE(StoreBrokenProfile({"A", "B"}, record));
+    const std::vector<char> broken(record.begin(), record.end());
 
     user_record.Create();
     CUserProfiles& p = Open();
@@ -255,23 +239,8 @@ TEST_F(Profiles, AListThatEndsEarlyOrLeavesBytesIsSetAsideAndSaid)
 // and the player is told once where the copy is.
 TEST_F(Profiles, AProfileThatDoesNotLoadIsCopiedAsideAndSaid)
 {
-    {
-        CUserProfiles& p = Open();
-        p.AddUser("A", false);
-        p.SetCurUser("A");
-        user_record->_adv_level = 9;
-        p.SaveCurProfile();
-        user_profiles.Destroy();
-    }
-    bytes file = read_file("profiles.xml");
-    const std::string text(file.begin(), file.end());
-    const std::vector<char> data = CUserProfiles(0u, "profiles.xml", {}, {}).GetProfileData("A");
-    const std::size_t at = text.find(std::string(data.begin(), data.end()));
-    ASSERT_NE(at, std::string::npos);
-    file[at + 6] = 120;  // the player record's class version: newer than the program knows
-    write_bytes("profiles.xml", file);
-    const bytes broken(file.begin() + static_cast<std::ptrdiff_t>(at),
-                       file.begin() + static_cast<std::ptrdiff_t>(at + data.size()));
+    bytes broken;
+    ASSERT_NO_FATAL_FAILURE(StoreBrokenProfile({"A"}, broken));
 
     for (int start = 0; start < 2; ++start) {
         SCOPED_TRACE("start " + std::to_string(start));
