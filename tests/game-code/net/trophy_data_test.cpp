@@ -4,8 +4,12 @@
 #include "net/hash_password.h"
 #include "net/trophy_data.h"
 
+#include "temp_folder.h"
+
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <memory>
 #include <stdexcept>
 
 namespace velmo::test {
@@ -54,10 +58,24 @@ TEST(TrophyDataTest, HeadAndEachAttributeAreCutTo8191Characters)
     EXPECT_EQ(" param3=\"x\"/></DATA>", document.substr(ids));
 }
 
+// The time zone `zone` while it lives; the zone before it afterwards, even
+// when the test ends early.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* zone) : env_(std::make_unique<ScopedEnv>("TZ", zone)) { tzset(); }
+    ~ScopedTimeZone()
+    {
+        env_.reset();
+        tzset();
+    }
+
+private:
+    std::unique_ptr<ScopedEnv> env_;
+};
+
 TEST(TrophyDataTest, DateIsWrittenInUtc)
 {
-    setenv("TZ", "Pacific/Kiritimati", 1); // fourteen hours ahead: a local date would differ
-    tzset();
+    const ScopedTimeZone zone("Pacific/Kiritimati"); // fourteen hours ahead: a local date would differ
     struct Case {
         std::int64_t time;
         const char* text;
@@ -75,8 +93,6 @@ TEST(TrophyDataTest, DateIsWrittenInUtc)
         ASSERT_EQ(1u, data.Trophies().size());
         EXPECT_EQ((std::vector<std::string>{"t", "", "", c.text, "", ""}), data.Trophies()[0]);
     }
-    unsetenv("TZ");
-    tzset();
 }
 
 TEST(TrophyDataTest, CostMustStartWithAnInteger)
