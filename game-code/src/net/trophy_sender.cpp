@@ -140,10 +140,11 @@ ReplyState ReadHttpReply(const std::string& raw, bool closed, int& status, std::
     const std::size_t head_end = raw.find("\r\n\r\n");
     if (head_end == std::string::npos)
         return waiting;
+    // The status is the number after the version on the first line.
     static const std::string version = "HTTP/";
     std::size_t i = raw.find(' ');
     std::size_t code = 0;
-    if (raw.compare(0, version.size(), version) != 0 || i > head_end || !ReadNumber(raw, ++i, 10, 999, code))
+    if (raw.compare(0, version.size(), version) != 0 || i > raw.find("\r\n") || !ReadNumber(raw, ++i, 10, 999, code))
         return ReplyState::Broken;
     status = static_cast<int>(code);
 

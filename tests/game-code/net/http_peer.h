@@ -35,6 +35,7 @@ public:
         Drip,       // the reply one byte at a time, 50 bytes a second
         EarlyClose, // the head and half the announced body, then the close
         HeadClose,  // the status line and part of a field, then the close
+        Raw,        // the body as the whole reply, head and all, then the close
         HugeHead,   // a head whose one field never ends
     };
 
@@ -177,6 +178,9 @@ private:
             return;
         case Manner::HeadClose:
             SendAll(connection, status_line + "Content-Len");
+            return;
+        case Manner::Raw:
+            SendAll(connection, reply.body);
             return;
         case Manner::Endless:
             if (SendAll(connection, status_line + "\r\n"))

@@ -138,6 +138,34 @@ TEST_F(TrophySenderTest, ChunkedAndUnsizedRepliesAreRead)
     }
 }
 
+TEST_F(TrophySenderTest, MalformedHttpRepliesAreSystemErrors)
+{
+    const std::string answer = "x\nCODE=0&URL=a";
+    const std::string malformed[] = {
+        // The status comes from the status line alone, never from a field.
+        "HTTP/1.1\r\nX-Code: 200\r\n\r\n" + answer,
+        "ICY 200 OK\r\n\r\n" + answer,
+        "HTTP/1.1 2OO OK\r\n\r\n" + answer,
+        "HTTP/1.1 200 OK\r\nContent-Length: 99999\r\n\r\n" + answer,
+        "HTTP/1.1 200 OK\r\nContent-Length: many\r\n\r\n" + answer,
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n" + answer + "\r\n0\r\n\r\n",
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n" + answer + "\r\n0\r\n\r\n",
+    };
+    HttpPeer peer({});
+    net::TrophySender sender;
+    for (const std::string& reply : malformed) {
+        peer.SetReply({0, reply, HttpPeer::Manner::Raw});
+        sender.Send(Submission(), Server(peer.Port()), nullptr, reply_timeout);
+        EXPECT_EQ(static_cast<int>(net::TrophySendResult::SystemError), WaitForResult(sender)) << reply;
+        EXPECT_EQ("", sender.ReplyAddress()) << reply;
+    }
+    // The same answer in a well-formed reply is read.
+    peer.SetReply({0, "HTTP/1.0 200 OK\r\n\r\n" + answer, HttpPeer::Manner::Raw});
+    sender.Send(Submission(), Server(peer.Port()), nullptr, reply_timeout);
+    EXPECT_EQ(0, WaitForResult(sender));
+    EXPECT_EQ("a", sender.ReplyAddress());
+}
+
 TEST_F(TrophySenderTest, RequestIsAnEncodedPost)
 {
     HttpPeer peer({200, "x\nCODE=0&URL="});
