@@ -7,7 +7,9 @@
 // Goals: at most 1.5x the bare window in the menu and the city, 2x in a level.
 // Counters per screen: `<screen>_cores` (processor seconds per second),
 // `<screen>_fps`, `<screen>_drawn_fps` (frames drawn; the others repeated the
-// screen and were only probed), `<screen>_bare_cores` and `<screen>_ratio`.
+// screen and were only probed), `<screen>_patched_fps` (of the frames drawn,
+// those drawn and shown only where they changed), `<screen>_bare_cores` and
+// `<screen>_ratio`.
 // Needs a display and the built package (the program stands beside it): run
 // xvfb-run -a -s '-screen 0 1024x768x24' build/game-code/bench_screens
 // (BENCH_SCREENS=menu,city measures only the screens named).
@@ -169,7 +171,6 @@ double BareWindowCores(double fps, double seconds)
     const double cpu = ProcessSeconds();
     const auto start = std::chrono::steady_clock::now();
     auto due = start;
-    int frames_done = 0;
     while (std::chrono::steady_clock::now() - start < std::chrono::duration<double>(seconds)) {
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
@@ -177,13 +178,11 @@ double BareWindowCores(double fps, double seconds)
         glClearColor(0.1f, 0.2f, 0.3f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         SDL_GL_SwapWindow(window);
-        ++frames_done;
         due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
         std::this_thread::sleep_until(due);
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cores = (ProcessSeconds() - cpu) / wall;
-    std::fprintf(stderr, "bare: %d frames in %.2f s at %.0f fps asked, %.3f cores\n", frames_done, wall, fps, cores);
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     return cores;
