@@ -7,7 +7,9 @@
 // Goals: at most 1.5x the bare window in the menu and the city, 2x in a level.
 // Counters per screen: `<screen>_cores` (processor seconds per second),
 // `<screen>_fps`, `<screen>_drawn_fps` (frames drawn; the others repeated the
-// screen and were only probed), `<screen>_bare_cores` and `<screen>_ratio`.
+// screen and were only probed), `<screen>_patched_fps` (of the frames drawn,
+// those drawn and shown only where they changed), `<screen>_bare_cores` and
+// `<screen>_ratio`.
 // Needs a display and the built package (the program stands beside it): run
 // xvfb-run -a -s '-screen 0 1024x768x24' build/game-code/bench_screens
 // (BENCH_SCREENS=menu,city measures only the screens named).
@@ -69,6 +71,7 @@ struct Screen {
     double fps = 0;
     double bare_cores = 0;
     double drawn_fps = 0; // frames drawn, the rest repeated the screen
+    double patched_fps = 0; // of those, frames drawn only where they changed
     unsigned long draw_calls = 0; // per drawn frame
 };
 
@@ -110,6 +113,7 @@ public:
             wall_ = WallSeconds();
             frame_ = velmo::engine_loop->GetFrame();
             presented_ = Graphics()->GetPresentedFrames();
+            patched_ = Graphics()->GetPatchedFrames();
             draws_ = Graphics()->GetDrawCalls();
         } else if (measuring_ && since_ >= settle_seconds + measure_seconds) {
             const double wall = WallSeconds() - wall_;
@@ -117,6 +121,7 @@ public:
             screen.fps = static_cast<double>(velmo::engine_loop->GetFrame() - frame_) / wall;
             const unsigned long presented = Graphics()->GetPresentedFrames() - presented_;
             screen.drawn_fps = static_cast<double>(presented) / wall;
+            screen.patched_fps = static_cast<double>(Graphics()->GetPatchedFrames() - patched_) / wall;
             screen.draw_calls = presented != 0 ? (Graphics()->GetDrawCalls() - draws_) / presented : 0;
             measuring_ = entered_ = false;
             ++next_;
@@ -142,7 +147,7 @@ private:
     float since_ = 0;
     double cpu_ = 0, wall_ = 0;
     std::uint64_t frame_ = 0;
-    unsigned long presented_ = 0, draws_ = 0;
+    unsigned long presented_ = 0, patched_ = 0, draws_ = 0;
 };
 
 // Processor seconds per second of a bare window of the game's size that
@@ -228,7 +233,7 @@ void BM_ScreenCpu(benchmark::State& state)
             screen.bare_cores = screen.fps > 0 ? BareWindowCores(screen.fps, measure_seconds) : 0;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
-    std::printf("screen   cores   fps  drawn fps  draws/frame  bare cores  ratio\n");
+    std::printf("screen   cores   fps  drawn fps  patched fps  draws/frame  bare cores  ratio\n");
     for (const Screen& screen : screens) {
         const double ratio = screen.bare_cores > 0 ? screen.cores / screen.bare_cores : 0;
         const std::string name = screen.name;
@@ -237,8 +242,9 @@ void BM_ScreenCpu(benchmark::State& state)
         state.counters[name + "_bare_cores"] = screen.bare_cores;
         state.counters[name + "_ratio"] = ratio;
         state.counters[name + "_drawn_fps"] = screen.drawn_fps;
-        std::printf("%-8s %6.3f %6.1f %9.1f %12lu %11.3f %6.2f\n", screen.name, screen.cores, screen.fps,
-                    screen.drawn_fps, screen.draw_calls, screen.bare_cores, ratio);
+        state.counters[name + "_patched_fps"] = screen.patched_fps;
+        std::printf("%-8s %6.3f %6.1f %9.1f %12.1f %12lu %11.3f %6.2f\n", screen.name, screen.cores, screen.fps,
+                    screen.drawn_fps, screen.patched_fps, screen.draw_calls, screen.bare_cores, ratio);
     }
 }
 BENCHMARK(BM_ScreenCpu)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);

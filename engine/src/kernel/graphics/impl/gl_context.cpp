@@ -15,6 +15,69 @@ constexpr unsigned kDefaultVideoMemoryMb = 256;
 // GLX_MESA_query_renderer's attribute for the video memory in megabytes.
 constexpr int kGlxRendererVideoMemoryMesa = 0x8187;
 
+// Whether a space-separated list of extensions names `extension` whole (not
+// as the start of a longer name).
+bool NamesExtension(const char* names, const char* extension)
+{
+    const std::size_t length = std::strlen(extension);
+    if (length == 0)
+        return false;
+    for (const char* at = std::strstr(names, extension); at != nullptr; at = std::strstr(at + 1, extension)) {
+        const bool starts = at == names || at[-1] == ' ';
+        const bool ends = at[length] == '\0' || at[length] == ' ';
+        if (starts && ends)
+            return true;
+    }
+    return false;
+}
+
+// GLX 1.3's screen of a context.
+constexpr int kGlxScreen = 0x800C;
+
+// GLX_MESA_copy_sub_buffer, resolved once per context: null where the window
+// system is not X11 or lacks the extension.
+struct SubBufferCopy {
+    using Pointer = void*;
+    Pointer (*current_display)() = nullptr;
+    unsigned long (*current_drawable)() = nullptr;
+    void (*copy)(Pointer display, unsigned long drawable, int x, int y, int width, int height) = nullptr;
+};
+
+SubBufferCopy ResolveSubBufferCopy()
+{
+    SubBufferCopy found;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "x11") != 0)
+        return found;
+    using Pointer = SubBufferCopy::Pointer;
+    auto current_display = reinterpret_cast<Pointer (*)()>(SDL_GL_GetProcAddress("glXGetCurrentDisplay"));
+    auto current_context = reinterpret_cast<Pointer (*)()>(SDL_GL_GetProcAddress("glXGetCurrentContext"));
+    auto query_context =
+        reinterpret_cast<int (*)(Pointer, Pointer, int, int*)>(SDL_GL_GetProcAddress("glXQueryContext"));
+    auto extensions =
+        reinterpret_cast<const char* (*)(Pointer, int)>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
+    if (current_display == nullptr || current_context == nullptr || query_context == nullptr ||
+        extensions == nullptr)
+        return found;
+    Pointer display = current_display();
+    Pointer context = current_context();
+    int screen = 0;
+    if (display == nullptr || context == nullptr || query_context(display, context, kGlxScreen, &screen) != 0)
+        return found;
+    const char* names = extensions(display, screen);
+    if (names == nullptr || !NamesExtension(names, "GLX_MESA_copy_sub_buffer"))
+        return found;
+    found.current_display = current_display;
+    found.current_drawable = reinterpret_cast<unsigned long (*)()>(SDL_GL_GetProcAddress("glXGetCurrentDrawable"));
+    found.copy = reinterpret_cast<void (*)(Pointer, unsigned long, int, int, int, int)>(
+        SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+    if (found.current_drawable == nullptr || found.copy == nullptr)
+        found = SubBufferCopy();
+    return found;
+}
+
+SubBufferCopy sub_buffer_copy;
+
 } // namespace
 
 GlContext CreateGlContext(SDL_Window* window, bool depth)
@@ -44,11 +107,13 @@ GlContext CreateGlContext(SDL_Window* window, bool depth)
     // either (a virtual display) leaves the run loop's own pacing alone.
     if (SDL_GL_SetSwapInterval(-1) != 0)
         SDL_GL_SetSwapInterval(1);
+    sub_buffer_copy = ResolveSubBufferCopy();
     return context;
 }
 
 void DestroyGlContext(GlContext context)
 {
+    sub_buffer_copy = SubBufferCopy();
     if (context != nullptr)
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
 }
@@ -57,6 +122,25 @@ void FlushGlContext(SDL_Window* window)
 {
     if (window != nullptr)
         SDL_GL_SwapWindow(window);
+}
+
+bool CanShowPart()
+{
+    return sub_buffer_copy.copy != nullptr;
+}
+
+bool ShowPart(int x, int y, int width, int height)
+{
+    const SubBufferCopy& found = sub_buffer_copy;
+    if (found.copy == nullptr)
+        return false;
+    SubBufferCopy::Pointer display = found.current_display();
+    const unsigned long drawable = found.current_drawable();
+    if (display == nullptr || drawable == 0)
+        return false;
+    if (width > 0 && height > 0)
+        found.copy(display, drawable, x, y, width, height);
+    return true;
 }
 
 unsigned GetVideoMemoryMb()
@@ -72,7 +156,7 @@ unsigned GetVideoMemoryMb()
 bool HasGlExtension(const char* extension)
 {
     const auto* text = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    return text != nullptr && extension != nullptr && std::strstr(text, extension) != nullptr;
+    return text != nullptr && extension != nullptr && NamesExtension(text, extension);
 }
 
 void* GetGlProcAddress(const char* name)

@@ -15,6 +15,13 @@ void DestroyGlContext(GlContext context);
 // Shows the back buffer.
 void FlushGlContext(SDL_Window* window);
 
+// Showing a part of the back buffer without swapping (GLX_MESA_copy_sub_buffer):
+// the back buffer keeps what was drawn.  Whether the window can, and the
+// copy of the part (x, y from the bottom left, in pixels); false when it
+// cannot.  It flushes drawing first and does not wait for the display.
+bool CanShowPart();
+bool ShowPart(int x, int y, int width, int height);
+
 // Video memory in megabytes from GLX_MESA_query_renderer, or a fixed guess
 // when the driver does not answer.
 unsigned GetVideoMemoryMb();

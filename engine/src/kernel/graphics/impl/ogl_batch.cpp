@@ -252,15 +252,20 @@ void COglGraphics::Flush(bool final)
             program = batch_opaque_white_ && made.textured != 0 ? made.textured : made.modulated;
         }
         if (screen_scene_) {
-            Note(batch_kind_);
-            Note(count);
-            Note(texture_.get());
-            Note(current_index_);
-            Note(program);
-            Note(world_transform_);
-            Note(viewport_);
-            Note(screen_transform_);
-            Note(base, static_cast<std::size_t>(batch_cursor_ - batch_base_) * sizeof(Vertex));
+            std::uint64_t setting = Mix(kHashStart, batch_kind_);
+            setting = Mix(setting, texture_.get());
+            setting = Mix(setting, current_index_);
+            setting = Mix(setting, program);
+            setting = Mix(setting, world_transform_);
+            setting = Mix(setting, viewport_);
+            setting = Mix(setting, *screen_transform_);
+            if (batch_kind_ == kQuads) {
+                KeepQuadBatch(setting, batch_base_, batch_cursor_);
+            } else {
+                std::uint64_t key = Mix(setting, count);
+                key = MixBytes(key, base, static_cast<std::size_t>(batch_cursor_ - batch_base_) * sizeof(Vertex));
+                KeepBatch(key, BoxOf(batch_base_, batch_cursor_));
+            }
         }
         if (!probing_)
             DrawBatch(base, count, program);
@@ -442,9 +447,10 @@ void COglGraphics::RenderVertexArray(const VertexArray& array)
     if (batch_base_ == nullptr)
         return;
     if (screen_scene_) {
-        // Buffers the signature cannot follow: such a frame is always new.
+        // Buffers the signature cannot follow: such a frame is always new,
+        // and drawn whole.
         probe_unknown_ = true;
-        Note(draw_calls_);
+        KeepBatch(Mix(kHashStart, ++unbounded_draws_), WindowBox());
     }
     if (!vertex_array_mode_) {
         FlushIfAny();

@@ -13,6 +13,8 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -194,26 +196,145 @@ int COglGraphics::OnWindowEvent(void* graphics, SDL_Event* event)
 
 void COglGraphics::Note(const void* bytes, std::size_t size)
 {
-    // FNV-style mixing a word at a time: a frame's vertices are hashed each
-    // frame, so this must cost little beside drawing them.
-    constexpr std::uint64_t prime = 0x100000001b3ull;
-    std::uint64_t h = frame_signature_;
-    const auto* p = static_cast<const unsigned char*>(bytes);
-    for (; size >= 8; size -= 8, p += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, p, 8);
-        h = (h ^ word) * prime;
+    frame_signature_ = MixBytes(frame_signature_, bytes, size);
+}
+
+void COglGraphics::KeepBatch(std::uint64_t key, const PixelBox& box)
+{
+    Note(key);
+    scene_batches_.batches.push_back({key, box});
+}
+
+void COglGraphics::KeepQuadBatch(std::uint64_t setting, const Vertex* first, const Vertex* end)
+{
+    DrawnBatch batch;
+    batch.setting = setting;
+    batch.first_part = static_cast<std::uint32_t>(scene_batches_.parts.size());
+    std::uint64_t key = setting;
+    for (const Vertex* quad = first; quad + 4 <= end; quad += 4) {
+        const DrawnBatch part{MixBytes(kHashStart, quad, 4 * sizeof(Vertex)), BoxOf(quad, quad + 4)};
+        key = Mix(key, part.key);
+        batch.box = Union(batch.box, part.box);
+        scene_batches_.parts.push_back(part);
     }
-    for (; size > 0; --size, ++p)
-        h = (h ^ *p) * prime;
-    frame_signature_ = h;
+    batch.parts = static_cast<std::uint32_t>(scene_batches_.parts.size()) - batch.first_part;
+    batch.key = key;
+    Note(key);
+    scene_batches_.batches.push_back(batch);
+}
+
+PixelBox COglGraphics::WindowBox() const
+{
+    return window_box_;
+}
+
+PixelBox COglGraphics::BoxOf(const Vertex* first, const Vertex* end) const
+{
+    const PixelBox window = WindowBox();
+    // Own matrices or a viewport of its own: not followed here.
+    const bool whole_viewport = viewport_[0] == 0 && viewport_[1] == 0 && viewport_[2] == world_width_ &&
+                                viewport_[3] == world_height_;
+    if (matrix_set_ || !whole_viewport || first == end)
+        return window;
+    float left = first->x, top = first->y, right = left, bottom = top;
+    for (const Vertex* v = first + 1; v < end; ++v) {
+        left = std::min(left, v->x);
+        right = std::max(right, v->x);
+        top = std::min(top, v->y);
+        bottom = std::max(bottom, v->y);
+    }
+    // The world transform: scale and turn about the centre, then move.
+    const WorldTransform& t = world_transform_;
+    const float cosine = t.angle == 0.0f ? 1.0f : std::cos(-t.angle);
+    const float sine = t.angle == 0.0f ? 0.0f : std::sin(-t.angle);
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool first_corner = true;
+    for (const float x : {left, right})
+        for (const float y : {top, bottom}) {
+            const float sx = (x - t.center_x) * t.scale_x, sy = (y - t.center_y) * t.scale_y;
+            const core::point2<float> world(t.center_x + t.offset_x + sx * cosine - sy * sine,
+                                            t.center_y + t.offset_y + sx * sine + sy * cosine);
+            const core::point2<float> p = kernel_impl::WorldToScreen(*screen_transform_, window.right,
+                                                                     window.bottom, world_width_, world_height_, world);
+            x0 = first_corner ? p.x : std::min(x0, p.x);
+            x1 = first_corner ? p.x : std::max(x1, p.x);
+            y0 = first_corner ? p.y : std::min(y0, p.y);
+            y1 = first_corner ? p.y : std::max(y1, p.y);
+            first_corner = false;
+        }
+    if (!(x0 == x0 && y0 == y0 && x1 == x1 && y1 == y1)) // not a number
+        return window;
+    // Two pixels more each way: lines have width, filtering reaches past
+    // the edge texel, and rounding may go either way.
+    constexpr float margin = 2.0f;
+    const float limit = 1e6f;
+    const PixelBox box{static_cast<int>(std::floor(std::max(x0 - margin, -limit))),
+                       static_cast<int>(std::floor(std::max(y0 - margin, -limit))),
+                       static_cast<int>(std::ceil(std::min(x1 + margin, limit))),
+                       static_cast<int>(std::ceil(std::min(y1 + margin, limit)))};
+    return Clip(box, window);
+}
+
+void COglGraphics::BeginPatch()
+{
+    patching_ = false;
+    if (!probed_ || !patching_allowed_ || force_redraw_ || !back_holds_shown_)
+        return;
+    const PixelBox window = WindowBox();
+    const PixelBox patch = Clip(FrameDamage(shown_batches_, probed_batches_), window);
+    if (!IsSmallChange(patch, window))
+        return;
+    patching_ = true;
+    patch_ = patch;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(patch.left, window.bottom - patch.bottom, patch.right - patch.left, patch.bottom - patch.top);
+}
+
+void COglGraphics::PresentScreen()
+{
+    const PixelBox window = WindowBox();
+    if (patching_) {
+        glDisable(GL_SCISSOR_TEST);
+        patching_ = false;
+        ++patched_frames_;
+        ShowPart(patch_.left, window.bottom - patch_.bottom, patch_.right - patch_.left, patch_.bottom - patch_.top);
+        // The scene drew other than its probe: what it drew outside the
+        // patch is in neither buffer, so the next frame is drawn whole.
+        const bool as_probed = scene_batches_ == probed_batches_;
+        back_holds_shown_ = as_probed;
+        last_change_small_ = as_probed;
+    } else {
+        // While the screen changes little, frames are shown by copying the
+        // back buffer, which then keeps the frame to patch the next one on;
+        // a swap leaves it undefined.
+        last_change_small_ = kept_shown_ && IsSmallChange(FrameDamage(shown_batches_, scene_batches_), window);
+        back_holds_shown_ = last_change_small_ && patching_allowed_ && CanShowPart() &&
+                            ShowPart(0, 0, window.right, window.bottom);
+        if (!back_holds_shown_)
+            FlushGlContext(window_);
+    }
+    probed_ = false;
+    std::swap(shown_batches_, scene_batches_);
+    scene_batches_.Clear();
+    kept_shown_ = true;
+}
+
+bool COglGraphics::IsSmallChange(const PixelBox& change, const PixelBox& window)
+{
+    return change.Area() * 2 <= window.Area();
 }
 
 bool COglGraphics::BeginProbe()
 {
-    // Three frames the same: both buffers of the window hold that picture.
-    constexpr unsigned frames_before_probing = 2;
-    if (!initialised_ || in_scene_ || force_redraw_ || same_frames_ < frames_before_probing)
+    // Three frames the same: both buffers of the window hold that picture,
+    // so a fourth like them need not be drawn.  After a small change the
+    // probe also tells where the next frame differs, to draw only there.
+    constexpr unsigned frames_before_repeating = 2;
+    if (!initialised_ || in_scene_ || force_redraw_)
+        return false;
+    may_repeat_ = same_frames_ >= frames_before_repeating;
+    const bool may_patch = patching_allowed_ && back_holds_shown_ && last_change_small_;
+    if (!may_repeat_ && !may_patch)
         return false;
     probing_ = true;
     probe_unknown_ = false;
@@ -226,11 +347,14 @@ bool COglGraphics::EndProbe()
         return false;
     probing_ = false;
     const bool same = !probe_unknown_ && !force_redraw_ && frame_signature_ == shown_signature_;
-    if (same)
-        ++repeated_frames_;
-    else
+    if (!same)
         same_frames_ = 0;
-    return same;
+    if (same && may_repeat_) {
+        ++repeated_frames_;
+        probed_ = false;
+        return true;
+    }
+    return false;
 }
 
 void COglGraphics::ForceRedraw()
@@ -365,10 +489,16 @@ void COglGraphics::BeginScene(const core::dynamic_interface<ITarget>& target)
     }
     matrix_set_ = false;
     screen_scene_ = ogl_target_ == nullptr;
-    if (screen_scene_)
-        frame_signature_ = 0xcbf29ce484222325ull;
-    else
+    if (screen_scene_) {
+        frame_signature_ = kHashStart;
+        scene_batches_.Clear();
+        int width = world_width_, height = world_height_;
+        if (window_ != nullptr)
+            SDL_GL_GetDrawableSize(window_, &width, &height);
+        window_box_ = {0, 0, width, height};
+    } else {
         NoteTextureChange();
+    }
     if (ogl_target_ != nullptr)
         ogl_target_->Bind();
     // Every scene starts with texturing off, whatever the last one drew with:
@@ -380,6 +510,8 @@ void COglGraphics::BeginScene(const core::dynamic_interface<ITarget>& target)
     Apply2dProjection();
     ApplyModelView();
 
+    if (screen_scene_ && !probing_)
+        BeginPatch();
     batch_base_ = batch_cursor_ = static_cast<Vertex*>(batch_vertices_->Lock(0));
 }
 
@@ -387,10 +519,8 @@ void COglGraphics::Clear(unsigned color, unsigned flags)
 {
     if (!initialised_)
         return;
-    if (screen_scene_) {
-        Note(color);
-        Note(flags);
-    }
+    if (screen_scene_)
+        KeepBatch(Mix(Mix(kHashStart, color), flags), WindowBox());
     if (probing_)
         return;
     const bool depth = ogl_target_ != nullptr ? ogl_target_->HasDepth() : use_depth_buffer_;
@@ -418,13 +548,18 @@ void COglGraphics::EndScene()
     if (ogl_target_ != nullptr) {
         ogl_target_->Unbind();
     } else {
-        Note(TextureChanges());
-        if (!probing_) {
-            FlushGlContext(window_);
-            ++presented_frames_;
-            same_frames_ = !force_redraw_ && frame_signature_ == shown_signature_ ? same_frames_ + 1 : 0;
-            shown_signature_ = frame_signature_;
+        // A texture drawn from changed its pixels: the whole window may differ.
+        KeepBatch(TextureChanges(), WindowBox());
+        if (probing_) {
+            std::swap(probed_batches_, scene_batches_);
+            probed_ = true;
+        } else {
+            const bool forced = force_redraw_;
             force_redraw_ = false;
+            PresentScreen();
+            ++presented_frames_;
+            same_frames_ = !forced && frame_signature_ == shown_signature_ ? same_frames_ + 1 : 0;
+            shown_signature_ = frame_signature_;
         }
     }
     screen_scene_ = false;
@@ -523,10 +658,8 @@ void COglGraphics::SetMatrix(int index, const Matrix4& matrix)
     if (index < 1 || index > 3)
         return;
     FlushIfAny();
-    if (screen_scene_) {
-        Note(index);
-        Note(matrix);
-    }
+    if (screen_scene_)
+        KeepBatch(Mix(Mix(Mix(kHashStart, index), matrix), ++unbounded_draws_), WindowBox());
     matrix_set_ = true;
     Matrix4& stored = matrices_[index - 1];
     stored = matrix;

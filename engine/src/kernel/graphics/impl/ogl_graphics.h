@@ -7,6 +7,7 @@
 
 #include "core/singleton.h"
 #include "kernel/graphics/graphics_manager.h"
+#include "kernel/graphics/impl/frame_damage.h"
 #include "kernel/graphics/impl/gl_context.h"
 #include "kernel/graphics/impl/ogl_target.h"
 #include "kernel/graphics/impl/screen_transform.h"
@@ -125,6 +126,14 @@ public:
     // (not drawn), since creation.
     unsigned long GetPresentedFrames() const { return presented_frames_; }
     unsigned long GetRepeatedFrames() const { return repeated_frames_; }
+    // Of the presented frames, those drawn only where they differ from the
+    // frame the window's back buffer held (the rest of the window kept).
+    unsigned long GetPatchedFrames() const { return patched_frames_; }
+    // Whether changed frames may be patched so.  It takes a window that can
+    // show part of its back buffer (GLX_MESA_copy_sub_buffer) and a loop that
+    // probes frames before drawing them (frames paced to the display); on by
+    // default.
+    void AllowPatching(bool allow) { patching_allowed_ = allow; }
     // OpenGL draw calls made since creation.
     unsigned long GetDrawCalls() const { return draw_calls_; }
     // Those of them the batch program drew, and whether the driver made it.
@@ -154,6 +163,24 @@ private:
     {
         Note(&value, sizeof value);
     }
+    // Keeps one batch of the screen scene: the key of what decides its
+    // pixels, and the window pixels it may touch.
+    void KeepBatch(std::uint64_t key, const PixelBox& box);
+    // Keeps the batch of quads in hand with each quad as a part.
+    void KeepQuadBatch(std::uint64_t setting, const Vertex* first, const Vertex* end);
+    // The window, and the window pixels vertices may touch under the current
+    // transforms (the whole window where they cannot be bounded).
+    PixelBox WindowBox() const;
+    PixelBox BoxOf(const Vertex* first, const Vertex* end) const;
+    // Before a screen scene is drawn: limits drawing to what changed from the
+    // frame the back buffer holds, when the scene was probed and that is small.
+    void BeginPatch();
+    // After the screen scene: shows it (the patch, the whole back buffer or a
+    // swap) and keeps its batches as the frame shown.
+    void PresentScreen();
+    // At most half the window: drawn as a patch, and after such a change the
+    // next frame is probed to find its patch.
+    static bool IsSmallChange(const PixelBox& change, const PixelBox& window);
     static bool OnClose();
     // Restores the current texture's binding after a resource operation that
     // bound another texture.
@@ -277,6 +304,29 @@ private:
     bool force_redraw_ = true;
     unsigned long presented_frames_ = 0;
     unsigned long repeated_frames_ = 0;
+    // The batches of the screen scene in hand, of the probe of the frame in
+    // hand (`probed_` when it was probed) and of the frame shown
+    // (`kept_shown_` once there is one).  After a small change the frame is
+    // shown by copying the back buffer, which keeps it whole
+    // (`back_holds_shown_`); the next frame is probed and drawn only inside
+    // its change (`patch_`, scissored), and only that part is copied.
+    DrawnFrame scene_batches_;
+    DrawnFrame probed_batches_;
+    DrawnFrame shown_batches_;
+    PixelBox window_box_;
+    bool kept_shown_ = false;
+    bool probed_ = false;
+    // Whether the probe in hand may let its frame go undrawn.
+    bool may_repeat_ = false;
+    bool patching_allowed_ = true;
+    bool last_change_small_ = false;
+    bool back_holds_shown_ = false;
+    bool patching_ = false;
+    PixelBox patch_;
+    unsigned long patched_frames_ = 0;
+    // Counts drawing the batches cannot bound (vertex arrays, own matrices):
+    // its key never repeats, so its frame is drawn whole.
+    std::uint64_t unbounded_draws_ = 0;
     unsigned long draw_calls_ = 0;
     unsigned long program_draws_ = 0;
 
