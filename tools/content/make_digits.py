@@ -67,6 +67,9 @@ def coverage(font, digit, size, stroke):
 
 
 def picture(font, digit, size, outline, offset, blur):
+    """One digit, size x size RGBA: the core white (a little darker towards
+    its foot), the outline `outline` pixels wide near black, the shadow
+    black, `offset` down and right and blurred by `blur`."""
     big = size * SCALE
     core = coverage(font, digit, big, 0)
     body = coverage(font, digit, big, outline * SCALE)

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,24 @@ TEST(DigitsGenerator, SameBytesEveryRunAndAsTheBuild)
 {
     const auto tree = SameBytesEveryRun("make_digits.py", "digits");
     EXPECT_EQ(tree.size(), 20u) << "ten digits in two sizes";
+}
+
+// Without the bold face in the fonts' recipe the run stops, names the face
+// and leaves no stamp, so the build tries again.
+TEST(DigitsGenerator, AMissingFaceStopsTheRun)
+{
+    std::string recipe = ReadWholeFile(VELMO_CONTENT_DIR "/Recipes/fonts.xml");
+    const std::string face = R"(<Face name="sans_bold" file="DejaVuSans-Bold.ttf"/>)";
+    const std::size_t at = recipe.find(face);
+    ASSERT_NE(at, std::string::npos);
+    recipe.erase(at, face.size());
+    TempFolder content;
+    fs::create_directories(content / "Recipes");
+    std::ofstream(content / "Recipes/fonts.xml") << recipe;
+    const RunResult run = run_generator("make_digits.py", content.Path(), content / "out");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("sans_bold"), std::string::npos) << run.errors;
+    EXPECT_FALSE(fs::exists(content / "out.stamp"));
 }
 
 } // namespace
