@@ -132,6 +132,18 @@ def write_text(path, text):
         file.write(text)
 
 
+def generator_modules():
+    """The running generator's script and the files of every module of this
+    folder it has imported, at any depth."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    found = {os.path.abspath(sys.argv[0])}
+    for module in list(sys.modules.values()):
+        path = getattr(module, '__file__', None)
+        if path and os.path.dirname(os.path.abspath(path)) == here:
+            found.add(os.path.abspath(path))
+    return found
+
+
 class Outputs:
     """A generator's output folder, owned whole: emptied first, so nothing a
     former recipe made survives into the package.  The stamp is written last
@@ -154,10 +166,12 @@ class Outputs:
         if self.depfile:
             def escaped(path):
                 return path.replace('\\', '\\\\').replace(' ', '\\ ').replace('$', '$$')
-            # The generator itself is always named: Ninja keeps nothing of
-            # a depfile without inputs and would run the generator on every
-            # build.
-            read = set(inputs) | {os.path.abspath(sys.argv[0])}
+            # The generator and every module of this folder it has loaded
+            # (the brushes, palettes and faces of other generators) are named
+            # too, so a change to any of them remakes what it drew; and
+            # Ninja keeps nothing of a depfile without inputs and would run
+            # the generator on every build.
+            read = {os.path.abspath(path) for path in inputs} | generator_modules()
             lines = [escaped(self.stamp or self.folder) + ':']
             lines += ['  ' + escaped(path) for path in sorted(read)]
             write_text(self.depfile, ' \\\n'.join(lines) + '\n')

@@ -594,7 +594,7 @@ def main(argv):
     if args.sheet:
         os.makedirs(os.path.dirname(os.path.abspath(args.sheet)), exist_ok=True)
         contact_sheet(texture, placed).save(args.sheet)
-    outputs.finish(content.read | {os.path.abspath(draw.__file__)})
+    outputs.finish(content.read)
 
 
 if __name__ == '__main__':

@@ -338,9 +338,7 @@ def main(arguments):
     script.append('</ResourceScript>')
     content_files.write_text(outputs.path(recipe.get('script', 'Settings/fonts.xml')), '\n'.join(script) + '\n')
 
-    generator = os.path.dirname(os.path.abspath(__file__))
-    outputs.finish(sorted(content.read) + used_faces
-                   + [os.path.join(generator, name) for name in ('make_fonts.py', 'content_files.py')])
+    outputs.finish(sorted(content.read) + used_faces)
 
 
 if __name__ == '__main__':

@@ -17,8 +17,6 @@ import numpy
 from PIL import Image, ImageDraw, ImageFilter
 
 import content_files
-import make_sounds
-import make_splash
 from make_sounds import RATE, add_wrapped, note, pad, pluck, write_wav
 from make_splash import (GEMS, GOLD, SCALE, WORLD, blend, gem, paste, radial_glow, skyline,
                          vertical_gradient)
@@ -233,8 +231,7 @@ def main(argv):
     write_wav(outputs.path('Sounds/Intro/waves.wav'), waves_sound())
     write_wav(outputs.path('Sounds/Intro/thunder.wav'), thunder_sound())
     write_wav(outputs.path('Sounds/Intro/gems.wav'), gems_chime())
-    # The shapes and the synthesis come from the splash's and the menu's generators.
-    outputs.finish([make_splash.__file__, make_sounds.__file__])
+    outputs.finish([])
 
 
 if __name__ == '__main__':

@@ -479,8 +479,7 @@ def main(arguments):
     with open(spinner, 'wb') as file:
         file.write(spinner_md2())
 
-    generator = os.path.dirname(os.path.abspath(__file__))
-    outputs.finish([os.path.join(generator, name) for name in ('make_meshes.py', 'content_files.py')])
+    outputs.finish([])
 
 
 if __name__ == '__main__':

@@ -5,6 +5,9 @@
 //         size <w> <h>
 //         shape disc|star|puff|ring
 //         softness <0..1>     how far the edge fades
+//         file <path>         instead of a shape: a picture of the package
+//                             (w x h, made by a content generator), read
+//                             when the particles load
 //     emitter <name>
 //         folder <path>       "a/b"; the root when missing
 //         loop 0|1   interpolation 0|1   position_mode 0|1   direction_mode 0|1
@@ -38,45 +41,10 @@ float Clamp01(float v)
     return std::min(1.0f, std::max(0.0f, v));
 }
 
-// Distance from (px, py) to the segment a-b.
-float SegmentDistance(float px, float py, float ax, float ay, float bx, float by)
-{
-    const float dx = bx - ax;
-    const float dy = by - ay;
-    const float t = Clamp01(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy));
-    const float ex = px - (ax + t * dx);
-    const float ey = py - (ay + t * dy);
-    return std::sqrt(ex * ex + ey * ey);
-}
-
-// The shapes "digit0" to "digit9": seven-segment figures in the middle of
-// the picture, for numbers drawn one emitter per digit.  1 inside a lit
-// segment, falling to 0 over the softness at its edge.
-float DigitCover(int digit, float px, float py, float soft)
-{
-    // Segments a (top), b (top right), c (bottom right), d (bottom),
-    // e (bottom left), f (top left), g (middle); corners at x +-0.42,
-    // y -0.78, 0, 0.78.
-    static const float ends[7][4] = {{-0.42f, -0.78f, 0.42f, -0.78f}, {0.42f, -0.78f, 0.42f, 0.0f},
-                                     {0.42f, 0.0f, 0.42f, 0.78f},     {-0.42f, 0.78f, 0.42f, 0.78f},
-                                     {-0.42f, 0.0f, -0.42f, 0.78f},   {-0.42f, -0.78f, -0.42f, 0.0f},
-                                     {-0.42f, 0.0f, 0.42f, 0.0f}};
-    static const char* const lit[10] = {"abcdef", "bc", "abdeg", "abcdg", "bcfg", "acdfg", "acdefg", "abc", "abcdefg", "abcdfg"};
-    float nearest = 10.0f;
-    for (const char* segment = lit[digit]; *segment != 0; ++segment) {
-        const float* e = ends[*segment - 'a'];
-        nearest = std::min(nearest, SegmentDistance(px, py, e[0], e[1], e[2], e[3]));
-    }
-    constexpr float half_width = 0.13f;
-    return Clamp01((half_width - nearest) / (0.2f * soft + 0.01f) + 0.5f);
-}
-
 // White pixels whose alpha carries the shape; particles take their colour
 // from their vertices.  Drawn at 4x and averaged down for clean edges.
 std::vector<std::uint8_t> DrawImage(const ImageRecipe& recipe, int width, int height)
 {
-    const bool digit = recipe.shape.size() == 6 && recipe.shape.compare(0, 5, "digit") == 0 &&
-                       recipe.shape[5] >= '0' && recipe.shape[5] <= '9';
     constexpr int over = 4;
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4, 255);
     std::uint32_t noise = 0x9E3779B9u;
@@ -101,7 +69,7 @@ std::vector<std::uint8_t> DrawImage(const ImageRecipe& recipe, int width, int he
                         r /= 0.25f + 0.75f * std::pow(std::fabs(std::cos(2.0f * a)), 8.0f);
                     else if (recipe.shape == "puff")
                         r /= bumps[static_cast<std::size_t>((a + 3.14159265f) / 6.2831853f * 15.999f)];
-                    float v = digit ? DigitCover(recipe.shape[5] - '0', px, py, soft) : Clamp01((1.0f - r) / soft);
+                    float v = Clamp01((1.0f - r) / soft);
                     if (recipe.shape == "ring")
                         v = Clamp01(1.0f - std::fabs(r - 0.7f) / (0.3f * soft + 0.01f));
                     sum += v;
@@ -193,7 +161,7 @@ private:
 
     void FinishImage()
     {
-        if (image_ != nullptr && image_->width > 0 && image_->height > 0)
+        if (image_ != nullptr && image_->file.empty() && image_->width > 0 && image_->height > 0)
             image_->data = DrawImage(recipe_, image_->width, image_->height);
         image_ = nullptr;
     }
@@ -225,6 +193,8 @@ private:
             return static_cast<bool>(in >> recipe_.shape) || Fail("bad shape");
         if (key == "softness")
             return Values<float>(in, {&recipe_.softness});
+        if (key == "file")
+            return static_cast<bool>(in >> image_->file) || Fail("bad file");
         return Fail("unknown image key " + key);
     }
 

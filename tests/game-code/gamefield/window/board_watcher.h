@@ -98,8 +98,14 @@ public:
     std::vector<int> moves;
 };
 
-// Every third cell holds `plate_layers` gold plates.
-inline LevelDesc WindowLevel(int plate_layers = 1)
+// A cell of the window level that holds a lock, and one that holds a
+// freeze, when the level has obstacles.
+constexpr int locked_x = 2, locked_y = 5;
+constexpr int frozen_x = 5, frozen_y = 5;
+
+// Every third cell holds `plate_layers` gold plates; with `obstacles`, a
+// lock and a freeze hold a gem each.
+inline LevelDesc WindowLevel(int plate_layers = 1, bool obstacles = false)
 {
     LevelDesc level;
     level.width = side;
@@ -118,6 +124,12 @@ inline LevelDesc WindowLevel(int plate_layers = 1)
             c.tile.puzzle_count = (x + y) % 3 == 0 ? plate_layers : 0;
             c.ball.active = true;
             c.ball.generator = y == 0;
+            if (obstacles && x == locked_x && y == locked_y) {
+                c.ball.type = 1; // a lock holds a gem of a known kind
+                c.ball.lock = 1;
+            }
+            if (obstacles && x == frozen_x && y == frozen_y)
+                c.ball.freeze = 1;
             level.cells.push_back(c);
         }
     return level;
@@ -148,13 +160,13 @@ public:
             }
             // The level's settings, as the game scene sets them up for the
             // board (the bonuses find their cells through them).
-            LevelDesc settings = WindowLevel(plate_layers);
+            LevelDesc settings = WindowLevel(plate_layers, obstacles);
             for (const ChipDesc& type : owner.rules.catalog.known)
                 settings.settings.use_ball_types.push_back(type.type);
             const velmo::CXmlFile level(WriteLevelText(settings), true);
             CreateLevelDepot(level.SelectNode("/*"));
             field = std::make_shared<CGameField>(&owner);
-            loaded = field->LoadLevel(1001, WriteLevelText(WindowLevel(plate_layers)));
+            loaded = field->LoadLevel(1001, WriteLevelText(WindowLevel(plate_layers, obstacles)));
             field->GetStatistics().time_left = 300.0f;
             field->Show();
         }
@@ -258,8 +270,10 @@ public:
     // The time the board has been played, in seconds.
     float seconds = 0.0f;
     std::function<void(BoardWatcher&)> script;
-    // The gold plates on each plated cell of the level.
+    // The gold plates on each plated cell of the level, and whether it has
+    // its lock and freeze.
     int plate_layers = 1;
+    bool obstacles = false;
     // Run once after the next frame is drawn (and its shot written).
     std::function<void()> probe;
 
@@ -303,9 +317,11 @@ struct ScriptedWatcher : BoardWatcher {
     {
         script = next_script;
         plate_layers = next_plate_layers;
+        obstacles = next_obstacles;
     }
     static inline std::function<void(BoardWatcher&)> next_script;
     static inline int next_plate_layers = 1;
+    static inline bool next_obstacles = false;
 };
 
 // Runs the game with a scripted watcher that plays `play` every frame of

@@ -14,7 +14,9 @@
 // (board_open_plain.png) and the plain closing (board_closing.png) are
 // written to screenshots/ and checked.  A second board shows the light
 // wave sweeping the tiles (board_lightwave.png) and the glow on the last
-// three puzzle plates (board_glow.png).
+// three puzzle plates (board_glow.png).  A third shows score numbers
+// rising over a gem, a plate, a lock and a freeze and a combo's count
+// (board_score_digits.png), each with a dark outline around a bright core.
 #include "../board_fixture.h"
 #include "board_watcher.h"
 
@@ -402,6 +404,165 @@ TEST(BoardWindow, TheLightWaveSweepsTheTilesAndTheLastPlatesGlow)
     ASSERT_EQ(watcher->shots.size(), 2u);
     for (const auto& shot : watcher->shots)
         EXPECT_EQ(shot.lit_cells, side * side) << shot.name;
+}
+
+// The numbers that rise over the cells, read back around each, before the
+// numbers and while they rise: how many pixels the number turned near black
+// (its outline and shadow), and how many bright pixels stand within two
+// pixels of those (its core against the outline).  Over a gem, a gold
+// plate, a lock and a freeze, and a combo's count in the larger digits.
+struct NumberBox {
+    NumberBox(const char* over_what, int cell_x, int cell_y, int number)
+        : over(over_what), x(cell_x), y(cell_y), value(number)
+    {
+    }
+    const char* over;
+    int x, y;  // the cell
+    int value; // 0: the combo's count, drawn as the game draws it
+    int left = 0, top = 0, right = 0, bottom = 0;
+    std::vector<int> before; // the luma of the box before the number
+    int darkened = 0;
+    int bright_beside = 0;
+};
+
+// The luma (0..255) of the window's pixels in a box, rows from the bottom.
+std::vector<int> Luma(int left, int top, int right, int bottom)
+{
+    const int width = right - left;
+    const int height = bottom - top;
+    std::vector<unsigned char> rgba(std::size_t(width) * std::size_t(height) * 4);
+    const int window_height = velmo::kernel_window->GetHeight(velmo::WS_CURRENT);
+    glReadPixels(left, window_height - bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    std::vector<int> luma(std::size_t(width) * std::size_t(height));
+    for (std::size_t i = 0; i < luma.size(); ++i)
+        luma[i] = (299 * rgba[i * 4] + 587 * rgba[i * 4 + 1] + 114 * rgba[i * 4 + 2]) / 1000;
+    return luma;
+}
+
+void MeasureRising(NumberBox& b)
+{
+    const int width = b.right - b.left;
+    const int height = b.bottom - b.top;
+    const std::vector<int> after = Luma(b.left, b.top, b.right, b.bottom);
+    const auto at = [width](int x, int y) { return std::size_t(y) * std::size_t(width) + std::size_t(x); };
+    std::vector<bool> darkened(after.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        darkened[i] = after[i] < 50 && b.before[i] - after[i] > 25;
+        b.darkened += darkened[i] ? 1 : 0;
+    }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (after[at(x, y)] < 150)
+                continue;
+            bool beside = false;
+            for (int dy = -2; dy <= 2 && !beside; ++dy)
+                for (int dx = -2; dx <= 2 && !beside; ++dx)
+                    beside = x + dx >= 0 && y + dy >= 0 && x + dx < width && y + dy < height && darkened[at(x + dx, y + dy)];
+            b.bright_beside += beside ? 1 : 0;
+        }
+}
+
+struct NumbersPlay {
+    int step = 0;
+    float shown_at = 0.0f;
+    std::vector<NumberBox> boxes = {{"a gem", 2, 2, 10},
+                                    {"a gold plate", 4, 2, 25},
+                                    {"a lock", locked_x, locked_y, 150},
+                                    {"a freeze", frozen_x, frozen_y, 7},
+                                    {"a combo over a plate", 6, 6, 0}};
+    static constexpr int combo = 12;
+
+    void Measured(bool rising)
+    {
+        for (NumberBox& b : boxes) {
+            if (rising)
+                MeasureRising(b);
+            else
+                b.before = Luma(b.left, b.top, b.right, b.bottom);
+        }
+    }
+
+    void operator()(BoardWatcher& w)
+    {
+        CGameField& f = *w.field;
+        const bool quiet = f.GetOpenState() == AWidget::OPENED && !f.IsFading() && f.IsIdle();
+        const GameFieldSettings& s = CGameField::GetSettings();
+        switch (step) {
+        case 0: // the board at rest, measured where the numbers will rise
+            if (!quiet)
+                return;
+            for (NumberBox& b : boxes) {
+                const velmo::core::point2f centre = Centre(f, f.GetModel().GetGrid().Index(b.x, b.y));
+                const int digits = int(std::to_string(b.value != 0 ? b.value : combo).size());
+                const float step_x = b.value != 0 ? s.score_digit_width : s.combo_emitter.next_digit_offset.x;
+                // Score numbers stand centred over the cell; a combo's count
+                // starts at the cell's centre.
+                const float first = b.value != 0 ? centre.x - float(digits - 1) * step_x / 2.0f
+                                                 : centre.x + s.combo_emitter.first_digit_offset.x;
+                b.left = int(first - step_x / 2.0f) - 8;
+                b.right = int(first + float(digits) * step_x - step_x / 2.0f) + 8;
+                b.top = int(centre.y) - 48;
+                b.bottom = int(centre.y) + 16;
+            }
+            w.probe = [this] { Measured(false); };
+            step = 1;
+            return;
+        case 1: // the numbers start to rise
+            if (w.probe)
+                return;
+            for (const NumberBox& b : boxes) {
+                const std::int64_t cell = f.GetModel().GetGrid().Index(b.x, b.y);
+                if (b.value != 0) {
+                    f.ShowScoreLabel(std::uint64_t(cell), b.value);
+                    continue;
+                }
+                // As a move of several lines shows its count.
+                const velmo::core::point2f at = Centre(f, cell);
+                const LabelEmitterDesc& d = s.combo_emitter;
+                f.AddExplosion(d.alias, at.x + d.offset.x, at.y + d.offset.y, 0.0f);
+                velmo::core::point2f p(at.x + d.first_digit_offset.x, at.y + d.first_digit_offset.y);
+                for (const char digit : std::to_string(combo)) {
+                    f.AddExplosion(s.match_digits[std::size_t(digit - '0')], p.x, p.y, 0.0f);
+                    p.x += d.next_digit_offset.x;
+                    p.y += d.next_digit_offset.y;
+                }
+            }
+            shown_at = w.seconds;
+            step = 2;
+            return;
+        case 2: // a third of a second on, the numbers well risen
+            if (w.seconds < shown_at + 0.3f)
+                return;
+            w.shot_name = "board_score_digits.png";
+            w.probe = [this] { Measured(true); };
+            step = 3;
+            return;
+        case 3:
+            if (w.probe)
+                return;
+            w.finished = true;
+            return;
+        }
+    }
+};
+
+TEST(BoardWindow, RisingNumbersReadOverGemsPlatesLocksAndFreezes)
+{
+    RealGameRun run;
+    std::shared_ptr<ScriptedWatcher> watcher;
+    auto play = std::make_shared<NumbersPlay>();
+    ScriptedWatcher::next_obstacles = true;
+    ASSERT_NO_FATAL_FAILURE(PlayBoard(run, watcher, play));
+    ScriptedWatcher::next_obstacles = false;
+
+    EXPECT_EQ(play->step, 3) << "the play reached its end";
+    for (const NumberBox& b : play->boxes) {
+        const int digits = int(std::to_string(b.value != 0 ? b.value : NumbersPlay::combo).size());
+        // Each digit brings its dark outline, and bright core along it.
+        EXPECT_GE(b.darkened, 50 * digits) << "the number over " << b.over << " has no dark outline to stand on";
+        EXPECT_GE(b.bright_beside, 25 * digits)
+            << "the number over " << b.over << " has no bright core against its outline";
+    }
 }
 
 } // namespace

@@ -1,16 +1,18 @@
 // What a new player meets in the first minutes, in the real game's window
 // under Xvfb with real mouse and key events, from an empty save folder: the
 // trophy room opened with the top panel's trophy button from a level, from
-// the shop and from the menu, drawn over the darkened scene, closed by its
-// back button, and the scene playing on; two clicks whose presses and
-// releases all come within one frame (a touchpad's taps) each move the
-// options' music bar; and the log of the whole start names no string, style
-// or other content as not found.
-// Screenshots: trophy_room_from_{level,shop,menu}[_closed].png.
+// the shop and from the menu, and the menu's more-games window, each drawn
+// over the darkened scene, closed by its back button, and the scene playing
+// on; two clicks whose presses and releases all come within one frame (a
+// touchpad's taps) each move the options' music bar; and the log of the
+// whole start names no string, style or other content as not found.
+// Screenshots: trophy_room_from_{level,shop,menu}[_closed].png,
+// more_games_from_menu[_closed].png.
 #include "../real_game_run.h"
 #include "player.h"
 
 #include "gui/gui_track_bar.h"
+#include "scenes/common/more_games_dialog.h"
 #include "scenes/menu/options_dialogs.h"
 #include "temp_folder.h"
 
@@ -70,6 +72,10 @@ void MenuSteps(Player& p, int& music_before, int& music_after)
         "the menu's trophy button");
     p.WaitMs(1500);
     p.VisitTrophyRoom(top, "trophy_room_from_menu", [&p] { return p.InMenuState(State::STATE_MAIN); });
+    // The site edition's more-games window opens through the same fade to black.
+    p.VisitWindow(
+        bottom, "ID_MORE_GAMES", [&p]() -> velmo::CGuiDialog* { return p.Common().GetMoreGamesDialog().get(); },
+        "the more-games window", "more_games_from_menu", [&p] { return p.InMenuState(State::STATE_MAIN); });
 
     // Two quick clicks on the music bar's "+", each press and release within one frame.
     const auto music = [&p] { return p.Menu().GetOptionsDialog()->GetWidget<velmo::CGuiTrackBar>("ID_MUSIC"); };
@@ -95,13 +101,14 @@ void MenuSteps(Player& p, int& music_before, int& music_after)
     p.Do([&p] { p.Finish(); });
 }
 
-TEST(FirstStart, TheTrophyRoomFromEverySceneQuickClicksAndNoContentNotFound)
+TEST(FirstStart, TheTrophyRoomFromEverySceneMoreGamesQuickClicksAndNoContentNotFound)
 {
     RealGameRun run;
     PlayerPlan plan;
     plan.levels_to_win = 1;
     plan.swap_budget_ms = 10000; // a few matches win the first trophy, then F9
     plan.visit_trophy_room = true;
+    plan.site_edition = true;
     Player::next_plan = plan;
     std::vector<std::string> moments;
     Player::next_moment = [&moments](Player&, const std::string& moment) { moments.push_back(moment); };

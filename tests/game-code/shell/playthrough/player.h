@@ -74,6 +74,8 @@ struct PlayerPlan {
     // The trophy room opened and closed once from a level and once from the
     // shop, as soon as the top panel's trophy button takes clicks there.
     bool visit_trophy_room = false;
+    // The menu as the site edition shows it, with the more-games button.
+    bool site_edition = false;
     // Put before the trophy room's screenshot names, so that tests running
     // side by side leave theirs apart.
     std::string trophy_shot_prefix;
@@ -99,12 +101,15 @@ public:
     static inline std::function<void(Player&)> next_menu_script;
     static inline std::function<void()> next_frame;
 
-    // The developer keys, read by the game in its first frame.
+    // The developer keys, read by the game in its first frame; the site
+    // edition's menu (with the more-games button) when the plan asks for it.
     void ProcessInput(float dt) override
     {
         if (!cheats_on_ && velmo::engine_values.is_available())
             if (velmo::CGameValue* cheats = velmo::engine_values->Find("use_cheats")) {
                 cheats->SetValue(velmo::core::param(1));
+                if (velmo::CGameValue* site = velmo::engine_values->Find("for_tarv_site"); site && plan_.site_edition)
+                    site->SetValue(velmo::core::param(1));
                 cheats_on_ = true;
             }
         ForwardingRunnable::ProcessInput(dt);
@@ -153,6 +158,7 @@ public:
         return dynamic_cast<Scene*>(game_->GetCurrentScene().get());
     }
     CMenuScene& Menu() { return *SceneAs<CMenuScene>(); }
+    CCommonDialogs& Common() { return *game_->GetCommonDialogs(); }
     bool InMenuState(int state)
     {
         const auto* menu = SceneAs<CMenuScene>();
@@ -296,26 +302,44 @@ public:
         });
     }
 
-    // The trophy room opened by the trophy button of `panel()` (the scene's
-    // top panel), seen drawn, closed by its back button, and the scene seen
-    // again once `back()` says it has taken over.  Shots: `name`.png in the
-    // room, `name`_closed.png after it.  With `called_off`: a hint coming up
-    // before the room takes the click, and the visit is called off (see
+    // A full-screen window opened by the control `button` of `panel()`,
+    // seen drawn (no black screen), closed by its back button, and the scene
+    // seen again once `back()` says it has taken over.  `window()` gives the
+    // window, nothing while it is not loaded.  Shots: `name`.png in the
+    // window, `name`_closed.png after it.  With `called_off`: a hint coming
+    // up before the window takes the click, and the visit is called off (see
     // WaitFor).
+    void VisitWindow(std::function<velmo::CGuiDialog*()> panel, const std::string& button,
+                     std::function<velmo::CGuiDialog*()> window, const std::string& what, const std::string& name,
+                     std::function<bool()> back, std::function<void()> called_off = nullptr)
+    {
+        ClickOn(std::move(panel), button);
+        WaitFor(
+            [window] {
+                const velmo::CGuiDialog* open = window();
+                return open != nullptr && open->GetOpenState() == velmo::AWidget::OPENED;
+            },
+            what + " opens", 20000, std::move(called_off));
+        WaitMs(600);
+        Look(name, what);
+        ClickOn(window, "ID_BACK");
+        WaitFor(
+            [window, back] {
+                const velmo::CGuiDialog* open = window();
+                return (open == nullptr || open->GetOpenState() == velmo::AWidget::CLOSED) && back();
+            },
+            what + " gives the scene back");
+        WaitMs(600);
+        Look(name + "_closed", "the scene after " + what);
+    }
+    // The trophy room from the trophy button of `panel()` (the scene's top
+    // panel), as VisitWindow.
     void VisitTrophyRoom(std::function<velmo::CGuiDialog*()> panel, const std::string& name, std::function<bool()> back,
                          std::function<void()> called_off = nullptr)
     {
         const auto room = game_->GetCommonDialogs()->GetTrophyRoom();
-        ClickOn(std::move(panel), "ID_TROPHY_ROOM");
-        WaitFor([room] { return room->GetOpenState() == velmo::AWidget::OPENED; }, "the trophy room opens", 20000,
-                std::move(called_off));
-        WaitMs(600);
-        Look(name, "the trophy room");
-        ClickOn([room]() -> velmo::CGuiDialog* { return room.get(); }, "ID_BACK");
-        WaitFor([room, back] { return room->GetOpenState() == velmo::AWidget::CLOSED && back(); },
-                "the trophy room gives the scene back");
-        WaitMs(600);
-        Look(name + "_closed", "the scene after the trophy room");
+        VisitWindow(std::move(panel), "ID_TROPHY_ROOM", [room]() -> velmo::CGuiDialog* { return room.get(); },
+                    "the trophy room", name, std::move(back), std::move(called_off));
     }
     // Ends the run (the game is not asked).
     void Finish() { finished_ = true; }
