@@ -139,6 +139,25 @@ core::dynamic_interface<ITexture> CTextureCache::GetTexture(const char* name, un
     return texture;
 }
 
+bool CTextureCache::IsLoaded(const char* name, unsigned flags)
+{
+    if (name == nullptr || *name == '\0')
+        return false;
+    const std::string key = texture_key(name, flags);
+    if (const TextureCacheEntry* entry = cache_.find(key.c_str()))
+        return entry->texture || (!entry->file.empty() && LoadedFile(entry->file, entry->flags) != nullptr);
+    return LoadedFile(name, flags) != nullptr;
+}
+
+unsigned long CTextureCache::CountNames(const ITexture* texture)
+{
+    unsigned long names = 0;
+    for (const auto& [key, entry] : cache_.entries())
+        if (texture != nullptr && entry.texture.get() == texture)
+            ++names;
+    return names;
+}
+
 core::dynamic_interface<ITexture> CTextureCache::GetGrayTexture(const core::dynamic_interface<ITexture>& texture)
 {
     if (!texture)
