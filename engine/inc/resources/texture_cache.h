@@ -42,8 +42,9 @@ public:
     virtual bool AddTexture(const core::dynamic_interface<ITexture>& texture) = 0;
     // Forgets the entry of the texture's name; false when there is none.
     virtual bool RemoveTexture(const core::dynamic_interface<ITexture>& texture) = 0;
-    // Writes the loaded textures and their sizes to the log: order 1 by file
-    // name, any other order largest first.
+    // Writes the loaded textures (each once, whatever names share it) and
+    // their sizes to the log: order 1 by file name, any other order largest
+    // first.
     virtual void LogState(int order) = 0;
 
     virtual ~ITextureCache() = default;

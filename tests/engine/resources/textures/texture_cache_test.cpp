@@ -280,10 +280,13 @@ TEST_F(TextureCache, StateReportListsFilesBySizeOrName)
 {
     WritePng("b_small.png", 16, 16);
     WritePng("a_large.png", 300, 200);
-    MakeCaches();
+    Write("graphics.xml", Script("<Texture alias='small' file='b_small.png'/>"));
+    MakeCaches("graphics.xml");
     const auto small = Cache().GetTexture("b_small.png", 0);
     const auto large = Cache().GetTexture("a_large.png", 0);
     const auto grey = Cache().GetGrayTexture(small);
+    // A second name of the small picture: still one texture, listed once.
+    ASSERT_EQ(Cache().GetTexture("small", 0).get(), small.get());
 
     auto report = [&](int order) {
         log_.Clear();

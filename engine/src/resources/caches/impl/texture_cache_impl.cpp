@@ -194,8 +194,10 @@ void CTextureCache::LogState(int order)
 {
     std::vector<TextureInfo> infos;
     std::uint64_t total = 0;
+    // A texture several names share counts once.
+    std::unordered_set<const ITexture*> listed;
     for (const auto& [key, entry] : cache_.entries()) {
-        if (!entry.texture)
+        if (!entry.texture || !listed.insert(entry.texture.get()).second)
             continue;
         const std::uint32_t bytes = entry.texture->GetHeight() * entry.texture->GetWidth() * 4u;
         infos.push_back({entry.file, bytes});
