@@ -8,6 +8,7 @@
 #include "gui/gui_video.h"
 #include "kernel/file_system.h"
 #include "objects/sprite_animation.h"
+#include "resources/sprite_cache.h"
 #include "resources/texture_cache.h"
 #include "systems/media.h"
 
@@ -134,6 +135,8 @@ bool CSplashDialog::ShowPicture(const velmo::CXmlNode& page)
         return false;
     image->SetTexture(texture, velmo::core::rect2f(0.0f, 0.0f, static_cast<float>(texture->GetImgWidth()),
                                                    static_cast<float>(texture->GetImgHeight())));
+    // The page before lets its picture go.
+    velmo::PurgeUnusedPictures();
     image->OpenImmediately();
     return true;
 }

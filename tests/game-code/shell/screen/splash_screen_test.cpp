@@ -178,6 +178,7 @@ TEST(SplashScreen, PagesShowTheBarFillsAndTheRunEndsCleanly)
     EXPECT_TRUE(watcher->held_at_pages[0].studio);
     EXPECT_FALSE(watcher->held_at_pages[0].title) << "the title is not decoded under the studio card";
     EXPECT_TRUE(watcher->held_at_pages[1].title);
+    EXPECT_FALSE(watcher->held_at_pages[1].studio) << "the studio card goes with its page";
     ASSERT_TRUE(watcher->held_loading);
     EXPECT_TRUE(watcher->held_loading->title);
     ASSERT_TRUE(watcher->held_in_menu);
