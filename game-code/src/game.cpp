@@ -14,7 +14,6 @@
 #include "os/services.h"
 #include "resources/sound_cache.h"
 #include "resources/sprite_cache.h"
-#include "resources/texture_cache.h"
 #include "scenes/city/city_scene.h"
 #include "scenes/city/common_city.h"
 #include "scenes/common/common_dialogs.h"
@@ -230,10 +229,7 @@ bool CGame::SwitchScene(SceneId id, int entry_code)
     current_scene_->Update(0.0f);
     if (velmo::ILog* log = game_log())
         log->Debug("Switch to scene %s. ", current_scene_->GetId().c_str());
-    if (velmo::rm_sprite_cache.is_available())
-        velmo::rm_sprite_cache->PurgeUnused();
-    if (velmo::rm_texture_cache.is_available())
-        velmo::rm_texture_cache->PurgeUnused();
+    velmo::PurgeUnusedPictures();
     return true;
 }
 

@@ -65,6 +65,8 @@ class TextureCacheStub : public NoScriptCache<ITextureCache> {
 public:
     unsigned long PurgeUnused() override { return 0; }
     core::dynamic_interface<ITexture> GetTexture(const char*, unsigned) override { return {}; }
+    bool IsLoaded(const char*, unsigned) override { return false; }
+    unsigned long CountNames(const ITexture*) override { return 0; }
     core::dynamic_interface<ITexture> GetGrayTexture(const core::dynamic_interface<ITexture>& t) override { return t; }
     bool AddTexture(const core::dynamic_interface<ITexture>&) override { return false; }
     bool RemoveTexture(const core::dynamic_interface<ITexture>&) override { return false; }

@@ -26,8 +26,11 @@ namespace velmo {
 
 class CGuiDialog : public AWidgetContainer, public AResultable, public IGuiEventReceiver, public IGuiHintListener {
 public:
-    // `receiver` is given to the controls; null gives them the dialog.
-    CGuiDialog(const CXmlNode& element, IGuiEventReceiver* receiver, int open_state);
+    // `receiver` is given to the controls; null gives them the dialog.  With
+    // `build_controls` off the dialog takes only its own attributes from the
+    // element (id, order, modal, hints): its controls, and the pictures they
+    // hold, wait for Load.
+    CGuiDialog(const CXmlNode& element, IGuiEventReceiver* receiver, int open_state, bool build_controls = true);
     // A closed dialog without controls or hints.
     explicit CGuiDialog(IGuiEventReceiver* receiver);
     ~CGuiDialog() override;
@@ -49,6 +52,9 @@ protected:
     void DoRender() override {}
 
 private:
+    // The element's id, file name, order and modal flag.
+    void ReadAttributes(const CXmlNode& element);
+
     bool loaded_ = false;
     IGuiEventReceiver* receiver_ = nullptr;
     CGuiHinter hinter_;

@@ -13,8 +13,8 @@ namespace velmo {
 class CGuiDialogEx : public CGuiDialog {
 public:
     // The dialog (open at once, untransformed, when `open_state` is 3), then
-    // its transformations.
-    CGuiDialogEx(const CXmlNode& element, IGuiEventReceiver* receiver, int open_state);
+    // its transformations; `build_controls` as CGuiDialog's.
+    CGuiDialogEx(const CXmlNode& element, IGuiEventReceiver* receiver, int open_state, bool build_controls = true);
 
     void SetOpeningTransformation(const CGfxTransformer& transformer);
     void SetClosingTransformation(const CGfxTransformer& transformer);

@@ -74,4 +74,9 @@ public:
     virtual ~ISpriteCache() = default;
 };
 
+// Frees the pictures nothing draws any more: the sprite kinds hand back the
+// textures only they and the texture cache hold, then the texture cache
+// frees those it alone holds.  A cache that is not there is skipped.
+void PurgeUnusedPictures();
+
 } // namespace velmo

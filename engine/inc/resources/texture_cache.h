@@ -29,6 +29,12 @@ public:
     // ignored; for a file they take part in the key, so one file loaded with
     // other flags is another texture.  Empty when nothing can be loaded.
     virtual core::dynamic_interface<ITexture> GetTexture(const char* name, unsigned flags) = 0;
+    // Whether the texture GetTexture would give for `name` and `flags` is
+    // loaded now; loads nothing.
+    virtual bool IsLoaded(const char* name, unsigned flags) = 0;
+    // How many of the cache's names hold `texture` (an alias and a file's
+    // path may share one): the references the cache itself has on it.
+    virtual unsigned long CountNames(const ITexture* texture) = 0;
     // A grey copy, made once per named texture and kept; a grey texture is
     // its own copy.
     virtual core::dynamic_interface<ITexture> GetGrayTexture(const core::dynamic_interface<ITexture>& texture) = 0;
@@ -36,8 +42,9 @@ public:
     virtual bool AddTexture(const core::dynamic_interface<ITexture>& texture) = 0;
     // Forgets the entry of the texture's name; false when there is none.
     virtual bool RemoveTexture(const core::dynamic_interface<ITexture>& texture) = 0;
-    // Writes the loaded textures and their sizes to the log: order 1 by file
-    // name, any other order largest first.
+    // Writes the loaded textures (each once, whatever names share it) and
+    // their sizes to the log: order 1 by file name, any other order largest
+    // first.
     virtual void LogState(int order) = 0;
 
     virtual ~ITextureCache() = default;

@@ -5,10 +5,13 @@
 
 namespace velmo {
 
-CGuiDialog::CGuiDialog(const CXmlNode& element, IGuiEventReceiver* receiver, int open_state)
+CGuiDialog::CGuiDialog(const CXmlNode& element, IGuiEventReceiver* receiver, int open_state, bool build_controls)
     : AWidgetContainer(KEYBOARD_KEYS, MOUSE_TAKES, CLOSED), receiver_(receiver), hinter_(element)
 {
-    Load(element);
+    if (build_controls)
+        Load(element);
+    else if (element.IsValid())
+        ReadAttributes(element);
     hinter_.SetListener(this);
     if (open_state == OPENED)
         OpenImmediately();
@@ -34,10 +37,7 @@ void CGuiDialog::Load(const CXmlNode& element)
     }
     if (!element.IsValid())
         return;
-    SetId(element.GetString("id", ""));
-    SetFileName(element.GetFileName());
-    SetOrder(element.GetInt("order", 0));
-    SetModal(element.GetBool("modal", false));
+    ReadAttributes(element);
     const CXmlNodeList controls = element.SelectNodes("Control");
     for (unsigned i = 0; controls.IsValid() && i < controls.GetCount(); ++i) {
         if (!engine_controls.is_available())
@@ -48,6 +48,14 @@ void CGuiDialog::Load(const CXmlNode& element)
             AddWidget(WidgetPtr(control));
     }
     loaded_ = true;
+}
+
+void CGuiDialog::ReadAttributes(const CXmlNode& element)
+{
+    SetId(element.GetString("id", ""));
+    SetFileName(element.GetFileName());
+    SetOrder(element.GetInt("order", 0));
+    SetModal(element.GetBool("modal", false));
 }
 
 void CGuiDialog::Unload()

@@ -2,8 +2,9 @@
 
 namespace velmo {
 
-CGuiDialogEx::CGuiDialogEx(const CXmlNode& element, IGuiEventReceiver* receiver, int open_state)
-    : CGuiDialog(element, receiver, open_state)
+CGuiDialogEx::CGuiDialogEx(const CXmlNode& element, IGuiEventReceiver* receiver, int open_state,
+                           bool build_controls)
+    : CGuiDialog(element, receiver, open_state, build_controls)
 {
     LoadTransformations(element);
 }

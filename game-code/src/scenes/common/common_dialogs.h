@@ -4,7 +4,8 @@
 // for the whole game, builds them from their layouts during the game's
 // staged start, and moves them into whichever scene runs (SetScene); the
 // scenes open, poll and close them.  The intro and the other-games pages
-// come and go on demand.
+// come and go on demand; the trophy room and the help hold their controls
+// and pictures only while they show.
 #pragma once
 
 #include "core/geometry.h"

@@ -2,6 +2,7 @@
 #include "scenes/common/help_dialog.h"
 
 #include "gui/gui_page_control.h"
+#include "resources/sprite_cache.h"
 
 namespace {
 
@@ -13,8 +14,37 @@ std::shared_ptr<velmo::CGuiPageControl> PagesOf(const velmo::AWidgetContainer& d
 } // namespace
 
 CHelpDialog::CHelpDialog(const velmo::CXmlNode& node, velmo::IGuiEventReceiver* receiver)
-    : CGuiDialogEx(node, receiver, CLOSED)
+    : CGuiDialogEx(node, receiver, CLOSED, false), node_(node)
 {
+}
+
+bool CHelpDialog::DoOpening()
+{
+    if (!IsLoaded())
+        Load(node_);
+    return CGuiDialogEx::DoOpening();
+}
+
+void CHelpDialog::ReleaseControls()
+{
+    if (!IsLoaded())
+        return;
+    Unload();
+    velmo::PurgeUnusedPictures();
+}
+
+void CHelpDialog::DoClose()
+{
+    // Closed at once; a transformed closing ends in DoPreRender.
+    if (GetOpenState() == CLOSED)
+        ReleaseControls();
+}
+
+void CHelpDialog::DoPreRender()
+{
+    CGuiDialogEx::DoPreRender();
+    if (GetOpenState() == CLOSED)
+        ReleaseControls();
 }
 
 void CHelpDialog::UpdatePageButtons()
@@ -29,6 +59,8 @@ void CHelpDialog::UpdatePageButtons()
 
 void CHelpDialog::DoOpen()
 {
+    if (!IsLoaded())
+        Load(node_);
     if (const auto pages = PagesOf(*this)) {
         pages->SetActivePage(0ul);
         UpdatePageButtons();

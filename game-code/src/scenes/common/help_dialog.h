@@ -1,6 +1,8 @@
 // The game's help: pages leafed through with a previous and a next button
 // that are disabled at the two ends, so the pages never wrap; it always opens
-// on its first page.  "ID_BACK" leaves it with the result 4.
+// on its first page.  "ID_BACK" leaves it with the result 4.  Its controls,
+// and the pages' pictures, are built as it opens and dropped once it has
+// closed: most players never open it.
 #pragma once
 
 #include "gui/gui_dialog_ex.h"
@@ -16,8 +18,14 @@ public:
     void OnControlClick(velmo::CGuiControl* control) override;
 
 protected:
+    bool DoOpening() override;
     void DoOpen() override;
+    void DoClose() override;
+    void DoPreRender() override;
 
 private:
     void UpdatePageButtons();
+    void ReleaseControls();
+
+    velmo::CXmlNode node_;
 };

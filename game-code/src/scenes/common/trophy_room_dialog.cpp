@@ -19,6 +19,7 @@
 #include "objects/sprite.h"
 #include "objects/xml.h"
 #include "os/services.h"
+#include "resources/sprite_cache.h"
 #include "scenes/common/trophy_room_rules.h"
 #include "scenes/shop/epochs_depot.h"
 #include "systems/media.h"
@@ -96,17 +97,15 @@ void Fade(Target& target, float from, float to)
 
 CTrophyRoomDialog::CTrophyRoomDialog(const velmo::CXmlNode& room, const velmo::CXmlNode& dialogs,
                                      net::TrophySender::WorkerStarter start_worker)
-    : CGuiDialogEx(room, nullptr, CLOSED)
+    : CGuiDialogEx(room, nullptr, CLOSED, false)
     , AObserver(trophies_reset_event)
+    , room_(room)
     , sender_(std::move(start_worker))
 {
     sound_ = room.GetString("sound", "");
     fader_ = std::make_shared<CScreenFader>(fader_order, 255, fader_speed);
-    fader_->AttachToContainer(this);
     hint_ = MakeDialog<CInfoDialog>(dialogs, "TrophyHintDialog");
-    hint_->AttachToContainer(this);
     dimmer_ = std::make_shared<CScreenFader>(0, 0, fader_speed);
-    dimmer_->AttachToContainer(this);
 
     ReadSettings(room.SelectNode("Settings"));
     const velmo::CXmlNodeList controls = room.SelectNodes("Control");
@@ -117,11 +116,9 @@ CTrophyRoomDialog::CTrophyRoomDialog(const velmo::CXmlNode& room, const velmo::C
             ++trophy_count_;
         }
     }
-    GetWidget<velmo::CGuiEmitter>(status_emitter_id)->Stop();
 
     send_trophies_ =
         velmo::engine_values.is_available() && GetGameValueBool(*velmo::engine_values, "send_trophies", false);
-    GetWidget<velmo::CGuiPageControl>(buttons_id)->SetActivePage(send_trophies_ ? send_page : no_send_page);
     if (send_trophies_) {
         login_with_register_ = std::make_shared<CTrophiesSubmitDialog>(dialogs.SelectNode("TrophySubmitDialog"),
                                                                        &error_texts_);
@@ -129,15 +126,9 @@ CTrophyRoomDialog::CTrophyRoomDialog(const velmo::CXmlNode& room, const velmo::C
             dialogs.SelectNode("TrophySubmitNoRegisterDialog"), &error_texts_);
         success_ = MakeDialog<CSubmitSuccededDialog>(dialogs, "SubmitSucceededDialog");
         error_ = MakeDialog<CMessageDialog>(dialogs, "SubmitErrorDialog");
-        for (velmo::AWidget* dialog : std::initializer_list<velmo::AWidget*>{
-                 login_with_register_.get(), login_without_register_.get(), success_.get(), error_.get()})
-            dialog->AttachToContainer(this);
         login_ = login_with_register_;
     }
     glare_timer_.stop();
-    // Until a profile's record arrives the room shows nothing earned, not
-    // the layout's beams and sun as they stand.
-    RefreshTrophies();
     GetSavedGame().SetTrophyRoom(this);
 }
 
@@ -162,6 +153,36 @@ std::shared_ptr<CTrophyRoomDialog> CTrophyRoomDialog::Load()
         return {};
     }
     return std::make_shared<CTrophyRoomDialog>(room, dialogs);
+}
+
+void CTrophyRoomDialog::BuildControls()
+{
+    if (IsLoaded())
+        return;
+    CGuiDialog::Load(room_);
+    // The room's own faders and dialogs lie over the layout's controls, in
+    // this order.
+    for (velmo::AWidget* widget : std::initializer_list<velmo::AWidget*>{
+             fader_.get(), hint_.get(), dimmer_.get(), login_with_register_.get(), login_without_register_.get(),
+             success_.get(), error_.get()})
+        if (widget != nullptr)
+            widget->AttachToContainer(this);
+    GetWidget<velmo::CGuiEmitter>(status_emitter_id)->Stop();
+    GetWidget<velmo::CGuiPageControl>(buttons_id)->SetActivePage(send_trophies_ ? send_page : no_send_page);
+    // What the room has shown so far; nothing earned (not the layout's
+    // beams and sun as they stand) until a profile's record arrives.
+    RefreshTrophies();
+}
+
+void CTrophyRoomDialog::ReleaseControls()
+{
+    if (!IsLoaded())
+        return;
+    appearing_beams_.clear();
+    old_status_picture_.reset();
+    old_status_label_.reset();
+    Unload();
+    velmo::PurgeUnusedPictures();
 }
 
 void CTrophyRoomDialog::ReadSettings(const velmo::CXmlNode& settings)
@@ -242,6 +263,8 @@ void CTrophyRoomDialog::RefreshTrophies()
 
 void CTrophyRoomDialog::UpdateProfileButton()
 {
+    if (!IsLoaded())
+        return;
     const auto buttons = GetWidget<velmo::CGuiPageControl>(buttons_id);
     const long index = buttons->GetPageIndex(send_page);
     if (index < 0) {
@@ -304,6 +327,7 @@ void CTrophyRoomDialog::PlayGlare()
 
 bool CTrophyRoomDialog::DoOpening()
 {
+    BuildControls();
     fader_->FadeIn(255, 0);
     if (!sound_.empty() && velmo::engine_media.is_available())
         velmo::engine_media->PlaySound(sound_);
@@ -319,6 +343,18 @@ bool CTrophyRoomDialog::DoClosing()
 {
     fader_->FadeOut(0, 255);
     return true;
+}
+
+void CTrophyRoomDialog::DoOpen()
+{
+    BuildControls();
+}
+
+void CTrophyRoomDialog::DoClose()
+{
+    // Closed at once; an animated closing ends in DoUpdate.
+    if (GetOpenState() == CLOSED)
+        ReleaseControls();
 }
 
 void CTrophyRoomDialog::DoLoseLock()
@@ -338,6 +374,9 @@ bool CTrophyRoomDialog::DoUpdate(float)
         } else {
             FinishClosing();
             CutAnimationsShort();
+            ReleaseControls();
+            // Nothing of the room is left to update until it opens again.
+            return false;
         }
     }
     if (!appearing_beams_.empty() &&

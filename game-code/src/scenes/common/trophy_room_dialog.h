@@ -64,7 +64,9 @@ public:
     // `room` is the TrophyRoomDialog element, `dialogs` the Dialogs root
     // holding its other dialogs.  `start_worker` starts the sender's worker
     // (empty: a thread of its own).  The room attaches itself to the saved
-    // game while it lives.
+    // game while it lives.  Its controls, and the pictures they hold, are
+    // built from `room` each time it opens and released once it is closed:
+    // a closed room keeps only what it has shown.
     CTrophyRoomDialog(const velmo::CXmlNode& room, const velmo::CXmlNode& dialogs,
                       net::TrophySender::WorkerStarter start_worker = {});
     ~CTrophyRoomDialog() override;
@@ -106,11 +108,18 @@ public:
 protected:
     bool DoOpening() override;
     bool DoClosing() override;
+    void DoOpen() override;
+    void DoClose() override;
     void DoLoseLock() override;
     bool DoUpdate(float dt) override;
     bool DoUpdateAfterWidgets(float dt) override;
 
 private:
+    // The layout's controls showing the room's state, under the room's own
+    // faders and dialogs; nothing when they are built.
+    void BuildControls();
+    // Drops every control and frees the pictures nothing else holds.
+    void ReleaseControls();
     void ReadSettings(const velmo::CXmlNode& settings);
     // The opening's last steps, once the fader has shown the room.
     void ShowNewTrophies();
@@ -129,6 +138,7 @@ private:
     std::shared_ptr<T> Numbered(const char* format, std::uint64_t index);
     std::uint64_t StatusPairs();
 
+    velmo::CXmlNode room_;
     std::string status_change_sound_;
     std::string trophy_acquire_sound_;
     std::shared_ptr<CScreenFader> fader_;

@@ -7,8 +7,9 @@
 #include "gui/gui_progress_bar.h"
 #include "gui/gui_video.h"
 #include "kernel/file_system.h"
-#include "kernel/graphics.h"
 #include "objects/sprite_animation.h"
+#include "resources/sprite_cache.h"
+#include "resources/texture_cache.h"
 #include "systems/media.h"
 
 namespace {
@@ -28,8 +29,9 @@ bool file_exists(const std::string& file)
 
 } // namespace
 
-CFadingDialog::CFadingDialog(const velmo::CXmlNode& node, velmo::IGuiEventReceiver* receiver, float fade_time)
-    : CGuiDialog(node, receiver, CLOSED), fade_time_(fade_time),
+CFadingDialog::CFadingDialog(const velmo::CXmlNode& node, velmo::IGuiEventReceiver* receiver, float fade_time,
+                             bool build_controls)
+    : CGuiDialog(node, receiver, CLOSED, build_controls), fade_time_(fade_time),
       fader_(std::make_shared<CScreenFader>(fader_order, 255, 0))
 {
     AddWidget(fader_);
@@ -80,7 +82,7 @@ bool CFadingDialog::FollowFader()
 }
 
 CSplashDialog::CSplashDialog(const velmo::CXmlNode& node, velmo::IGuiEventReceiver* receiver)
-    : CFadingDialog(node, receiver, 1.0f), default_duration_(node.GetFloat("duration", 1.0f)),
+    : CFadingDialog(node, receiver, 1.0f, true), default_duration_(node.GetFloat("duration", 1.0f)),
       default_fade_time_(node.GetFloat("fade_time", 1.0f)),
       default_skip_time_(node.GetFloat("skippable_after_time", 0.0f))
 {
@@ -124,13 +126,17 @@ bool CSplashDialog::ShowPicture(const velmo::CXmlNode& page)
         return false;
     image->CloseImmediately();
     const std::string file = page.SelectNode("Image").GetString("file", "");
-    if (!file_exists(file) || !velmo::kernel_graphics.is_available())
+    if (!file_exists(file) || !velmo::rm_texture_cache.is_available())
         return false;
-    const auto texture = velmo::kernel_graphics->LoadTexture(file.c_str(), 0, 0, file.c_str());
+    // Through the cache: the title page and the loading dialog's background
+    // are one picture, decoded once.
+    const auto texture = velmo::rm_texture_cache->GetTexture(file.c_str(), 0);
     if (!texture)
         return false;
     image->SetTexture(texture, velmo::core::rect2f(0.0f, 0.0f, static_cast<float>(texture->GetImgWidth()),
                                                    static_cast<float>(texture->GetImgHeight())));
+    // The page before lets its picture go.
+    velmo::PurgeUnusedPictures();
     image->OpenImmediately();
     return true;
 }
@@ -188,20 +194,23 @@ void CSplashDialog::OnControlClick(velmo::CGuiControl*)
 }
 
 CInitDialog::CInitDialog(const velmo::CXmlNode& node, IGameInit* init, velmo::IGuiEventReceiver* receiver)
-    : CFadingDialog(node, receiver, node.GetFloat("fade_time", 0.1f)), sound_alias_(node.GetString("sound", "")),
-      init_(init)
+    : CFadingDialog(node, receiver, node.GetFloat("fade_time", 0.1f), false), node_(node),
+      sound_alias_(node.GetString("sound", "")), init_(init)
 {
-    progress_ = std::dynamic_pointer_cast<velmo::CGuiProgressBar>(FindWidget("ID_PROGRESS"));
-    if (progress_ && init_ != nullptr) {
-        progress_->SetRange(0.0f, static_cast<float>(init_->GetStagesCount() - 1));
-        progress_->SetValue(0.0f, true);
-    }
 }
 
 CInitDialog::~CInitDialog() = default;
 
 void CInitDialog::DoOpen()
 {
+    if (!IsLoaded()) {
+        Load(node_);
+        progress_ = std::dynamic_pointer_cast<velmo::CGuiProgressBar>(FindWidget("ID_PROGRESS"));
+        if (progress_ && init_ != nullptr) {
+            progress_->SetRange(0.0f, static_cast<float>(init_->GetStagesCount() - 1));
+            progress_->SetValue(0.0f, true);
+        }
+    }
     FadeIn();
     if (!sound_alias_.empty() && velmo::engine_media.is_available()) {
         sound_channel_ = velmo::engine_media->PlaySound(sound_alias_, 0, true, velmo::audio::default_pan,

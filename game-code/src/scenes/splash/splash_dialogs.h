@@ -42,7 +42,9 @@ public:
     const std::shared_ptr<CScreenFader>& GetFader() const { return fader_; }
 
 protected:
-    CFadingDialog(const velmo::CXmlNode& node, velmo::IGuiEventReceiver* receiver, float fade_time);
+    // `build_controls` off: the controls wait for the dialog's Load.
+    CFadingDialog(const velmo::CXmlNode& node, velmo::IGuiEventReceiver* receiver, float fade_time,
+                  bool build_controls);
     ~CFadingDialog() override;
 
     bool DoOpening() override { return true; }
@@ -98,6 +100,8 @@ private:
     velmo::core::dynamic_interface<velmo::ISound> sound_;
 };
 
+// The loading dialog builds its controls (the title behind the bar) when it
+// first opens, not with the splash scene: the splash pages come first.
 class CInitDialog : public CFadingDialog {
 public:
     CInitDialog(const velmo::CXmlNode& node, IGameInit* init, velmo::IGuiEventReceiver* receiver);
@@ -112,6 +116,7 @@ protected:
     bool DoUpdateAfterWidgets(float dt) override;
 
 private:
+    velmo::CXmlNode node_;
     std::string sound_alias_;
     IGameInit* init_;
     std::int64_t stage_ = -1;

@@ -125,6 +125,40 @@ TEST_F(Dialogs, ADialogBuildsItsControlsThroughTheRegistry)
     EXPECT_TRUE(dialog->GetWidgets().empty());
 }
 
+// A dialog whose controls wait: only its own attributes come from the
+// element; Load builds the controls, under a child it was given meanwhile
+// when that lies higher, and Unload drops them all again.
+TEST_F(Dialogs, ADialogCanLeaveItsControlsForLater)
+{
+    CXmlFile document("<Dialog id='room' order='7' modal='1'><Control type='PROBE' id='a'/>"
+                      "<Control type='PROBE' id='b' order='3'/></Dialog>",
+                      true);
+    const CXmlNode element = document.SelectNode("/Dialog");
+    for (const int open_state : {AWidget::CLOSED, AWidget::OPENED}) {
+        CGuiDialogEx dialog(element, nullptr, open_state, false);
+        EXPECT_FALSE(dialog.IsLoaded());
+        EXPECT_TRUE(dialog.GetWidgets().empty()) << "Verify no control before Load";
+        EXPECT_EQ(dialog.GetId(), "room");
+        EXPECT_EQ(dialog.GetOrder(), 7);
+        EXPECT_TRUE(dialog.IsOwnModal());
+        EXPECT_EQ(dialog.GetOpenState(), open_state);
+
+        auto cover = std::make_shared<CGuiDialog>(nullptr);
+        cover->SetOrder(5);
+        dialog.AddWidget(cover);
+        dialog.Load(element);
+        EXPECT_TRUE(dialog.IsLoaded());
+        ASSERT_EQ(dialog.GetWidgets().size(), 3u);
+        EXPECT_EQ(dialog.GetWidgets()[0]->GetId(), "a");
+        EXPECT_EQ(dialog.GetWidgets()[1]->GetId(), "b");
+        EXPECT_EQ(dialog.GetWidgets()[2].get(), cover.get()) << "drawn over the controls below its order";
+
+        dialog.Unload();
+        EXPECT_FALSE(dialog.IsLoaded());
+        EXPECT_TRUE(dialog.GetWidgets().empty());
+    }
+}
+
 // A child the code asks for by id and does not find, or finds of another
 // type, is a crash report naming the file the dialog was read from; a
 // container built in code names that of its nearest ancestor read from one.

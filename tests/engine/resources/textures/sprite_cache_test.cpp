@@ -296,6 +296,24 @@ TEST_F(SpriteCache, PurgeHandsTexturesBackOnlyWhenNoSpriteHoldsThem)
     EXPECT_EQ(again.frames.size(), 2u) << "its grid cut again";
 }
 
+// A picture reached by its file's path too (a splash page) is one texture
+// under two names of the texture cache: the kinds still hand it back once
+// nothing else holds it, and the texture cache then frees it.
+TEST_F(SpriteCache, PurgeHandsBackATextureTheTextureCacheKeepsUnderTwoNames)
+{
+    Declare("<Sprite alias='a'/>");
+    auto by_path = textures_->GetTexture("sheet.png", 0);
+    ASSERT_EQ(Desc("a").quad.tex.get(), by_path.get()) << "one file, one texture";
+    EXPECT_EQ(textures_->CountNames(by_path.get()), 2u);
+    EXPECT_FALSE(sprites_->PurgeUnused()) << "the path's holder still draws it";
+
+    by_path.reset();
+    EXPECT_TRUE(sprites_->PurgeUnused());
+    EXPECT_EQ(textures_->PurgeUnused(), 2u) << "both names let it go";
+    EXPECT_FALSE(textures_->IsLoaded("sheet", 0));
+    EXPECT_FALSE(textures_->IsLoaded("sheet.png", 0));
+}
+
 TEST_F(SpriteCache, ARedeclarationReplacesTheKindWhole)
 {
     Declare("<Sprite alias='s' rect='0, 0, 8, 8' frames='2'/>");

@@ -189,6 +189,44 @@ TEST_F(TextureCache, OneFileIsOneTextureWhicheverNameReachesIt)
     EXPECT_EQ(FailedLoads(), 0) << log_.Dump();
 }
 
+// Whether a texture is loaded, asked by any of its names, loads nothing.
+TEST_F(TextureCache, IsLoadedAnswersForEveryNameOfAFileWithoutLoading)
+{
+    WritePng("Textures/title.png", 8, 8);
+    Write("graphics.xml", Script("<Texture alias='title' file='Textures/title.png'/>"));
+    MakeCaches("graphics.xml");
+    struct Case {
+        const char* name;
+        unsigned flags;
+        bool loaded; // once the alias has loaded the file
+    };
+    const Case cases[] = {{"title", 0, true},
+                          {"Textures/title.png", 0, true},
+                          {"textures\\TITLE.png", 0, true},
+                          {"Textures/title.png", ITextureCache::flag_gray, false},
+                          {"missing.png", 0, false},
+                          {"undeclared", 0, false},
+                          {"", 0, false}};
+    for (const Case& c : cases)
+        EXPECT_FALSE(Cache().IsLoaded(c.name, c.flags)) << "Verify nothing is loaded before use: " << c.name;
+    EXPECT_FALSE(Cache().IsLoaded(nullptr, 0));
+    EXPECT_EQ(FailedLoads(), 0) << "asking loads nothing";
+
+    auto title = Cache().GetTexture("title", 0);
+    ASSERT_TRUE(title);
+    EXPECT_EQ(Cache().CountNames(title.get()), 1u);
+    for (const Case& c : cases)
+        EXPECT_EQ(Cache().IsLoaded(c.name, c.flags), c.loaded) << c.name;
+    EXPECT_EQ(Cache().GetTexture("Textures/title.png", 0).get(), title.get());
+    EXPECT_EQ(Cache().CountNames(title.get()), 2u) << "the alias and the path";
+    EXPECT_EQ(Cache().CountNames(nullptr), 0u);
+
+    title.reset();
+    EXPECT_EQ(Cache().PurgeUnused(), 2u);
+    EXPECT_FALSE(Cache().IsLoaded("title", 0)) << "purged";
+    EXPECT_FALSE(Cache().IsLoaded("Textures/title.png", 0)) << "purged";
+}
+
 TEST_F(TextureCache, RegisteredTexturesAreFoundByNameUntilRemoved)
 {
     MakeCaches();
@@ -242,10 +280,13 @@ TEST_F(TextureCache, StateReportListsFilesBySizeOrName)
 {
     WritePng("b_small.png", 16, 16);
     WritePng("a_large.png", 300, 200);
-    MakeCaches();
+    Write("graphics.xml", Script("<Texture alias='small' file='b_small.png'/>"));
+    MakeCaches("graphics.xml");
     const auto small = Cache().GetTexture("b_small.png", 0);
     const auto large = Cache().GetTexture("a_large.png", 0);
     const auto grey = Cache().GetGrayTexture(small);
+    // A second name of the small picture: still one texture, listed once.
+    ASSERT_EQ(Cache().GetTexture("small", 0).get(), small.get());
 
     auto report = [&](int order) {
         log_.Clear();

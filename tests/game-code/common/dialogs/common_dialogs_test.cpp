@@ -168,6 +168,7 @@ TEST_F(SharedDialogs, EveryButtonGivesItsResult)
     auto top = std::make_shared<CAdventureTopPanel>(Node(top_panel_layout));
     auto pause = Make<CPauseDialog>(pause_layout);
     auto help = Make<CHelpDialog>(HelpLayout(3));
+    help->OpenImmediately(); // its buttons exist while it shows
     auto epochs = Make<CEpochSelectorDialog>(EpochLayout());
     auto info = Make<CInfoHintDialog>(info_hint_layout);
     auto arrow = Make<CArrowHintDialog>(arrow_hint_layout);
@@ -481,9 +482,32 @@ TEST_F(SharedDialogs, TheHelpOpensOnItsFirstPage)
     EXPECT_EQ(pages->GetActiveIndex(), 3u) << "back leaves the page";
     EXPECT_EQ(help->GetResult(), CHelpDialog::RESULT_BACK);
     help->CloseImmediately();
+    EXPECT_FALSE(help->FindWidget("ID_PAGES")) << "a closed help holds no page";
     help->OpenImmediately();
-    EXPECT_EQ(pages->GetActiveIndex(), 0u);
+    EXPECT_EQ(help->GetWidget<velmo::CGuiPageControl>("ID_PAGES")->GetActiveIndex(), 0u);
     EXPECT_FALSE(help->GetWidget("ID_PREV_PAGE")->IsEnabled());
+}
+
+// The pages' pictures are held only while the help shows: its controls are
+// built as it opens, animated or at once, and dropped once it has closed,
+// however it closes.
+TEST_F(SharedDialogs, TheHelpHoldsItsControlsOnlyWhileItShows)
+{
+    auto help = Make<CHelpDialog>(HelpLayout(2));
+    EXPECT_FALSE(help->IsLoaded()) << "built closed, without controls";
+    EXPECT_FALSE(help->FindWidget("ID_PAGES"));
+    help->Open();
+    EXPECT_TRUE(help->GetWidget("ID_NEXT_PAGE")->IsEnabled()) << "built and set up as it opens";
+    Settle(*help);
+    ASSERT_EQ(help->GetOpenState(), AWidget::OPENED);
+    help->Close();
+    Settle(*help);
+    ASSERT_EQ(help->GetOpenState(), AWidget::CLOSED);
+    EXPECT_FALSE(help->IsLoaded()) << "dropped after its closing";
+    help->OpenImmediately();
+    EXPECT_TRUE(help->IsLoaded());
+    help->CloseImmediately();
+    EXPECT_FALSE(help->IsLoaded()) << "dropped at once";
 }
 
 // ---- the epoch selector ------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "core/handles.h"
 #include "game_types.h"
 #include "gui/gui_dialog_ex.h"
+#include "resources/texture_cache.h"
 #include "scenes/common/common_dialogs.h"
 #include "scenes/common/epoch_selector_dialog.h"
 #include "scenes/common/game_top_panel.h"
@@ -46,6 +47,7 @@ public:
 
     std::map<std::string, int> results;
     std::vector<std::string> opened;
+    std::map<std::string, bool> help_pages_held;
 
 private:
     bool GameDone() const override { return game_->GetCurrentSceneId() == SCENE_MENU; }
@@ -96,6 +98,8 @@ private:
         WaitFor([current] { return !(*current) || (*current)->GetOpenState() == AWidget::CLOSED; }, name + " closes");
     }
 
+    static bool HelpPagesHeld() { return velmo::rm_texture_cache->IsLoaded("gui_help_pages", 0); }
+
     void Script()
     {
         Do([] {
@@ -114,8 +118,12 @@ private:
         Show("pause", [this] { return dialogs_->GetPauseDialog(); }, "ID_BACK",
              [](velmo::CGuiDialogEx& d) { static_cast<CPauseDialog&>(d).SetGameMode(GAME_MODE_ADVENTURE); },
              {{"frame", {290, 384}}});
+        // The pages' pictures are held only while the help shows (its
+        // "picture" probe sees one drawn).
+        Do([this] { help_pages_held["before"] = HelpPagesHeld(); });
         Show("help", [this] { return dialogs_->GetHelpDialog(); }, "ID_NEXT_PAGE", {}, {{"picture", {512, 290}}});
         Show("help_back", [this] { return dialogs_->GetHelpDialog(); }, "ID_BACK");
+        Do([this] { help_pages_held["after"] = HelpPagesHeld(); });
         Show("epochs", [this] { return dialogs_->GetEpochSelector(); }, "ID_EPOCH_2_B",
              [](velmo::CGuiDialogEx& d) { static_cast<CEpochSelectorDialog&>(d).SetMode(0); },
              {{"passed", {128, 290}}, {"current", {384, 290}}, {"to_come", {640, 340}}});
@@ -160,6 +168,10 @@ TEST(CommonDialogsScreen, EachDialogOpensShowsAndClosesByItsIds)
     };
     for (const Case& c : cases)
         EXPECT_EQ(watcher->results[c.dialog], c.result) << "Verify the result of " << c.dialog;
+    for (const char* when : {"before", "after"}) {
+        ASSERT_EQ(watcher->help_pages_held.count(when), 1u) << when;
+        EXPECT_FALSE(watcher->help_pages_held[when]) << "Verify the help's pages are not held " << when << " it shows";
+    }
     for (const auto& [probe, pixel] : watcher->pixels)
         EXPECT_GT(Brightness(pixel), 60) << probe << " is drawn: " << velmo::test::Text(pixel);
     for (const auto& name : all)

@@ -280,11 +280,13 @@ TEST_F(TrophyRoom, NewTrophiesAppearWithTheirBeamsAndTheSunFollows)
     SavedTrophyRoomState saved;
     saved.trophies_state = {{"A", true}};
     room_->LoadRoom(std::move(saved));
-    EXPECT_TRUE(room_->GetWidget<CGuiTrophy>("A")->IsTrophyEnabled()) << "the saved state shows at once";
+    Own({"A", "B", "C"});
+    room_->Open();
+    EXPECT_TRUE(room_->GetWidget<CGuiTrophy>("A")->IsTrophyEnabled()) << "the saved state shows as the room opens";
+    EXPECT_FALSE(room_->GetWidget<CGuiTrophy>("B")->IsTrophyEnabled()) << "a new one waits for the fader";
     EXPECT_TRUE(IsOpen(*room_->GetWidget("BEAM_00")));
     EXPECT_FALSE(IsOpen(*room_->GetWidget("BEAM_01")));
 
-    Own({"A", "B", "C"});
     OpenRoom();
     EXPECT_FALSE(room_->GetWidget<CGuiTrophy>("A")->IsAppearing()) << "shown before";
     for (const char* id : {"B", "C"})
@@ -323,6 +325,7 @@ TEST_F(TrophyRoom, NothingNewPlaysOnlyTheRoomSound)
 TEST_F(TrophyRoom, ANewEpochFadesTheOldStatusOutAndTheNewOneIn)
 {
     Build(Layout(HttpPeer::ClosedPort()));
+    room_->Open();
     for (const char* id : {"STATUS_I_00", "STATUS_L_00"})
         EXPECT_TRUE(IsOpen(*room_->GetWidget(id))) << id;
     for (const char* id : {"STATUS_I_01", "STATUS_L_01", "BEAM_00", "SUN"})
@@ -347,6 +350,7 @@ TEST_F(TrophyRoom, ResetEventAndSavedRecord)
     room_->OnEvent(CTrophyRoomDialog::trophies_reset_event, core::param(), core::param());
     EXPECT_EQ((std::map<std::string, bool>{{"A", false}, {"B", true}, {"C", false}}), room_->GetTrophyStates());
     EXPECT_EQ(1, room_->GetStatus());
+    room_->Open();
     EXPECT_TRUE(room_->GetWidget<CGuiTrophy>("B")->IsTrophyEnabled());
     EXPECT_TRUE(IsOpen(*room_->GetWidget("STATUS_I_01")));
     OpenRoom();
@@ -370,6 +374,43 @@ TEST_F(TrophyRoom, ResetEventAndSavedRecord)
     EXPECT_EQ(static_cast<ISavedTrophyRoom*>(room_.get()), GetSavedGame().GetTrophyRoom());
     room_.reset();
     EXPECT_EQ(nullptr, GetSavedGame().GetTrophyRoom()) << "the room leaves the saved game with itself";
+}
+
+// The room's controls (and the pictures they hold) exist only while it
+// shows: built as it opens, dropped once it has closed, with or without its
+// fade; what it has shown stays and is not played again.
+TEST_F(TrophyRoom, ItsControlsLiveOnlyWhileItShowsAndWhatItShowedStays)
+{
+    Build(Layout(HttpPeer::ClosedPort()));
+    for (const char* id : {"A", "BEAM_00", "STATUS_I_00", "ID_BUTTONS"})
+        EXPECT_FALSE(room_->FindWidget(id)) << id << ": a room that never opened builds nothing";
+    Own({"A"});
+    user_record->_i_epoch = 1;
+    OpenRoom();
+    Steps(25);
+    room_->Close();
+    EXPECT_TRUE(room_->FindWidget("A")) << "the closing fades the room out";
+    for (int i = 0; i < 30 && room_->GetOpenState() != AWidget::CLOSED; ++i)
+        Step();
+    ASSERT_EQ(AWidget::CLOSED, room_->GetOpenState());
+    for (const char* id : {"A", "BEAM_00", "STATUS_I_01", "ID_BUTTONS", "ID_BACK"})
+        EXPECT_FALSE(room_->FindWidget(id)) << id << ": released once closed";
+    EXPECT_FALSE(room_->GetTrophyHint()->GetParent()) << "the room's own dialogs leave with its controls";
+
+    samples_.samples.clear();
+    OpenRoom();
+    EXPECT_TRUE(room_->GetWidget<CGuiTrophy>("A")->IsTrophyEnabled());
+    EXPECT_FALSE(room_->GetWidget<CGuiTrophy>("A")->IsAppearing()) << "shown before: not played again";
+    EXPECT_TRUE(IsOpen(*room_->GetWidget("BEAM_00")));
+    EXPECT_TRUE(IsOpen(*room_->GetWidget("STATUS_I_01")));
+    EXPECT_FALSE(IsOpen(*room_->GetWidget("STATUS_I_00")));
+    EXPECT_TRUE(samples_.samples.empty()) << "no trophy or status sound the second time";
+    EXPECT_EQ(room_.get(), room_->GetTrophyHint()->GetParent());
+
+    room_->CloseImmediately();
+    EXPECT_FALSE(room_->FindWidget("A")) << "released at once";
+    room_->OpenImmediately();
+    EXPECT_TRUE(room_->GetWidget<CGuiTrophy>("A")->IsTrophyEnabled()) << "built again, opened at once";
 }
 
 TEST_F(TrophyRoom, HoldingATrophyShowsItsHintPage)
@@ -595,11 +636,11 @@ TEST_F(TrophyRoom, WithoutSubmissionThereIsNoSubmitFlow)
     engine_values->Find("send_trophies")->SetValue(core::param(0));
     Build(Layout(HttpPeer::ClosedPort()));
     EXPECT_FALSE(room_->IsSendingOn());
-    EXPECT_EQ("NOT_SEND_TROPHIES", room_->GetWidget<CGuiPageControl>("ID_BUTTONS")->GetActivePage()->GetId());
     EXPECT_FALSE(room_->GetLoginDialog(true) || room_->GetLoginDialog(false) || room_->GetSuccessDialog() ||
                  room_->GetErrorDialog());
     Own({"A"});
     OpenRoom();
+    EXPECT_EQ("NOT_SEND_TROPHIES", room_->GetWidget<CGuiPageControl>("ID_BUTTONS")->GetActivePage()->GetId());
     EXPECT_FALSE(room_->IsGlarePending());
     Steps(3);
 }

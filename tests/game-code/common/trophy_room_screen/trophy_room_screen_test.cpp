@@ -3,7 +3,8 @@
 // other shared dialogs); a watcher then gives the player some trophies and
 // an epoch, opens the holder's room (submission off, as the shipped ini
 // has it), lets the new trophies appear, rests the real mouse on an earned
-// trophy for its hint and leaves by the back button.  Then it turns
+// trophy for its hint and leaves by the back button; the room's pictures are
+// held from its opening to its closing only.  Then it turns
 // submission on, builds a room of its own from the same layout, opens the
 // login dialog with the real mouse, types a login and sends it to the
 // layout's server on this machine (nothing listens there: the error
@@ -19,6 +20,7 @@
 #include "core/param.h"
 #include "gui/gui_label.h"
 #include "gui/gui_page_control.h"
+#include "resources/texture_cache.h"
 #include "scenes/common/common_dialogs.h"
 #include "scenes/common/trophy_room_dialog.h"
 #include "systems/values.h"
@@ -88,6 +90,16 @@ private:
 
     CTrophyRoomDialog* HolderRoom() const { return dynamic_cast<CTrophyRoomDialog*>(dialogs_->GetTrophyRoom().get()); }
 
+    // How many of the room's own pictures (its background, trophies and
+    // parts: nothing else draws them) the texture cache holds.
+    static int RoomPicturesHeld()
+    {
+        int held = 0;
+        for (const char* alias : {"trophy_room_back", "trophy_room_trophies", "trophy_room_parts"})
+            held += velmo::rm_texture_cache->IsLoaded(alias, 0) ? 1 : 0;
+        return held;
+    }
+
     void Shoot(const std::string& name, Probes probes = {})
     {
         StageWatcher::Shoot("trophy_room_" + name + ".png", std::move(probes));
@@ -115,6 +127,7 @@ private:
 
     void Script()
     {
+        Do([this] { seen["pictures wait"] = RoomPicturesHeld() == 0; });
         Do([] {
             CUser& user = *user_record;
             for (const char* id : owned)
@@ -126,6 +139,7 @@ private:
         // The holder's room, submission off: the trophies, beams and status appear.
         Do([this] { HolderRoom()->Open(); });
         WaitFor([this] { return HolderRoom()->GetOpenState() == AWidget::OPENED; }, "the room opens");
+        Do([this] { seen["pictures held"] = RoomPicturesHeld() == 3; });
         WaitFor([this] {
             for (const char* id : owned)
                 if (HolderRoom()->GetWidget<CGuiTrophy>(id)->IsAppearing())
@@ -161,6 +175,7 @@ private:
             HolderRoom()->Close();
         });
         WaitFor([this] { return HolderRoom()->GetOpenState() == AWidget::CLOSED; }, "the room closes");
+        Do([this] { seen["pictures released"] = RoomPicturesHeld() == 0; });
 
         // A room with submission on, from the same layout.
         Do([this] {
@@ -214,8 +229,9 @@ TEST(TrophyRoomScreen, EarnedAndUnearnedTrophiesTheHintTheLoginAndAnError)
     ASSERT_NO_FATAL_FAILURE(run.Run(watcher, true));
 
     ASSERT_TRUE(watcher->reached_end) << "the game ran its stages to their end";
-    for (const char* what : {"earned", "not earned", "beam lit", "beam dark", "status", "no submit", "hint page",
-                             "back", "login typed", "password typed", "send enabled"})
+    for (const char* what : {"pictures wait", "pictures held", "earned", "not earned", "beam lit", "beam dark",
+                             "status", "no submit", "hint page", "back", "pictures released", "login typed",
+                             "password typed", "send enabled"})
         EXPECT_TRUE(watcher->seen[what]) << "Verify " << what;
     EXPECT_EQ("No connection", watcher->error_title) << "nothing listens on the layout's server here";
     const auto earned = watcher->pixels["trophy_room_earned.png earned"];

@@ -2,7 +2,8 @@
 // a window under Xvfb with SDL's dummy audio driver: the splash pages show
 // (each written to screenshots/ when it is fully open, and probed), the
 // loading bar fills across the 21 stages, each logging its lines in order,
-// and the splash gives way to the menu; the run ends there with config.xml
+// each splash picture is held only while the splash shows it, and the splash
+// gives way to the menu; the run ends there with config.xml
 // and the default high scores written, no profile written (a first start
 // has none), and the log's last line "All seems ok. Bye.".
 #include "../real_game_run.h"
@@ -18,6 +19,7 @@
 #include "game_entry.h"
 #include "gui/gui_progress_bar.h"
 #include "kernel/graphics/impl/ogl_graphics.h"
+#include "resources/texture_cache.h"
 #include "scenes/splash/splash_dialogs.h"
 #include "scenes/splash/splash_scene.h"
 #include "systems/loop.h"
@@ -26,6 +28,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,26 @@ class Watcher final : public velmo::test::ForwardingRunnable {
 public:
     explicit Watcher(std::shared_ptr<CGame> game) : ForwardingRunnable(game), game_(std::move(game)) {}
 
+    // Which splash pictures the texture cache holds.
+    struct Held {
+        bool studio = false;
+        bool title = false;
+
+        static Held Now()
+        {
+            velmo::ITextureCache& cache = *velmo::rm_texture_cache;
+            return {cache.IsLoaded("Textures/Splash/studio.png", 0), cache.IsLoaded("Textures/Splash/title.png", 0)};
+        }
+    };
+
+    bool Update(float dt) override
+    {
+        const bool going = ForwardingRunnable::Update(dt);
+        if (!held_in_menu && game_->GetCurrentSceneId() == SCENE_MENU)
+            held_in_menu = Held::Now();
+        return going;
+    }
+
     void Render() override
     {
         // Frames are read here as they come: none is only probed.
@@ -51,12 +74,16 @@ public:
         if (splash == nullptr)
             return;
         const int page_state = splash->GetSplashDialog()->GetOpenState();
-        if (page_state == AWidget::OPENED && last_page_state_ != AWidget::OPENED)
+        if (page_state == AWidget::OPENED && last_page_state_ != AWidget::OPENED) {
             Shoot("splash_page_" + std::to_string(pages.size() + 1) + ".png", &pages);
+            held_at_pages.push_back(Held::Now());
+        }
         last_page_state_ = page_state;
         const auto& loading = splash->GetInitDialog();
         if (!loading || loading->GetOpenState() != AWidget::OPENED)
             return;
+        if (!held_loading)
+            held_loading = Held::Now();
         if (const auto& bar = loading->GetProgressBar()) {
             targets.push_back(bar->GetValue());
             shown.push_back(bar->GetShownValue());
@@ -77,6 +104,9 @@ public:
     std::vector<Shot> loading_shots;
     std::vector<float> targets;
     std::vector<float> shown;
+    std::vector<Held> held_at_pages;
+    std::optional<Held> held_loading;
+    std::optional<Held> held_in_menu;
 
 private:
     void Shoot(const std::string& name, std::vector<Shot>* shots)
@@ -140,6 +170,20 @@ TEST(SplashScreen, PagesShowTheBarFillsAndTheRunEndsCleanly)
     EXPECT_GT(watcher->shown.back(), 10.0f);
     ASSERT_EQ(watcher->loading_shots.size(), 2u);
     EXPECT_GT(watcher->loading_shots[1].bar_lit, watcher->loading_shots[0].bar_lit) << "more of the bar is gold";
+
+    // Each picture is held while the splash shows it and no longer: the
+    // title (its page's and the loading's background, one texture) waits
+    // for its page, and the menu holds neither.
+    ASSERT_EQ(watcher->held_at_pages.size(), 2u);
+    EXPECT_TRUE(watcher->held_at_pages[0].studio);
+    EXPECT_FALSE(watcher->held_at_pages[0].title) << "the title is not decoded under the studio card";
+    EXPECT_TRUE(watcher->held_at_pages[1].title);
+    EXPECT_FALSE(watcher->held_at_pages[1].studio) << "the studio card goes with its page";
+    ASSERT_TRUE(watcher->held_loading);
+    EXPECT_TRUE(watcher->held_loading->title);
+    ASSERT_TRUE(watcher->held_in_menu);
+    EXPECT_FALSE(watcher->held_in_menu->title) << "released once the splash is over";
+    EXPECT_FALSE(watcher->held_in_menu->studio) << "released once the splash is over";
 
     const fs::path config = FindFile(run.Home(), "config.xml");
     ASSERT_FALSE(config.empty());

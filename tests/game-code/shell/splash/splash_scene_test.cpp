@@ -5,6 +5,7 @@
 #include "../../../engine/kernel/file_system/file_system_fixture.h"
 #include "gui/controls/engine_controls.h"
 #include "media_fakes.h"
+#include "fake_resources.h"
 #include "recording_graphics.h"
 
 #include "controls/screen_fader.h"
@@ -45,6 +46,20 @@ public:
         return velmo::core::dynamic_interface<velmo::ITexture>(new velmo::test::MemoryTexture(64, 32));
     }
     std::vector<std::string> loaded;
+};
+
+// The pages' pictures come through the texture cache: here straight from
+// the graphics above.
+class PictureTextures : public velmo::test::TextureCacheStub {
+public:
+    explicit PictureTextures(PictureGraphics& graphics) : graphics_(graphics) {}
+    velmo::core::dynamic_interface<velmo::ITexture> GetTexture(const char* name, unsigned flags) override
+    {
+        return graphics_.LoadTexture(name, 0, flags, name);
+    }
+
+private:
+    PictureGraphics& graphics_;
 };
 
 // Counts the cursor's hides and shows; nothing else is asked of it here.
@@ -97,6 +112,7 @@ protected:
         FileSystemFixture::SetUp();
         Create(nullptr);
         velmo::kernel_graphics = velmo::core::static_interface<velmo::IGraphics>(&graphics_);
+        velmo::rm_texture_cache = velmo::core::static_interface<velmo::ITextureCache>(&textures_);
         controls_ = velmo::engine_impl::CreateControlsSystem();
         velmo::engine_controls = controls_->GetControlsSystem();
         velmo::engine_cursor = velmo::core::static_interface<velmo::ICursor>(&cursor_);
@@ -117,6 +133,7 @@ protected:
         velmo::engine_cursor = {};
         velmo::engine_controls = {};
         controls_->Destroy();
+        velmo::rm_texture_cache = {};
         velmo::kernel_graphics = {};
         FileSystemFixture::TearDown();
     }
@@ -177,6 +194,7 @@ protected:
     void ExpectStraightToLoading(const std::string& pages);
 
     PictureGraphics graphics_;
+    PictureTextures textures_{graphics_};
     CountingCursor cursor_;
     FakeMusicCache music_;
     MediaCallJournal media_;

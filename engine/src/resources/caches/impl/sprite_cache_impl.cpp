@@ -250,8 +250,8 @@ bool CSpriteCache::PurgeUnused()
             by_texture[entry.desc.quad.tex.get()].push_back(&entry);
     bool freed = false;
     for (auto& [texture, kinds] : by_texture) {
-        // The kinds and the texture cache's entry: nobody else holds it.
-        if (reference_count(*texture) != kinds.size() + 1)
+        // The kinds and the texture cache's names: nobody else holds it.
+        if (reference_count(*texture) != kinds.size() + textures_->CountNames(texture))
             continue;
         for (SpriteCacheEntry* kind : kinds)
             kind->desc.quad.tex.reset();

@@ -139,6 +139,25 @@ core::dynamic_interface<ITexture> CTextureCache::GetTexture(const char* name, un
     return texture;
 }
 
+bool CTextureCache::IsLoaded(const char* name, unsigned flags)
+{
+    if (name == nullptr || *name == '\0')
+        return false;
+    const std::string key = texture_key(name, flags);
+    if (const TextureCacheEntry* entry = cache_.find(key.c_str()))
+        return entry->texture || (!entry->file.empty() && LoadedFile(entry->file, entry->flags) != nullptr);
+    return LoadedFile(name, flags) != nullptr;
+}
+
+unsigned long CTextureCache::CountNames(const ITexture* texture)
+{
+    unsigned long names = 0;
+    for (const auto& [key, entry] : cache_.entries())
+        if (texture != nullptr && entry.texture.get() == texture)
+            ++names;
+    return names;
+}
+
 core::dynamic_interface<ITexture> CTextureCache::GetGrayTexture(const core::dynamic_interface<ITexture>& texture)
 {
     if (!texture)
@@ -175,8 +194,10 @@ void CTextureCache::LogState(int order)
 {
     std::vector<TextureInfo> infos;
     std::uint64_t total = 0;
+    // A texture several names share counts once.
+    std::unordered_set<const ITexture*> listed;
     for (const auto& [key, entry] : cache_.entries()) {
-        if (!entry.texture)
+        if (!entry.texture || !listed.insert(entry.texture.get()).second)
             continue;
         const std::uint32_t bytes = entry.texture->GetHeight() * entry.texture->GetWidth() * 4u;
         infos.push_back({entry.file, bytes});

@@ -44,6 +44,8 @@ public:
     bool Precache(const char* path) override;
     unsigned long PurgeUnused() override;
     core::dynamic_interface<ITexture> GetTexture(const char* name, unsigned flags) override;
+    bool IsLoaded(const char* name, unsigned flags) override;
+    unsigned long CountNames(const ITexture* texture) override;
     core::dynamic_interface<ITexture> GetGrayTexture(const core::dynamic_interface<ITexture>& texture) override;
     bool AddTexture(const core::dynamic_interface<ITexture>& texture) override;
     bool RemoveTexture(const core::dynamic_interface<ITexture>& texture) override;

@@ -16,7 +16,6 @@
 #include "kernel/log.h"
 #include "resources/sound_cache.h"
 #include "resources/sprite_cache.h"
-#include "resources/texture_cache.h"
 #include "scene_table.h"
 #include "scenes/common/common_dialogs.h"
 #include "scenes/common/game_top_panel.h"
@@ -279,10 +278,7 @@ void CGameScene::DoPreRun()
         else
             ReleaseModeDialogs(set);
     }
-    if (velmo::rm_sprite_cache.is_available())
-        velmo::rm_sprite_cache->PurgeUnused();
-    if (velmo::rm_texture_cache.is_available())
-        velmo::rm_texture_cache->PurgeUnused();
+    velmo::PurgeUnusedPictures();
     if (sounds_group_ != -1) {
         if (velmo::rm_sound_cache.is_available())
             velmo::rm_sound_cache->PrecacheById(sounds_group_);
