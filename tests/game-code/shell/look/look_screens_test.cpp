@@ -5,7 +5,8 @@
 // (the developer key F9), take the result and go on to the shop and from
 // there to the city.  The new player plays the first level, on the smallest
 // board the shipped levels use, and reads its first hint; the player of the
-// third epoch plays the first level on the largest board.  Each screen
+// third epoch plays the first level on the largest board, loses it once (the
+// offer of extra time, a life lost) and wins it then.  Each screen
 // leaves look_<set>_<screen>.png in screenshots/, and every text the player
 // reads there is measured in the window's pixels: its letters stand out
 // from their ground (4.5 : 1), lie whole inside their box, their dialog's
@@ -258,24 +259,73 @@ void ClickAt(MenuWatcher& w, int x, int y)
     w.Wait(3);
 }
 
+// A hint the level shows in play (a new gem, a new bonus) read and closed
+// by its continue button before the step goes on; false while none is up.
+bool CloseShownHint(MenuWatcher& w)
+{
+    const auto hint = ShownLevelHint(w.Scene<CGameScene>());
+    if (!hint)
+        return false;
+    w.First([&w, hint] {
+        w.Click([hint] { return hint.get(); }, HintContinueId(*hint));
+        w.Then("the hint closes", [&w] { return !ShownLevelHint(w.Scene<CGameScene>()); });
+    });
+    return true;
+}
+
+// The developer key PAGE DOWN takes 20 s off the clock until it runs out:
+// the offer of extra time for goods comes and is declined, a life is lost
+// and its notice goes at a click, and the level starts again.
+void LoseTheLevel(MenuWatcher& w, Walk& walk)
+{
+    const auto dialog = [&w](const char* name) { return w.Scene<CGameScene>().GetModeDialog(name); };
+    auto frames = std::make_shared<int>(0);
+    w.Then("the clock runs out", [&w, dialog, frames] {
+        if (IsOpen(dialog("AdventureBuyExtraTimeDialog"))) {
+            velmo::test::PushKey(SDL_SCANCODE_PAGEDOWN, false);
+            return true;
+        }
+        if (CloseShownHint(w))
+            return false;
+        const int phase = (*frames)++ % 4;
+        if (phase == 0 && w.Scene<CGameScene>().GetState() == GAME_STATE_PLAYING)
+            velmo::test::PushKey(SDL_SCANCODE_PAGEDOWN, true);
+        else if (phase == 2)
+            velmo::test::PushKey(SDL_SCANCODE_PAGEDOWN, false);
+        return false;
+    });
+    Look(w, walk, "extra_time");
+    w.Click([dialog] { return dialog("AdventureBuyExtraTimeDialog").get(); }, "ID_CANCEL");
+    w.Then("the lives left", [dialog] { return IsOpen(dialog("AdventureLivesLeftDialog")); });
+    Look(w, walk, "lives_left");
+    ClickAt(w, 60, 700);
+    w.Then("the level again", [&w] {
+        const CGameScene& scene = w.Scene<CGameScene>();
+        return !scene.GetFlow().IsRunning() && (scene.GetState() == GAME_STATE_PLAYING || ShownLevelHint(scene));
+    });
+    w.CloseLevelHints();
+}
+
 // F9 wins the level; its result, then on to the shop (the shop's hints
 // closed) and from its landscape to the city.
 void ResultShopAndCity(MenuWatcher& w, Walk& walk)
 {
-    w.Key(SDL_SCANCODE_F9);
     const auto result = [&w] {
         return std::static_pointer_cast<CAdventureLevelCompleteDialog>(
             w.Scene<CGameScene>().GetModeDialog("AdventureLevelCompleteDialog"));
     };
-    w.Then("the result", [&w, result] {
-        CGameScene& scene = w.Scene<CGameScene>();
-        if (const auto hint = ShownLevelHint(scene)) {
-            w.First([&w, hint] {
-                w.Click([hint] { return hint.get(); }, HintContinueId(*hint));
-                w.Then("the hint closes", [&w] { return !ShownLevelHint(w.Scene<CGameScene>()); });
-            });
+    // F9 counts in play only: pressed again while the board still plays (a
+    // hint that came first took it).
+    auto frames = std::make_shared<int>(0);
+    w.Then("the result", [&w, result, frames] {
+        if (CloseShownHint(w))
             return false;
-        }
+        const CGameScene& scene = w.Scene<CGameScene>();
+        const int phase = (*frames)++ % 10;
+        if (phase == 0 && scene.GetState() == GAME_STATE_PLAYING && scene.GetField()->GetStopReason() == FIELD_PLAYING)
+            velmo::test::PushKey(SDL_SCANCODE_F9, true);
+        else if (phase == 2)
+            velmo::test::PushKey(SDL_SCANCODE_F9, false);
         const auto dialog = result();
         return IsOpen(dialog) && dialog->IsFinished();
     });
@@ -435,12 +485,13 @@ TEST(LookScreens, InTheThirdEpochEveryTextReads)
         Look(w, walk, "menu", 30);
         IntoLevel(w, walk, false);
         Look(w, walk, "level", 30);
+        LoseTheLevel(w, walk);
         ResultShopAndCity(w, walk);
     }));
 
     EXPECT_EQ(epoch, 2u) << "the player is in the third epoch";
     EXPECT_EQ(walk.board, largest) << "the level is played on the largest board, " << SizeName(largest);
-    CheckWalk(walk, {"menu", "epochs", "level", "result", "shop", "city"});
+    CheckWalk(walk, {"menu", "epochs", "level", "extra_time", "lives_left", "result", "shop", "city"});
 }
 
 } // namespace
