@@ -408,6 +408,11 @@ void IntoThirdEpoch(std::uint64_t level)
     user._adv_resources[GV_RESOURCE_3] = 620;
     user._adv_resources[GV_SCORE] = 186000;
     user._adv_cur_scene = 0;
+    // The tourney opens after ten levels, the blitz after 25; their buttons
+    // and the trophy room's have come to the menu long ago.
+    user._trn_is_enabled = user._was_menu_tourney_button_shown = true;
+    user._blz_is_enabled = user._was_menu_blitz_button_shown = true;
+    user._was_menu_trophy_button_shown = true;
     user.SetGameMode(GAME_MODE_NONE, 0);
 }
 
