@@ -38,11 +38,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -107,7 +107,8 @@ std::vector<Reading> ReadScreen(CGame& game, const std::string& shot)
         // A line's glyph cells may reach a pixel past a box that fits them.
         if (!velmo::test::Inside(text.letters, text.box, 2.0f))
             r.cut += " its box " + velmo::test::Text(text.box);
-        if (const auto frame = text.control ? FrameOf(*text.control) : std::nullopt; frame && !velmo::test::Inside(text.letters, *frame))
+        const auto frame = text.control ? FrameOf(*text.control) : std::nullopt;
+        if (frame && !velmo::test::Inside(text.letters, *frame))
             r.cut += " its frame " + velmo::test::Text(*frame);
         if (!velmo::test::Inside(text.letters, window))
             r.cut += " the window";
