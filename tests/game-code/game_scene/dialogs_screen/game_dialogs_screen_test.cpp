@@ -405,7 +405,8 @@ TEST(GameDialogsScreen, EachPanelAndDialogOpensShowsAndLeavesByItsControls)
         EXPECT_FALSE(watcher->texts[c.name].empty()) << c.name << " shows texts";
         for (const TextBox& text : watcher->texts[c.name]) {
             const double contrast = Contrast(watcher->TextLuminances(c.name, text.id));
-            EXPECT_GE(contrast, 4.5) << c.name << ": " << text.id << " stands out from its ground";
+            EXPECT_GE(contrast, velmo::test::body_text_contrast)
+                << c.name << ": " << text.id << " stands out from its ground";
             EXPECT_TRUE(velmo::test::Inside(text.box, frame))
                 << c.name << ": " << text.id << " " << velmo::test::Text(text.box) << " is cut by its frame";
         }
