@@ -363,13 +363,15 @@ def button_master(size, radius, body):
 # ---------------------------------------------------------------- buttons --
 
 BODIES = {
-    'teal': [(0.0, TEAL_LIGHT), (0.5, TEAL), (1.0, TEAL_DARK)],
+    # Deep enough under the light captions and labels that they read (4.5 : 1
+    # at the lightest, under the gloss).
+    'teal': [(0.0, (32, 106, 112)), (0.5, (16, 74, 84)), (1.0, (8, 46, 58))],
     'ruby': [(0.0, RUBY_LIGHT), (0.5, RUBY), (1.0, RUBY_DARK)],
     'parch': [(0.0, PARCH_LIGHT), (0.5, PARCH), (1.0, PARCH_DARK)],
     'navy': [(0.0, (44, 74, 110)), (0.5, NAVY), (1.0, NIGHT)],
     # Ember: the main action of a screen (the large button), warm against
     # the teal panels so it is the first thing a player sees.
-    'ember': [(0.0, (212, 110, 52)), (0.5, (164, 62, 24)), (1.0, (96, 30, 10))],
+    'ember': [(0.0, (190, 92, 40)), (0.5, (146, 52, 20)), (1.0, (86, 26, 8))],
     # Unbleached linen: a choice at rest, cooler and duller than the warm
     # parchment of a chosen tab or a choice taken.
     'linen': [(0.0, (214, 210, 198)), (0.5, (178, 172, 158)), (1.0, (132, 126, 114))],
@@ -406,7 +408,7 @@ def raised(c, sdf, y0, y1, body, state, bevel=4.0, rim=1.8, gloss_band=True):
     if gloss_band and state != 'disabled':
         top = numpy.clip((c.y - y0) / max(y1 - y0, 1.0), 0.0, 1.0)
         sheen = numpy.clip(1.0 - top * 2.2, 0.0, 1.0) ** 1.5 * cover(sdf + rim + 1.0)
-        c.paint(sheen * (0.18 if pressed else 0.32), (255, 255, 255))
+        c.paint(sheen * (0.1 if pressed else 0.16), (255, 255, 255))
 
 
 def push(state):

@@ -7,6 +7,7 @@
 // it in screenshots/ (game_dialog_*.png), clicks its way out with the real
 // mouse and closes it.
 #include "../../shell/real_game_run.h"
+#include "../../text_legibility.h"
 #include "step_queue.h"
 #include "window_pixels.h"
 
@@ -30,8 +31,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -45,8 +44,12 @@ namespace {
 namespace fs = std::filesystem;
 using velmo::AWidget;
 using velmo::test::Brightness;
+using velmo::test::Contrast;
+using velmo::test::Luminance;
 using velmo::test::PushClick;
 using velmo::test::ScreenPoint;
+using velmo::test::TextBox;
+using velmo::test::TextBoxes;
 
 using DialogPtr = std::shared_ptr<velmo::CGuiDialogEx>;
 
@@ -62,52 +65,6 @@ struct Showing {
     // The control clicked to leave; empty: a click beside the frame; "-": none.
     std::string exit_id;
 };
-
-// The screenshot of a panel or dialog.
-// A text a dialog shows: its control and the box its letters take.
-struct TextBox {
-    std::string id;
-    velmo::core::rect2f box;
-};
-
-// Every open text control of the dialog (pages included).
-std::vector<TextBox> TextBoxes(velmo::CGuiDialogEx& dialog)
-{
-    std::vector<TextBox> out;
-    dialog.ForEachWidget([&out](const velmo::WidgetPtr& widget) {
-        const auto label = std::dynamic_pointer_cast<velmo::AGuiLabelControl>(widget);
-        if (!label || label->GetOpenState() != AWidget::OPENED || label->GetLabel().GetText().empty())
-            return;
-        const velmo::core::rect2f box = label->GetRect();
-        if (box.right - box.left >= 2.0f && box.bottom - box.top >= 2.0f)
-            out.push_back({label->GetId(), box});
-    });
-    return out;
-}
-
-// Relative luminance of a window pixel (sRGB), 0 for black to 1 for white.
-double Luminance(const velmo::test::Rgb& c)
-{
-    const auto linear = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
-}
-
-// The contrast ratio between a text's letters and its ground, from the
-// pixels of its box: the ground is the box's median, the letters the pixel
-// that stands furthest from it (lighter or darker).
-double Contrast(std::vector<double> luminances)
-{
-    if (luminances.empty())
-        return 0.0;
-    std::sort(luminances.begin(), luminances.end());
-    const double ground = luminances[luminances.size() / 2];
-    const double lightest = luminances.back(), darkest = luminances.front();
-    const double light = (lightest + 0.05) / (ground + 0.05), dark = (ground + 0.05) / (darkest + 0.05);
-    return std::max(light, dark);
-}
 
 std::string ShotOf(const std::string& name)
 {
@@ -228,9 +185,8 @@ private:
             const std::vector<TextBox> boxes = TextBoxes(**current);
             for (const TextBox& text : boxes) {
                 int n = 0;
-                for (int y = static_cast<int>(text.box.top); y < static_cast<int>(text.box.bottom); y += 3)
-                    for (int x = static_cast<int>(text.box.left); x < static_cast<int>(text.box.right); x += 3)
-                        probes[TextProbe(showing.name, text.id, n++)] = {x, y};
+                for (const auto& point : velmo::test::ProbePoints(text.box, 1024, 768))
+                    probes[TextProbe(showing.name, text.id, n++)] = point;
             }
             texts[showing.name] = boxes;
             frames[showing.name] = r;
@@ -449,11 +405,10 @@ TEST(GameDialogsScreen, EachPanelAndDialogOpensShowsAndLeavesByItsControls)
         EXPECT_FALSE(watcher->texts[c.name].empty()) << c.name << " shows texts";
         for (const TextBox& text : watcher->texts[c.name]) {
             const double contrast = Contrast(watcher->TextLuminances(c.name, text.id));
-            EXPECT_GE(contrast, 4.5) << c.name << ": " << text.id << " stands out from its ground";
-            EXPECT_TRUE(text.box.left >= frame.left && text.box.right <= frame.right && text.box.top >= frame.top &&
-                        text.box.bottom <= frame.bottom)
-                << c.name << ": " << text.id << " (" << text.box.left << ", " << text.box.top << ", "
-                << text.box.right << ", " << text.box.bottom << ") is cut by its frame";
+            EXPECT_GE(contrast, velmo::test::body_text_contrast)
+                << c.name << ": " << text.id << " stands out from its ground";
+            EXPECT_TRUE(velmo::test::Inside(text.box, frame))
+                << c.name << ": " << text.id << " " << velmo::test::Text(text.box) << " is cut by its frame";
         }
     }
 }

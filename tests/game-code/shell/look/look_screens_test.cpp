@@ -1,0 +1,503 @@
+// The game's look measured on its main screens, in the real game's window
+// under Xvfb on the built package, with real mouse and key events: a new
+// player at the start of the campaign, and a player in the third epoch, each
+// walk from the main menu through the epoch selector into a level, win it
+// (the developer key F9), take the result and go on to the shop and from
+// there to the city.  The new player plays the first level, on the smallest
+// board the shipped levels use, and reads its first hint; the player of the
+// third epoch plays the first level on the largest board, loses it once (the
+// offer of extra time, a life lost) and wins it then.  Each screen
+// leaves look_<set>_<screen>.png in screenshots/, and every text the player
+// reads there is measured in the window's pixels: its letters stand out
+// from their ground (4.5 : 1), lie whole inside their box, their dialog's
+// frame and the window, and are drawn at least 14 px high.
+#include "../../menu/menu_watcher.h"
+#include "../../text_legibility.h"
+
+#include "core/handles.h"
+#include "game_types.h"
+#include "gui/gui_dialog.h"
+#include "objects/xml.h"
+#include "scenes/city/city_scene.h"
+#include "scenes/common/common_dialogs.h"
+#include "scenes/common/epoch_selector_dialog.h"
+#include "scenes/common/intro_dialog.h"
+#include "scenes/game/depots/depots.h"
+#include "scenes/game/game_scene/adventure_dialogs.h"
+#include "scenes/game/game_scene/game_scene.h"
+#include "scenes/game/gamefield/cell_grid.h"
+#include "scenes/game/gamefield/game_field.h"
+#include "scenes/menu/menu_panels.h"
+#include "scenes/menu/options_dialogs.h"
+#include "scenes/shop/epochs_depot.h"
+#include "scenes/shop/shop_scene.h"
+#include "user/user.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using velmo::AWidget;
+using velmo::AWidgetContainer;
+using velmo::test::TextBox;
+using State = CMenuScene::MenuState;
+
+// The smallest line of glyphs a player is asked to read.
+constexpr float least_text_height = 14.0f;
+
+// What one text showed on one screen.
+struct Reading {
+    std::string shot;
+    std::string id;
+    std::string text;
+    double contrast = 0.0;
+    float height = 0.0f;
+    // Empty when whole; else what cuts it.
+    std::string cut;
+};
+
+// Where the player's eyes are: the modal dialog over the scene (and the
+// modal one over that), else the whole scene.
+AWidgetContainer& ReadableRoot(AWidgetContainer& scene)
+{
+    AWidgetContainer* root = &scene;
+    while (auto* modal = dynamic_cast<AWidgetContainer*>(root->GetModalWidget()))
+        root = modal;
+    return *root;
+}
+
+// The frame of the dialog the text stands in: the open "frame" control of
+// its nearest container that has one; none for a text without.
+std::optional<velmo::core::rect2f> FrameOf(const AWidget& text)
+{
+    for (AWidgetContainer* up = text.GetParent(); up != nullptr; up = up->GetParent())
+        if (const auto frame = up->FindWidget("frame"); frame && frame->GetOpenState() == AWidget::OPENED)
+            return frame->GetRect();
+    return std::nullopt;
+}
+
+// Every text of the screen the window shows now, measured.
+std::vector<Reading> ReadScreen(CGame& game, const std::string& shot)
+{
+    std::vector<Reading> out;
+    const int width = velmo::kernel_window->GetWidth(velmo::WS_CURRENT);
+    const int height = velmo::kernel_window->GetHeight(velmo::WS_CURRENT);
+    const velmo::core::rect2f window(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
+    std::vector<TextBox> texts = velmo::test::TextBoxes(ReadableRoot(*game.GetCurrentScene()));
+    // The city's "click to continue", drawn by the scene itself.
+    if (auto* city = dynamic_cast<CCityScene*>(game.GetCurrentScene().get());
+        city && city->GetHintLabel() && city->GetHintLabel()->IsVisible())
+        velmo::test::AddText(texts, nullptr, "city hint", city->GetHintLabel().get(),
+                             velmo::test::BoundOf(*city->GetHintLabel()));
+    for (const TextBox& text : texts) {
+        Reading r{shot, text.id, text.text, 0.0, text.height, {}};
+        r.contrast = velmo::test::WindowContrast(text.letters, width, height);
+        // A line's glyph cells may reach a pixel past a box that fits them.
+        if (!velmo::test::Inside(text.letters, text.box, 2.0f))
+            r.cut += " its box " + velmo::test::Text(text.box);
+        const auto frame = text.control ? FrameOf(*text.control) : std::nullopt;
+        if (frame && !velmo::test::Inside(text.letters, *frame))
+            r.cut += " its frame " + velmo::test::Text(*frame);
+        if (!velmo::test::Inside(text.letters, window))
+            r.cut += " the window";
+        if (!r.cut.empty())
+            r.cut = "letters " + velmo::test::Text(text.letters) + " cut by" + r.cut;
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+// The menu watcher with the developer keys on (F9 wins a level).
+class LookWatcher final : public MenuWatcher {
+public:
+    explicit LookWatcher(std::shared_ptr<CGame> game) : MenuWatcher(std::move(game)) {}
+
+    void ProcessInput(float dt) override
+    {
+        if (!cheats_on_)
+            cheats_on_ = SwitchCheatsOn();
+        MenuWatcher::ProcessInput(dt);
+    }
+
+private:
+    bool cheats_on_ = false;
+};
+
+void RunLook(RealGameRun& run, std::shared_ptr<LookWatcher>& watcher, std::function<void(MenuWatcher&)> script)
+{
+    MenuWatcher::next_script = std::move(script);
+    run.Run(watcher, true);
+    MenuWatcher::next_script = nullptr;
+    ASSERT_TRUE(watcher && watcher->reached_menu) << "the menu never showed";
+}
+
+bool IsOpen(const std::shared_ptr<AWidget>& widget)
+{
+    return widget && widget->GetOpenState() == AWidget::OPENED;
+}
+
+using BoardSize = std::pair<int, int>; // columns, rows
+
+// The board sizes of the adventure's levels, smallest (fewest cells) first:
+// for each size, the first level that has it.
+std::vector<std::pair<BoardSize, std::uint64_t>> BoardSizes()
+{
+    std::map<BoardSize, std::uint64_t> first;
+    const std::uint64_t count = common_depot->GetLevelRange(GAME_MODE_ADVENTURE);
+    for (std::uint64_t level = count; level >= 1; --level) {
+        velmo::CXmlFile file(common_depot->GetLevelFileName(level, GAME_MODE_ADVENTURE).c_str(), false);
+        const velmo::CXmlNode field = file.SelectNode("/Level/Field");
+        first[{field.GetInt("width", 0), field.GetInt("height", 0)}] = level;
+    }
+    std::vector<std::pair<BoardSize, std::uint64_t>> sizes(first.begin(), first.end());
+    std::stable_sort(sizes.begin(), sizes.end(), [](const auto& a, const auto& b) {
+        return a.first.first * a.first.second < b.first.first * b.first.second;
+    });
+    return sizes;
+}
+
+std::string SizeName(const BoardSize& size)
+{
+    return std::to_string(size.first) + "x" + std::to_string(size.second);
+}
+
+// What a walk saw.
+struct Walk {
+    std::string set;
+    std::vector<std::string> shots;
+    std::vector<Reading> readings;
+    std::vector<std::pair<BoardSize, std::uint64_t>> sizes;
+    BoardSize board{0, 0};
+};
+
+// Measures the screen as it is shot.
+void Look(MenuWatcher& w, Walk& walk, const std::string& screen, int settle_frames = 20)
+{
+    w.Wait(settle_frames);
+    const std::string shot = "look_" + walk.set + "_" + screen + ".png";
+    w.Shoot(shot, [&w, &walk](const std::string& name) {
+        walk.shots.push_back(name);
+        const std::vector<Reading> read = ReadScreen(w.Game(), name);
+        walk.readings.insert(walk.readings.end(), read.begin(), read.end());
+    });
+}
+
+// The main menu at rest, its hints (new modes, a new player's welcome) read
+// and closed by their OK.
+void MainMenu(MenuWatcher& w)
+{
+    w.Then("the main menu", [&w] {
+        CMenuScene& menu = w.Menu();
+        if (menu.IsFlowRunning())
+            return false;
+        if (menu.GetState() == State::STATE_HINT) {
+            w.First([&w] {
+                w.Click([&w] { return w.Menu().GetHintDialog().get(); }, "ID_OK");
+                w.Then("the hint closes", [&w] { return w.Menu().GetState() != State::STATE_HINT; });
+            });
+            return false;
+        }
+        return menu.GetState() == State::STATE_MAIN;
+    });
+}
+
+// From the main menu's PLAY to the level in play, the intro skipped when it
+// comes; the epoch selector on the way.
+void IntoLevel(MenuWatcher& w, Walk& walk, bool first_hint)
+{
+    w.Click([&w] { return w.Menu().GetBottomPanel().get(); }, "ID_PLAY");
+    w.Then("the epoch selector", [&w] {
+        if (IsOpen(w.Game().GetCommonDialogs()->GetIntroDialog())) {
+            velmo::test::PushKey(SDL_SCANCODE_ESCAPE, true);
+            velmo::test::PushKey(SDL_SCANCODE_ESCAPE, false);
+            return false;
+        }
+        return !w.Menu().IsFlowRunning() && w.Menu().GetState() == State::STATE_EPOCHS;
+    });
+    Look(w, walk, "epochs", 60);
+    w.Click([&w] { return w.Game().GetCommonDialogs()->GetEpochSelector().get(); },
+            "ID_PLAY");
+    w.In(SCENE_GAME);
+    w.Then("the level", [&w, &walk] {
+        const CGameScene& scene = w.Scene<CGameScene>();
+        if (scene.GetFlow().IsRunning() || !scene.GetField())
+            return false;
+        const CellGrid& grid = scene.GetField()->GetModel().GetGrid();
+        walk.board = {grid.width, grid.height};
+        return scene.GetState() == GAME_STATE_PLAYING || ShownLevelHint(scene);
+    });
+    if (first_hint) {
+        w.Then("the first hint", [&w] { return ShownLevelHint(w.Scene<CGameScene>()) != nullptr; });
+        Look(w, walk, "level_hint");
+    }
+    w.CloseLevelHints();
+}
+
+// A click of the real mouse on the scene at (x, y), once the engine sees
+// the pointer there.
+void ClickAt(MenuWatcher& w, int x, int y)
+{
+    auto frames = std::make_shared<int>(0);
+    w.Then("the mouse at " + std::to_string(x) + "," + std::to_string(y), [=] {
+        if ((*frames)++ % 10 == 0)
+            SDL_WarpMouseInWindow(velmo::test::GameWindow(), x, y);
+        return velmo::kernel_mouse->GetPosX() == x && velmo::kernel_mouse->GetPosY() == y && *frames > 2;
+    });
+    for (bool down : {true, false})
+        w.Do("button", [=] { velmo::test::PushButton(down, x, y); });
+    w.Wait(3);
+}
+
+// A hint the level shows in play (a new gem, a new bonus) read and closed
+// by its continue button before the step goes on; false while none is up.
+bool CloseShownHint(MenuWatcher& w)
+{
+    const auto hint = ShownLevelHint(w.Scene<CGameScene>());
+    if (!hint)
+        return false;
+    w.First([&w, hint] {
+        w.Click([hint] { return hint.get(); }, HintContinueId(*hint));
+        w.Then("the hint closes", [&w] { return !ShownLevelHint(w.Scene<CGameScene>()); });
+    });
+    return true;
+}
+
+// The developer key PAGE DOWN takes 20 s off the clock until it runs out:
+// the offer of extra time for goods comes and is declined, a life is lost
+// and its notice goes at a click, and the level starts again.
+void LoseTheLevel(MenuWatcher& w, Walk& walk)
+{
+    const auto dialog = [&w](const char* name) { return w.Scene<CGameScene>().GetModeDialog(name); };
+    auto frames = std::make_shared<int>(0);
+    w.Then("the clock runs out", [&w, dialog, frames] {
+        if (IsOpen(dialog("AdventureBuyExtraTimeDialog"))) {
+            velmo::test::PushKey(SDL_SCANCODE_PAGEDOWN, false);
+            return true;
+        }
+        if (CloseShownHint(w))
+            return false;
+        const int phase = (*frames)++ % 4;
+        if (phase == 0 && w.Scene<CGameScene>().GetState() == GAME_STATE_PLAYING)
+            velmo::test::PushKey(SDL_SCANCODE_PAGEDOWN, true);
+        else if (phase == 2)
+            velmo::test::PushKey(SDL_SCANCODE_PAGEDOWN, false);
+        return false;
+    });
+    Look(w, walk, "extra_time");
+    w.Click([dialog] { return dialog("AdventureBuyExtraTimeDialog").get(); }, "ID_CANCEL");
+    w.Then("the lives left", [dialog] { return IsOpen(dialog("AdventureLivesLeftDialog")); });
+    Look(w, walk, "lives_left");
+    ClickAt(w, 60, 700);
+    w.Then("the level again", [&w] {
+        const CGameScene& scene = w.Scene<CGameScene>();
+        return !scene.GetFlow().IsRunning() && (scene.GetState() == GAME_STATE_PLAYING || ShownLevelHint(scene));
+    });
+    w.CloseLevelHints();
+}
+
+// F9 wins the level; its result, then on to the shop (the shop's hints
+// closed) and from its landscape to the city.
+void ResultShopAndCity(MenuWatcher& w, Walk& walk)
+{
+    const auto result = [&w] {
+        return std::static_pointer_cast<CAdventureLevelCompleteDialog>(
+            w.Scene<CGameScene>().GetModeDialog("AdventureLevelCompleteDialog"));
+    };
+    // F9 counts in play only: pressed again while the board still plays (a
+    // hint that came first took it).
+    auto frames = std::make_shared<int>(0);
+    w.Then("the result", [&w, result, frames] {
+        if (CloseShownHint(w))
+            return false;
+        const CGameScene& scene = w.Scene<CGameScene>();
+        const int phase = (*frames)++ % 10;
+        if (phase == 0 && scene.GetState() == GAME_STATE_PLAYING && scene.GetField()->GetStopReason() == FIELD_PLAYING)
+            velmo::test::PushKey(SDL_SCANCODE_F9, true);
+        else if (phase == 2)
+            velmo::test::PushKey(SDL_SCANCODE_F9, false);
+        const auto dialog = result();
+        return IsOpen(dialog) && dialog->IsFinished();
+    });
+    Look(w, walk, "result", 40);
+    w.Click([result] { return result().get(); }, "ID_OK");
+    w.In(SCENE_SHOP);
+    // The shop's hints come a while after it opens, one after another: the
+    // shop is at rest once none has come for a second.
+    auto hint_shot = std::make_shared<bool>(walk.set != "start");
+    auto calm = std::make_shared<int>(0);
+    w.Then("the shop at rest", [&w, &walk, hint_shot, calm] {
+        CShopScene& shop = w.Scene<CShopScene>();
+        if (shop.GetState() == CShopScene::STATE_HINT && IsOpen(shop.GetHintDialog())) {
+            *calm = 0;
+            const bool look = !*hint_shot;
+            *hint_shot = true;
+            w.First([&w, &walk, look] {
+                if (look)
+                    Look(w, walk, "shop_hint");
+                w.Click([&w] { return w.Scene<CShopScene>().GetHintDialog().get(); },
+                        HintContinueId(*w.Scene<CShopScene>().GetHintDialog()));
+                w.Then("the shop's hint closes",
+                       [&w] { return w.Scene<CShopScene>().GetState() != CShopScene::STATE_HINT; });
+            });
+            return false;
+        }
+        const bool at_rest = shop.GetState() == CShopScene::STATE_IDLE && shop.GetHintQueue().empty();
+        *calm = at_rest ? *calm + 1 : 0;
+        return *calm > 60;
+    });
+    Look(w, walk, "shop", 40);
+    ClickAt(w, 300, 160);
+    w.In(SCENE_CITY);
+    w.Wait(90);
+    // Its "click to continue" blinks: shot at its clearest.
+    w.Then("the city's hint at its clearest", [&w] {
+        const auto& hint = w.Scene<CCityScene>().GetHintLabel();
+        return !hint || (hint->IsVisible() && hint->GetTransparency() < 0.03f);
+    });
+    Look(w, walk, "city", 0);
+}
+
+// The first start: a name typed, confirmed with Enter.
+void NewPlayer(MenuWatcher& w, const std::string& name)
+{
+    w.WaitForState(State::STATE_FIRST_USER);
+    w.Wait(10);
+    w.Type(name);
+    w.Key(SDL_SCANCODE_RETURN);
+    MainMenu(w);
+}
+
+// A player in the third epoch: the constructions of the first two epochs
+// built and decorated, the epochs moved on as the shop moves them, at
+// `level` of the adventure with the gold, marble and timber of a while.
+void IntoThirdEpoch(std::uint64_t level)
+{
+    if (!epochs_depot.exists())
+        CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
+    CUser& user = *user_record;
+    user.SetGameMode(GAME_MODE_ADVENTURE, 0);
+    user.StartAdventure();
+    user._was_intro_shown = true;
+    user._was_adv_first_epoch_opened = true;
+    const std::uint64_t epoch_ends[] = {15, 30};
+    for (std::size_t e = 0; e < 2; ++e) {
+        for (const auto& construction : epochs_depot->GetEpochs()[e].constructions) {
+            user.SetHasPlan(construction.id);
+            user.BuyConstruction(construction.id);
+            user.SetConstructionUpgrade(construction.id, 2);
+        }
+        user._adv_level = epoch_ends[e];
+        user._adv_n_completed_levels = epoch_ends[e] - 1;
+        user.StartNextEpoch();
+    }
+    user._adv_level = level;
+    user._adv_n_completed_levels = level - 1;
+    user._adv_resources[GV_RESOURCE_1] = 2400;
+    user._adv_resources[GV_RESOURCE_2] = 850;
+    user._adv_resources[GV_RESOURCE_3] = 620;
+    user._adv_resources[GV_SCORE] = 186000;
+    user._adv_cur_scene = 0;
+    // The tourney opens after ten levels, the blitz after 25; their buttons
+    // and the trophy room's have come to the menu long ago.
+    user._trn_is_enabled = user._was_menu_tourney_button_shown = true;
+    user._blz_is_enabled = user._was_menu_blitz_button_shown = true;
+    user._was_menu_trophy_button_shown = true;
+    user.SetGameMode(GAME_MODE_NONE, 0);
+}
+
+// What every walk must show and how its texts read.
+void CheckWalk(const Walk& walk, const std::vector<std::string>& screens)
+{
+    std::vector<std::string> expected;
+    for (const std::string& screen : screens)
+        expected.push_back("look_" + walk.set + "_" + screen + ".png");
+    EXPECT_EQ(walk.shots, expected);
+    for (const std::string& shot : walk.shots) {
+        EXPECT_TRUE(fs::exists(fs::path(VELMO_SCREENSHOT_DIR) / shot)) << shot;
+        int texts = 0;
+        for (const Reading& r : walk.readings)
+            texts += r.shot == shot ? 1 : 0;
+        EXPECT_GT(texts, 0) << shot << " shows texts to read";
+    }
+    for (const Reading& r : walk.readings) {
+        const std::string what = r.shot + ": " + r.id + " \"" + r.text + "\"";
+        EXPECT_GE(r.contrast, velmo::test::body_text_contrast) << what << " stands out from its ground";
+        EXPECT_GE(r.height, least_text_height) << what << " is drawn high enough to read";
+        EXPECT_EQ(r.cut, "") << what << " lies whole where it is shown";
+    }
+}
+
+TEST(LookScreens, AtTheStartOfTheCampaignEveryTextReads)
+{
+    RealGameRun run;
+    Walk walk;
+    walk.set = "start";
+    std::shared_ptr<LookWatcher> watcher;
+    ASSERT_NO_FATAL_FAILURE(RunLook(run, watcher, [&walk](MenuWatcher& w) {
+        NewPlayer(w, "Zoe");
+        w.Do("sizes", [&walk] { walk.sizes = BoardSizes(); });
+        Look(w, walk, "menu", 30);
+        IntoLevel(w, walk, true);
+        Look(w, walk, "level", 30);
+        ResultShopAndCity(w, walk);
+    }));
+
+    ASSERT_FALSE(walk.sizes.empty());
+    const BoardSize smallest = walk.sizes.front().first;
+    EXPECT_EQ(walk.sizes.front().second, 1u) << "the campaign starts on the smallest board";
+    EXPECT_EQ(walk.board, smallest) << "the first level is played on " << SizeName(smallest);
+    CheckWalk(walk, {"menu", "epochs", "level_hint", "level", "result", "shop_hint", "shop", "city"});
+}
+
+TEST(LookScreens, InTheThirdEpochEveryTextReads)
+{
+    RealGameRun run;
+    // The player made and left in the third epoch, at the first level of the
+    // largest board.
+    BoardSize largest{0, 0};
+    std::shared_ptr<LookWatcher> first;
+    ASSERT_NO_FATAL_FAILURE(RunLook(run, first, [&largest](MenuWatcher& w) {
+        NewPlayer(w, "Ines");
+        w.Do("the third epoch", [&largest] {
+            const auto sizes = BoardSizes();
+            largest = sizes.back().first;
+            IntoThirdEpoch(sizes.back().second);
+        });
+        w.Click([&w] { return w.Menu().GetBottomPanel().get(); }, "ID_EXIT");
+        w.Then("exit dialog", [&w] { return IsOpen(w.Menu().GetExitDialog()); });
+        w.Click([&w] { return w.Menu().GetExitDialog().get(); }, "ID_OK");
+        w.Then("the game ends", [] { return false; });
+    }));
+
+    Walk walk;
+    walk.set = "epoch3";
+    std::uint64_t epoch = 0;
+    std::shared_ptr<LookWatcher> second;
+    ASSERT_NO_FATAL_FAILURE(RunLook(run, second, [&walk, &epoch](MenuWatcher& w) {
+        MainMenu(w);
+        w.Do("epoch", [&epoch] { epoch = user_record->_i_epoch; });
+        Look(w, walk, "menu", 30);
+        IntoLevel(w, walk, false);
+        Look(w, walk, "level", 30);
+        LoseTheLevel(w, walk);
+        ResultShopAndCity(w, walk);
+    }));
+
+    EXPECT_EQ(epoch, 2u) << "the player is in the third epoch";
+    EXPECT_EQ(walk.board, largest) << "the level is played on the largest board, " << SizeName(largest);
+    CheckWalk(walk, {"menu", "epochs", "level", "extra_time", "lives_left", "result", "shop", "city"});
+}
+
+} // namespace
