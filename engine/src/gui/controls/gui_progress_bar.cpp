@@ -179,7 +179,10 @@ void CGuiProgressBar::FillLinear()
         full_rect_ = sprite.GetTextureRect();
         last_frame_ = frame;
     }
-    const float f = Percent();
+    // The fill ends on a whole pixel of the bar: a sharp edge, and a bar that
+    // moves by less than a pixel draws the same frame again.
+    const float length = horizontal_ ? full_width_ : full_height_;
+    const float f = length > 0.0f ? std::round(Percent() * length) / length : Percent();
     core::rect2f rect = full_rect_;
     if (horizontal_) {
         rect.right = rect.left + full_rect_.width() * f;

@@ -71,6 +71,29 @@ TEST_F(ProgressBar, ALinearBarCropsItsFillFromTheLeft)
     EXPECT_FALSE(bar->GetFillSprites().front()->IsVisible()) << "nothing filled at the minimum";
 }
 
+// A fill ends on a whole pixel, so a bar running down slowly (a level's
+// clock) changes the picture only when it has moved a pixel.
+TEST_F(ProgressBar, TheFillEndsOnAWholePixel)
+{
+    const GuiProgressBarDesc kind = Linear("fill");
+    struct Case {
+        float value;
+        float width;
+        bool visible;
+    };
+    // 200 pixels: half a per cent is one pixel.
+    for (const Case& c : {Case{60.2f, 120.0f, true}, Case{60.3f, 121.0f, true}, Case{59.76f, 120.0f, true},
+                          Case{0.2f, 0.0f, false}, Case{0.3f, 1.0f, true}, Case{99.9f, 200.0f, true}}) {
+        auto bar = Show(kind, c.value);
+        CSprite& fill = *bar->GetFillSprites().front();
+        EXPECT_EQ(fill.IsVisible(), c.visible) << c.value;
+        if (!c.visible)
+            continue;
+        EXPECT_FLOAT_EQ(fill.GetSize().width, c.width) << c.value;
+        EXPECT_FLOAT_EQ(fill.GetTextureRect().right, c.width) << c.value;
+    }
+}
+
 TEST_F(ProgressBar, AVerticalBarFillsFromTheBottom)
 {
     GuiProgressBarDesc kind = Linear("tall", true);

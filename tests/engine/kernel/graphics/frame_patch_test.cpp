@@ -259,8 +259,12 @@ TEST_F(FramePatchTest, TheWindowShowsWhatWholeFramesWouldShow)
 
     const unsigned long patched_before = graphics_->GetPatchedFrames();
     graphics_->ForceRedraw();
+    std::string patched_frames;
     for (std::size_t i = 0; i < frames.size(); ++i) {
+        const unsigned long patched_now = graphics_->GetPatchedFrames();
         Show(frames[i].second);
+        if (graphics_->GetPatchedFrames() != patched_now)
+            patched_frames += frames[i].first + "; ";
         // The window's own picture: what the player sees.
         const std::vector<unsigned char> shown = OnScreen();
         ASSERT_EQ(shown.size(), wholes[i].size()) << "the window's picture is read from the X server";
@@ -276,9 +280,12 @@ TEST_F(FramePatchTest, TheWindowShowsWhatWholeFramesWouldShow)
     const unsigned long patched = graphics_->GetPatchedFrames() - patched_before;
     if (!kernel_impl::CanShowPart())
         GTEST_SKIP() << "the window cannot show part of its back buffer: every frame was drawn whole";
-    // The moves, the colour, the coming and going, the turn and the small
-    // steps after the big change are patches.
-    EXPECT_GE(patched, 12u) << "frames patched";
+    // The moves (the first step is where the sprite stood), the colour, the
+    // second sprite coming and the small steps after the big change (but the
+    // first, drawn whole to fill the back buffer again) are patches.  The
+    // turn splits the one batch of quads in three, so it and the frame after
+    // it are drawn whole.
+    EXPECT_EQ(patched, 9u) << "frames patched: " << patched_frames;
 }
 
 } // namespace

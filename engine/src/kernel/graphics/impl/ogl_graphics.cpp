@@ -321,7 +321,7 @@ void COglGraphics::PresentScreen()
 
 bool COglGraphics::IsSmallChange(const PixelBox& change, const PixelBox& window)
 {
-    return change.Area() * 2 <= window.Area();
+    return change.Area() * 4 <= window.Area() * 3;
 }
 
 bool COglGraphics::BeginProbe()
@@ -349,7 +349,8 @@ bool COglGraphics::EndProbe()
     const bool same = !probe_unknown_ && !force_redraw_ && frame_signature_ == shown_signature_;
     if (!same)
         same_frames_ = 0;
-    if (same && may_repeat_) {
+    // Shown by copying, the frame is in both buffers already.
+    if (same && (may_repeat_ || back_holds_shown_)) {
         ++repeated_frames_;
         probed_ = false;
         return true;

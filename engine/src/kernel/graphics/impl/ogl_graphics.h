@@ -178,8 +178,8 @@ private:
     // After the screen scene: shows it (the patch, the whole back buffer or a
     // swap) and keeps its batches as the frame shown.
     void PresentScreen();
-    // At most half the window: drawn as a patch, and after such a change the
-    // next frame is probed to find its patch.
+    // At most three quarters of the window: drawn as a patch, and after such
+    // a change the next frame is probed to find its patch.
     static bool IsSmallChange(const PixelBox& change, const PixelBox& window);
     static bool OnClose();
     // Restores the current texture's binding after a resource operation that
