@@ -326,11 +326,13 @@ struct ScriptedWatcher : BoardWatcher {
 
 // Runs the game with a scripted watcher that plays `play` every frame of
 // the board until the play finishes it, on a level with `plate_layers` gold
-// plates on each plated cell; the board's level must load.  Bounded by loop
+// plates on each plated cell (and a lock and a freeze with `obstacles`); the
+// board's level must load.  Bounded by loop
 // time, not frames: an idle machine runs several hundred frames a second.
 // Wrap the call in ASSERT_NO_FATAL_FAILURE.
 template <class Play>
-void PlayBoard(std::shared_ptr<ScriptedWatcher>& watcher, std::shared_ptr<Play> play, int plate_layers = 1)
+void PlayBoard(std::shared_ptr<ScriptedWatcher>& watcher, std::shared_ptr<Play> play, int plate_layers = 1,
+               bool obstacles = false)
 {
     constexpr std::int64_t play_limit_ms = 240 * 1000;
     auto clock = std::make_shared<velmo::core::loop_timer>();
@@ -345,10 +347,12 @@ void PlayBoard(std::shared_ptr<ScriptedWatcher>& watcher, std::shared_ptr<Play> 
         w.finished = true;
     };
     ScriptedWatcher::next_plate_layers = plate_layers;
+    ScriptedWatcher::next_obstacles = obstacles;
     RealGameRun run;
     run.Run(watcher);
     ScriptedWatcher::next_script = nullptr;
     ScriptedWatcher::next_plate_layers = 1;
+    ScriptedWatcher::next_obstacles = false;
     ASSERT_TRUE(watcher && watcher->loaded) << "the board's level loaded";
 }
 

@@ -548,12 +548,9 @@ struct NumbersPlay {
 
 TEST(BoardWindow, RisingNumbersReadOverGemsPlatesLocksAndFreezes)
 {
-    RealGameRun run;
     std::shared_ptr<ScriptedWatcher> watcher;
     auto play = std::make_shared<NumbersPlay>();
-    ScriptedWatcher::next_obstacles = true;
-    ASSERT_NO_FATAL_FAILURE(PlayBoard(run, watcher, play));
-    ScriptedWatcher::next_obstacles = false;
+    ASSERT_NO_FATAL_FAILURE(PlayBoard(watcher, play, 1, true));
 
     EXPECT_EQ(play->step, 3) << "the play reached its end";
     for (const NumberBox& b : play->boxes) {
