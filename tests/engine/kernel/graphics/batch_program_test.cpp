@@ -50,15 +50,8 @@ void PrintTo(const Case& c, std::ostream* out)
     *out << c.name;
 }
 
-class BatchProgramTest : public ::testing::TestWithParam<Case> {
+class BatchProgramTest : public test::GraphicsSuite<::testing::TestWithParam<Case>> {
 protected:
-    static void SetUpTestSuite()
-    {
-        WindowEnv::OpenWindow();
-        WindowEnv::OpenGraphics();
-    }
-    static void TearDownTestSuite() { WindowEnv::CloseWindow(); }
-
     void SetUp() override
     {
         os_impl::PumpEvents();

@@ -83,15 +83,8 @@ struct Frame {
 
 constexpr int kPatternSize = 64;
 
-class FramePatchTest : public ::testing::Test {
+class FramePatchTest : public test::GraphicsSuite<> {
 protected:
-    static void SetUpTestSuite()
-    {
-        WindowEnv::OpenWindow();
-        WindowEnv::OpenGraphics();
-    }
-    static void TearDownTestSuite() { WindowEnv::CloseWindow(); }
-
     void SetUp() override
     {
         os_impl::PumpEvents();

@@ -10,6 +10,7 @@
 #include "os/platform.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 namespace velmo::test {
 
@@ -129,6 +130,19 @@ private:
         static core::static_interface<kernel_impl::IGraphicsManager> manager;
         return manager;
     }
+};
+
+// The base of a fixture whose suite draws: the window and the graphics
+// service open for the whole suite.
+template <class Base = ::testing::Test>
+class GraphicsSuite : public Base {
+public:
+    static void SetUpTestSuite()
+    {
+        WindowEnv::OpenWindow();
+        WindowEnv::OpenGraphics();
+    }
+    static void TearDownTestSuite() { WindowEnv::CloseWindow(); }
 };
 
 } // namespace velmo::test

@@ -141,15 +141,8 @@ Bytes WideClip(const Bytes& clip, unsigned macroblocks)
     return out;
 }
 
-class VideoAnimation : public ::testing::Test {
+class VideoAnimation : public test::GraphicsSuite<> {
 protected:
-    static void SetUpTestSuite()
-    {
-        WindowEnv::OpenWindow();
-        WindowEnv::OpenGraphics();
-    }
-    static void TearDownTestSuite() { WindowEnv::CloseWindow(); }
-
     void SetUp() override
     {
         before_ = kernel_graphics->CreateTexture(16, 16);
