@@ -198,13 +198,18 @@ public:
                 return;
             bonus_ready_seen = true;
             Click(Centre(*button));
+            hints_at_click = hints_taken;
             wait = 12;
             step = 7;
             return;
         }
         case 7: // and held over the board
-            if (field.GetHeldBonus() != 0)
+            if (field.GetHeldBonus() != 0) {
+                // A tutorial that came up with the click took it: click again.
+                if (hints_taken != hints_at_click)
+                    step = 6;
                 return;
+            }
             bonus_held = true;
             SDL_WarpMouseInWindow(velmo::test::GameWindow(), int(field.GetModel().GetGrid().Center(0).x),
                                   int(field.GetModel().GetGrid().Center(0).y));
@@ -355,6 +360,7 @@ public:
     long first_hint_page = -1;
     float time_left_at_first_hint = 0.0f, level_time = 0.0f;
     int hints_taken = 0;
+    int hints_at_click = 0;
     std::string profile_before, profile_after;
     int ended_in_scene = -1;
 
