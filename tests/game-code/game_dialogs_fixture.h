@@ -32,12 +32,6 @@
 
 namespace velmo::test {
 
-class SixtiethLoop final : public FrameLoop {
-public:
-    static constexpr float frame_seconds = 1.0f / 60.0f;
-    float GetTimeDelta() const override { return frame_seconds; }
-};
-
 class GameDialogsFixture : public FileSystemFixture {
 protected:
     void SetUp() override

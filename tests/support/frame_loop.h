@@ -31,4 +31,18 @@ public:
     std::uint64_t frame = 1;
 };
 
+// Frames of 1/60 s for tests that run their frames by hand and draw each
+// once.  The frame number moves on at every question, so what moves once a
+// frame (a dialog's transformation) moves at every drawing; `frame` still
+// moves it on by hand.
+class SixtiethLoop : public FrameLoop {
+public:
+    static constexpr float frame_seconds = 1.0f / 60.0f;
+    float GetTimeDelta() const override { return frame_seconds; }
+    std::uint64_t GetFrame() const override { return frame + asked_++; }
+
+private:
+    mutable std::uint64_t asked_ = 0;
+};
+
 } // namespace velmo::test

@@ -6,6 +6,7 @@
 #include "objects/xml.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,8 @@ public:
     // False when the path ended in this step.
     bool Step(float dt);
     bool Update(float dt) { return running_ && Step(dt); }
-    // By the loop's time step.
+    // By the loop's time step, once a loop frame: a frame drawn in several
+    // passes (a probe, then patches) moves the path once.
     bool Advance();
     void ApplyTransform() const;
     void ResetTransform() const;
@@ -72,6 +74,10 @@ private:
     float elapsed_ = 0.0f;
     float duration_ = 0.0f;
     int direction_ = FORWARD;
+    // The loop frame the path last stepped in: a frame drawn in several
+    // passes (a probe, patches) steps it once.
+    std::uint64_t stepped_frame_ = 0;
+    bool stepped_ = false;
 };
 
 } // namespace velmo

@@ -66,6 +66,7 @@ void CGfxTransformer::Start(int direction)
     SetTarget(direction == FORWARD ? 1 : nodes_.size() - 2);
     if (!sound_.empty() && engine_media.is_available())
         engine_media->RegisterSample(sound_);
+    stepped_ = false;
     running_ = true;
 }
 
@@ -112,7 +113,15 @@ bool CGfxTransformer::Advance()
 {
     if (!running_)
         return false;
-    return Step(engine_loop.is_available() ? engine_loop->GetTimeDelta() : 0.0f);
+    if (!engine_loop.is_available())
+        return Step(0.0f);
+    // Once a frame, however many times the frame is drawn.
+    const std::uint64_t frame = engine_loop->GetFrame();
+    if (stepped_ && stepped_frame_ == frame)
+        return true;
+    stepped_ = true;
+    stepped_frame_ = frame;
+    return Step(engine_loop->GetTimeDelta());
 }
 
 void CGfxTransformer::ApplyTransform() const

@@ -54,11 +54,18 @@ protected:
 
     // Renders frames until the dialog's open state changes or `limit` frames
     // ran; returns the frames rendered.
+    // One loop frame: the frame number moves on, then the dialog is drawn.
+    void RenderFrame(AWidget& dialog)
+    {
+        ++loop_.frame;
+        dialog.Render();
+    }
+
     int RenderUntilSettled(AWidget& dialog, int limit = 100)
     {
         const int from = dialog.GetOpenState();
         for (int frame = 1; frame <= limit; ++frame) {
-            dialog.Render();
+            RenderFrame(dialog);
             if (dialog.GetOpenState() != from)
                 return frame;
         }
@@ -232,7 +239,7 @@ TEST_F(Dialogs, AHintShowsOnHoldOverItsControlAndHides)
 
     journal_.clear();
     loop_.step = 0.125f;
-    dialog->Render();
+    RenderFrame(*dialog);
     EXPECT_EQ(journal_.front(), "draw c1");
     EXPECT_EQ(journal_[2], "transform 512 384 0 75 1.1781 0.625 1") << "the hint draws above the dialog";
     EXPECT_EQ(journal_[4], "draw tip1");
@@ -286,13 +293,30 @@ TEST_F(Dialogs, AThirtyFrameTransformationLastsHalfASecond)
     EXPECT_EQ(journal_.back(), "alpha 1") << "the frame that ends the closing draws nothing";
 }
 
+// A frame the loop draws more than once (probed, then drawn; drawn in
+// patches) moves an opening on once.
+TEST_F(Dialogs, AFrameDrawnTwiceMovesTheTransformationOnce)
+{
+    auto dialog = Make(std::string("<Dialog><Control type='PROBE' id='c'/>") + fade_in + "</Dialog>", AWidget::CLOSED);
+    loop_.step = 0.125f;
+    dialog->Open();
+    for (int frame = 0; frame < 4; ++frame) {
+        ++loop_.frame;
+        dialog->Render();
+        dialog->Render();
+        dialog->Render();
+    }
+    EXPECT_EQ(dialog->GetOpenState(), AWidget::OPENING) << "four frames of 0.125 s, whatever the drawing";
+    EXPECT_EQ(RenderUntilSettled(*dialog), 1) << "the fifth frame ends it";
+}
+
 TEST_F(Dialogs, AnOpeningReversedMidWayClosesAlongTheSamePath)
 {
     auto dialog = Make(std::string("<Dialog><Control type='PROBE' id='c'/>") + fade_in + "</Dialog>", AWidget::CLOSED);
     loop_.step = 0.125f;
     dialog->InterruptAndOpen();
-    dialog->Render();
-    dialog->Render();
+    RenderFrame(*dialog);
+    RenderFrame(*dialog);
     journal_.clear();
     dialog->InterruptAndClose();
     EXPECT_EQ(dialog->GetOpenState(), AWidget::CLOSING);
@@ -301,7 +325,7 @@ TEST_F(Dialogs, AnOpeningReversedMidWayClosesAlongTheSamePath)
 
     // Reversed again while closing.
     dialog->InterruptAndOpen();
-    dialog->Render();
+    RenderFrame(*dialog);
     dialog->InterruptAndClose();
     dialog->InterruptAndOpen();
     EXPECT_EQ(dialog->GetOpenState(), AWidget::OPENING);
@@ -318,7 +342,7 @@ TEST_F(Dialogs, SeparateTransformationsAreNotInterruptible)
     EXPECT_FALSE(dialog->IsInterruptible());
     loop_.step = 0.125f;
     dialog->InterruptAndOpen();
-    dialog->Render();
+    RenderFrame(*dialog);
     dialog->InterruptAndClose();
     EXPECT_EQ(dialog->GetOpenState(), AWidget::OPENING) << "ignored while opening";
     EXPECT_EQ(RenderUntilSettled(*dialog), 4);

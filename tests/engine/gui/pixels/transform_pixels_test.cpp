@@ -67,6 +67,7 @@ TEST(TransformPixels, TheDialogIsDrawnMovedAndFadedWhileItOpens)
         dialog->Open();
 
         // First frame: a quarter of the way, offset 150 and alpha 0.625.
+        ++loop.frame;
         kernel_graphics->BeginScene();
         kernel_graphics->Clear(0xFF000000u, CLEAR_COLOR | CLEAR_DEPTH);
         dialog->Render();
@@ -77,6 +78,7 @@ TEST(TransformPixels, TheDialogIsDrawnMovedAndFadedWhileItOpens)
 
         // Run the opening out: the last frame draws in place, opaque.
         for (int frame = 0; frame < 4; ++frame) {
+            ++loop.frame;
             kernel_graphics->BeginScene();
             kernel_graphics->Clear(0xFF000000u, CLEAR_COLOR | CLEAR_DEPTH);
             dialog->Render();

@@ -51,10 +51,7 @@ protected:
     void DoRender() override {}
 };
 
-class SixtiethLoop final : public velmo::test::FrameLoop {
-public:
-    float GetTimeDelta() const override { return 1.0f / 60.0f; }
-};
+using velmo::test::SixtiethLoop;
 
 // Page one: the first linked control of a page control's first page gives
 // its link ("ID_GAME_B" and "ID_GAME_D" give none).

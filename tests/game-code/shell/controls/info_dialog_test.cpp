@@ -32,11 +32,7 @@ const char* const layout =
     "<Transformation><TransformNode alpha_factor='0' frames_to_next='30'/><TransformNode/></Transformation>"
     "</InfoDialog>";
 
-// Transformations step by the loop's frame time.
-class SixtiethLoop final : public velmo::test::FrameLoop {
-public:
-    float GetTimeDelta() const override { return 1.0f / 60.0f; }
-};
+using velmo::test::SixtiethLoop;
 
 class InfoPages : public ::testing::Test {
 protected:

@@ -165,10 +165,7 @@ std::string ShopXml()
            "</Dialogs></Shop>";
 }
 
-class SixtiethLoop final : public FrameLoop {
-public:
-    float GetTimeDelta() const override { return step; }
-};
+using velmo::test::SixtiethLoop;
 
 class ShopSceneTest : public UserFilesFixture {
 protected:
