@@ -86,12 +86,19 @@ public:
 
     bool Update(float dt) override
     {
-        ++frames;
-        if (release_in > 0 && --release_in == 0)
-            PushButton(false, int(release_at.x), int(release_at.y));
-        if (key_up_in > 0 && --key_up_in == 0)
-            velmo::test::PushKey(SDL_SCANCODE_F9, false);
-        Script();
+        // The script steps at most sixty times a second, as on a 60 Hz
+        // display: its waits count those steps however fast frames come
+        // (a screen that changes little draws hundreds a second).
+        since_step_ += dt;
+        if (since_step_ >= step_seconds) {
+            since_step_ = 0.0f;
+            ++frames;
+            if (release_in > 0 && --release_in == 0)
+                PushButton(false, int(release_at.x), int(release_at.y));
+            if (key_up_in > 0 && --key_up_in == 0)
+                velmo::test::PushKey(SDL_SCANCODE_F9, false);
+            Script();
+        }
         const bool going = ForwardingRunnable::Update(dt);
         if (!going)
             ended_in_scene = game_->GetCurrentSceneId();
@@ -343,7 +350,9 @@ public:
         }
     }
 
-    int frames = 0;
+    static constexpr float step_seconds = 1.0f / 60.0f;
+    float since_step_ = 0.0f;
+    int frames = 0; // script steps
     int step = 0;
     int wait = 0;
     std::int64_t a = -1, b = -1;
