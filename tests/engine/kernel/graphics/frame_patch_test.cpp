@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmo {
@@ -23,6 +24,7 @@ namespace {
 
 using kernel_impl::COglGraphics;
 using kernel_impl::DrawnBatch;
+using kernel_impl::DrawnFrame;
 using kernel_impl::FrameDamage;
 using kernel_impl::PixelBox;
 using test::WindowEnv;
@@ -31,6 +33,14 @@ using test::WindowEnv;
 DrawnBatch B(char key, PixelBox box)
 {
     return {static_cast<std::uint64_t>(key), box};
+}
+
+// A frame of batches without parts.
+DrawnFrame Drawn(std::vector<DrawnBatch> batches)
+{
+    DrawnFrame frame;
+    frame.batches = std::move(batches);
+    return frame;
 }
 
 const PixelBox kWhole{0, 0, 1024, 768};
@@ -69,9 +79,9 @@ TEST(FrameDamage, IsTheBoxOfTheBatchesBetweenTheCommonHeadAndTail)
         {"from nothing", {}, {B('a', kLeft), B('c', kLow)}, {10, 10, 160, 760}},
     };
     for (const DamageCase& c : cases) {
-        EXPECT_EQ(FrameDamage(c.shown, c.next), c.damage) << c.name;
+        EXPECT_EQ(FrameDamage(Drawn(c.shown), Drawn(c.next)), c.damage) << c.name;
         // Either way round: what went and what came both count.
-        EXPECT_EQ(FrameDamage(c.next, c.shown), c.damage) << c.name << ", back";
+        EXPECT_EQ(FrameDamage(Drawn(c.next), Drawn(c.shown)), c.damage) << c.name << ", back";
     }
 }
 

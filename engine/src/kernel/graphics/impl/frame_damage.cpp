@@ -75,11 +75,6 @@ PixelBox Damage(const DrawnBatch* shown, std::size_t shown_size, const DrawnBatc
 
 } // namespace
 
-PixelBox FrameDamage(const std::vector<DrawnBatch>& shown, const std::vector<DrawnBatch>& next)
-{
-    return Damage(shown.data(), shown.size(), next.data(), next.size());
-}
-
 PixelBox FrameDamage(const DrawnFrame& shown, const DrawnFrame& next)
 {
     const std::vector<DrawnBatch>& a = shown.batches;
@@ -93,6 +88,8 @@ PixelBox FrameDamage(const DrawnFrame& shown, const DrawnFrame& next)
     for (std::size_t i = runs.head; i < a_end; ++i) {
         const DrawnBatch& was = a[i];
         const DrawnBatch& is = b[i];
+        if (was == is)
+            continue;
         const bool parts_known = was.parts != 0 && is.parts != 0 &&
                                  was.first_part + was.parts <= shown.parts.size() &&
                                  is.first_part + is.parts <= next.parts.size();

@@ -71,16 +71,14 @@ struct DrawnFrame {
         parts.clear();
     }
     bool operator==(const DrawnFrame& other) const { return batches == other.batches; }
-    bool operator!=(const DrawnFrame& other) const { return !(*this == other); }
 };
 
 // The pixels that may differ between a frame that drew `shown` and one that
 // draws `next`: the boxes of the batches between their common first and last
 // runs (those draw the same pixels over the same ground in both).  Where the
-// runs between hold as many batches on each side, each pair with the same
-// settings counts only the parts between its own common runs.  Empty when
-// the frames draw the same.
-PixelBox FrameDamage(const std::vector<DrawnBatch>& shown, const std::vector<DrawnBatch>& next);
+// runs between hold as many batches on each side, only the pairs that differ
+// count, and a pair with the same settings counts only the parts between its
+// own common runs.  Empty when the frames draw the same.
 PixelBox FrameDamage(const DrawnFrame& shown, const DrawnFrame& next);
 
 } // namespace velmo::kernel_impl

@@ -264,7 +264,7 @@ void COglGraphics::Flush(bool final)
             } else {
                 std::uint64_t key = Mix(setting, count);
                 key = MixBytes(key, base, static_cast<std::size_t>(batch_cursor_ - batch_base_) * sizeof(Vertex));
-                KeepBatch(key, BoxOf(batch_base_, batch_cursor_));
+                KeepBatch({key, BoxOf(batch_base_, batch_cursor_)});
             }
         }
         if (!probing_)
@@ -450,7 +450,7 @@ void COglGraphics::RenderVertexArray(const VertexArray& array)
         // Buffers the signature cannot follow: such a frame is always new,
         // and drawn whole.
         probe_unknown_ = true;
-        KeepBatch(Mix(kHashStart, ++unbounded_draws_), WindowBox());
+        KeepBatch({Mix(kHashStart, ++unbounded_draws_), WindowBox()});
     }
     if (!vertex_array_mode_) {
         FlushIfAny();

@@ -194,15 +194,10 @@ int COglGraphics::OnWindowEvent(void* graphics, SDL_Event* event)
     return 1;
 }
 
-void COglGraphics::Note(const void* bytes, std::size_t size)
+void COglGraphics::KeepBatch(const DrawnBatch& batch)
 {
-    frame_signature_ = MixBytes(frame_signature_, bytes, size);
-}
-
-void COglGraphics::KeepBatch(std::uint64_t key, const PixelBox& box)
-{
-    Note(key);
-    scene_batches_.batches.push_back({key, box});
+    frame_signature_ = Mix(frame_signature_, batch.key);
+    scene_batches_.batches.push_back(batch);
 }
 
 void COglGraphics::KeepQuadBatch(std::uint64_t setting, const Vertex* first, const Vertex* end)
@@ -219,8 +214,7 @@ void COglGraphics::KeepQuadBatch(std::uint64_t setting, const Vertex* first, con
     }
     batch.parts = static_cast<std::uint32_t>(scene_batches_.parts.size()) - batch.first_part;
     batch.key = key;
-    Note(key);
-    scene_batches_.batches.push_back(batch);
+    KeepBatch(batch);
 }
 
 PixelBox COglGraphics::WindowBox() const
@@ -308,8 +302,8 @@ void COglGraphics::PresentScreen()
         // back buffer, which then keeps the frame to patch the next one on;
         // a swap leaves it undefined.
         last_change_small_ = kept_shown_ && IsSmallChange(FrameDamage(shown_batches_, scene_batches_), window);
-        back_holds_shown_ = last_change_small_ && patching_allowed_ && CanShowPart() &&
-                            ShowPart(0, 0, window.right, window.bottom);
+        back_holds_shown_ =
+            last_change_small_ && patching_allowed_ && ShowPart(0, 0, window.right, window.bottom);
         if (!back_holds_shown_)
             FlushGlContext(window_);
     }
@@ -521,7 +515,7 @@ void COglGraphics::Clear(unsigned color, unsigned flags)
     if (!initialised_)
         return;
     if (screen_scene_)
-        KeepBatch(Mix(Mix(kHashStart, color), flags), WindowBox());
+        KeepBatch({Mix(Mix(kHashStart, color), flags), WindowBox()});
     if (probing_)
         return;
     const bool depth = ogl_target_ != nullptr ? ogl_target_->HasDepth() : use_depth_buffer_;
@@ -550,7 +544,7 @@ void COglGraphics::EndScene()
         ogl_target_->Unbind();
     } else {
         // A texture drawn from changed its pixels: the whole window may differ.
-        KeepBatch(TextureChanges(), WindowBox());
+        KeepBatch({TextureChanges(), WindowBox()});
         if (probing_) {
             std::swap(probed_batches_, scene_batches_);
             probed_ = true;
@@ -660,7 +654,7 @@ void COglGraphics::SetMatrix(int index, const Matrix4& matrix)
         return;
     FlushIfAny();
     if (screen_scene_)
-        KeepBatch(Mix(Mix(Mix(kHashStart, index), matrix), ++unbounded_draws_), WindowBox());
+        KeepBatch({Mix(Mix(Mix(kHashStart, index), matrix), ++unbounded_draws_), WindowBox()});
     matrix_set_ = true;
     Matrix4& stored = matrices_[index - 1];
     stored = matrix;

@@ -156,16 +156,10 @@ private:
     void LogGlInfo();
     static bool OnModeSwitched();
     static int OnWindowEvent(void* graphics, SDL_Event* event);
-    // Adds bytes to the current frame's signature.
-    void Note(const void* bytes, std::size_t size);
-    template <class T>
-    void Note(const T& value)
-    {
-        Note(&value, sizeof value);
-    }
-    // Keeps one batch of the screen scene: the key of what decides its
-    // pixels, and the window pixels it may touch.
-    void KeepBatch(std::uint64_t key, const PixelBox& box);
+    // Keeps one batch of the screen scene (the key of what decides its
+    // pixels, and the window pixels it may touch) and adds its key to the
+    // frame's signature.
+    void KeepBatch(const DrawnBatch& batch);
     // Keeps the batch of quads in hand with each quad as a part.
     void KeepQuadBatch(std::uint64_t setting, const Vertex* first, const Vertex* end);
     // The window, and the window pixels vertices may touch under the current
