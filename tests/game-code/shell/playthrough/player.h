@@ -502,11 +502,11 @@ private:
             Moment("level_" + std::to_string(won + 1) + "_cheat");
             // A flow of the scene (a hint coming) may take the key: pressed
             // in play only, and again after a while when it did not count.
-            Then([scene] {
-                if (scene->GetState() != GAME_STATE_PLAYING)
-                    return false;
-                velmo::test::PushKey(SDL_SCANCODE_F9, true);
-                return true;
+            // Not waited for: a hint that comes first waits for the player,
+            // who closes it when deciding again.
+            Do([scene] {
+                if (scene->GetState() == GAME_STATE_PLAYING)
+                    velmo::test::PushKey(SDL_SCANCODE_F9, true);
             });
             WaitMs(40);
             Do([] { velmo::test::PushKey(SDL_SCANCODE_F9, false); });
