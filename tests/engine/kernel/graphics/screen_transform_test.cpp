@@ -136,5 +136,42 @@ TEST(ModelView, RotatesByTheAngleInRadians)
     EXPECT_NEAR(qy, 284.0f, 1e-3);
 }
 
+// The one map the frame keeping uses to find where a quad lands must agree
+// with the matrices the quad is drawn with, for every fit of the screen and
+// every world transform (moved, scaled, mirrored, turned).
+TEST(VertexMap, LandsWhereTheMatricesDraw)
+{
+    WorldTransform turned;
+    turned.center_x = 512;
+    turned.center_y = 384;
+    turned.angle = 0.7f;
+    turned.scale_x = 1.5f;
+    turned.scale_y = 0.5f;
+    turned.offset_x = -30;
+    turned.offset_y = 12;
+    WorldTransform mirrored;
+    mirrored.center_x = 100;
+    mirrored.center_y = 50;
+    mirrored.scale_x = -1.0f;
+    mirrored.angle = -2.0f;
+    WorldTransform moved;
+    moved.offset_x = 40;
+    moved.offset_y = -25;
+    for (const Screen& s : kScreens)
+        for (const WorldTransform& world : {WorldTransform(), moved, turned, mirrored}) {
+            const ScreenTransform screen = ComputeFitTransform(s.width, s.height, 1024, 768);
+            const Matrix4 projection = Projection2d(&screen, 0, 0, 1024, 768);
+            const Matrix4 view = ModelView2d(world);
+            const VertexMap map = VertexToWindow(screen, world, s.width, s.height, 1024, 768);
+            for (const core::point2<float>& p : {core::point2<float>(0, 0), core::point2<float>(1024, 768),
+                                                 core::point2<float>(300, 100), core::point2<float>(-50, 900)}) {
+                const core::point2<float> drawn = Project(projection, view, s.width, s.height, p.x, p.y);
+                const core::point2<float> mapped = map(p.x, p.y);
+                EXPECT_NEAR(mapped.x, drawn.x, 0.05f) << s.width << "x" << s.height << " angle " << world.angle;
+                EXPECT_NEAR(mapped.y, drawn.y, 0.05f) << s.width << "x" << s.height << " angle " << world.angle;
+            }
+        }
+}
+
 } // namespace
 } // namespace velmo::kernel_impl

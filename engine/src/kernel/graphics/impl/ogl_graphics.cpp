@@ -206,8 +206,9 @@ void COglGraphics::KeepQuadBatch(std::uint64_t setting, const Vertex* first, con
     batch.setting = setting;
     batch.first_part = static_cast<std::uint32_t>(scene_batches_.parts.size());
     std::uint64_t key = setting;
+    const std::optional<VertexMap> map = CurrentVertexMap();
     for (const Vertex* quad = first; quad + 4 <= end; quad += 4) {
-        const DrawnBatch part{MixBytes(kHashStart, quad, 4 * sizeof(Vertex)), BoxOf(quad, quad + 4)};
+        const DrawnBatch part{MixBytes(kHashStart, quad, 4 * sizeof(Vertex)), BoxOf(quad, quad + 4, map)};
         key = Mix(key, part.key);
         batch.box = Union(batch.box, part.box);
         scene_batches_.parts.push_back(part);
@@ -222,13 +223,27 @@ PixelBox COglGraphics::WindowBox() const
     return window_box_;
 }
 
-PixelBox COglGraphics::BoxOf(const Vertex* first, const Vertex* end) const
+std::optional<VertexMap> COglGraphics::CurrentVertexMap() const
 {
-    const PixelBox window = WindowBox();
     // Own matrices or a viewport of its own: not followed here.
     const bool whole_viewport = viewport_[0] == 0 && viewport_[1] == 0 && viewport_[2] == world_width_ &&
                                 viewport_[3] == world_height_;
-    if (matrix_set_ || !whole_viewport || first == end)
+    if (matrix_set_ || !whole_viewport)
+        return std::nullopt;
+    const PixelBox window = WindowBox();
+    return VertexToWindow(*screen_transform_, world_transform_, window.right, window.bottom, world_width_,
+                          world_height_);
+}
+
+PixelBox COglGraphics::BoxOf(const Vertex* first, const Vertex* end) const
+{
+    return BoxOf(first, end, CurrentVertexMap());
+}
+
+PixelBox COglGraphics::BoxOf(const Vertex* first, const Vertex* end, const std::optional<VertexMap>& map) const
+{
+    const PixelBox window = WindowBox();
+    if (!map || first == end)
         return window;
     float left = first->x, top = first->y, right = left, bottom = top;
     for (const Vertex* v = first + 1; v < end; ++v) {
@@ -237,25 +252,12 @@ PixelBox COglGraphics::BoxOf(const Vertex* first, const Vertex* end) const
         top = std::min(top, v->y);
         bottom = std::max(bottom, v->y);
     }
-    // The world transform: scale and turn about the centre, then move.
-    const WorldTransform& t = world_transform_;
-    const float cosine = t.angle == 0.0f ? 1.0f : std::cos(-t.angle);
-    const float sine = t.angle == 0.0f ? 0.0f : std::sin(-t.angle);
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool first_corner = true;
-    for (const float x : {left, right})
-        for (const float y : {top, bottom}) {
-            const float sx = (x - t.center_x) * t.scale_x, sy = (y - t.center_y) * t.scale_y;
-            const core::point2<float> world(t.center_x + t.offset_x + sx * cosine - sy * sine,
-                                            t.center_y + t.offset_y + sx * sine + sy * cosine);
-            const core::point2<float> p = kernel_impl::WorldToScreen(*screen_transform_, window.right,
-                                                                     window.bottom, world_width_, world_height_, world);
-            x0 = first_corner ? p.x : std::min(x0, p.x);
-            x1 = first_corner ? p.x : std::max(x1, p.x);
-            y0 = first_corner ? p.y : std::min(y0, p.y);
-            y1 = first_corner ? p.y : std::max(y1, p.y);
-            first_corner = false;
-        }
+    // An affine map takes a box's extremes at its corners.
+    const VertexMap& m = *map;
+    const float x0 = m.e + std::min(m.a * left, m.a * right) + std::min(m.b * top, m.b * bottom);
+    const float x1 = m.e + std::max(m.a * left, m.a * right) + std::max(m.b * top, m.b * bottom);
+    const float y0 = m.f + std::min(m.c * left, m.c * right) + std::min(m.d * top, m.d * bottom);
+    const float y1 = m.f + std::max(m.c * left, m.c * right) + std::max(m.d * top, m.d * bottom);
     if (!(x0 == x0 && y0 == y0 && x1 == x1 && y1 == y1)) // not a number
         return window;
     // Two pixels more each way: lines have width, filtering reaches past

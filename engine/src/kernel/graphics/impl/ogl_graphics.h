@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 struct SDL_Window;
@@ -165,7 +166,11 @@ private:
     // The window, and the window pixels vertices may touch under the current
     // transforms (the whole window where they cannot be bounded).
     PixelBox WindowBox() const;
+    // The window pixels vertices drawn now may touch (the whole window where
+    // the drawing is not followed: own matrices or viewport).
+    std::optional<VertexMap> CurrentVertexMap() const;
     PixelBox BoxOf(const Vertex* first, const Vertex* end) const;
+    PixelBox BoxOf(const Vertex* first, const Vertex* end, const std::optional<VertexMap>& map) const;
     // Before a screen scene is drawn: limits drawing to what changed from the
     // frame the back buffer holds, when the scene was probed and that is small.
     void BeginPatch();

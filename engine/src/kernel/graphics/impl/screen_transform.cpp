@@ -105,6 +105,36 @@ core::point2<float> WorldToScreen(const ScreenTransform& t, int window_width, in
         static_cast<float>(window_height) * (world.y * t.scale_y + t.offset_y) / static_cast<float>(world_height));
 }
 
+VertexMap VertexToWindow(const ScreenTransform& screen, const WorldTransform& world, int window_width,
+                         int window_height, int world_width, int world_height)
+{
+    // The world transform: scale and turn about the centre, then move.
+    const float cosine = world.angle == 0.0f ? 1.0f : std::cos(-world.angle);
+    const float sine = world.angle == 0.0f ? 0.0f : std::sin(-world.angle);
+    VertexMap to_world;
+    to_world.a = world.scale_x * cosine;
+    to_world.b = -world.scale_y * sine;
+    to_world.c = world.scale_x * sine;
+    to_world.d = world.scale_y * cosine;
+    to_world.e = world.center_x + world.offset_x - to_world.a * world.center_x - to_world.b * world.center_y;
+    to_world.f = world.center_y + world.offset_y - to_world.c * world.center_x - to_world.d * world.center_y;
+    if (world_width <= 0 || world_height <= 0)
+        return to_world;
+    // Then WorldToScreen: window = size x (world x scale + offset) / world size.
+    const float kx = static_cast<float>(window_width) * screen.scale_x / static_cast<float>(world_width);
+    const float ky = static_cast<float>(window_height) * screen.scale_y / static_cast<float>(world_height);
+    const float move_x = static_cast<float>(window_width) * screen.offset_x / static_cast<float>(world_width);
+    const float move_y = static_cast<float>(window_height) * screen.offset_y / static_cast<float>(world_height);
+    VertexMap map;
+    map.a = kx * to_world.a;
+    map.b = kx * to_world.b;
+    map.e = kx * to_world.e + move_x;
+    map.c = ky * to_world.c;
+    map.d = ky * to_world.d;
+    map.f = ky * to_world.f + move_y;
+    return map;
+}
+
 Matrix4 Projection2d(const ScreenTransform* screen, float x, float y, float width, float height)
 {
     Matrix4 m = Ortho(x, x + width, y, y + height, 1.0f, -1.0f);

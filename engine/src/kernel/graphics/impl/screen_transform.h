@@ -41,6 +41,19 @@ core::point2<float> ScreenToWorld(const ScreenTransform& t, int window_width, in
 core::point2<float> WorldToScreen(const ScreenTransform& t, int window_width, int window_height, int world_width,
                                   int world_height, const core::point2<float>& world);
 
+// Where a vertex drawn under a world transform lands in the window, as one
+// affine map: window = (a x + b y + e, c x + d y + f).  The same as the
+// world transform followed by WorldToScreen, worked out once for many
+// vertices.
+struct VertexMap {
+    float a = 1.0f, b = 0.0f, e = 0.0f;
+    float c = 0.0f, d = 1.0f, f = 0.0f;
+
+    core::point2<float> operator()(float x, float y) const { return {a * x + b * y + e, c * x + d * y + f}; }
+};
+VertexMap VertexToWindow(const ScreenTransform& screen, const WorldTransform& world, int window_width,
+                         int window_height, int world_width, int world_height);
+
 // The 2D projection for the viewport (x, y, width, height) in world units.
 // With a screen transform (drawing into the window) y grows downward and the
 // world lands where WorldToScreen says; without one (a render target) the
