@@ -1,6 +1,7 @@
 // The processor the real game takes per second on the screens a player sits
-// at: a level, the shop, the city and the main menu, each left alone (no
-// input) for a while, against a bare OpenGL window (clear and swap) kept at
+// at: a level in play, the shop, the city and the main menu, each left alone
+// (no input) for a while, and a level's opening (from its first frame until
+// its board is in play: the board and the clock fill in), against a bare OpenGL window (clear and swap) kept at
 // the same frame rate for as long, in the same run.  Process time is
 // measured, so the software driver's threads count; the software driver is
 // held to 2 threads (LP_NUM_THREADS, unless set already).
@@ -17,6 +18,8 @@
 #include "game_entry.h"
 #include "scene_table.h"
 #include "scenes/city/city_scene.h"
+#include "scenes/game/game_scene/game_scene.h"
+#include "scenes/game/gamefield/game_field.h"
 #include "scenes/splash/splash_scene.h"
 #include "support/forwarding_runnable.h"
 #include "support/sdl_input.h"
@@ -28,6 +31,7 @@
 #include "kernel/graphics/impl/ogl_graphics.h"
 #include "systems/loop.h"
 #include "user/user.h"
+#include "user_event_depot.h"
 #include "user/user_profiles.h"
 
 #include <SDL.h>
@@ -47,9 +51,15 @@
 namespace {
 
 // Loop seconds a screen is given to settle (opening fades, first effects),
-// then the seconds measured.
+// then the seconds measured.  A level settles from the moment its board is
+// in play (its opening, the clock filling and the chips falling in, is
+// over) and is measured longer: the light wave sweeps its board every 12 to
+// 20 seconds and the move hint starts blinking after 6, and a player sitting
+// at the board sees both.
 constexpr float settle_seconds = 3.0f;
 constexpr float measure_seconds = 5.0f;
+constexpr float level_settle_seconds = 1.0f;
+constexpr float level_measure_seconds = 25.0f;
 
 double ProcessSeconds()
 {
@@ -67,6 +77,9 @@ struct Screen {
     const char* name;
     SceneId scene;
     int entry_code;
+    float settle = settle_seconds;
+    float measure = measure_seconds; // the wall seconds measured, once done
+    bool opening = false; // measured from the first frame until the board is in play
     double cores = 0;
     double fps = 0;
     double bare_cores = 0;
@@ -105,31 +118,64 @@ public:
                 game_->SwitchScene(screen.scene, screen.entry_code);
             entered_ = true;
             since_ = 0;
+            if (screen.opening)
+                Begin();
+        }
+        if (screen.opening) {
+            // From the level's first frame until its board is in play.
+            if (InPlay())
+                End(screen);
+            return ForwardingRunnable::Update(dt);
+        }
+        if (screen.scene == SCENE_GAME && !measuring_ && !InPlay()) {
+            since_ = 0;
+            return ForwardingRunnable::Update(dt);
         }
         since_ += dt;
-        if (!measuring_ && since_ >= settle_seconds) {
-            measuring_ = true;
-            cpu_ = ProcessSeconds();
-            wall_ = WallSeconds();
-            frame_ = velmo::engine_loop->GetFrame();
-            presented_ = Graphics()->GetPresentedFrames();
-            patched_ = Graphics()->GetPatchedFrames();
-            draws_ = Graphics()->GetDrawCalls();
-        } else if (measuring_ && since_ >= settle_seconds + measure_seconds) {
-            const double wall = WallSeconds() - wall_;
-            screen.cores = (ProcessSeconds() - cpu_) / wall;
-            screen.fps = static_cast<double>(velmo::engine_loop->GetFrame() - frame_) / wall;
-            const unsigned long presented = Graphics()->GetPresentedFrames() - presented_;
-            screen.drawn_fps = static_cast<double>(presented) / wall;
-            screen.patched_fps = static_cast<double>(Graphics()->GetPatchedFrames() - patched_) / wall;
-            screen.draw_calls = presented != 0 ? (Graphics()->GetDrawCalls() - draws_) / presented : 0;
-            measuring_ = entered_ = false;
-            ++next_;
-        }
+        if (!measuring_ && since_ >= screen.settle)
+            Begin();
+        else if (measuring_ && since_ >= screen.settle + screen.measure)
+            End(screen);
         return ForwardingRunnable::Update(dt);
     }
 
 private:
+    // A level counts once its board is in play; the first level's tutorials
+    // are skipped (as a player may), so no hint stands over the board.
+    bool InPlay() const
+    {
+        if (user_event_depot.exists())
+            user_event_depot->SkipTutorials();
+        const auto* level = dynamic_cast<const CGameScene*>(game_->GetCurrentScene().get());
+        return level != nullptr && level->GetState() == GAME_STATE_PLAYING && level->GetField() &&
+               level->GetField()->IsIdle();
+    }
+
+    void Begin()
+    {
+        measuring_ = true;
+        cpu_ = ProcessSeconds();
+        wall_ = WallSeconds();
+        frame_ = velmo::engine_loop->GetFrame();
+        presented_ = Graphics()->GetPresentedFrames();
+        patched_ = Graphics()->GetPatchedFrames();
+        draws_ = Graphics()->GetDrawCalls();
+    }
+
+    void End(Screen& screen)
+    {
+        const double wall = WallSeconds() - wall_;
+        screen.measure = static_cast<float>(wall);
+        screen.cores = (ProcessSeconds() - cpu_) / wall;
+        screen.fps = static_cast<double>(velmo::engine_loop->GetFrame() - frame_) / wall;
+        const unsigned long presented = Graphics()->GetPresentedFrames() - presented_;
+        screen.drawn_fps = static_cast<double>(presented) / wall;
+        screen.patched_fps = static_cast<double>(Graphics()->GetPatchedFrames() - patched_) / wall;
+        screen.draw_calls = presented != 0 ? (Graphics()->GetDrawCalls() - draws_) / presented : 0;
+        measuring_ = entered_ = false;
+        ++next_;
+    }
+
     static velmo::kernel_impl::COglGraphics* Graphics() { return velmo::kernel_impl::COglGraphics::Instance(); }
     void Click()
     {
@@ -198,7 +244,8 @@ void BM_ScreenCpu(benchmark::State& state)
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     std::vector<Screen> screens = {
-        {"level", SCENE_GAME, 0},
+        {"opening", SCENE_GAME, 0, 0.0f, 0.0f, true},
+        {"level", SCENE_GAME, 0, level_settle_seconds, level_measure_seconds},
         {"shop", SCENE_SHOP, 0},
         {"city", SCENE_CITY, CCityScene::ENTRY_AT_ONCE},
         {"menu", SCENE_MENU, 1},
@@ -230,10 +277,10 @@ void BM_ScreenCpu(benchmark::State& state)
         }
         SDL_InitSubSystem(SDL_INIT_VIDEO);
         for (Screen& screen : screens)
-            screen.bare_cores = screen.fps > 0 ? BareWindowCores(screen.fps, measure_seconds) : 0;
+            screen.bare_cores = screen.fps > 0 ? BareWindowCores(screen.fps, screen.measure) : 0;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
-    std::printf("screen   cores   fps  drawn fps  patched fps  draws/frame  bare cores  ratio\n");
+    std::printf("screen   seconds  cores   fps  drawn fps  patched fps  draws/frame  bare cores  ratio\n");
     for (const Screen& screen : screens) {
         const double ratio = screen.bare_cores > 0 ? screen.cores / screen.bare_cores : 0;
         const std::string name = screen.name;
@@ -243,7 +290,8 @@ void BM_ScreenCpu(benchmark::State& state)
         state.counters[name + "_ratio"] = ratio;
         state.counters[name + "_drawn_fps"] = screen.drawn_fps;
         state.counters[name + "_patched_fps"] = screen.patched_fps;
-        std::printf("%-8s %6.3f %6.1f %9.1f %12.1f %12lu %11.3f %6.2f\n", screen.name, screen.cores, screen.fps,
+        std::printf("%-8s %7.1f %6.3f %6.1f %9.1f %12.1f %12lu %11.3f %6.2f\n", screen.name, screen.measure,
+                    screen.cores, screen.fps,
                     screen.drawn_fps, screen.patched_fps, screen.draw_calls, screen.bare_cores, ratio);
     }
 }
