@@ -28,8 +28,9 @@ class CGuiDialog : public AWidgetContainer, public AResultable, public IGuiEvent
 public:
     // `receiver` is given to the controls; null gives them the dialog.  With
     // `build_controls` off the dialog takes only its own attributes from the
-    // element (id, order, modal, hints): its controls, and the pictures they
-    // hold, wait for Load.
+    // element (id, order, modal, hints) and keeps the element: its controls,
+    // and the pictures they hold, wait for LoadControls (a dialog that has
+    // them only while it shows).
     CGuiDialog(const CXmlNode& element, IGuiEventReceiver* receiver, int open_state, bool build_controls = true);
     // A closed dialog without controls or hints.
     explicit CGuiDialog(IGuiEventReceiver* receiver);
@@ -51,11 +52,20 @@ protected:
     bool DoUpdate(float) override { return true; }
     void DoRender() override {}
 
+    // For a dialog built with `build_controls` off: builds its controls from
+    // its element unless they stand; true when it built them.
+    bool LoadControls();
+    // Drops the controls and frees the pictures nothing else holds any more;
+    // LoadControls builds them again.
+    void ReleaseControls();
+
 private:
     // The element's id, file name, order and modal flag.
     void ReadAttributes(const CXmlNode& element);
 
     bool loaded_ = false;
+    // The element the controls come from, kept while they are built on demand.
+    CXmlNode element_;
     IGuiEventReceiver* receiver_ = nullptr;
     CGuiHinter hinter_;
 };

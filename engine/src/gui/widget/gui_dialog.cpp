@@ -1,6 +1,7 @@
 #include "gui/gui_dialog.h"
 
 #include "core/handles.h"
+#include "resources/sprite_cache.h"
 #include "systems/controls.h"
 
 namespace velmo {
@@ -8,10 +9,12 @@ namespace velmo {
 CGuiDialog::CGuiDialog(const CXmlNode& element, IGuiEventReceiver* receiver, int open_state, bool build_controls)
     : AWidgetContainer(KEYBOARD_KEYS, MOUSE_TAKES, CLOSED), receiver_(receiver), hinter_(element)
 {
-    if (build_controls)
+    if (build_controls) {
         Load(element);
-    else if (element.IsValid())
+    } else if (element.IsValid()) {
         ReadAttributes(element);
+        element_ = element;
+    }
     hinter_.SetListener(this);
     if (open_state == OPENED)
         OpenImmediately();
@@ -62,6 +65,22 @@ void CGuiDialog::Unload()
 {
     RemoveAllWidgets();
     loaded_ = false;
+}
+
+bool CGuiDialog::LoadControls()
+{
+    if (loaded_)
+        return false;
+    Load(element_);
+    return loaded_;
+}
+
+void CGuiDialog::ReleaseControls()
+{
+    if (!loaded_)
+        return;
+    Unload();
+    PurgeUnusedPictures();
 }
 
 bool CGuiDialog::Update(float dt)

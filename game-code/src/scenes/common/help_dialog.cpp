@@ -2,7 +2,6 @@
 #include "scenes/common/help_dialog.h"
 
 #include "gui/gui_page_control.h"
-#include "resources/sprite_cache.h"
 
 namespace {
 
@@ -14,23 +13,14 @@ std::shared_ptr<velmo::CGuiPageControl> PagesOf(const velmo::AWidgetContainer& d
 } // namespace
 
 CHelpDialog::CHelpDialog(const velmo::CXmlNode& node, velmo::IGuiEventReceiver* receiver)
-    : CGuiDialogEx(node, receiver, CLOSED, false), node_(node)
+    : CGuiDialogEx(node, receiver, CLOSED, false)
 {
 }
 
 bool CHelpDialog::DoOpening()
 {
-    if (!IsLoaded())
-        Load(node_);
+    LoadControls();
     return CGuiDialogEx::DoOpening();
-}
-
-void CHelpDialog::ReleaseControls()
-{
-    if (!IsLoaded())
-        return;
-    Unload();
-    velmo::PurgeUnusedPictures();
 }
 
 void CHelpDialog::DoClose()
@@ -59,8 +49,7 @@ void CHelpDialog::UpdatePageButtons()
 
 void CHelpDialog::DoOpen()
 {
-    if (!IsLoaded())
-        Load(node_);
+    LoadControls();
     if (const auto pages = PagesOf(*this)) {
         pages->SetActivePage(0ul);
         UpdatePageButtons();

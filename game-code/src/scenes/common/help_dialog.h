@@ -25,7 +25,4 @@ protected:
 
 private:
     void UpdatePageButtons();
-    void ReleaseControls();
-
-    velmo::CXmlNode node_;
 };

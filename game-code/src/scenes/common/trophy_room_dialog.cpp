@@ -19,7 +19,6 @@
 #include "objects/sprite.h"
 #include "objects/xml.h"
 #include "os/services.h"
-#include "resources/sprite_cache.h"
 #include "scenes/common/trophy_room_rules.h"
 #include "scenes/shop/epochs_depot.h"
 #include "systems/media.h"
@@ -99,7 +98,6 @@ CTrophyRoomDialog::CTrophyRoomDialog(const velmo::CXmlNode& room, const velmo::C
                                      net::TrophySender::WorkerStarter start_worker)
     : CGuiDialogEx(room, nullptr, CLOSED, false)
     , AObserver(trophies_reset_event)
-    , room_(room)
     , sender_(std::move(start_worker))
 {
     sound_ = room.GetString("sound", "");
@@ -157,9 +155,8 @@ std::shared_ptr<CTrophyRoomDialog> CTrophyRoomDialog::Load()
 
 void CTrophyRoomDialog::BuildControls()
 {
-    if (IsLoaded())
+    if (!LoadControls())
         return;
-    CGuiDialog::Load(room_);
     // The room's own faders and dialogs lie over the layout's controls, in
     // this order.
     for (velmo::AWidget* widget : std::initializer_list<velmo::AWidget*>{
@@ -174,15 +171,12 @@ void CTrophyRoomDialog::BuildControls()
     RefreshTrophies();
 }
 
-void CTrophyRoomDialog::ReleaseControls()
+void CTrophyRoomDialog::DropControls()
 {
-    if (!IsLoaded())
-        return;
     appearing_beams_.clear();
     old_status_picture_.reset();
     old_status_label_.reset();
-    Unload();
-    velmo::PurgeUnusedPictures();
+    ReleaseControls();
 }
 
 void CTrophyRoomDialog::ReadSettings(const velmo::CXmlNode& settings)
@@ -354,7 +348,7 @@ void CTrophyRoomDialog::DoClose()
 {
     // Closed at once; an animated closing ends in DoUpdate.
     if (GetOpenState() == CLOSED)
-        ReleaseControls();
+        DropControls();
 }
 
 void CTrophyRoomDialog::DoLoseLock()
@@ -374,7 +368,7 @@ bool CTrophyRoomDialog::DoUpdate(float)
         } else {
             FinishClosing();
             CutAnimationsShort();
-            ReleaseControls();
+            DropControls();
             // Nothing of the room is left to update until it opens again.
             return false;
         }

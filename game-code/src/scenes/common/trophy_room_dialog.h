@@ -118,8 +118,8 @@ private:
     // The layout's controls showing the room's state, under the room's own
     // faders and dialogs; nothing when they are built.
     void BuildControls();
-    // Drops every control and frees the pictures nothing else holds.
-    void ReleaseControls();
+    // Lets go of what the room keeps of its controls, then releases them.
+    void DropControls();
     void ReadSettings(const velmo::CXmlNode& settings);
     // The opening's last steps, once the fader has shown the room.
     void ShowNewTrophies();
@@ -138,7 +138,6 @@ private:
     std::shared_ptr<T> Numbered(const char* format, std::uint64_t index);
     std::uint64_t StatusPairs();
 
-    velmo::CXmlNode room_;
     std::string status_change_sound_;
     std::string trophy_acquire_sound_;
     std::shared_ptr<CScreenFader> fader_;

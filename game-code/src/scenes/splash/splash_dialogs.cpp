@@ -194,7 +194,7 @@ void CSplashDialog::OnControlClick(velmo::CGuiControl*)
 }
 
 CInitDialog::CInitDialog(const velmo::CXmlNode& node, IGameInit* init, velmo::IGuiEventReceiver* receiver)
-    : CFadingDialog(node, receiver, node.GetFloat("fade_time", 0.1f), false), node_(node),
+    : CFadingDialog(node, receiver, node.GetFloat("fade_time", 0.1f), false),
       sound_alias_(node.GetString("sound", "")), init_(init)
 {
 }
@@ -203,8 +203,7 @@ CInitDialog::~CInitDialog() = default;
 
 void CInitDialog::DoOpen()
 {
-    if (!IsLoaded()) {
-        Load(node_);
+    if (LoadControls()) {
         progress_ = std::dynamic_pointer_cast<velmo::CGuiProgressBar>(FindWidget("ID_PROGRESS"));
         if (progress_ && init_ != nullptr) {
             progress_->SetRange(0.0f, static_cast<float>(init_->GetStagesCount() - 1));

@@ -116,7 +116,6 @@ protected:
     bool DoUpdateAfterWidgets(float dt) override;
 
 private:
-    velmo::CXmlNode node_;
     std::string sound_alias_;
     IGameInit* init_;
     std::int64_t stage_ = -1;

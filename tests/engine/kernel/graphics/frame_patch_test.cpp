@@ -3,6 +3,7 @@
 // whole frame would have shown, whatever moved, appeared, vanished, turned
 // or changed colour, and through a change too big to patch and back.
 #include "../window/window_test_env.h"
+#include "quads.h"
 
 #include "kernel/graphics/impl/frame_damage.h"
 #include "kernel/graphics/impl/ogl_graphics.h"
@@ -121,15 +122,8 @@ protected:
     // A textured quad, optionally tinted.
     void Quad(float x, float y, float w, float h, std::uint32_t color = 0xFFFFFFFFu)
     {
-        velmo::Quad quad;
-        const float xs[4] = {x, x + w, x + w, x};
-        const float ys[4] = {y, y, y + h, y + h};
-        const float us[4] = {0, 1, 1, 0};
-        const float vs[4] = {0, 0, 1, 1};
-        for (int i = 0; i < 4; ++i)
-            quad.v[i] = Vertex{xs[i], ys[i], 0.5f, color, us[i], vs[i]};
-        quad.tex = pattern_;
-        kernel_graphics->RenderQuad(quad);
+        // State 0: the current render state.
+        kernel_graphics->RenderQuad(test::MakeQuad(x, y, w, h, color, pattern_, 0));
     }
 
     void Draw(const Frame& frame)

@@ -4,6 +4,7 @@
 #include "../window/window_test_env.h"
 
 #include "capture_log.h"
+#include "quads.h"
 #include "window_pixels.h"
 #include "core/assert.h"
 #include "kernel/graphics/impl/ogl_graphics.h"
@@ -21,6 +22,7 @@ namespace velmo {
 namespace {
 
 using kernel_impl::COglGraphics;
+using test::MakeQuad;
 using test::Near;
 using test::Rgb;
 using test::Text;
@@ -32,18 +34,6 @@ constexpr std::uint32_t kBlue = 0xFFFF0000;
 constexpr std::uint32_t kWhite = 0xFFFFFFFF;
 constexpr std::uint32_t kBlack = 0xFF000000;
 
-Quad MakeQuad(float x, float y, float w, float h, std::uint32_t color,
-              const core::dynamic_interface<ITexture>& texture = {}, unsigned long state = RS_DEFAULT)
-{
-    Quad q(texture, state);
-    const float xs[4] = {x, x + w, x + w, x};
-    const float ys[4] = {y, y, y + h, y + h};
-    const float us[4] = {0, 1, 1, 0};
-    const float vs[4] = {0, 0, 1, 1};
-    for (int i = 0; i < 4; ++i)
-        q.v[i] = Vertex{xs[i], ys[i], 0.5f, color, us[i], vs[i]};
-    return q;
-}
 
 class GraphicsTest : public ::testing::Test {
 protected:

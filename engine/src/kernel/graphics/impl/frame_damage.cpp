@@ -44,8 +44,7 @@ struct Runs {
     std::size_t tail = 0;
 };
 
-Runs CommonRuns(const DrawnBatch* shown, std::size_t shown_size, const DrawnBatch* next,
-                            std::size_t next_size)
+Runs CommonRuns(const DrawnBatch* shown, std::size_t shown_size, const DrawnBatch* next, std::size_t next_size)
 {
     // A pixel outside every differing batch is drawn by the same batches in
     // the same order in both frames: the common head, then the common tail.

@@ -264,7 +264,7 @@ void COglGraphics::Flush(bool final)
             } else {
                 std::uint64_t key = Mix(setting, count);
                 key = MixBytes(key, base, static_cast<std::size_t>(batch_cursor_ - batch_base_) * sizeof(Vertex));
-                KeepBatch({key, BoxOf(batch_base_, batch_cursor_)});
+                KeepBatch({key, BoxOf(batch_base_, batch_cursor_, CurrentVertexMap())});
             }
         }
         if (!probing_)
@@ -447,7 +447,7 @@ void COglGraphics::RenderVertexArray(const VertexArray& array)
     if (batch_base_ == nullptr)
         return;
     if (screen_scene_) {
-        // Buffers the signature cannot follow: such a frame is always new,
+        // Buffers the kept batches cannot follow: such a frame is always new,
         // and drawn whole.
         probe_unknown_ = true;
         KeepBatch({Mix(kHashStart, ++unbounded_draws_), WindowBox()});

@@ -196,7 +196,6 @@ int COglGraphics::OnWindowEvent(void* graphics, SDL_Event* event)
 
 void COglGraphics::KeepBatch(const DrawnBatch& batch)
 {
-    frame_signature_ = Mix(frame_signature_, batch.key);
     scene_batches_.batches.push_back(batch);
 }
 
@@ -233,11 +232,6 @@ std::optional<VertexMap> COglGraphics::CurrentVertexMap() const
     const PixelBox window = WindowBox();
     return VertexToWindow(*screen_transform_, world_transform_, window.right, window.bottom, world_width_,
                           world_height_);
-}
-
-PixelBox COglGraphics::BoxOf(const Vertex* first, const Vertex* end) const
-{
-    return BoxOf(first, end, CurrentVertexMap());
 }
 
 PixelBox COglGraphics::BoxOf(const Vertex* first, const Vertex* end, const std::optional<VertexMap>& map) const
@@ -303,7 +297,9 @@ void COglGraphics::PresentScreen()
         // While the screen changes little, frames are shown by copying the
         // back buffer, which then keeps the frame to patch the next one on;
         // a swap leaves it undefined.
-        last_change_small_ = kept_shown_ && IsSmallChange(FrameDamage(shown_batches_, scene_batches_), window);
+        // (A frame shown holds a batch at least: no batches, none shown yet.)
+        const bool shown_before = !shown_batches_.batches.empty();
+        last_change_small_ = shown_before && IsSmallChange(FrameDamage(shown_batches_, scene_batches_), window);
         back_holds_shown_ =
             last_change_small_ && patching_allowed_ && ShowPart(0, 0, window.right, window.bottom);
         if (!back_holds_shown_)
@@ -312,7 +308,6 @@ void COglGraphics::PresentScreen()
     probed_ = false;
     std::swap(shown_batches_, scene_batches_);
     scene_batches_.Clear();
-    kept_shown_ = true;
 }
 
 bool COglGraphics::IsSmallChange(const PixelBox& change, const PixelBox& window)
@@ -342,7 +337,7 @@ bool COglGraphics::EndProbe()
     if (!probing_)
         return false;
     probing_ = false;
-    const bool same = !probe_unknown_ && !force_redraw_ && frame_signature_ == shown_signature_;
+    const bool same = !probe_unknown_ && !force_redraw_ && probed_batches_ == shown_batches_;
     if (!same)
         same_frames_ = 0;
     // Shown by copying, the frame is in both buffers already.
@@ -487,7 +482,6 @@ void COglGraphics::BeginScene(const core::dynamic_interface<ITarget>& target)
     matrix_set_ = false;
     screen_scene_ = ogl_target_ == nullptr;
     if (screen_scene_) {
-        frame_signature_ = kHashStart;
         scene_batches_.Clear();
         int width = world_width_, height = world_height_;
         if (window_ != nullptr)
@@ -551,12 +545,11 @@ void COglGraphics::EndScene()
             std::swap(probed_batches_, scene_batches_);
             probed_ = true;
         } else {
-            const bool forced = force_redraw_;
+            const bool same = !force_redraw_ && scene_batches_ == shown_batches_;
             force_redraw_ = false;
             PresentScreen();
             ++presented_frames_;
-            same_frames_ = !forced && frame_signature_ == shown_signature_ ? same_frames_ + 1 : 0;
-            shown_signature_ = frame_signature_;
+            same_frames_ = same ? same_frames_ + 1 : 0;
         }
     }
     screen_scene_ = false;

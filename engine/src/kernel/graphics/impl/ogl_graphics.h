@@ -157,19 +157,18 @@ private:
     void LogGlInfo();
     static bool OnModeSwitched();
     static int OnWindowEvent(void* graphics, SDL_Event* event);
-    // Keeps one batch of the screen scene (the key of what decides its
-    // pixels, and the window pixels it may touch) and adds its key to the
-    // frame's signature.
+    // Keeps one batch of the screen scene: the key of what decides its
+    // pixels, and the window pixels it may touch.
     void KeepBatch(const DrawnBatch& batch);
     // Keeps the batch of quads in hand with each quad as a part.
     void KeepQuadBatch(std::uint64_t setting, const Vertex* first, const Vertex* end);
-    // The window, and the window pixels vertices may touch under the current
-    // transforms (the whole window where they cannot be bounded).
+    // The window's pixels, as the screen scene began.
     PixelBox WindowBox() const;
-    // The window pixels vertices drawn now may touch (the whole window where
-    // the drawing is not followed: own matrices or viewport).
+    // Where vertices drawn now land in the window; none where the drawing is
+    // not followed (own matrices or viewport).
     std::optional<VertexMap> CurrentVertexMap() const;
-    PixelBox BoxOf(const Vertex* first, const Vertex* end) const;
+    // The window pixels vertices may touch under `map` (the whole window
+    // without one).
     PixelBox BoxOf(const Vertex* first, const Vertex* end, const std::optional<VertexMap>& map) const;
     // Before a screen scene is drawn: limits drawing to what changed from the
     // frame the back buffer holds, when the scene was probed and that is small.
@@ -290,12 +289,9 @@ private:
     bool batch_opaque_white_ = true;
     void (*use_program_)(unsigned program) = nullptr;
     void (*delete_program_)(unsigned program) = nullptr;
-    // The signature of what the screen scene drew so far, and of the frame on
-    // screen; how many frames shown in a row had that signature.  A probe
-    // scene draws nothing; `probe_unknown_` when it met drawing the
-    // signature cannot follow.
-    std::uint64_t frame_signature_ = 0;
-    std::uint64_t shown_signature_ = 0;
+    // How many frames shown in a row drew the same batches.  A probe scene
+    // draws nothing; `probe_unknown_` when it met drawing the batches cannot
+    // follow.
     unsigned same_frames_ = 0;
     bool screen_scene_ = false;
     bool probing_ = false;
@@ -304,8 +300,8 @@ private:
     unsigned long presented_frames_ = 0;
     unsigned long repeated_frames_ = 0;
     // The batches of the screen scene in hand, of the probe of the frame in
-    // hand (`probed_` when it was probed) and of the frame shown
-    // (`kept_shown_` once there is one).  After a small change the frame is
+    // hand (`probed_` when it was probed) and of the frame shown (none before
+    // the first).  After a small change the frame is
     // shown by copying the back buffer, which keeps it whole
     // (`back_holds_shown_`); the next frame is probed and drawn only inside
     // its change (`patch_`, scissored), and only that part is copied.
@@ -313,7 +309,6 @@ private:
     DrawnFrame probed_batches_;
     DrawnFrame shown_batches_;
     PixelBox window_box_;
-    bool kept_shown_ = false;
     bool probed_ = false;
     // Whether the probe in hand may let its frame go undrawn.
     bool may_repeat_ = false;
