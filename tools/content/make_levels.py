@@ -74,15 +74,19 @@ class Stretch:
                 raise content_files.ContentError('levels %d-%d: no shape "%s"' % (self.first, self.last, shape))
         self.spans = {key: Span(node.get(key), default) for key, default in self.KEYS.items()}
 
-    def values(self, level):
+    def values(self, level, shape_times=None, shapes=None):
         t = (level - self.first) / max(self.last - self.first, 1)
         out = {key: span.at(t) for key, span in self.spans.items()}
         # puzzle_layers stays fractional: a stretch from 2 to 3 gives the
         # middle cells their third layer a few at a time, level by level.
         for key in ('width', 'height', 'ball_types', 'freeze_level', 'lock_level', 'puzzle_ball_power'):
             out[key] = int(round(out[key]))
+        out['shape'] = (shapes or {}).get(level, self.shapes[(level - self.first) % len(self.shapes)])
+        # Some outlines take longer to clear than others of the same size
+        # and layers: their clock is scaled so the shape does not decide the
+        # level's difficulty.
+        out['play_time'] *= (shape_times or {}).get(out['shape'], 1.0)
         out['play_time'] = round(out['play_time'] / 5.0) * 5.0
-        out['shape'] = self.shapes[(level - self.first) % len(self.shapes)]
         return out
 
 
@@ -105,7 +109,31 @@ def read_recipe(content, name):
         'empty_size': [int(v) for v in pair(root.get('empty_size', '8, 8'), 'empty_size')],
         'puzzles': [(int(p.get('tile', '0')), float(p.get('angle', '0'))) for p in root.findall('Puzzles/Puzzle')],
         'stretches': [Stretch(node) for node in root.findall('Stretch')],
+        'shape_times': {},
+        'shapes': {},
     }
+    for node in root.findall('ShapeTimes/Shape'):
+        shape = node.get('name', '')
+        if shape not in SHAPES:
+            raise content_files.ContentError('%s: ShapeTimes: no shape "%s"' % (name, shape))
+        try:
+            factor = float(node.get('time', ''))
+        except ValueError:
+            raise content_files.ContentError('%s: ShapeTimes: the time of "%s" is not a number' % (name, shape)) from None
+        if not 0.0 < factor <= 4.0:
+            raise content_files.ContentError('%s: ShapeTimes: the time of "%s" is not above 0 and at most 4' % (name, shape))
+        recipe['shape_times'][shape] = factor
+    for node in root.findall('Level'):
+        try:
+            number = int(node.get('number', ''))
+        except ValueError:
+            raise content_files.ContentError('%s: a Level needs its number' % name) from None
+        shape = node.get('shape', '')
+        if shape not in SHAPES:
+            raise content_files.ContentError('%s: level %d: no shape "%s"' % (name, number, shape))
+        if not 1 <= number <= recipe['count']:
+            raise content_files.ContentError('%s: there is no level %d to give a shape' % (name, number))
+        recipe['shapes'][number] = shape
     covered = {}
     for stretch in recipe['stretches']:
         for level in range(stretch.first, stretch.last + 1):
@@ -451,7 +479,7 @@ def main(argv):
         raise content_files.ContentError('%s names %d levels, the recipe makes %d' % (SETTINGS, total, recipe['count']))
 
     rng = random.Random(recipe['seed'])
-    levels = [build(n, recipe['by_level'][n].values(n), recipe, rng, cell_size) for n in range(1, recipe['count'] + 1)]
+    levels = [build(n, recipe['by_level'][n].values(n, recipe['shape_times'], recipe['shapes']), recipe, rng, cell_size) for n in range(1, recipe['count'] + 1)]
     for level in levels:
         fault = check(level, True)
         if fault is None and level.number in medals and level.play_time <= medals[level.number]:

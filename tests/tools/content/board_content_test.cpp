@@ -260,6 +260,16 @@ TEST(BoardGenerators, ARecipeThatBreaksTheRulesStopsTheRun)
          settings, "level 1: the play time 100 leaves no room for the bronze time 115"},
         {"an unknown shape", ReplaceFirst(recipe, R"(shapes="open")", R"(shapes="spiral")"), settings,
          "no shape \"spiral\""},
+        {"the time of an unknown shape", ReplaceFirst(recipe, R"(<Shape name="pillars")", R"(<Shape name="spiral")"),
+         settings, "ShapeTimes: no shape \"spiral\""},
+        {"a shape's time below nothing", ReplaceFirst(recipe, R"(<Shape name="pillars" time=")", R"(<Shape name="pillars" time="-)"),
+         settings, "the time of \"pillars\" is not above 0"},
+        {"a shape's time not a number", ReplaceFirst(recipe, R"(<Shape name="ring" time=")", R"(<Shape name="ring" time="x)"),
+         settings, "the time of \"ring\" is not a number"},
+        {"a level given an unknown shape", ReplaceFirst(recipe, R"(<Level number="93" shape="arch")", R"(<Level number="93" shape="spiral")"),
+         settings, "level 93: no shape \"spiral\""},
+        {"a shape for a level the recipe does not make", ReplaceFirst(recipe, R"(<Level number="93")", R"(<Level number="121")"),
+         settings, "there is no level 121 to give a shape"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,10 +2,15 @@
 // with the greedy player of the level check, the level's rewards as the
 // player's record gives them, the user-event rules, and a shop that wins
 // every plan and buys every construction as soon as the player holds their
-// thresholds and prices.  Per seed it prints the level that ends each epoch
-// and what is left unspent at the end; the economy must last the campaign
-// (the last epoch ends between levels 90 and 100) at a steady pace (no
-// epoch shorter than half the average or longer than twice it).
+// thresholds and prices.  The adventure is entered as the menu enters it,
+// so the match credits, the level's time bonus, the constructions' yields
+// and the rules' rewards all land in the adventure's resources, which the
+// shop spends.  Per seed it prints the level that ends each epoch and what
+// is left unspent at the end; the economy must last the campaign (the last
+// epoch ends between levels 88 and 98, the city finished before the
+// campaign's last levels) at a steady pace (no epoch shorter than half the
+// average or longer than twice it).  Every seed is played and printed
+// before any is judged, so one that fails hides none of the others.
 #include "headless_player.h"
 
 #include "scenes/shop/epochs_depot.h"
@@ -23,7 +28,10 @@ namespace velmo::test {
 namespace {
 
 constexpr std::int64_t campaign_levels = 100;
-constexpr std::uint32_t seeds = 4;
+constexpr std::uint32_t seeds = 8;
+// The level after which the last epoch must end, at the soonest and latest.
+constexpr std::int64_t last_epoch_from = 88;
+constexpr std::int64_t last_epoch_to = 98;
 // A level run out of time is played again, at most this many times.
 constexpr int tries_per_level = 5;
 
@@ -93,8 +101,8 @@ protected:
         user_event_depot.Destroy();
         user_event_depot.Create();
         CUser& user = *user_record;
-        user._game_mode = GAME_MODE_ADVENTURE;
         user.StartAdventure();
+        user.SetGameMode(GAME_MODE_ADVENTURE, 0);
         for (std::int64_t level = 1; level <= campaign_levels; ++level) {
             EXPECT_EQ(user.GetLevel(GAME_MODE_NONE, BLITZ_DIFFICULTY_NONE), level);
             const std::string text = ShippedLevelText(level);
@@ -133,8 +141,10 @@ TEST_F(CampaignCheck, TheEconomyLastsTheCampaignAtASteadyPace)
 {
     const std::size_t epochs = epochs_depot->GetEpochCount();
     ASSERT_EQ(epochs, 7u);
+    std::vector<CampaignOutcome> outcomes;
     for (std::uint32_t seed = 1; seed <= seeds; ++seed) {
-        const CampaignOutcome outcome = PlayCampaign(seed);
+        outcomes.push_back(PlayCampaign(seed));
+        const CampaignOutcome& outcome = outcomes.back();
         std::string ends;
         for (std::int64_t level : outcome.epoch_ends)
             ends += " " + std::to_string(level);
@@ -142,8 +152,15 @@ TEST_F(CampaignCheck, TheEconomyLastsTheCampaignAtASteadyPace)
                     ends.c_str(), outcome.unspent[0], outcome.unspent[1], outcome.unspent[2], outcome.replays);
         for (std::size_t e = 0; e < outcome.cities.size(); ++e)
             std::printf("seed %u, city as epoch %zu ends:%s\n", seed, e + 1, outcome.cities[e].c_str());
-        ASSERT_EQ(outcome.epoch_ends.size(), epochs) << "seed " << seed << ": the city is not finished by level 100";
-        EXPECT_GE(outcome.epoch_ends.back(), 90) << "seed " << seed << ": the city is finished too early";
+        std::fflush(stdout);
+    }
+    for (const CampaignOutcome& outcome : outcomes) {
+        const std::uint32_t seed = outcome.seed;
+        EXPECT_EQ(outcome.epoch_ends.size(), epochs) << "seed " << seed << ": the city is not finished by level 100";
+        if (outcome.epoch_ends.size() != epochs)
+            continue;
+        EXPECT_GE(outcome.epoch_ends.back(), last_epoch_from) << "seed " << seed << ": the city is finished too early";
+        EXPECT_LE(outcome.epoch_ends.back(), last_epoch_to) << "seed " << seed << ": the city is finished too late";
         const double average = double(outcome.epoch_ends.back()) / double(epochs);
         std::int64_t previous = 0;
         for (std::size_t e = 0; e < epochs; ++e) {

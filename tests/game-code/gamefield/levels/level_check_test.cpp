@@ -142,32 +142,76 @@ TEST_F(LevelCheck, TourneyMedalTimesAreWithinReach)
     }
 }
 
+// The share of a level's play time the player needs, over its runs (a run
+// out of time counts as the whole time).
+double NeededShare(const LevelOutcome& outcome)
+{
+    double sum = 0.0;
+    for (float t : outcome.times)
+        sum += t >= 0.0f ? double(t) / double(outcome.play_time) : 1.0;
+    return outcome.times.empty() ? 0.0 : sum / double(outcome.times.size());
+}
+
+// The mean share of the campaign's levels first..last (counted from 1).
+double BandShare(const std::vector<LevelOutcome>& outcomes, std::size_t first, std::size_t last)
+{
+    double sum = 0.0;
+    for (std::size_t i = first - 1; i < last; ++i)
+        sum += NeededShare(outcomes[i]);
+    return sum / double(last - first + 1);
+}
+
+constexpr std::size_t campaign = 100;
+
 // The difficulty of a band of five campaign levels: the mean share of the
-// play time the player needs (a run out of time counts as the whole time).
-// From one band to the next it climbs, or falls by no more than a small
-// step: the campaign has no easy stretch after a hard one.
+// play time the player needs.  From one band to the next it climbs, or
+// falls by no more than a small step: the campaign has no easy stretch
+// after a hard one.
 TEST_F(LevelCheck, DifficultyClimbsSteadilyOverTheCampaign)
 {
     constexpr std::size_t band = 5;
-    constexpr std::size_t campaign = 100;
     constexpr double step = 0.08;
     ASSERT_GE(outcomes_.size(), campaign);
     std::vector<double> shares;
-    for (std::size_t first = 0; first < campaign; first += band) {
-        double sum = 0.0;
-        std::size_t runs = 0;
-        for (std::size_t i = first; i < first + band; ++i)
-            for (float t : outcomes_[i].times) {
-                sum += t >= 0.0f ? double(t) / double(outcomes_[i].play_time) : 1.0;
-                ++runs;
-            }
-        shares.push_back(sum / double(runs));
-        std::printf("levels %3zu-%3zu: %.0f%% of the play time needed\n", first + 1, first + band, 100.0 * shares.back());
+    for (std::size_t first = 1; first <= campaign; first += band) {
+        shares.push_back(BandShare(outcomes_, first, first + band - 1));
+        std::printf("levels %3zu-%3zu: %.0f%% of the play time needed\n", first, first + band - 1, 100.0 * shares.back());
     }
     for (std::size_t i = 1; i < shares.size(); ++i)
         EXPECT_GE(shares[i], shares[i - 1] - step)
             << "levels " << i * band + 1 << "-" << (i + 1) * band << " are easier than the band before: " << shares[i]
             << " after " << shares[i - 1];
+}
+
+// Over bands of ten levels the climb has no dip beyond the noise of eight
+// runs a level, and the finale (the campaign's last five levels) is its
+// hardest stretch: no level before it needs a larger share of its time.
+TEST_F(LevelCheck, EveryTenLevelsAreHarderAndTheFinaleIsHardest)
+{
+    constexpr std::size_t band = 10;
+    constexpr double tolerance = 0.02;
+    constexpr std::size_t finale_first = campaign - 4;
+    ASSERT_GE(outcomes_.size(), campaign);
+    std::vector<double> shares;
+    for (std::size_t first = 1; first <= campaign; first += band) {
+        shares.push_back(BandShare(outcomes_, first, first + band - 1));
+        std::printf("levels %3zu-%3zu: %.1f%% of the play time needed\n", first, first + band - 1, 100.0 * shares.back());
+    }
+    for (std::size_t i = 1; i < shares.size(); ++i)
+        EXPECT_GE(shares[i], shares[i - 1] - tolerance)
+            << "levels " << i * band + 1 << "-" << (i + 1) * band << " are easier than the ten before: " << shares[i]
+            << " after " << shares[i - 1];
+    const double finale = BandShare(outcomes_, finale_first, campaign);
+    std::size_t hardest = 1;
+    for (std::size_t level = 1; level < finale_first; ++level) {
+        const double share = NeededShare(outcomes_[level - 1]);
+        if (share > NeededShare(outcomes_[hardest - 1]))
+            hardest = level;
+        EXPECT_LE(share, finale) << "level " << level << " is harder than the finale: " << share << " of its time, the finale "
+                                 << finale;
+    }
+    std::printf("the finale (levels %zu-%zu): %.1f%%; the hardest level before it: %zu, %.1f%%\n", finale_first, campaign,
+                100.0 * finale, hardest, 100.0 * NeededShare(outcomes_[hardest - 1]));
 }
 
 } // namespace
