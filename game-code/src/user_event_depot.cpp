@@ -295,6 +295,7 @@ void CUserEventDepot::Load(const std::string& file)
         rule.available = node.GetBool("available_by_default", false);
         rule.condition.id = condition.GetInt("id", 0);
         rule.condition.id_text = condition.GetString("id", "");
+        rule.condition.construction = condition.GetString("construction", "");
         rule.condition.amount = condition.GetInt("amount", 0);
         rule.condition.length = condition.GetInt("length", condition.GetInt("min_length", 0));
         rule.condition.time = condition.GetInt("time", 0);
@@ -377,7 +378,9 @@ void CUserEventDepot::FireEvents(int kind, const UserEventArgs& args)
         const bool mode_fits = rule.mode == UE_MODE_ANY || rule.mode == mode;
         const bool from_fits = rule.from_level == 0 || rule.from_level <= level;
         const bool to_fits = rule.to_level == 0 || rule.to_level >= level;
-        if (mode_fits && from_fits && to_fits && Test(rule, kind, args))
+        const bool stands = rule.condition.construction.empty() ||
+                            (user != nullptr && user->IsConstructionBought(rule.condition.construction));
+        if (mode_fits && from_fits && to_fits && stands && Test(rule, kind, args))
             Execute(rule);
     }
 }
@@ -625,14 +628,18 @@ void CUserEventDepot::Execute(UserEventData& rule)
             if (chips_depot.exists())
                 chips_depot->SetCreditAmount(action.id, action.amount);
             break;
-        case THEN_CITY_UPGRADE_BUILDING:
-            if (user != nullptr && user->IsConstructionBought(action.id_text)) {
-                const auto upgrade = static_cast<unsigned>(action.upgrade);
+        case THEN_CITY_UPGRADE_BUILDING: {
+            // A rule raises a bought construction, never lowers one (a city
+            // some other way already raised keeps its upgrade).
+            const auto upgrade = static_cast<unsigned>(action.upgrade);
+            if (user != nullptr && user->IsConstructionBought(action.id_text) &&
+                user->_city.constructions[action.id_text].upgrade < upgrade) {
                 user->SetConstructionUpgrade(action.id_text, upgrade);
                 if (progress_links.city != nullptr)
                     progress_links.city->SetConstructionUpgrade(action.id_text, upgrade, 0);
             }
             break;
+        }
         case THEN_GAME_MODE_AVAILABLE:
             if (user != nullptr && action.id_text == "blitz")
                 user->_blz_is_enabled = true;
@@ -731,8 +738,15 @@ void CUserEventDepot::SaveGameStates(int mode, std::vector<UserEventStateData>& 
     }
 }
 
-void CUserEventDepot::RestoreStates(const std::vector<UserEventStateData>& states)
+void CUserEventDepot::RestoreStates(int mode, const std::vector<UserEventStateData>& states)
 {
+    for (std::size_t i = 0; i < _events.size(); ++i) {
+        const UserEventData& rule = _events[i];
+        const bool named = std::any_of(states.begin(), states.end(),
+                                       [&rule](const UserEventStateData& state) { return state.id == rule.id; });
+        if (!named && rule.lifespan == UE_LIFESPAN_GAME && (rule.mode == mode || rule.mode == UE_MODE_ANY))
+            _events[i] = _default_events[i];
+    }
     for (const UserEventStateData& state : states) {
         UserEventData* rule = Find(state.id);
         if (rule == nullptr)

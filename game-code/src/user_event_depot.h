@@ -162,6 +162,9 @@ struct UserEventCondition {
     int type = IF_UNKNOWN;
     std::int64_t id = -1;
     std::string id_text;
+    // A construction the condition watches (empty: none): the rule is tested,
+    // and its counts go on, only while that construction stands bought.
+    std::string construction;
     int amount = 0;
     int length = 0;
     int time = 0;
@@ -252,7 +255,10 @@ public:
 
     void ResetForAdventure(int mode);
     void SaveGameStates(int mode, std::vector<UserEventStateData>& out) const;
-    void RestoreStates(const std::vector<UserEventStateData>& states);
+    // The states of a snapshot SaveGameStates took for `mode`; a rule of the
+    // game's lifespan for that mode the snapshot does not name (a rule newer
+    // than the snapshot) starts as the rules file has it.
+    void RestoreStates(int mode, const std::vector<UserEventStateData>& states);
     void RefreshKinds();
 
     // The live rule with an id; null for none.

@@ -25,9 +25,10 @@ std::uint64_t CurrentLevel()
     return static_cast<std::uint64_t>(user_record->GetLevel(GAME_MODE_NONE, BLITZ_DIFFICULTY_NONE));
 }
 
-int TourneyBonus()
+bool IsBonusOnShow(std::int64_t variable)
 {
-    return user_record->_trn_bonus;
+    return variable >= GV_BONUS_HAMMER && variable <= GV_BONUS_LASTCHANCE &&
+           user_record->IsBonusOnShow(static_cast<int>(variable));
 }
 
 void SetValueLimits(int variable, int minimum, int maximum)

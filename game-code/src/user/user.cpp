@@ -390,6 +390,20 @@ void CUser::SetValueAvailable(int variable)
         std::min<std::uint64_t>(_was_resource_avail_levels[variable], _adv_n_completed_levels + 1);
 }
 
+bool CUser::IsBonusOnShow(int variable) const
+{
+    return variable >= GV_BONUS_HAMMER && variable <= GV_BONUS_LASTCHANCE && (*_resource_avails)[variable];
+}
+
+void CUser::ShowInAdventure(int variable)
+{
+    if (!CheckVariable(variable))
+        return;
+    _adv_resource_avails[variable] = true;
+    _was_resource_avail_levels[variable] =
+        std::min<std::uint64_t>(_was_resource_avail_levels[variable], _adv_n_completed_levels + 1);
+}
+
 bool CUser::WasValueAvailable(int variable, std::int64_t level) const
 {
     if (!CheckVariable(variable))

@@ -38,6 +38,9 @@ struct TrophyData {
 class CUser {
 public:
     static constexpr std::uint64_t no_level = ~std::uint64_t(0);
+    // The city draws a construction as a scaffold (upgrade 0), finished (1)
+    // and decorated (2); play raises a bought one to the last.
+    static constexpr unsigned decorated_upgrade = 2;
 
     using ValueSet = std::array<int, GV_COUNT>;
     using AvailSet = std::array<bool, GV_COUNT>;
@@ -138,6 +141,11 @@ public:
     // Level -1: whether the variable was ever available; otherwise whether
     // it was available by that level.
     bool WasValueAvailable(int variable, std::int64_t level) const;
+    // Whether the jar of a bonus (variable 10 to 18) is on show in the
+    // current mode: the one answer to "can this bonus be earned now".  The
+    // bonus panel shows the jars by it and the board deals a bonus's coins
+    // only by it.
+    bool IsBonusOnShow(int variable) const;
 
     // The score of a mode (blitz: of a difficulty, 0 the current one).
     int GetScore(int mode, int difficulty) const;
@@ -177,7 +185,21 @@ public:
     void StartNextEpoch();
 
     void SetHasPlan(const std::string& id);
+    // Builds the construction: the chip kind it brings plays from the next
+    // level, with the jar of its bonus on show, and the rules hear of it.
     void BuyConstruction(const std::string& id);
+    // What the bought constructions of the adventure bring by the current
+    // catalogue: each one's chip kind in play and the jar of the bonus it
+    // fills on show.  A city bought under this catalogue has all of it; a
+    // profile saved by an earlier build of the game, before a construction
+    // brought what it brings now, gets it when it loads and when its epoch
+    // starts over.
+    void CatchUpCityBrings();
+    // The adventure's end: every bought construction of the epochs below its
+    // decorated upgrade takes it at once (no level is left to raise it), in
+    // the record and in the city view; the final constructions stand as
+    // they were built.
+    void DecorateCity();
     void SetConstructionUpgrade(const std::string& id, unsigned upgrade);
     void SetBestCityUpgrade(const std::string& id, unsigned upgrade);
     bool IsConstructionBought(const std::string& id) const;
@@ -290,6 +312,9 @@ private:
     void SelectSets();
     // The record's bonus variables available by its level.
     void MakeBlitzBonusesAvailable(BlitzData& record) const;
+    // The adventure's set shows the variable (whatever mode is current),
+    // remembered as available from the level after those completed.
+    void ShowInAdventure(int variable);
 };
 
 inline velmo::depot_provider<CUser> user_record("player record");

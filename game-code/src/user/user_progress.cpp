@@ -15,6 +15,7 @@
 #include "user/progress_links.h"
 #include "user_event_depot.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -212,8 +213,13 @@ void CUser::StartAdventure()
     _adv_n_lives_delta = 0;
     _i_epoch = 0;
     _city.constructions.clear();
-    if (chips_depot.exists())
+    if (chips_depot.exists()) {
         chips_depot->ResetChipStates();
+        // A bonus ball that plays from the start shows its jar from the start.
+        for (const ChipDescEx& bonus : chips_depot->GetBonusBalls())
+            if (bonus.available && IsGameVariable(bonus.credit.type))
+                ShowInAdventure(static_cast<int>(bonus.credit.type));
+    }
     if (user_event_depot.exists())
         user_event_depot->ResetForAdventure(GAME_MODE_ADVENTURE);
     _trophies.clear();
@@ -242,6 +248,7 @@ void CUser::SetAdventureCompleted()
 {
     if (!_adv_is_started)
         return;
+    DecorateCity();
     if (CityWeight(_city) > CityWeight(_best_city))
         _best_city = _city;
     _adv_is_started = false;
@@ -420,11 +427,13 @@ void CUser::RestoreEpochStart()
     _trophies = _adv_start_epoch_trophies;
     Notify(103);
     if (user_event_depot.exists())
-        user_event_depot->RestoreStates(_adv_start_epoch_user_events);
+        user_event_depot->RestoreStates(GAME_MODE_ADVENTURE, _adv_start_epoch_user_events);
     _media_level = _adv_start_epoch_media_level;
     _adv_cur_scene = 2;
     _adv_is_started = true;
     _adv_is_finished = false;
+    // A snapshot an earlier build took may miss what its city brings now.
+    CatchUpCityBrings();
 }
 
 void CUser::StartNextEpoch()
@@ -464,6 +473,43 @@ void CUser::BuyConstruction(const std::string& id)
     UserEventArgs args;
     args.id = id;
     FireUserEvents(UE_KIND_CONSTRUCTION_BUILT, args);
+}
+
+void CUser::CatchUpCityBrings()
+{
+    if (!chips_depot.exists() || progress_links.epochs == nullptr)
+        return;
+    for (const auto& [id, state] : _city.constructions) {
+        if (!state.bought)
+            continue;
+        const std::int64_t type = progress_links.epochs->FindConstruction(id).ball_type;
+        const ChipDescEx* chip = chips_depot->FindChip(type);
+        if (chip == nullptr)
+            continue;
+        // Only a kind not yet in play: one in play keeps its urgency and use.
+        if (!chip->adv_is_avail)
+            chips_depot->MakeChipAvailable(type);
+        const std::int64_t credit = chips_depot->GetResCredit(type).type;
+        if (IsGameVariable(credit) && !_adv_resource_avails[static_cast<std::size_t>(credit)])
+            ShowInAdventure(static_cast<int>(credit));
+    }
+}
+
+void CUser::DecorateCity()
+{
+    std::vector<std::string> raised;
+    for (const auto& [id, state] : _city.constructions)
+        if (state.bought && state.upgrade < decorated_upgrade)
+            raised.push_back(id);
+    const std::vector<std::string>* finals =
+        progress_links.epochs != nullptr ? &progress_links.epochs->GetFinalConstructions() : nullptr;
+    for (const std::string& id : raised) {
+        if (finals != nullptr && std::find(finals->begin(), finals->end(), id) != finals->end())
+            continue;
+        SetConstructionUpgrade(id, decorated_upgrade);
+        if (progress_links.city != nullptr)
+            progress_links.city->SetConstructionUpgrade(id, decorated_upgrade, 0);
+    }
 }
 
 void CUser::SetConstructionUpgrade(const std::string& id, unsigned upgrade)

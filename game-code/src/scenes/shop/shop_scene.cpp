@@ -971,6 +971,9 @@ void CShopScene::FinalConstructionsFlow()
     switch (flow_.stage) {
     case 0: {
         city_->SetInfoEnabled(false);
+        // No level is left to raise the last constructions bought: the city
+        // is celebrated decorated.
+        user_record->DecorateCity();
         const std::size_t count = epochs_depot->GetCurrentConstructionCount();
         for (std::size_t i = 0; i < count; ++i)
             BuildConstruction(i);

@@ -246,5 +246,102 @@ TEST_F(ShippedRulesText, BonusCoinsFallOnlyWhereTheirJarShows)
     DestroyEpochsDepot();
 }
 
+// Every bonus of the bonus panel, the eight the README names (hammer, bomb,
+// fireball, more time, lightning, super bomb, mixer, star), is earned in the
+// adventure: a bonus ball fills it that plays from the start or that a
+// construction brings.  With the whole city bought every jar shows and
+// every one gets its coins.
+TEST_F(ShippedRulesText, EveryBonusOfThePanelIsEarnedInTheAdventure)
+{
+    CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
+    ASSERT_TRUE(epochs_depot.exists()) << log_.Dump();
+    const char* const names[] = {"hammer", "bomb", "fireball", "more time", "lightning", "super bomb", "mixer", "star"};
+    static_assert(std::size(names) == GV_BONUS_STAR - GV_BONUS_HAMMER + 1);
+    std::map<std::int64_t, std::string> brought_by;
+    for (const ChipDescEx& bonus : chips_depot->GetBonusBalls())
+        if (bonus.available)
+            brought_by[bonus.credit.type] = "the start";
+    for (const EpochDesc& epoch : epochs_depot->GetEpochs())
+        for (const ConstructionDesc& construction : epoch.constructions) {
+            const ChipDescEx* chip = chips_depot->FindChip(construction.ball_type);
+            if (chip != nullptr && chip->kind == CHIP_KIND_BONUS_BALL)
+                brought_by.emplace(chip->credit.type, construction.id);
+        }
+    for (int v = GV_BONUS_HAMMER; v <= GV_BONUS_STAR; ++v)
+        EXPECT_TRUE(brought_by.count(v)) << "the " << names[v - GV_BONUS_HAMMER]
+                                         << " is brought by no construction and not available at the start";
+
+    user_record->SetGameMode(GAME_MODE_ADVENTURE, 0);
+    user_record->StartAdventure();
+    for (const EpochDesc& epoch : epochs_depot->GetEpochs())
+        for (const ConstructionDesc& construction : epoch.constructions)
+            user_record->BuyConstruction(construction.id);
+    std::vector<ChipDesc> dealt;
+    chips_depot->SelectLevelChipTypes(dealt, 32, 16);
+    std::set<std::int64_t> filled;
+    for (const ChipDesc& chip : dealt)
+        if (chip.kind == CHIP_KIND_BONUS_BALL)
+            filled.insert(chip.credit.type);
+    for (int v = GV_BONUS_HAMMER; v <= GV_BONUS_STAR; ++v) {
+        EXPECT_TRUE(user_record->IsBonusOnShow(v)) << "the jar of the " << names[v - GV_BONUS_HAMMER];
+        EXPECT_TRUE(filled.count(v)) << "the coins of the " << names[v - GV_BONUS_HAMMER];
+    }
+    DestroyEpochsDepot();
+}
+
+// A player saved mid-campaign by an earlier build, with what that build
+// left: the hammer's coins falling from the start with no jar (no net sheds
+// bought), a tavern bought when it brought nothing, a watchtower bought when
+// it brought the fire ball's coins but not its jar.  Loaded, every bonus
+// ball a level can deal has its jar on show and every jar on show gets its
+// coins: the hammer waits for the net sheds, the bomb and the fire ball come
+// with the buildings that stand.
+TEST_F(ShippedRulesText, EveryBonusCoinALevelDealsHasItsJarOnAProfileAnEarlierBuildSaved)
+{
+    CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
+    ASSERT_TRUE(epochs_depot.exists()) << log_.Dump();
+    StoredProfile profile;
+    CUser& user = *user_record;
+    user.SetGameMode(GAME_MODE_ADVENTURE, 0);
+    user.StartAdventure();
+    for (const char* id : {"pier", "fish_market", "chapel", "stone_quay", "tavern", "watchtower"})
+        user._city.constructions[id] = {true, true, 0};
+    user._i_epoch = 1;
+    user._adv_level = 13;
+    user._adv_n_completed_levels = 12;
+    chips_depot->FindChip(6)->adv_is_avail = true;
+    user._adv_resource_avails[GV_RESOURCE_2] = true;
+    chips_depot->FindChip(20)->adv_is_avail = true;
+    chips_depot->FindChip(22)->adv_is_avail = true;
+    ASSERT_TRUE(profile.Save());
+
+    // A new run of the game loads the profile.
+    user._adv_is_started = false;
+    user.StartAdventure();
+    ASSERT_TRUE(profile.Load());
+    ASSERT_TRUE(user.IsConstructionBought("tavern"));
+
+    for (int level = 0; level < 6; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level + 1) + " after the load");
+        std::vector<ChipDesc> dealt;
+        chips_depot->SelectLevelChipTypes(dealt, 32, 16);
+        std::set<std::int64_t> filled;
+        for (const ChipDesc& chip : dealt) {
+            if (chip.kind != CHIP_KIND_BONUS_BALL)
+                continue;
+            filled.insert(chip.credit.type);
+            EXPECT_TRUE(user.IsBonusOnShow(static_cast<int>(chip.credit.type)))
+                << "coins of bonus " << chip.credit.type << " fall with its jar hidden";
+        }
+        for (int v = GV_BONUS_HAMMER; v <= GV_BONUS_STAR; ++v)
+            if (user.IsBonusOnShow(v)) {
+                EXPECT_TRUE(filled.count(v)) << "the jar of bonus " << v << " shows but nothing fills it";
+            }
+        EXPECT_EQ(filled, (std::set<std::int64_t>{GV_BONUS_BOMB, GV_BONUS_FIREBALL}));
+    }
+    EXPECT_FALSE(user.IsBonusOnShow(GV_BONUS_HAMMER)) << "the net sheds are not bought";
+    DestroyEpochsDepot();
+}
+
 } // namespace
 } // namespace velmo::test

@@ -321,8 +321,12 @@ TEST_F(ShippedSettingsTest, EveryStateNameIsKnown)
 TEST_F(ShippedSettingsTest, EveryModeChoosesChipKinds)
 {
     user_record->_blz_difficulty = BLITZ_DIFFICULTY_NORMAL;
-    user_record->_trn_bonus = GV_BONUS_HAMMER;
+    user_record->SetTourneyBonus(GV_BONUS_HAMMER);
     for (int mode = GAME_MODE_ADVENTURE; mode <= GAME_MODE_EXTRAS; ++mode) {
+        // The mode's own sets: the tourney shows the jar of its bonus.
+        user_record->SetGameMode(mode, BLITZ_DIFFICULTY_NORMAL);
+        if (mode == GAME_MODE_TOURNEY)
+            user_record->ResetTourney(-1);
         SetMode(mode, 1);
         for (std::uint64_t kinds = 4; kinds <= 6; ++kinds) {
             std::vector<ChipDesc> chosen;
@@ -561,6 +565,10 @@ TEST_F(ShippedSettingsTest, EveryRuleNamesRealConstructionsTrophiesAndRules)
         if (rule.condition.type == IF_PLAYER_BUILT_CONSTRUCTION) {
             EXPECT_TRUE(catalogue.count(rule.condition.id_text)) << rule.id << ": " << rule.condition.id_text;
         }
+        if (!rule.condition.construction.empty()) {
+            EXPECT_TRUE(catalogue.count(rule.condition.construction)) << rule.id << " watches "
+                                                                      << rule.condition.construction;
+        }
         for (const UserEventAction& action : rule.actions) {
             if (action.type == THEN_CITY_UPGRADE_BUILDING) {
                 EXPECT_TRUE(catalogue.count(action.id_text)) << rule.id << ": " << action.id_text;
@@ -621,10 +629,100 @@ TEST_F(ShippedSettingsTest, EveryBoughtConstructionIsRaisedToItsDecoratedUpgrade
 }
 
 
-// Every construction brings something real and new: a chip kind that does
-// not play before it (not available from the start, brought by no earlier
-// construction), or a resource after every level by its bought rule; and
-// its info page says exactly that, the amount and the resource named.
+// A city bought by a build of the game that had no growth rules (its
+// profile holds none of their states) grows by the rules once loaded: after
+// a level won every bought construction is finished, three levels later
+// decorated.  One bought after the load grows from its own purchase on:
+// the levels won before it do not count.
+TEST_F(ShippedSettingsTest, ACityBoughtBeforeTheGrowthRulesGrowsAfterALevelWon)
+{
+    CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
+    StoredProfile profile;
+    CUser& user = *user_record;
+    user.SetGameMode(GAME_MODE_ADVENTURE, 0);
+    user.StartAdventure();
+    ASSERT_FALSE(user_event_depot.exists()) << "the earlier build stores no rule";
+    const std::vector<std::string> bought = {"pier", "net_sheds", "fish_market"};
+    for (const std::string& id : bought)
+        user.BuyConstruction(id);
+    user._adv_level = 9;
+    user._adv_n_completed_levels = 8;
+    ASSERT_TRUE(profile.Save());
+
+    // This build loads it, with its rules.
+    user_event_depot.Create();
+    user._city.constructions.clear();
+    ASSERT_TRUE(profile.Load());
+    LevelPlayStatistics statistics;
+    UserEventArgs completed;
+    completed.statistics = &statistics;
+    const auto upgrade = [&user](const std::string& id) { return user._city.constructions[id].upgrade; };
+    for (const std::string& id : bought) {
+        ASSERT_TRUE(user.IsConstructionBought(id)) << id;
+        EXPECT_EQ(upgrade(id), 0u) << id;
+    }
+    user_event_depot->FireEvents(UE_KIND_LEVEL_COMPLETE, completed);
+    for (const std::string& id : bought)
+        EXPECT_EQ(upgrade(id), 1u) << id << " is finished after a level won";
+
+    user.BuyConstruction("chapel");
+    EXPECT_EQ(upgrade("chapel"), 0u) << "the levels before its purchase do not count";
+    user_event_depot->FireEvents(UE_KIND_LEVEL_COMPLETE, completed);
+    EXPECT_EQ(upgrade("chapel"), 1u);
+    user_event_depot->FireEvents(UE_KIND_LEVEL_COMPLETE, completed);
+    for (const std::string& id : bought)
+        EXPECT_EQ(upgrade(id), CUser::decorated_upgrade) << id << " is decorated in the third level won";
+    EXPECT_EQ(upgrade("chapel"), 1u);
+    user_event_depot->FireEvents(UE_KIND_LEVEL_COMPLETE, completed);
+    EXPECT_EQ(upgrade("chapel"), CUser::decorated_upgrade);
+    user_event_depot.Destroy();
+    DestroyEpochsDepot();
+}
+
+// The growth rules count adventure levels, and the adventure has 100: the
+// constructions of the last epoch bought after level 99 have none left to
+// grow with.  The adventure completed, every bought construction stands
+// decorated, in the player's city and in the best city kept.
+TEST_F(ShippedSettingsTest, ConstructionsBoughtInTheLastLevelsEndDecorated)
+{
+    CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
+    user_event_depot.Create();
+    CUser& user = *user_record;
+    user.SetGameMode(GAME_MODE_ADVENTURE, 0);
+    user.StartAdventure();
+    LevelPlayStatistics statistics;
+    UserEventArgs completed;
+    completed.statistics = &statistics;
+    const std::vector<std::string> buyable = BuyableConstructions();
+    const std::size_t last_epoch = buyable.size() - CEpochsDepot::constructions_per_epoch;
+    for (std::size_t i = 0; i < last_epoch; ++i)
+        user.BuyConstruction(buyable[i]);
+    for (int level = 0; level < 4; ++level)
+        user_event_depot->FireEvents(UE_KIND_LEVEL_COMPLETE, completed);
+    // Two bought before level 100 is won, two after it.
+    for (std::size_t i = last_epoch; i < last_epoch + 2; ++i)
+        user.BuyConstruction(buyable[i]);
+    user_event_depot->FireEvents(UE_KIND_LEVEL_COMPLETE, completed);
+    for (std::size_t i = last_epoch + 2; i < buyable.size(); ++i)
+        user.BuyConstruction(buyable[i]);
+    EXPECT_EQ(user._city.constructions[buyable[last_epoch]].upgrade, 1u);
+    EXPECT_EQ(user._city.constructions[buyable.back()].upgrade, 0u);
+
+    user.SetAdventureCompleted();
+    for (const std::string& id : buyable) {
+        EXPECT_EQ(user._city.constructions[id].upgrade, CUser::decorated_upgrade) << id;
+        EXPECT_EQ(user._best_city.constructions[id].upgrade, CUser::decorated_upgrade) << id << " in the best city";
+    }
+    user_event_depot.Destroy();
+    DestroyEpochsDepot();
+}
+
+
+// Every construction brings something real and new: a chip kind or bonus
+// that does not play before it (not available from the start, brought by no
+// earlier construction), or a resource after every level by its bought
+// rule, or both; and its info page says exactly that, the amount and the
+// resource named, the bonus called a bonus.
 TEST_F(ShippedSettingsTest, EveryConstructionBringsSomethingNewAndSaysWhat)
 {
     CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
@@ -661,7 +759,8 @@ TEST_F(ShippedSettingsTest, EveryConstructionBringsSomethingNewAndSaysWhat)
                 EXPECT_GT(amount, 0) << c.id;
                 EXPECT_NE(said.find(std::to_string(amount) + " " + resource_names[resource]), std::string::npos)
                     << c.id << " says \"" << said << "\"";
-            } else {
+            }
+            if (new_chip) {
                 const std::int64_t credit = chips_depot->GetResCredit(c.ball_type).type;
                 if (credit >= GV_RESOURCE_1 && credit <= GV_RESOURCE_3) {
                     EXPECT_NE(said.find(resource_names[credit]), std::string::npos) << c.id << " says \"" << said << "\"";

@@ -39,6 +39,17 @@ protected:
 
     ChipDescEx& Chip(std::int64_t type) { return *chips_depot->FindChip(type); }
 
+    // The mode at a level, with the jars of the bonus balls that play from
+    // the start on show (the player record's answer decides whether a bonus
+    // ball is dealt).
+    void Play(int mode, std::uint64_t level)
+    {
+        SetMode(mode, level);
+        for (const ChipDescEx& bonus : chips_depot->GetBonusBalls())
+            if (bonus.available)
+                user_record->SetValueAvailable(static_cast<int>(bonus.credit.type));
+    }
+
     std::vector<std::int64_t> Select(std::uint64_t n, std::uint64_t m)
     {
         std::vector<ChipDesc> out{ChipDesc{}};
@@ -207,7 +218,7 @@ TEST_F(ChipsDepotTest, NoKindsAllowedChoosesNone)
 
 TEST_F(ChipsDepotTest, MoreBonusKindsThanKindsIsReportedAndTakesOne)
 {
-    SetMode(GAME_MODE_BLITZ, 5);
+    Play(GAME_MODE_BLITZ, 5);
     const std::vector<std::int64_t> types = Select(3, 4);
     EXPECT_TRUE(reports_.Contains("allow_bonus_types <= allow_chip_types")) << reports_.Dump();
     ASSERT_EQ(types.size(), 3u);
@@ -216,7 +227,7 @@ TEST_F(ChipsDepotTest, MoreBonusKindsThanKindsIsReportedAndTakesOne)
 
 TEST_F(ChipsDepotTest, TourneyLevelsLeaveOneKindOutWithoutABonus)
 {
-    SetMode(GAME_MODE_TOURNEY, 5);
+    user_record->SetGameMode(GAME_MODE_TOURNEY, 0);
     struct Case {
         int tourney_bonus;
         std::size_t kinds;
@@ -224,7 +235,10 @@ TEST_F(ChipsDepotTest, TourneyLevelsLeaveOneKindOutWithoutABonus)
     };
     const Case cases[] = {{0, 5, 0}, {10, 6, 21}, {12, 6, 23}, {14, 5, 0}};
     for (const Case& c : cases) {
-        user_record->_trn_bonus = c.tourney_bonus;
+        // The tourney shows the jar of the bonus chosen for it, and only that.
+        user_record->SetTourneyBonus(c.tourney_bonus);
+        user_record->ResetTourney(-1);
+        SetMode(GAME_MODE_TOURNEY, 5);
         for (unsigned seed : {1u, 2u, 3u}) {
             core::seed_random(seed);
             const std::vector<std::int64_t> types = Select(6, 1);
@@ -242,7 +256,7 @@ TEST_F(ChipsDepotTest, TourneyLevelsLeaveOneKindOutWithoutABonus)
 
 TEST_F(ChipsDepotTest, SameSeedSameChoiceAndUseIsCounted)
 {
-    SetMode(GAME_MODE_EXTRAS, 3);
+    Play(GAME_MODE_EXTRAS, 3);
     core::seed_random(99);
     const std::vector<std::int64_t> first = Select(5, 1);
     // Every chosen kind counted once, the bonus ball as the last used one.
@@ -297,7 +311,7 @@ TEST_F(ChipsDepotTest, AvailabilityByModeAndLevel)
 
 TEST_F(ChipsDepotTest, AdventurePrefersNewKindsAndAlternatesBonuses)
 {
-    SetMode(GAME_MODE_ADVENTURE, 4);
+    Play(GAME_MODE_ADVENTURE, 4);
     user_record->_adv_n_completed_levels = 3;
     chips_depot->MakeChipAvailable(5);
     const std::vector<std::int64_t> first = Select(4, 1);
@@ -315,6 +329,37 @@ TEST_F(ChipsDepotTest, AdventurePrefersNewKindsAndAlternatesBonuses)
         EXPECT_NE(bonus, previous) << "level " << level;
         EXPECT_TRUE(bonus == 21 || bonus == 22) << bonus;
         previous = bonus;
+    }
+}
+
+// A bonus ball is dealt exactly while the jar it fills is on show, in
+// every mode: the kind's own flags (in play in the adventure, reached in
+// the other modes), as an earlier build may have left them, deal no coin
+// for a hidden jar, and a jar on show gets its coins.  Without a mode no
+// bonus ball is dealt.
+TEST_F(ChipsDepotTest, BonusCoinsFallExactlyWhereTheirJarsShow)
+{
+    struct Case {
+        int mode;
+        bool kind_in_play;
+        bool jar_on_show;
+    };
+    const Case cases[] = {
+        {GAME_MODE_ADVENTURE, true, false}, {GAME_MODE_ADVENTURE, false, true}, {GAME_MODE_ADVENTURE, true, true},
+        {GAME_MODE_ADVENTURE, false, false}, {GAME_MODE_BLITZ, true, false},     {GAME_MODE_BLITZ, false, true},
+        {GAME_MODE_EXTRAS, true, false},     {GAME_MODE_EXTRAS, false, true},    {GAME_MODE_TOURNEY, false, true},
+        {GAME_MODE_NONE, true, true},
+    };
+    for (const Case& c : cases) {
+        user_record->SetGameMode(c.mode, BLITZ_DIFFICULTY_EASY);
+        SetMode(c.mode, 5);
+        (*user_record->_resource_avails)[GV_BONUS_FIREBALL] = c.jar_on_show;
+        Chip(23).adv_is_avail = c.kind_in_play;
+        Chip(23).bt_avail_at_level = c.kind_in_play ? 1 : ChipDescEx::never;
+        const bool dealt = Has(Select(20, 4), 23);
+        EXPECT_EQ(dealt, c.jar_on_show && c.mode != GAME_MODE_NONE)
+            << "mode " << c.mode << ", kind in play " << c.kind_in_play << ", jar on show " << c.jar_on_show;
+        EXPECT_EQ(user_record->IsBonusOnShow(GV_BONUS_FIREBALL), c.jar_on_show) << "the panel's answer";
     }
 }
 

@@ -602,11 +602,15 @@ TEST_F(ShopSceneTest, TheCityThePauseAndTheMenu)
 }
 
 // Every epoch done and the last level won: the final constructions rise,
-// then the game complete dialog, the adventure completed and the menu.
+// then the game complete dialog, the adventure completed and the menu.  No
+// level is left to raise the constructions bought last: the city is
+// celebrated decorated, the final constructions as they are built.
 TEST_F(ShopSceneTest, TheFinalConstructionsLeadToTheGameComplete)
 {
-    for (const char* id : {"a0", "a1", "a2", "a3", "b0", "b1", "b2", "b3"})
-        user_record->_city.constructions[id] = {true, true, 0};
+    const char* const ids[] = {"a0", "a1", "a2", "a3", "b0", "b1", "b2", "b3"};
+    for (const char* id : ids)
+        user_record->_city.constructions[id] = {true, true, 1};
+    user_record->_city.constructions["b3"].upgrade = 0; // bought after the last level but one
     user_record->_i_epoch = 2;
     user_record->_adv_n_completed_levels = 5;
     user_record->SetLevel(5, GAME_MODE_ADVENTURE, 0);
@@ -614,12 +618,17 @@ TEST_F(ShopSceneTest, TheFinalConstructionsLeadToTheGameComplete)
     EnterFromLevel();
     ASSERT_TRUE(RunUntil([this] { return user_record->IsConstructionBought("palace"); }));
     EXPECT_EQ(Gold(), 3);
+    for (const char* id : ids)
+        EXPECT_EQ(user_record->_city.constructions[id].upgrade, CUser::decorated_upgrade) << id;
+    EXPECT_EQ(user_record->_city.constructions["palace"].upgrade, 0u);
+    EXPECT_TRUE(user_record->IsCityComplete());
     ASSERT_TRUE(RunUntil([this] { return scene_->GetGameCompleteDialog() != nullptr; }));
     ASSERT_TRUE(RunUntil([this] { return scene_->GetTransitionFader()->GetAlpha() == 0; }));
     scene_->GetGameCompleteDialog()->SetResult(CGameCompleteDialog::RESULT_OK);
     ASSERT_TRUE(RunToScene(SCENE_MENU));
     EXPECT_TRUE(user_record->_adv_is_completed);
     EXPECT_FALSE(scene_->GetGameCompleteDialog());
+    EXPECT_EQ(user_record->_best_city.constructions["b3"].upgrade, CUser::decorated_upgrade) << "the best city";
 }
 
 // The game builds the shop only on a layout with every dialog it uses.

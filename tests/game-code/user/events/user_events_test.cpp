@@ -6,6 +6,8 @@
 #include "pak_writer.h"
 #include "scenes/game/depots/level_play_statistics.h"
 
+#include <algorithm>
+
 namespace velmo::test {
 namespace {
 
@@ -348,7 +350,7 @@ TEST_F(UserEventsTest, Lifespans)
 
     depot.FireEvents(UE_KIND_LEVEL_COMPLETE, args);
     EXPECT_TRUE(Acquired("game"));
-    depot.RestoreStates(snapshot);
+    depot.RestoreStates(GAME_MODE_ADVENTURE, snapshot);
     EXPECT_FALSE(Acquired("game"));
     EXPECT_EQ(depot.FindEvent("game")->counter, 1);
     EXPECT_EQ(depot.FindEvent("profile")->counter, 2) << "restoring touches only the snapshot's rules";
@@ -386,6 +388,81 @@ TEST_F(UserEventsTest, CityUpgradeOnlyForABoughtConstruction)
     EXPECT_FALSE(user._city.constructions.count("well"));
     EXPECT_EQ(city.shown, (std::vector<std::string>{"mill:2:0"}));
     EXPECT_TRUE(Acquired("upgraded")) << "kind 13 fired by the record";
+}
+
+// A condition that names a construction is tested only while that
+// construction stands: levels won before its purchase do not count, levels
+// won after it do, whenever and however it was bought.  A raise never
+// lowers a construction already higher.
+TEST_F(UserEventsTest, ARuleWatchingAConstructionCountsOnlyWhileItStands)
+{
+    LoadRules(Rule("finished", R"(<If type="IF_PLAYER_COMPLETE_LEVELS" amount="2" construction="mill"/>)", "",
+                   R"(<Then type="THEN_CITY_UPGRADE_BUILDING" id="mill" upgrade="1"/>)") +
+              Rule("upgraded", R"(<If type="IF_PLAYER_UPGRADE_CONSTRUCTION" amount="1"/>)"));
+    CUser& user = *user_record;
+    user.SetGameMode(GAME_MODE_ADVENTURE, 0);
+    CUserEventDepot& depot = *user_event_depot;
+    EXPECT_EQ(depot.FindEvent("finished")->condition.construction, "mill");
+    LevelPlayStatistics statistics;
+    UserEventArgs args;
+    args.statistics = &statistics;
+    for (int i = 0; i < 3; ++i)
+        depot.FireEvents(UE_KIND_LEVEL_COMPLETE, args);
+    EXPECT_EQ(depot.FindEvent("finished")->counter, 0) << "no level counts before the mill stands";
+    EXPECT_FALSE(Acquired("finished"));
+
+    // Bought as an earlier build bought it: no purchase event, only the city.
+    user._city.constructions["mill"].bought = true;
+    depot.FireEvents(UE_KIND_LEVEL_COMPLETE, args);
+    EXPECT_EQ(user._city.constructions["mill"].upgrade, 0u);
+    depot.FireEvents(UE_KIND_LEVEL_COMPLETE, args);
+    EXPECT_EQ(user._city.constructions["mill"].upgrade, 1u) << "two levels won with the mill standing";
+    EXPECT_TRUE(Acquired("upgraded"));
+
+    // A mill already decorated is not lowered to finished.
+    user_event_depot.Destroy();
+    LoadRules(Rule("finished", R"(<If type="IF_PLAYER_COMPLETE_LEVELS" amount="1" construction="mill"/>)", "",
+                   R"(<Then type="THEN_CITY_UPGRADE_BUILDING" id="mill" upgrade="1"/>)") +
+              Rule("upgraded", R"(<If type="IF_PLAYER_UPGRADE_CONSTRUCTION" amount="1"/>)"));
+    user._city.constructions["mill"].upgrade = 2;
+    user_event_depot->FireEvents(UE_KIND_LEVEL_COMPLETE, args);
+    EXPECT_TRUE(Acquired("finished"));
+    EXPECT_EQ(user._city.constructions["mill"].upgrade, 2u);
+    EXPECT_FALSE(Acquired("upgraded")) << "nothing was upgraded";
+}
+
+// An epoch's snapshot taken before a rule existed (by an earlier build)
+// does not name it: restoring the epoch puts the rule back as the rules
+// file has it, not as the epoch's play left it.  Rules of another lifespan
+// or mode are not the snapshot's and stay as they are.
+TEST_F(UserEventsTest, ARuleNewerThanTheEpochSnapshotStartsAsTheRulesFileHasIt)
+{
+    LoadRules(R"(<UserEvent id="old" lifespan="game" available_by_default="1"><If type="IF_PLAYER_COMPLETE_LEVELS" amount="5"/></UserEvent>
+                 <UserEvent id="new" lifespan="game" available_by_default="1"><If type="IF_PLAYER_COMPLETE_LEVELS" amount="1"/></UserEvent>
+                 <UserEvent id="profile" lifespan="profile" available_by_default="1"><If type="IF_PLAYER_COMPLETE_LEVELS" amount="1"/></UserEvent>
+                 <UserEvent id="blitz" mode="blitz" lifespan="game" available_by_default="1"><If type="IF_PLAYER_COMPLETE_LEVELS" amount="1"/></UserEvent>)");
+    user_record->SetGameMode(GAME_MODE_ADVENTURE, 0);
+    CUserEventDepot& depot = *user_event_depot;
+    std::vector<UserEventStateData> snapshot;
+    depot.SaveGameStates(GAME_MODE_ADVENTURE, snapshot);
+    snapshot.erase(std::remove_if(snapshot.begin(), snapshot.end(),
+                                  [](const UserEventStateData& state) { return state.id == "new"; }),
+                   snapshot.end());
+    depot.GetEvents()[depot.GetEventIndex().at("blitz")].acquired = true;
+
+    LevelPlayStatistics statistics;
+    UserEventArgs args;
+    args.statistics = &statistics;
+    depot.FireEvents(UE_KIND_LEVEL_COMPLETE, args);
+    ASSERT_TRUE(Acquired("new"));
+    ASSERT_TRUE(Acquired("profile"));
+    depot.RestoreStates(GAME_MODE_ADVENTURE, snapshot);
+    EXPECT_FALSE(Acquired("new")) << "armed again for the epoch played again";
+    EXPECT_EQ(depot.FindEvent("old")->counter, 0);
+    EXPECT_TRUE(Acquired("profile"));
+    EXPECT_TRUE(Acquired("blitz"));
+    depot.FireEvents(UE_KIND_LEVEL_COMPLETE, args);
+    EXPECT_TRUE(Acquired("new")) << "and live";
 }
 
 TEST_F(UserEventsTest, TheShippedRulesLoadWithoutAReport)

@@ -61,23 +61,28 @@ bool ReachedAt(const ChipDescEx& chip, std::uint64_t level, bool extras)
     return scaled >= chip.bt_avail_at_level;
 }
 
-// Whether a kind is offered to a level of the mode: in the adventure when
-// the adventure has it; in tourney the bonus ball of the bonus the player
-// chose; otherwise by level.  Without a mode every ball and no bonus ball.
-bool IsCandidate(const ChipDescEx& chip, int mode, std::uint64_t level, int tourney_bonus)
+// Whether a kind is offered to a level of the mode.  A bonus ball is
+// offered exactly while the jar it fills is on show: the player record
+// answers for every mode (the tourney's chosen bonus, the bonuses reached in
+// the blitz and the extras, the adventure's brought by the city), and the
+// bonus panel shows the same answer, so no coin falls for a jar the player
+// cannot see, whatever build saved the player's progress.  A ball plays in
+// the adventure when the adventure has it, in the other modes by level.
+// Without a mode every ball and no bonus ball.
+bool IsCandidate(const ChipDescEx& chip, int mode, std::uint64_t level)
 {
-    const bool bonus = chip.kind == CHIP_KIND_BONUS_BALL;
+    if (chip.kind == CHIP_KIND_BONUS_BALL)
+        return mode != GAME_MODE_NONE && player_view::IsBonusOnShow(chip.credit.type);
     switch (mode) {
     case GAME_MODE_ADVENTURE:
         return chip.adv_is_avail;
     case GAME_MODE_TOURNEY:
-        return bonus ? chip.credit.type == tourney_bonus : ReachedAt(chip, level, false);
     case GAME_MODE_BLITZ:
         return ReachedAt(chip, level, false);
     case GAME_MODE_EXTRAS:
         return ReachedAt(chip, level, true);
     default:
-        return !bonus;
+        return true;
     }
 }
 
@@ -250,20 +255,19 @@ void CChipsDepot::SelectLevelChipTypes(std::vector<ChipDesc>& out, std::uint64_t
     const int mode = player_view::GameMode();
     const bool adventure = mode == GAME_MODE_ADVENTURE;
     const std::uint64_t level = player_view::CurrentLevel();
-    const int tourney_bonus = player_view::TourneyBonus();
 
     // Candidate balls by the resource they credit (0: none).
     std::map<std::int64_t, std::vector<ChipDescEx*>> groups;
     std::size_t ball_count = 0;
     for (ChipDescEx& ball : _balls) {
-        if (IsCandidate(ball, mode, level, tourney_bonus)) {
+        if (IsCandidate(ball, mode, level)) {
             groups[ball.credit.type].push_back(&ball);
             ++ball_count;
         }
     }
     std::vector<ChipDescEx*> bonuses;
     for (ChipDescEx& bonus : _bonus_balls)
-        if (IsCandidate(bonus, mode, level, tourney_bonus))
+        if (IsCandidate(bonus, mode, level))
             bonuses.push_back(&bonus);
 
     // Richer credits first; in the adventure, new kinds first, the cheapest

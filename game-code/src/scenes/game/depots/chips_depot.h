@@ -20,6 +20,8 @@ class CXmlNode;
 struct ChipDescEx : ChipDesc {
     static constexpr std::uint64_t never = ~std::uint64_t(0);
 
+    // Plays from the start; for a bonus ball, its jar shows from the start of
+    // an adventure (the player record keeps the jars).
     bool available = false;
     ResCredit default_credit;
     bool adv_is_avail = false;

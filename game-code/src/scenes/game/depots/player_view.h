@@ -15,8 +15,9 @@ int BlitzDifficulty();
 std::uint64_t CompletedAdventureLevels();
 // The level the player is at in the current mode.
 std::uint64_t CurrentLevel();
-// The game variable the tourney's bonus credits.
-int TourneyBonus();
+// Whether the jar of the bonus that a bonus ball credits (its game
+// variable) is on show in the current mode: only then do its coins fall.
+bool IsBonusOnShow(std::int64_t variable);
 void SetValueLimits(int variable, int minimum, int maximum);
 
 } // namespace player_view

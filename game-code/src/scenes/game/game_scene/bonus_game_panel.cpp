@@ -98,7 +98,7 @@ bool CBonusGamePanel::DoUpdateAfterWidgets(float dt)
         if (!FindWidget(WidgetId("ID_BACK_", i)))
             continue;
         const int v = GV_BONUS_HAMMER + i;
-        const bool available = user_record.exists() && user_record->IsValueAvailable(v);
+        const bool available = user_record.exists() && user_record->IsBonusOnShow(v);
         const bool flying = scene_->IsFlying(v);
         const bool returning = flying && scene_->GetFlyingAmount(v) == 0;
         const bool full = user_record.exists() && user_record->IsBonusFull(i);
