@@ -60,9 +60,31 @@ void CScreenFader::Start(int from, int lower, int upper, int state)
     picture_->SetAlpha(static_cast<unsigned>(from) & 0xFFu);
     speed_ = state == FALLING ? -std::fabs(speed_) : std::fabs(speed_);
     accumulator_ = 0.0f;
-    state_ = state;
+    SetState(state);
     if (GetOpenState() != OPENED)
         Open();
+}
+
+void CScreenFader::SetInputThroughWhileClearing(bool through)
+{
+    input_through_ = through;
+    HoldInput();
+}
+
+void CScreenFader::SetState(int state)
+{
+    state_ = state;
+    HoldInput();
+}
+
+void CScreenFader::HoldInput()
+{
+    SetModal(!LetsInputThrough());
+}
+
+bool CScreenFader::DoContains(float x, float y)
+{
+    return !LetsInputThrough() && AWidget::DoContains(x, y);
 }
 
 void CScreenFader::FadeIn(int from, int to)
@@ -111,16 +133,18 @@ bool CScreenFader::DoUpdate(float dt)
     const int a = GetAlpha() + static_cast<int>(step);
     accumulator_ -= step;
     int alpha = a;
-    if (a >= upper_) {
+    const bool ended = a >= upper_ || a <= lower_;
+    if (a >= upper_)
         alpha = upper_;
-        state_ = IDLE;
-    } else if (a <= lower_) {
+    else if (a <= lower_)
         alpha = lower_;
-        state_ = IDLE;
-    }
     picture_->SetAlpha(static_cast<unsigned>(alpha) & 0xFFu);
+    // Closed first: a fader that let the input through does not take it
+    // back (and break a button held behind it) on its way out.
     if (alpha == 0)
         Close();
+    if (ended)
+        SetState(IDLE);
     return true;
 }
 

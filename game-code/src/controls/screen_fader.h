@@ -2,6 +2,8 @@
 // still or moves towards a bound at a fixed speed: fades from and to black,
 // and dimming under a dialog.  A fader whose alpha reaches 0 closes itself,
 // so it neither draws nor takes input; any other alpha opens it again.
+// Open, it holds the input (it is modal) unless told to let it through
+// while it clears.
 #pragma once
 
 #include "gui/widget.h"
@@ -37,19 +39,29 @@ public:
     void SetAlpha(int alpha);
     int GetAlpha() const;
     bool IsFading() const { return state_ != IDLE; }
+    // While it falls towards a lower alpha the screen behind shows again:
+    // with this set, it then lets the input through to the widgets behind
+    // (a click on a dialog that shows through a fade back from black is
+    // not lost); rising or standing, it holds the input.
+    void SetInputThroughWhileClearing(bool through);
+    // Whether the input goes past it now.
+    bool LetsInputThrough() const { return input_through_ && state_ == FALLING; }
 
     // Owners that time a fade of their own write these.
     int GetState() const { return state_; }
-    void SetState(int state) { state_ = state; }
+    void SetState(int state);
     float GetSpeed() const { return speed_; }
     void SetSpeed(float speed) { speed_ = speed; }
 
 protected:
     bool DoUpdate(float dt) override;
     void DoRender() override;
+    bool DoContains(float x, float y) override;
 
 private:
     void Cover(int alpha);
+    // Modal unless it lets the input through.
+    void HoldInput();
     void Start(int from, int lower, int upper, int state);
 
     std::shared_ptr<velmo::CSprite> picture_;
@@ -58,4 +70,5 @@ private:
     float accumulator_ = 0.0f;
     int lower_ = 0;
     int upper_ = 0;
+    bool input_through_ = false;
 };

@@ -172,47 +172,159 @@ float Distance(const velmo::core::point2f& a, const velmo::core::point2f& b)
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
-// A piece dropped over another loose piece, over a placed one, or lying
-// where a piece snaps in under it, slides to the nearest spot where every
-// piece shows; a drop that hides nothing stays where it fell.
+// A piece dropped over another loose piece, or lying where a piece snaps in
+// under it, slides to the nearest spot where every piece shows; one dropped
+// into the place of another piece goes back where it was picked up; a drop
+// that hides nothing stays where it fell.
 TEST_F(JigsawPuzzle, NoPieceEverHidesAnother)
 {
     struct Case {
         const char* what;
         std::size_t item;
         velmo::core::point2f drop;
+        bool back; // else near the drop
     };
     // Piece 0 lies loose at (100, 255), piece 3 placed at (250, 175).
-    for (const Case& c : {Case{"onto a loose piece", 1, {110.0f, 250.0f}},
-                          Case{"onto a placed piece", 0, {245.0f, 170.0f}},
-                          Case{"onto the place of a placed piece", 2, {250.0f, 175.0f}}}) {
+    for (const Case& c : {Case{"onto a loose piece", 1, {110.0f, 250.0f}, false},
+                          Case{"onto a placed piece", 0, {245.0f, 170.0f}, true},
+                          Case{"onto the place of a placed piece", 2, {250.0f, 175.0f}, true}}) {
         SCOPED_TRACE(c.what);
         auto puzzle = Make(Desc(false));
+        const velmo::core::point2f start = puzzle->GetPieceSprite(c.item)->GetPosition();
         DragTo(*puzzle, c.item, c.drop.x, c.drop.y);
         for (int i = 0; i < 10; ++i)
             Frame(*puzzle, 0.1f);
         EXPECT_FALSE(puzzle->IsPiecePlaced(c.item));
         const velmo::core::point2f moved = puzzle->GetPieceSprite(c.item)->GetPosition();
         EXPECT_GT(Distance(moved, c.drop), 1.0f) << "it made way";
-        EXPECT_LT(Distance(moved, c.drop), 80.0f) << "to a spot near the drop";
+        if (c.back) {
+            EXPECT_EQ(moved, start) << "back where it was picked up";
+        } else {
+            EXPECT_LT(Distance(moved, c.drop), 80.0f) << "to a spot near the drop";
+        }
         EXPECT_EQ(puzzle->GetPieceSprite(c.item)->GetEffectCount(), 0u) << "the slide is over";
         ExpectEveryMiddleShows(*puzzle);
     }
 
     auto puzzle = Make(Desc(false));
-    // Piece 2 on the empty place of piece 1 hides nothing: it stays.
-    DragTo(*puzzle, 2, 250.0f, 125.0f);
+    // Piece 2 a third of a piece beside the empty place of piece 1 hides
+    // nothing and sits in no place: it stays.
+    DragTo(*puzzle, 2, 280.0f, 125.0f);
     for (int i = 0; i < 10; ++i)
         Frame(*puzzle, 0.1f);
-    EXPECT_EQ(puzzle->GetPieceSprite(2)->GetPosition(), velmo::core::point2f(250.0f, 125.0f));
+    EXPECT_EQ(puzzle->GetPieceSprite(2)->GetPosition(), velmo::core::point2f(280.0f, 125.0f));
     ExpectEveryMiddleShows(*puzzle);
     // Piece 1 snaps in there, beneath the loose piece 2, which makes way.
     DragTo(*puzzle, 1, 250.0f, 125.0f);
     for (int i = 0; i < 10; ++i)
         Frame(*puzzle, 0.1f);
     EXPECT_TRUE(puzzle->IsPiecePlaced(1));
-    EXPECT_NE(puzzle->GetPieceSprite(2)->GetPosition(), velmo::core::point2f(250.0f, 125.0f));
+    EXPECT_NE(puzzle->GetPieceSprite(2)->GetPosition(), velmo::core::point2f(280.0f, 125.0f));
     ExpectEveryMiddleShows(*puzzle);
+}
+
+// Whether a piece at `at` sits in the place of another piece: within a
+// quarter of its height (12.5 pixels here) of that place.
+bool InAnotherPlace(CJigsawPuzzleWidget& puzzle, std::size_t item, const velmo::core::point2f& at)
+{
+    for (std::size_t other = 0; other < puzzle.GetPieceCount(); ++other) {
+        const velmo::core::point2f place = puzzle.GetPieceDestination(other);
+        if (other != item && std::fabs(at.x - place.x) <= 12.5f && std::fabs(at.y - place.y) <= 12.5f)
+            return true;
+    }
+    return false;
+}
+
+// A loose piece never sits in another piece's place, where it would pass
+// for a placed one: dropped there, upright or turned, on an empty place or
+// a placed piece, exactly or nearly, it goes back where it was picked up.
+TEST_F(JigsawPuzzle, APieceDroppedInAnotherPiecesPlaceGoesBack)
+{
+    struct Case {
+        const char* what;
+        bool rotation;
+        std::size_t item;
+        velmo::core::point2f drop;
+    };
+    // Places: 0 (150, 125), 1 (250, 125), 2 (150, 175), 3 (250, 175), piece 3 placed.
+    const Case cases[] = {
+        {"into the empty place of piece 1", false, 0, {250.0f, 125.0f}},
+        {"eight pixels beside the place of piece 2", false, 1, {158.0f, 170.0f}},
+        {"into the place of the placed piece 3", false, 2, {250.0f, 175.0f}},
+        {"turned, into the place of piece 0", true, 1, {150.0f, 125.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        velmo::core::seed_random(5);
+        auto puzzle = Make(Desc(c.rotation));
+        const velmo::core::point2f start = puzzle->GetPieceSprite(c.item)->GetPosition();
+        DragTo(*puzzle, c.item, c.drop.x, c.drop.y);
+        for (int i = 0; i < 10; ++i)
+            Frame(*puzzle, 0.1f);
+        const velmo::core::point2f now = puzzle->GetPieceSprite(c.item)->GetPosition();
+        EXPECT_FALSE(puzzle->IsPiecePlaced(c.item));
+        EXPECT_FALSE(InAnotherPlace(*puzzle, c.item, now)) << "it does not pass for a placed piece";
+        EXPECT_EQ(now, start) << "back where it was picked up";
+        EXPECT_EQ(puzzle->GetHeldItem(), -1);
+        ExpectEveryMiddleShows(*puzzle);
+    }
+}
+
+// A placed piece stays in its place whatever the player does over it:
+// pressed anywhere on it and dragged away, under a loose piece dropped over
+// it and dragged off again, or turned by a short click.
+TEST_F(JigsawPuzzle, APlacedPieceNeverLeavesItsPlace)
+{
+    velmo::core::seed_random(5);
+    auto puzzle = Make(Desc(true));
+    // Piece 3 starts placed; piece 1 is turned upright and laid in its place.
+    for (int turn = 0; turn < 4 && puzzle->GetPieceSprite(1)->GetRotation() != 0.0f; ++turn) {
+        ShortClick(*puzzle, 1);
+        Frame(*puzzle, 0.2f);
+    }
+    DragTo(*puzzle, 1, 250.0f, 125.0f);
+    Frame(*puzzle, 0.5f);
+    ASSERT_TRUE(puzzle->IsPiecePlaced(1));
+    ASSERT_TRUE(puzzle->IsPiecePlaced(3));
+    const auto expect_in_place = [&puzzle](const char* after) {
+        for (const std::size_t item : {std::size_t(1), std::size_t(3)}) {
+            EXPECT_TRUE(puzzle->IsPiecePlaced(item)) << after;
+            EXPECT_EQ(puzzle->GetPieceSprite(item)->GetPosition(), puzzle->GetPieceDestination(item))
+                << "piece " << item << " " << after;
+        }
+    };
+    const float grips[][2] = {{0, 0}, {-45, -20}, {45, -20}, {-45, 20}, {45, 20}};
+    for (const std::size_t item : {std::size_t(1), std::size_t(3)})
+        for (const auto& grip : grips) {
+            const velmo::core::point2f place = puzzle->GetPieceDestination(item);
+            Press(*puzzle, place.x + grip[0], place.y + grip[1]);
+            EXPECT_EQ(puzzle->GetHeldItem(), -1) << "a placed piece is not taken";
+            for (int step = 1; step <= 4; ++step) {
+                input.MoveTo(static_cast<int>(place.x + grip[0] + 60.0f * static_cast<float>(step)),
+                             static_cast<int>(place.y + grip[1] + 70.0f * static_cast<float>(step)));
+                puzzle->ProcessInput(0.1f);
+                Frame(*puzzle, 0.1f);
+            }
+            Release(*puzzle, place.x + grip[0] + 240.0f, place.y + grip[1] + 280.0f);
+            Frame(*puzzle, 0.1f);
+            expect_in_place("after a drag from it");
+        }
+    // A loose piece dropped over piece 3's middle makes way, and taking it
+    // off again leaves piece 3 where it is.
+    DragTo(*puzzle, 0, 225.0f, 160.0f);
+    for (int i = 0; i < 10; ++i)
+        Frame(*puzzle, 0.1f);
+    expect_in_place("under a dropped piece");
+    DragTo(*puzzle, 0, 60.0f, 260.0f);
+    Frame(*puzzle, 0.5f);
+    expect_in_place("when the loose piece left");
+    const velmo::core::point2f place = puzzle->GetPieceDestination(3);
+    Press(*puzzle, place.x, place.y);
+    Frame(*puzzle, 0.1f);
+    Release(*puzzle, place.x, place.y);
+    Frame(*puzzle, 0.5f);
+    EXPECT_FLOAT_EQ(puzzle->GetPieceSprite(3)->GetRotation(), 0.0f) << "a short click turns no placed piece";
+    expect_in_place("after a short click");
 }
 
 TEST_F(JigsawPuzzle, AShortClickTurnsByNinetyAndOnlyUprightPiecesSnap)

@@ -121,7 +121,8 @@ void CCommonDialogs::CloseAllImmediately()
 }
 
 std::shared_ptr<velmo::CGuiDialogEx> CCommonDialogs::GetHintDialog(HintType type, int page,
-                                                                   const velmo::core::rect2f& target)
+                                                                   const velmo::core::rect2f& target,
+                                                                   const velmo::core::rect2f& keep_clear)
 {
     switch (type) {
     case HINT_INFO:
@@ -135,7 +136,7 @@ std::shared_ptr<velmo::CGuiDialogEx> CCommonDialogs::GetHintDialog(HintType type
     case HINT_ARROW:
         if (arrow_hint_) {
             arrow_hint_->SetPage(page);
-            arrow_hint_->PlacePanel(target);
+            arrow_hint_->PlacePanel(target, keep_clear);
         }
         return arrow_hint_;
     default:

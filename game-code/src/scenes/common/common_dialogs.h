@@ -53,7 +53,8 @@ public:
     // The dialog for the hint, turned to its page (an arrow hint placed by
     // `target`, see CArrowHintDialog::PlacePanel), not opened; empty for an
     // unknown type.
-    std::shared_ptr<velmo::CGuiDialogEx> GetHintDialog(HintType type, int page, const velmo::core::rect2f& target);
+    std::shared_ptr<velmo::CGuiDialogEx> GetHintDialog(HintType type, int page, const velmo::core::rect2f& target,
+                                                       const velmo::core::rect2f& keep_clear = {});
 
     // Always a new intro, attached to the current scene when there is one.
     void LoadIntroDialog();

@@ -6,6 +6,8 @@
 #include "gui/gui_page_control.h"
 #include "kernel/graphics.h"
 
+#include <algorithm>
+
 namespace {
 
 void TurnHints(velmo::AWidgetContainer& dialog, int index)
@@ -43,7 +45,27 @@ void CArrowHintDialog::SetPage(int index)
     TurnHints(*this, index);
 }
 
-void CArrowHintDialog::PlacePanel(const velmo::core::rect2f& target)
+velmo::core::rect2f ArrowTargetInside(const velmo::core::rect2f& anchor, velmo::core::point2f offset, float reach)
+{
+    const float height = anchor.bottom - anchor.top;
+    const float inset = height > 0.0f ? std::min(std::max(reach, 0.0f), height / 2.0f) : 0.0f;
+    return {anchor.left + offset.x, anchor.top + inset + offset.y, anchor.right + offset.x,
+            anchor.bottom - inset + offset.y};
+}
+
+namespace {
+
+// The area that two rectangles share.
+float Overlap(const velmo::core::rect2f& a, const velmo::core::rect2f& b)
+{
+    const float width = std::min(a.right, b.right) - std::max(a.left, b.left);
+    const float height = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+    return width > 0.0f && height > 0.0f ? width * height : 0.0f;
+}
+
+} // namespace
+
+void CArrowHintDialog::PlacePanel(const velmo::core::rect2f& target, const velmo::core::rect2f& keep_clear)
 {
     const auto panel = GetWidget("ID_PANEL");
     if (!panel)
@@ -65,6 +87,8 @@ void CArrowHintDialog::PlacePanel(const velmo::core::rect2f& target)
         if (controls[i])
             controls[i]->Close();
     }
+    int chosen = -1;
+    float chosen_dx = 0.0f, chosen_dy = 0.0f, chosen_cover = 0.0f;
     for (int i = 0; i < 4; ++i) {
         if (!controls[i])
             continue;
@@ -72,12 +96,21 @@ void CArrowHintDialog::PlacePanel(const velmo::core::rect2f& target)
         const float aim_y = anchors[i].lower ? target.top : target.bottom;
         const float dx = aim_x - controls[i]->GetLeft();
         const float dy = aim_y - controls[i]->GetTop();
-        if (left + dx >= 0.0f && right + dx < static_cast<float>(world_width) && top + dy >= 0.0f &&
-            bottom + dy < static_cast<float>(world_height)) {
-            controls[i]->Open();
-            Move(GetLeft() + dx, GetTop() + dy);
-            return;
+        if (!(left + dx >= 0.0f && right + dx < static_cast<float>(world_width) && top + dy >= 0.0f &&
+              bottom + dy < static_cast<float>(world_height)))
+            continue;
+        const float cover = Overlap({left + dx, top + dy, right + dx, bottom + dy}, keep_clear);
+        if (chosen < 0 || cover < chosen_cover) {
+            chosen = i;
+            chosen_dx = dx;
+            chosen_dy = dy;
+            chosen_cover = cover;
         }
+    }
+    if (chosen >= 0) {
+        controls[chosen]->Open();
+        Move(GetLeft() + chosen_dx, GetTop() + chosen_dy);
+        return;
     }
     const float dx = static_cast<float>(world_width / 2) - (right - left) / 2.0f - left;
     const float dy = static_cast<float>(world_height / 2) - (bottom - top) / 2.0f - top;

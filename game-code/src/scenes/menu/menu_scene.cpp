@@ -174,6 +174,9 @@ bool CMenuScene::DoLoad()
 
     dim_ = std::make_shared<CScreenFader>(1, 0, 150);
     dim_->AttachToContainer(this);
+    // What shows again through a clearing fader takes clicks at once; the
+    // flow that cleared it acts on them when it ends.
+    dim_->SetInputThroughWhileClearing(true);
 
     options_ = Make<COptionsDialog>(dialogs, "OptionsDialog", this, options_host_);
     restart_fail_ = Make<CAdventureRestartDialog>(dialogs, "AdventureRestartFailDialog", this);
@@ -187,6 +190,7 @@ bool CMenuScene::DoLoad()
 
     trans_ = std::make_shared<CScreenFader>(100, black, 250);
     trans_->AttachToContainer(this);
+    trans_->SetInputThroughWhileClearing(true);
     trans_->SetAlpha(0);
 
     SetGameMode(GAME_MODE_NONE);

@@ -90,6 +90,35 @@ void CJigsawPuzzleWidget::DoBuild(const PuzzleDesc& desc)
                                      dest_pos_.x + size.width + margin.x, dest_pos_.y + size.height + margin.y);
 }
 
+bool CJigsawPuzzleWidget::InOtherPlace(std::size_t item, const velmo::core::point2f& at) const
+{
+    const velmo::core::size2f size = pieces_[item].sprite->GetSize();
+    const float seated = std::max(match_offset_, std::min(size.width, size.height) / 4.0f);
+    for (std::size_t other = 0; other < pieces_.size(); ++other) {
+        const velmo::core::point2f& place = pieces_[other].destination;
+        if (other != item && std::fabs(at.x - place.x) <= seated && std::fabs(at.y - place.y) <= seated)
+            return true;
+    }
+    return false;
+}
+
+void CJigsawPuzzleWidget::Drop(std::size_t item)
+{
+    velmo::CSprite& sprite = *pieces_[item].sprite;
+    const velmo::core::point2f dropped = sprite.GetPosition();
+    if (InOtherPlace(item, dropped)) {
+        // Back to the spot it was taken from, or the nearest spot in sight
+        // from there when another piece lies there now.
+        sprite.DetachAllEffects(false);
+        sprite.Move(picked_from_.x, picked_from_.y);
+        const velmo::core::point2f back = SpotInSight(item);
+        sprite.Move(dropped.x, dropped.y);
+        SlideTo(item, back);
+        return;
+    }
+    PlaceIfClose(item);
+}
+
 bool CJigsawPuzzleWidget::Snap(std::size_t item, bool upright, float tolerance)
 {
     Piece& piece = pieces_[item];
@@ -139,6 +168,13 @@ void CJigsawPuzzleWidget::KeepInSight(std::size_t item)
 {
     if (pieces_[item].placed)
         return;
+    const velmo::core::point2f spot = SpotInSight(item);
+    if (spot != pieces_[item].sprite->GetPosition())
+        SlideTo(item, spot);
+}
+
+velmo::core::point2f CJigsawPuzzleWidget::SpotInSight(std::size_t item)
+{
     const std::size_t level = static_cast<std::size_t>(std::find(order_.begin(), order_.end(), item) - order_.begin());
     struct Other {
         velmo::core::rect2f bounds;
@@ -155,17 +191,20 @@ void CJigsawPuzzleWidget::KeepInSight(std::size_t item)
     velmo::CSprite& sprite = *pieces_[item].sprite;
     const velmo::core::rect2f bounds = sprite.UpdateBoundRect();
     const velmo::core::point2f at = sprite.GetPosition();
-    // How many pieces the item hides, or is hidden by, moved by (dx, dy).
+    // How many pieces the item hides, or is hidden by, moved by (dx, dy); a
+    // spot in another piece's place counts as one more (a loose piece there
+    // would pass for a placed one).
     const auto hidden = [&](float dx, float dy) {
         const velmo::core::rect2f moved(bounds.left + dx, bounds.top + dy, bounds.right + dx, bounds.bottom + dy);
         const velmo::core::point2f middle = Middle(moved);
-        return std::count_if(others.begin(), others.end(), [&](const Other& o) {
-            return o.below ? IsInside(moved, o.middle) : IsInside(o.bounds, middle);
-        });
+        const bool seated = InOtherPlace(item, {at.x + dx, at.y + dy});
+        return (seated ? 1 : 0) + std::count_if(others.begin(), others.end(), [&](const Other& o) {
+                   return o.below ? IsInside(moved, o.middle) : IsInside(o.bounds, middle);
+               });
     };
     auto best_hidden = hidden(0.0f, 0.0f);
     if (best_hidden == 0)
-        return;
+        return at;
     // The nearest spot that hides least, among the drag area's grid.
     velmo::core::point2f best = at;
     float best_distance = 0.0f;
@@ -180,8 +219,7 @@ void CJigsawPuzzleWidget::KeepInSight(std::size_t item)
             }
         }
     }
-    if (best != at)
-        SlideTo(item, best);
+    return best;
 }
 
 void CJigsawPuzzleWidget::SlideTo(std::size_t item, const velmo::core::point2f& to)
@@ -223,6 +261,7 @@ void CJigsawPuzzleWidget::DoPressMainButton()
         dragging_ = true;
         order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(k));
         order_.push_back(item);
+        picked_from_ = piece.sprite->GetPosition();
         drag_offset_ = {piece.sprite->GetPosition().x - pointer.x, piece.sprite->GetPosition().y - pointer.y};
         MakeOutline(*piece.sprite);
         Drag(pointer);
@@ -304,7 +343,7 @@ void CJigsawPuzzleWidget::DoReleaseMainButton()
         TurnHeld();
         click_timer_.stop();
     } else {
-        PlaceIfClose(order_.back());
+        Drop(order_.back());
     }
     outline_.reset();
     dragging_ = false;

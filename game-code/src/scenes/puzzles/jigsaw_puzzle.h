@@ -7,7 +7,11 @@
 // as the guide they are laid on.  No piece ever hides another: a loose
 // piece dropped over the middle of another piece (loose or placed), or
 // lying over the middle of a piece that snaps in under it, slides to the
-// nearest spot of the drag area where every piece's middle shows.
+// nearest spot of the drag area where every piece's middle shows.  No
+// loose piece ever sits in another piece's place, where it would pass for a
+// placed one: a piece dropped there (within a quarter of its size, or the
+// snap offset when that is larger) goes back to where it was picked up, and
+// a piece that makes way never stops there.
 //
 //     <JigsawPuzzle dest_pos="200, 100" match_offset="12" move_to_place_speed="400"
 //                   selected_color="FFFFE080" rotation_time="0.1" info_page_rotate="ID_PAGE_ROTATE"/>
@@ -68,11 +72,18 @@ private:
     };
 
     bool Snap(std::size_t item, bool upright, float tolerance);
+    // The held piece let go: it snaps in, goes back where it was picked up
+    // when it would sit in another piece's place, or stays.
+    void Drop(std::size_t item);
+    // Whether the item at `at` would sit in another piece's place.
+    bool InOtherPlace(std::size_t item, const velmo::core::point2f& at) const;
     // Snaps a dropped piece in when close enough, then keeps every piece in sight.
     void PlaceIfClose(std::size_t item);
     // Slides the loose item to the nearest spot where it hides no piece's
     // middle and no piece above it hides its own.
     void KeepInSight(std::size_t item);
+    // That spot: where the item lies when it hides nothing there.
+    velmo::core::point2f SpotInSight(std::size_t item);
     void SlideTo(std::size_t item, const velmo::core::point2f& to);
     // Moves the item in the drawing order to just before the first unplaced piece.
     void MoveAmongPlaced(std::size_t item);
@@ -83,6 +94,8 @@ private:
 
     velmo::core::point2f dest_pos_;
     velmo::core::rect2f drag_area_;
+    // Where the held piece was picked up.
+    velmo::core::point2f picked_from_;
     bool dragging_ = false;
     float match_offset_ = 0.0f;
     float move_to_place_speed_ = 0.0f;

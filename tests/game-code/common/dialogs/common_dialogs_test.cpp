@@ -444,6 +444,78 @@ TEST_F(SharedDialogs, PlacingAgainClosesThePreviousArrow)
     EXPECT_EQ(arrow->GetWidget("ID_ANCHOR_TL")->GetOpenState(), AWidget::OPENED);
 }
 
+// Arrows at the cells of a board laid out as the game's (eight rows and
+// columns of 56 pixels at (440, 190)): the tip lies on the cell meant, the
+// panel leaves that cell in sight, and of the sides where the panel fits it
+// takes the one that hides fewer of the board's rows.
+TEST_F(SharedDialogs, AnArrowAtACellPointsIntoItAndLeavesItInSight)
+{
+    const float side = 56.0f;
+    const velmo::core::rect2f board(440.0f, 190.0f, 440.0f + 8 * side, 190.0f + 8 * side);
+    const char* const anchors[] = {"ID_ANCHOR_BL", "ID_ANCHOR_BR", "ID_ANCHOR_TL", "ID_ANCHOR_TR"};
+    auto arrow = Make<CArrowHintDialog>(arrow_hint_layout);
+    for (int row = 0; row < 8; ++row)
+        for (int column = 0; column < 8; ++column) {
+            SCOPED_TRACE(testing::Message() << "cell " << column << ", " << row);
+            const velmo::core::rect2f cell(board.left + column * side, board.top + row * side,
+                                           board.left + (column + 1) * side, board.top + (row + 1) * side);
+            const float centre = (cell.left + cell.right) / 2.0f;
+            // The board's anchor of a cell: its centre line, top to bottom.
+            const velmo::core::rect2f line(centre, cell.top, centre, cell.bottom);
+            arrow->PlacePanel(ArrowTargetInside(line, {0.0f, 0.0f}, side / 4.0f), board);
+            std::shared_ptr<AWidget> shown;
+            for (const char* id : anchors)
+                if (arrow->GetWidget(id)->GetOpenState() != AWidget::CLOSED)
+                    shown = arrow->GetWidget(id);
+            ASSERT_TRUE(shown) << "an arrow is shown";
+            // The anchor's position is the arrow's tip.
+            const float tip_x = shown->GetLeft(), tip_y = shown->GetTop();
+            EXPECT_GT(tip_x, cell.left + 4.0f);
+            EXPECT_LT(tip_x, cell.right - 4.0f);
+            EXPECT_GT(tip_y, cell.top + 4.0f) << "the tip on the cell, not on its edge or above it";
+            EXPECT_LT(tip_y, cell.bottom - 4.0f);
+            const auto panel = arrow->GetWidget("ID_PANEL");
+            const float left = panel->GetLeft(), top = panel->GetTop();
+            const float right = left + panel->GetWidth(), bottom = top + panel->GetHeight();
+            EXPECT_TRUE(right <= cell.left || left >= cell.right || bottom <= cell.top || top >= cell.bottom)
+                << "the panel covers the cell";
+            const bool above = bottom <= cell.top;
+            // The top row has no room above; in the middle rows the panel
+            // stands where it hides less of the board: above for row 3 (its
+            // rows 0 to 2), below for row 4 (rows 5 to 7).
+            if (row == 0 || row == 4) {
+                EXPECT_FALSE(above);
+            }
+            if (row == 3 || row == 7) {
+                EXPECT_TRUE(above);
+            }
+        }
+}
+
+// A point (a button, the time bar) is only moved by the offset; a box is
+// aimed into, never past its middle.
+TEST_F(SharedDialogs, AnArrowTargetGoesIntoABoxByItsReach)
+{
+    const struct {
+        velmo::core::rect2f anchor;
+        float reach;
+        velmo::core::rect2f target;
+    } cases[] = {
+        {{100, 200, 100, 200}, 14, {110, 195, 110, 195}},
+        {{100, 200, 100, 256}, 14, {110, 209, 110, 237}},
+        {{100, 200, 100, 312}, 14, {110, 209, 110, 293}},
+        {{100, 200, 100, 220}, 14, {110, 205, 110, 205}},
+        {{100, 200, 100, 256}, -3, {110, 195, 110, 251}},
+    };
+    for (const auto& c : cases) {
+        const velmo::core::rect2f got = ArrowTargetInside(c.anchor, {10.0f, -5.0f}, c.reach);
+        EXPECT_EQ(got.left, c.target.left);
+        EXPECT_EQ(got.top, c.target.top) << c.anchor.bottom << " " << c.reach;
+        EXPECT_EQ(got.right, c.target.right);
+        EXPECT_EQ(got.bottom, c.target.bottom) << c.anchor.bottom << " " << c.reach;
+    }
+}
+
 // ---- help ----------------------------------------------------------------------
 
 TEST_F(SharedDialogs, TheHelpPageButtonsAreOffAtTheEnds)

@@ -8,10 +8,12 @@
 
 #include "capture_log.h"
 #include "recording_graphics.h"
+#include "timed_particles.h"
 #include "objects/irrlicht.h"
 #include "objects/object3d.h"
 #include "scenes/game/gamefield/field_object.h"
 #include "scenes/game/gamefield/field_view.h"
+#include "scenes/game/gamefield/tiles_field.h"
 
 #include <gtest/gtest.h>
 #include <irrlicht.h>
@@ -259,6 +261,40 @@ TEST_F(AppearTest, ClosingFadesTheTilesRollsUpAndFadesOut)
         EXPECT_FALSE(field->IsAppearing3d());
         field.reset();
     }
+}
+
+// The tiles fade out as they are: while they fade, the glow on the last
+// puzzle cells goes on (its emitters run) as in play.
+TEST_F(AppearTest, TheTilesGlowOnWhileTheBoardFadesOut)
+{
+    TimedParticles particles;
+    particles.lives = {{"glow_one", 0.5f}};
+    struct Restore {
+        TilesFieldSettings saved = CTilesField::GetSettings();
+        ~Restore() { CTilesField::GetSettings() = saved; }
+    } restore;
+    TilesFieldSettings& tiles = CTilesField::GetSettings();
+    tiles.n_puzzles_left_for_glow = 2;
+    tiles.glow_emitters = {"glow_one"};
+    Make();
+    // No line on the board: the puzzle cells stay until the board closes.
+    const LevelDesc level =
+        LevelOf({"GBRYG", "RRBRY", "BYRGB", "GBYGY", "YGBYG"}, {".....", "1....", ".....", ".....", "....1"});
+    ASSERT_TRUE(field->LoadLevel(1002, WriteLevelText(level)));
+    field->GetStatistics().time_left = 100.0f;
+    Open();
+    StepFor(0.1f);
+    ASSERT_EQ(field->GetModel().Tiles().GetGlow().size(), 2u) << "the two puzzle cells glow";
+    ASSERT_EQ(particles.made.size(), 2u);
+    field->Hide();
+    ASSERT_EQ(field->GetAppearState(), CGameField::APPEAR_TILES_FADE);
+    const int before = particles.made[0]->updates;
+    Step();
+    Step();
+    EXPECT_EQ(field->GetAppearState(), CGameField::APPEAR_TILES_FADE);
+    EXPECT_EQ(particles.made[0]->updates, before + 2) << "the glow runs while the tiles fade";
+    EXPECT_EQ(field->GetModel().Tiles().GetGlow().size(), 2u);
+    field.reset();
 }
 
 TEST_F(AppearTest, HidingWhileOpeningFinishesTheOpeningFirst)

@@ -123,5 +123,41 @@ TEST_F(FieldTilesTest, TheLastPuzzleCellsGlowInPlay)
     EXPECT_NE(Tiles().GetTileState(std::uint64_t(Index(0, 1))), FIELD_OBJECT_STATE_GLOW);
 }
 
+// The level-start burst plays once the chips have grown; the tiles run on
+// under it, so the glow on the last puzzle cells sets in there and its
+// emitters run.
+TEST_F(FieldTilesTest, TheGlowSetsInWhileTheLevelStartBurstPlays)
+{
+    TimedParticles particles;
+    particles.lives = {{"glow_one", 0.5f}, {"level_start", 1.0f}};
+    TilesFieldSettings& s = CTilesField::GetSettings();
+    s.n_puzzles_left_for_glow = 2;
+    s.glow_emitters = {"glow_one"};
+    CGameField::GetSettings().level_start_emitter = "level_start";
+    const LevelDesc level =
+        LevelOf({"GBRYG", "RRBRY", "BYRGB", "GBYGY", "YGBYG"}, {".....", "1....", ".....", ".....", "....1"});
+    ASSERT_TRUE(field->LoadLevel(1002, WriteLevelText(level)));
+    field->Show();
+    for (int i = 0; i < 1000 && field->GetAppearState() != CGameField::APPEAR_LEVEL_START; ++i)
+        Tick();
+    ASSERT_EQ(field->GetAppearState(), CGameField::APPEAR_LEVEL_START);
+    Tick();
+    ASSERT_EQ(field->GetAppearState(), CGameField::APPEAR_LEVEL_START) << "the burst still plays";
+    EXPECT_EQ(Tiles().GetGlow().size(), 2u) << "the glow sets in under the burst";
+    EXPECT_EQ(Tiles().GetTileState(std::uint64_t(Index(0, 1))), FIELD_OBJECT_STATE_GLOW);
+    std::vector<int> updates;
+    for (const auto& made : particles.made)
+        if (made->name == "glow_one")
+            updates.push_back(made->updates);
+    ASSERT_EQ(updates.size(), 2u);
+    Tick();
+    ASSERT_EQ(field->GetAppearState(), CGameField::APPEAR_LEVEL_START);
+    std::size_t glow = 0;
+    for (const auto& made : particles.made)
+        if (made->name == "glow_one") {
+            EXPECT_EQ(made->updates, updates[glow++] + 1) << "the glow's emitters run under the burst";
+        }
+}
+
 } // namespace
 } // namespace velmo::test

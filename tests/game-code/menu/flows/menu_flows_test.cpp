@@ -722,6 +722,36 @@ TEST(MenuFlows, TheExtrasMenuComesBackWhileThePlayerIsInExtras)
     }));
 }
 
+// The extras menu shows again through the fade back from the closed pages:
+// a real click on it while it clears is not lost but acted on once the
+// fade is over.
+TEST(MenuFlows, AClickOnTheExtrasMenuWhileItShowsAgainAfterThePagesIsKept)
+{
+    ASSERT_NO_FATAL_FAILURE(RunHeldMenuSteps([](MenuWatcher& w) {
+        StartAs(w, "Ann");
+        w.Do("extras", [&w] { w.Menu().GetTopPanel()->SetResult(CTopMenuPanel::RESULT_EXTRAS); });
+        w.WaitForState(State::STATE_EXTRAS);
+        w.Do("diary", [&w] { w.Menu().GetExtrasDialog()->SetResult(CExtrasDialog::RESULT_DEV_DIARY); });
+        w.Then("diary open", [&w] { return IsOpen(w.Menu().GetDevDiaryDialog()) && !w.Menu().GetTransitionFader()->IsFading(); });
+        w.Do("back", [&w] { w.Menu().GetDevDiaryDialog()->SetResult(CExtrasPagesDialog::RESULT_BACK); });
+        w.Then("the extras show through the fade", [&w] {
+            const auto& fader = w.Menu().GetTransitionFader();
+            return fader->GetState() == CScreenFader::FALLING && fader->GetAlpha() < 170;
+        });
+        w.Click([&w] { return w.Menu().GetExtrasDialog().get(); }, "ID_TIPS_AND_TRICKS");
+        w.Do("clicked while clearing", [&w] {
+            EXPECT_TRUE(w.Menu().IsFlowRunning()) << "the click came before the fade was over";
+            EXPECT_EQ(w.Menu().GetDevDiaryDialog()->GetOpenState(), AWidget::CLOSED);
+        });
+        w.Wait(150);
+        w.Do("tips", [&w] {
+            EXPECT_TRUE(IsOpen(w.Menu().GetTipsDialog())) << "the click was lost";
+            w.Menu().GetTipsDialog()->SetResult(CExtrasPagesDialog::RESULT_BACK);
+        });
+        w.WaitForState(State::STATE_EXTRAS);
+    }));
+}
+
 // Back from a game in a mode, the menu of that mode fades in from black; a
 // tourney level played for a better time shows its new medal coming; BACK
 // leads to the main menu, drops the mode's dialogs and leaves the mode.

@@ -171,4 +171,37 @@ TEST_F(Fader, ALayoutFaderTakesItsAlphaFromFade)
     EXPECT_EQ(fader.GetAlpha(), 127) << "speed 0: SetAlpha alone moves it";
 }
 
+// A fader told so lets the input through only while it clears: the screen
+// behind shows again and takes clicks; rising, standing dimmed or left
+// alone it holds the input, and one not told so holds it while clearing.
+TEST_F(Fader, AClearingFaderLetsTheInputThroughWhenToldSo)
+{
+    for (const bool through : {true, false}) {
+        SCOPED_TRACE(through);
+        CScreenFader fader(100, 0, 250);
+        fader.SetInputThroughWhileClearing(through);
+        const auto holds = [&fader] { return fader.IsOwnModal() && fader.Contains(500.0f, 400.0f); };
+        fader.FadeOut(0, 255);
+        EXPECT_TRUE(holds()) << "going dark";
+        Steps(fader, 70, 1.0f / 60.0f);
+        EXPECT_TRUE(holds()) << "dark";
+        fader.FadeIn(255, 0);
+        EXPECT_EQ(holds(), !through) << "clearing";
+        Steps(fader, 30, 1.0f / 60.0f);
+        EXPECT_EQ(holds(), !through) << "half clear";
+        EXPECT_EQ(fader.LetsInputThrough(), through);
+        Steps(fader, 40, 1.0f / 60.0f);
+        EXPECT_EQ(fader.GetOpenState(), AWidget::CLOSED);
+        // Clearing only part of the way, it holds the input again once it
+        // stands.
+        fader.FadeOut(0, 200);
+        Steps(fader, 70, 1.0f / 60.0f);
+        fader.FadeTo(135);
+        EXPECT_EQ(holds(), !through);
+        Steps(fader, 70, 1.0f / 60.0f);
+        EXPECT_EQ(fader.GetAlpha(), 135);
+        EXPECT_TRUE(holds()) << "standing dimmed";
+    }
+}
+
 } // namespace

@@ -17,6 +17,7 @@
 #include "scenes/common/common_dialogs.h"
 #include "scenes/common/game_top_panel.h"
 #include "scenes/common/help_dialog.h"
+#include "scenes/common/hint_dialogs.h"
 #include "scenes/common/pause_dialog.h"
 #include "scenes/game/depots/chips_depot.h"
 #include "scenes/game/depots/level_depot.h"
@@ -516,10 +517,13 @@ void CGameScene::FlowShowHint()
             drop = hint.hint_type == HINT_ARROW && empty_anchor;
         }
         if (!drop && common_dialogs_) {
-            const velmo::core::rect2f target(anchor.left + hint.offset_x, anchor.top + hint.offset_y,
-                                             anchor.left + hint.offset_x, anchor.bottom + hint.offset_y);
+            // An arrow's tip goes a quarter of a cell into the cells it
+            // means, its panel beside the board's rows where there is room.
+            const velmo::core::rect2f line(anchor.left, anchor.top, anchor.left, anchor.bottom);
+            const velmo::core::rect2f target = ArrowTargetInside(
+                line, {hint.offset_x, hint.offset_y}, CGameField::GetSettings().cell_height / 4.0f);
             hint_dialog_ = common_dialogs_->GetHintDialog(static_cast<HintType>(hint.hint_type),
-                                                          static_cast<int>(hint.page), target);
+                                                          static_cast<int>(hint.page), target, field_->GetRect());
         }
         if (drop || !hint_dialog_) {
             EndFlowTo(GAME_STATE_PLAYING);

@@ -89,6 +89,15 @@ void CFieldView::Update(float dt)
     }
 }
 
+void CFieldView::UpdateTiles(float dt)
+{
+    if (_cells.size() != _model.Chips().GetCellCount())
+        Rebuild();
+    for (CellPictures& p : _cells)
+        if (p.tile)
+            p.tile->Update(dt);
+}
+
 void CFieldView::RenderTiles()
 {
     for (CellPictures& p : _cells)

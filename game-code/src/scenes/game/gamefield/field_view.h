@@ -26,6 +26,8 @@ public:
     // New pictures for every cell of the model's level.
     void Rebuild();
     void Update(float dt);
+    // The tiles' pictures alone, following the model.
+    void UpdateTiles(float dt);
     void RenderTiles();
     // Chips, then locks, then freezes.
     void RenderChips();

@@ -392,6 +392,9 @@ bool CGameField::UpdateAppear(float dt)
     if (_appear_state == APPEAR_NONE)
         return false;
     if (_appear_state == APPEAR_LEVEL_START) {
+        // The tiles live on while the level-start burst plays: the glow on
+        // the last puzzle cells sets in and its emitters run.
+        _model.Tiles().Update(dt);
         _model.Chips().Update(dt);
         _view->Update(dt);
         _level_start_emitter->Update(dt);
@@ -447,6 +450,10 @@ bool CGameField::UpdateClosing3d(float dt)
     velmo::FrameSequencer& sequencer = *_scroll->frame_sequencer;
     switch (_appear_state) {
     case APPEAR_TILES_FADE:
+        // The tiles fade out as they are: their pictures and the glow keep
+        // running (the chips' pictures wait for their shrink).
+        _model.Tiles().Update(dt);
+        _view->UpdateTiles(dt);
         _model.Chips().Update(dt);
         if (_fade + _fade_speed * dt <= 0.0f) {
             PlaySound(GetSettings().disappear.sound);
