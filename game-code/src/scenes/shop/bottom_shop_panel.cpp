@@ -82,6 +82,8 @@ CBottomShopPanel::LabelColors CBottomShopPanel::ReadLabelColors(velmo::CGuiDialo
     for (int r = GV_RESOURCE_1; r <= GV_SCORE; ++r)
         if (const auto label = FindHelpControl<velmo::CGuiLabel>(*help, ResourceLabelId(r)))
             colors[r - GV_RESOURCE_1] = label->GetLabel().GetDesc().style.color;
+    if (const auto label = FindHelpControl<velmo::CGuiLabel>(*help, "ID_BALL_RESOURCE"))
+        colors[brings_color] = label->GetLabel().GetDesc().style.color;
     return colors;
 }
 
@@ -261,7 +263,9 @@ void CBottomShopPanel::OnControlMouseEnter(velmo::CGuiControl* control)
             SetImageSprite(*image, sprite);
         if (const auto label = FindHelpControl<velmo::CGuiLabel>(*current_help_, "ID_BALL_RESOURCE")) {
             label->GetLabel().SetParam(text);
-            label->GetLabel().SetColor(color);
+            // Colour 0 (a chip that credits no resource, a bonus): the
+            // label's own colour, never a transparent text.
+            label->GetLabel().SetColor(color != 0 ? color : colors[brings_color]);
         }
     }
     current_help_->Open();

@@ -50,7 +50,10 @@ protected:
     bool DoUpdate(float dt) override;
 
 private:
-    using LabelColors = std::array<std::uint32_t, 4>;
+    // The style colours of a help's resource labels (gold, marble, timber,
+    // score), then of its "brings" label.
+    using LabelColors = std::array<std::uint32_t, 5>;
+    static constexpr std::size_t brings_color = 4;
 
     static LabelColors ReadLabelColors(velmo::CGuiDialogEx* help);
     void UpdateGlare(bool affordable);

@@ -6,6 +6,8 @@
 // and a catalogue without constructions.
 #include "scenes/shop/bottom_shop_panel.h"
 #include "scenes/shop/epochs_depot.h"
+#include "scenes/game/depots/chips_depot.h"
+#include "scenes/game/depots/field_objects_depot.h"
 
 #include "../../../engine/kernel/file_system/file_system_fixture.h"
 #include "../../../engine/objects/text/text_fakes.h"
@@ -95,6 +97,8 @@ const char* const construction_help_xml = R"(<Help left="0" top="300" width="400
     <Control type="LABEL" id="ID_RESOURCE1" string="n" style="amount" left="0" top="0"/>
     <Control type="LABEL" id="ID_RESOURCE2" string="n" style="amount" left="0" top="20"/>
     <Control type="LABEL" id="ID_RESOURCE3" string="n" style="amount" left="0" top="40"/>
+    <Control type="IMAGE" id="ID_BALL_IMG" left="0" top="60"/>
+    <Control type="LABEL" id="ID_BALL_RESOURCE" string="brings" style="brings" left="40" top="60"/>
 </Help>)";
 
 constexpr std::uint32_t label_color = 0xFF00FF00u;
@@ -366,6 +370,52 @@ TEST_F(BottomShopPanelTest, TheNextLevelGlaresOnlyWhileNothingCanBeBought)
 
 // A catalogue that could not be read has no current constructions: the
 // panel shows no state button, offers no help and reports no slot click.
+// What a construction brings shows in its help in the colour of the
+// resource its chip credits, and a bonus (which credits none) in the
+// label's own colour: never in colour 0, a text nobody sees.
+TEST_F(BottomShopPanelTest, WhatAConstructionBringsShowsInAVisibleColour)
+{
+    chips_depot.Create(Node(R"(<Balls>
+        <Ball type="6"><ResCredit type="2" amount="8"/></Ball>
+        <BonusBall type="20"><ResCredit type="10" amount="2"/></BonusBall></Balls>)"));
+    field_balls_depot.Create(Node(R"(<Balls>
+        <Ball type="6"><State name="DEFAULT"><Sprite alias="amethyst"/></State></Ball>
+        <Ball type="20"><State name="DEFAULT"><Sprite alias="hammer_coin"/></State></Ball></Balls>)"),
+                             "Ball");
+    constexpr std::uint32_t brings_color = 0xFF123456u;
+    velmo::LabelStyle style;
+    style.color = brings_color;
+    locale_.styles["brings"] = style;
+    locale_.AddString("brings", "Brings %s");
+    locale_.AddString("hammer_words", "the hammer bonus");
+    locale_.AddString("amethyst_words", "amethysts");
+    Build(R"(<Epochs><ResourceStrings><ResourceString alias="gold" color="FF00FF00"/>
+            <ResourceString alias="marble" color="FF0000FF"/></ResourceStrings>
+        <Epoch title="village" background="0" music="m">
+        <Construction id="pier"><Ball type="20"/><Brings string="hammer_words"/>
+            <PlanAccess><Puzzle type="move" sprite="p" score="1"/></PlanAccess></Construction>
+        <Construction id="sheds"><Ball type="6"/><Brings string="amethyst_words"/>
+            <PlanAccess><Puzzle type="move" sprite="p" score="1"/></PlanAccess></Construction>
+        <Construction id="market"><PlanAccess><Puzzle type="move" sprite="p" score="1"/></PlanAccess></Construction>
+        <Construction id="chapel"><PlanAccess><Puzzle type="move" sprite="p" score="1"/></PlanAccess></Construction>
+        </Epoch></Epochs>)");
+    const auto brings = [this] {
+        return construction_help_->GetWidget<velmo::CGuiLabel>("ID_BALL_RESOURCE")->GetLabel().GetDesc().style.color;
+    };
+    user_record->SetHasPlan("pier");
+    user_record->SetHasPlan("sheds");
+    for (const char* slot : {"ID_ICON_0", "ID_ICON_1", "ID_ICON_0"}) {
+        Enter(slot);
+        ASSERT_EQ(panel_->GetCurrentHelp(), construction_help_) << slot;
+        const std::uint32_t expected = std::string(slot) == "ID_ICON_0" ? brings_color : 0xFFFF0000u;
+        EXPECT_EQ(brings(), expected) << slot;
+        panel_->OnControlMouseLeave(nullptr);
+        Run(50);
+    }
+    chips_depot.Destroy();
+    field_balls_depot.Destroy();
+}
+
 TEST_F(BottomShopPanelTest, WithoutConstructionsNothingIsShownOrReported)
 {
     Build("<Nothing/>");
