@@ -28,6 +28,8 @@ import math
 import numpy
 
 import content_files
+import make_controls
+import make_field
 from make_controls import (BODIES, EMERALD, GOLD, GOLD_DARK, GOLD_LIGHT, NAVY, NIGHT, PARCH, PARCH_DARK, RUBY,
                            RUBY_DARK, RUBY_LIGHT, S, SAPPHIRE, SLATE, SLATE_DARK, SLATE_LIGHT, TEAL, TEAL_DARK,
                            TEAL_LIGHT, Canvas, blur, capsule, check_script, circle, cover, draw_layout, drop_shadow,
@@ -424,7 +426,6 @@ def help_specials():
     """A line of four leaves the board's bomb ball; the bomb is set off by a
     swap with a neighbour or by a second click, and blasts the eight cells
     around it."""
-    import make_field
     c = help_canvas()
     board(c, ['ssss'], 22, 20, 38)
     arrow_right(c, 192, 39)
@@ -536,8 +537,6 @@ def help_time():
     # The time panel as a level shows it: the clock and its tube of blue
     # water, drained to the last seconds; beside it the lives' heart with
     # the red halo it beats with while the last seconds run.
-    import make_game_scene
-    from make_controls import icon_heart
     paste(c, make_game_scene.clock(False), 14, 116)
     paste(c, make_game_scene.tube(), 80, 126)
     water = make_game_scene.water_fill()
@@ -547,7 +546,7 @@ def help_time():
     left.rgba *= cover(end)[..., None]
     paste(c, left, 86, 132)
     paste(c, danger_frame(DANGER_FRAMES // 2), 256, 124)
-    paste(c, icon_heart(32), 264, 132)
+    paste(c, make_controls.icon_heart(32), 264, 132)
     return c
 
 
@@ -588,6 +587,11 @@ def main(argv):
         check_script(content, layout_sprites(layout, size, texture), texture)
         content_files.save_png(outputs.path(texture), draw_layout(layout, size))
     outputs.finish(content.read)
+
+
+# The time panel's painters, for the help's picture of it.  Imported last:
+# the game scene's script draws with this one's epochs and skylines.
+import make_game_scene  # noqa: E402
 
 
 if __name__ == '__main__':
