@@ -109,11 +109,15 @@ std::string GetConfigPath()
 
 GameOptions ReadGameOptions(const std::string& path, const GameOptions& defaults)
 {
+    // No file is a first start (or a folder cleared by hand): nothing is
+    // wrong, so nothing is opened and nothing logged.  A file that is there
+    // and cannot be read is damage, logged and set aside.
     const bool present = velmo::kernel_file_system.is_available() && velmo::kernel_file_system->IsFileExist(path.c_str());
+    if (!present)
+        return defaults;
     velmo::CXmlFile file;
     if (!file.TryOpen(path.c_str())) {
-        if (present)
-            set_aside(path);
+        set_aside(path);
         return defaults;
     }
     const velmo::CXmlNode root = file.SelectNode("Config");

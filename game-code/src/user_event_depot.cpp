@@ -331,6 +331,24 @@ UserEventData* CUserEventDepot::Find(const std::string& id)
     return it != _index.end() ? &_events[it->second] : nullptr;
 }
 
+ModeUnlock CUserEventDepot::GetModeUnlock(const std::string& mode) const
+{
+    for (const UserEventData& rule : _events) {
+        if (rule.condition.type != IF_PLAYER_COMPLETE_LEVELS || rule.mode != GAME_MODE_ADVENTURE)
+            continue;
+        const bool opens = std::any_of(rule.actions.begin(), rule.actions.end(), [&mode](const UserEventAction& action) {
+            return action.type == THEN_GAME_MODE_AVAILABLE && action.id_text == mode;
+        });
+        if (!opens)
+            continue;
+        ModeUnlock unlock;
+        unlock.levels = rule.condition.amount;
+        unlock.won = rule.acquired ? unlock.levels : std::clamp(static_cast<int>(rule.counter), 0, unlock.levels);
+        return unlock;
+    }
+    return ModeUnlock{};
+}
+
 const UserEventData* CUserEventDepot::FindEvent(const std::string& id) const
 {
     return const_cast<CUserEventDepot*>(this)->Find(id);

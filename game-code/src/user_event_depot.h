@@ -233,6 +233,14 @@ struct SavedHintSlot {
     std::uint64_t action = 0;
 };
 
+// What opens a game mode: the adventure levels to win, as the rule that
+// opens it asks, and how many the player has won towards them.  No levels
+// (0) when no rule opens the mode by levels won.
+struct ModeUnlock {
+    int levels = 0;
+    int won = 0;
+};
+
 class CUserEventDepot {
 public:
     static constexpr const char* file_name = "Settings/user_events.xml";
@@ -260,6 +268,10 @@ public:
     // than the snapshot) starts as the rules file has it.
     void RestoreStates(int mode, const std::vector<UserEventStateData>& states);
     void RefreshKinds();
+
+    // The unlock of a game mode ("tourney", "blitz"), from the rule whose
+    // action makes the mode available; the same rule opens it.
+    ModeUnlock GetModeUnlock(const std::string& mode) const;
 
     // The live rule with an id; null for none.
     const UserEventData* FindEvent(const std::string& id) const;

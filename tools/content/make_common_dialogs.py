@@ -28,6 +28,8 @@ import math
 import numpy
 
 import content_files
+import make_controls
+import make_field
 from make_controls import (BODIES, EMERALD, GOLD, GOLD_DARK, GOLD_LIGHT, NAVY, NIGHT, PARCH, PARCH_DARK, RUBY,
                            RUBY_DARK, RUBY_LIGHT, S, SAPPHIRE, SLATE, SLATE_DARK, SLATE_LIGHT, TEAL, TEAL_DARK,
                            TEAL_LIGHT, Canvas, blur, capsule, check_script, circle, cover, draw_layout, drop_shadow,
@@ -396,21 +398,74 @@ def help_swap():
     return c
 
 
+def paste(c, picture, x, y):
+    """Lays another canvas over this one with its top left at (x, y)."""
+    region = c.rgba[y * S:(y + picture.h) * S, x * S:(x + picture.w) * S]
+    alpha = picture.rgba[..., 3:]
+    region[..., :3] = picture.rgba[..., :3] + region[..., :3] * (1 - alpha)
+    region[..., 3:] = alpha + region[..., 3:] * (1 - alpha)
+
+
+def pointer(c, x, y):
+    """The mouse pointer, its tip at (x, y)."""
+    outline = [(x, y), (x, y + 22), (x + 6, y + 17), (x + 10, y + 26), (x + 14, y + 24), (x + 10, y + 15),
+               (x + 17, y + 15)]
+    shape = polygon(c, outline)
+    drop_shadow(c, shape, 1.0, 1.5, 1.0, 0.6)
+    c.paint(cover(shape + 1.2), NIGHT)
+    c.paint(cover(shape), (255, 255, 255))
+
+
+def arrow_right(c, x, y):
+    arrow = numpy.minimum(polygon(c, [(x + 14, y - 12), (x + 28, y), (x + 14, y + 12)]), rrect(c, x, y - 4, x + 16, y + 4, 2))
+    drop_shadow(c, arrow, 1, 1.5, 1.0, 0.5)
+    c.paint(cover(arrow), GOLD_LIGHT)
+
+
 def help_specials():
+    """A line of four leaves the board's bomb ball; the bomb is set off by a
+    swap with a neighbour or by a second click, and blasts the eight cells
+    around it."""
     c = help_canvas()
-    board(c, ['ssss', 'eate'], 30, 50, 40)
-    arrow = polygon(c, [(200, 70), (224, 84), (200, 98)])
-    c.paint(cover(numpy.minimum(arrow, rrect(c, 186, 80, 204, 88, 2))), GOLD_LIGHT)
-    c.paint(numpy.clip(blur(cover(circle(c, 270, 84, 26)), 6) * 1.3, 0, 0.9), (255, 200, 120))
-    gem(c, 'sapphire', 270, 84, 22)
-    bomb = circle(c, 270, 84, 9)
-    c.paint(cover(bomb), lit(c, vertical(c, 75, 93, [(0, (90, 90, 100)), (1, (20, 20, 30))]), bomb, 3.0, gloss=0.6))
-    board(c, ['mmmmm'], 30, 140, 32)
-    c.paint(numpy.clip(blur(cover(circle(c, 270, 156, 20)), 5) * 1.3, 0, 0.9), (255, 255, 255))
-    rainbow = polygon(c, star(270, 156, 20, 9, points=8))
-    hue = numpy.arctan2(c.y - 156, c.x - 270) / (2 * math.pi) + 0.5
-    c.paint(cover(rainbow), lit(c, ramp(hue, [(0, RUBY_LIGHT), (0.25, (255, 220, 90)), (0.5, (120, 230, 150)),
-                                              (0.75, (120, 170, 255)), (1, RUBY_LIGHT)]), rainbow, 3.0, gloss=0.9))
+    board(c, ['ssss'], 22, 20, 38)
+    arrow_right(c, 192, 39)
+    c.paint(numpy.clip(blur(cover(circle(c, 258, 41, 22)), 6) * 1.2, 0, 0.8), (255, 210, 140))
+    make_field.bomb_ball(c, 256, 42, 17)
+
+    # The two ways to set it off: swapped with a neighbour, clicked twice.
+    cell = 34
+    board(c, ['.s'], 18, 124, cell)
+    make_field.bomb_ball(c, 18 + cell / 2, 124 + cell / 2 + 2, 11)
+    arrow_between(c, 18 + cell / 2, 124 + cell / 2, 18 + cell * 1.5, 124 + cell / 2)
+    board(c, ['.'], 104, 124, cell)
+    bomb_x, bomb_y = 104 + cell / 2, 124 + cell / 2
+    make_field.bomb_ball(c, bomb_x, bomb_y + 2, 11)
+    for radius in (15, 20):
+        halo = ring(circle(c, bomb_x, bomb_y, radius), circle(c, bomb_x, bomb_y, radius - 1.8))
+        c.paint(cover(halo) * 0.85, GOLD_LIGHT)
+    pointer(c, bomb_x + 4, bomb_y + 4)
+    arrow_right(c, 152, 141)
+
+    # The blast: the bomb bursts in the middle, the eight gems round it hit.
+    x0, y0, size = 190, 92, 32
+    board(c, ['rte', 'a.p', 'msr'], x0, y0, size)
+    cx, cy = x0 + size * 1.5, y0 + size * 1.5
+    for k in range(8):
+        angle = math.radians(45 * k)
+        reach = size * (1.0 if k % 2 == 0 else 1.41)
+        tip_x, tip_y = cx + math.cos(angle) * reach, cy + math.sin(angle) * reach
+        flare = numpy.clip(blur(cover(ring(circle(c, tip_x, tip_y, size * 0.46), circle(c, tip_x, tip_y, size * 0.4))),
+                                1.5) * 0.9, 0, 0.9)
+        c.paint(flare, (255, 226, 140))
+        ray = capsule(c, cx + math.cos(angle) * 8, cy + math.sin(angle) * 8, cx + math.cos(angle) * (reach - 12),
+                      cy + math.sin(angle) * (reach - 12), 1.8)
+        c.paint(numpy.clip(blur(cover(ray), 1.2) * 1.2, 0, 1), (255, 244, 200))
+    burst = polygon(c, star(cx, cy, size * 0.62, size * 0.28, points=8, turn=-67.5))
+    c.paint(numpy.clip(blur(cover(burst + 2), 3), 0, 0.9), (255, 150, 40))
+    c.paint(cover(burst), lit(c, vertical(c, cy - size * 0.6, cy + size * 0.6,
+                                           [(0, (255, 250, 210)), (0.5, (255, 200, 80)), (1, (230, 110, 30))]),
+                              burst, 3.0, gloss=0.5))
+    c.paint(numpy.clip(blur(cover(circle(c, cx, cy, 5)), 2) * 1.4, 0, 1), (255, 255, 255))
     return c
 
 
@@ -479,12 +534,19 @@ def help_time():
                                             glass_shape, 2.0, gloss=0.8))
             sand = numpy.maximum(glass_shape + 1.5, 80 - c.y)
             c.paint(cover(sand), GOLD)
-    # The clock running out: a bar gone red.
-    bar = rrect(c, 40, 140, 280, 160, 8)
-    c.paint(cover(bar), NIGHT)
-    fill = rrect(c, 42, 142, 100, 158, 7)
-    c.paint(cover(fill), lit(c, vertical(c, 142, 158, [(0, RUBY_LIGHT), (1, RUBY_DARK)]), fill, 3.0, gloss=0.5))
-    c.paint(numpy.clip(blur(cover(fill), 4) * 0.8, 0, 0.8) * (1 - cover(bar)), (255, 80, 60))
+    # The time panel as a level shows it: the clock and its tube of blue
+    # water, drained to the last seconds; beside it the lives' heart with
+    # the red halo it beats with while the last seconds run.
+    paste(c, make_game_scene.clock(False), 14, 116)
+    paste(c, make_game_scene.tube(), 80, 126)
+    water = make_game_scene.water_fill()
+    left = Canvas(52, make_game_scene.FILL_H)
+    left.rgba[...] = water.rgba[:, :52 * S]
+    end = rrect(left, -40, 0, 52, make_game_scene.FILL_H, make_game_scene.FILL_H / 2)
+    left.rgba *= cover(end)[..., None]
+    paste(c, left, 86, 132)
+    paste(c, danger_frame(DANGER_FRAMES // 2), 256, 124)
+    paste(c, make_controls.icon_heart(32), 264, 132)
     return c
 
 
@@ -525,6 +587,11 @@ def main(argv):
         check_script(content, layout_sprites(layout, size, texture), texture)
         content_files.save_png(outputs.path(texture), draw_layout(layout, size))
     outputs.finish(content.read)
+
+
+# The time panel's painters, for the help's picture of it.  Imported last:
+# the game scene's script draws with this one's epochs and skylines.
+import make_game_scene  # noqa: E402
 
 
 if __name__ == '__main__':

@@ -232,21 +232,28 @@ def multi_chip():
     return c
 
 
-def bomb_chip():
-    c = Canvas(CHIP, CHIP)
-    cx, cy = CHIP / 2.0, CHIP / 2.0 + 3
-    r = CHIP * 0.34
+def bomb_ball(c, cx, cy, r):
+    """The bomb ball at (cx, cy), its body of radius r: a dark steel ball,
+    its cap and a lit fuse at the top right.  The help pictures draw the
+    board's bomb with it."""
+    k = r / (CHIP * 0.34)
     body = circle(c, cx, cy, r)
-    drop_shadow(c, body, 1.2, 2.0, 1.6, 0.6)
+    drop_shadow(c, body, 1.2 * k, 2.0 * k, 1.6 * k, 0.6)
     c.paint(cover(body), lit(c, vertical(c, cy - r, cy + r, [(0, (110, 118, 132)), (0.5, (40, 44, 54)), (1, (8, 10, 14))]),
                               body, r * 0.6, gloss=0.8))
-    cap = rrect(c, cx + 3, cy - r - 4, cx + 11, cy - r + 3, 1.5)
-    c.paint(cover(cap), lit(c, vertical(c, cy - r - 4, cy - r + 3, tone(STEEL_LIGHT, STEEL, STEEL_DARK)), cap, 1.5))
-    fuse = capsule(c, cx + 7, cy - r - 3, cx + 12, cy - r - 9, 1.2)
+    cap = rrect(c, cx + 3 * k, cy - r - 4 * k, cx + 11 * k, cy - r + 3 * k, 1.5 * k)
+    c.paint(cover(cap), lit(c, vertical(c, cy - r - 4 * k, cy - r + 3 * k, tone(STEEL_LIGHT, STEEL, STEEL_DARK)), cap,
+                            1.5 * k))
+    fuse = capsule(c, cx + 7 * k, cy - r - 3 * k, cx + 12 * k, cy - r - 9 * k, 1.2 * k)
     c.paint(cover(fuse), (200, 170, 120))
-    spark = numpy.hypot(c.x - (cx + 13), c.y - (cy - r - 10))
-    c.paint(numpy.exp(-(spark / 3.0) ** 2), (255, 220, 120))
-    c.paint(numpy.exp(-(spark / 1.3) ** 2), WHITE)
+    spark = numpy.hypot(c.x - (cx + 13 * k), c.y - (cy - r - 10 * k))
+    c.paint(numpy.exp(-(spark / (3.0 * k)) ** 2), (255, 220, 120))
+    c.paint(numpy.exp(-(spark / (1.3 * k)) ** 2), WHITE)
+
+
+def bomb_chip():
+    c = Canvas(CHIP, CHIP)
+    bomb_ball(c, CHIP / 2.0, CHIP / 2.0 + 3, CHIP * 0.34)
     return c
 
 

@@ -17,6 +17,7 @@
 #include "systems/values.h"
 #include "user/user.h"
 #include "user/user_profiles.h"
+#include "user_event_depot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -265,20 +266,20 @@ bool CBottomMenuPanel::DoUpdate(float)
     return true;
 }
 
+// A lock's hint names what opens its mode, from the rule that opens it:
+// the adventure levels to win, and how many the player has won.
 void CBottomMenuPanel::OnShowGuiHint(const std::string& control_id, const std::shared_ptr<velmo::CGuiDialogEx>& hint)
 {
-    if (control_id != "ID_TOURNEY_LOCK_IMG" || !hint || !user_record.exists())
+    const char* mode = control_id == "ID_TOURNEY_LOCK_IMG" ? "tourney"
+                       : control_id == "ID_BLITZ_LOCK_IMG" ? "blitz"
+                                                            : nullptr;
+    if (mode == nullptr || !hint)
         return;
     const auto label = std::dynamic_pointer_cast<velmo::CGuiLabel>(hint->FindWidget("ID_HINT"));
     if (!label)
         return;
-    CUser& user = *user_record;
-    const int mode = user._game_mode;
-    // The blitz difficulty stays: SetGameMode keeps the stored one for 0.
-    user.SetGameMode(GAME_MODE_ADVENTURE, 0);
-    const int score = user.GetValue(GV_SCORE);
-    user.SetGameMode(mode, 0);
-    label->GetLabel().SetParam(score);
+    const ModeUnlock unlock = user_event_depot.exists() ? user_event_depot->GetModeUnlock(mode) : ModeUnlock{};
+    label->GetLabel().SetParams(unlock.levels, unlock.won);
 }
 
 void CBottomMenuPanel::OnControlClick(velmo::CGuiControl* control)

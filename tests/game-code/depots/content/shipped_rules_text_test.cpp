@@ -4,6 +4,8 @@
 // coin falls in an adventure level before the jar it fills is on show.
 #include "shipped_content_fixture.h"
 
+#include "../../gamefield/bomb_triggers.h"
+
 #include "objects/xml.h"
 #include "scene_table.h"
 #include "scenes/game/depots/chips_depot.h"
@@ -11,6 +13,8 @@
 #include "user_event_depot.h"
 
 #include <algorithm>
+#include <cctype>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -53,6 +57,47 @@ std::string Words(const std::vector<std::uint64_t>& sizes)
     for (std::size_t i = 0; i < sizes.size(); ++i)
         out += (i == 0 ? "" : i + 1 == sizes.size() ? " or " : ", ") + Word(sizes[i]);
     return out;
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The sentences and clauses of a text: a cut at every stop, colon and
+// semicolon.
+std::vector<std::string> Clauses(const std::string& text)
+{
+    std::vector<std::string> clauses(1);
+    for (const char c : text) {
+        if (std::string(".!?:;").find(c) != std::string::npos)
+            clauses.emplace_back();
+        else
+            clauses.back() += c;
+    }
+    return clauses;
+}
+
+// What a text says of bombs against the board's rules (bomb_triggers.h): a
+// line never takes a bomb, so no clause about a bomb or a blast tells the
+// player to match; a text that tells how to blast names every way the
+// player has.  The failures, one a line; empty when none.
+std::string BombWordsAgainstTheRules(const std::string& name, const std::string& text, bool& tells_how)
+{
+    std::string failures;
+    const std::string lower = Lower(text);
+    for (const std::string& clause : Clauses(lower)) {
+        const bool of_bombs = clause.find("bomb") != std::string::npos || clause.find("blast") != std::string::npos;
+        if (of_bombs && clause.find("match") != std::string::npos)
+            failures += name + ": \"" + clause + "\" tells the player to match a bomb\n";
+    }
+    tells_how = lower.find("blast") != std::string::npos;
+    for (const BombTriggerWords& way : bomb_triggers)
+        if (tells_how && way.words != nullptr && lower.find(way.words) == std::string::npos)
+            failures += name + " tells how to blast without \"" + way.words + "\"\n";
+    return failures;
 }
 
 using ShippedRulesText = ShippedSettingsTest;
@@ -163,6 +208,43 @@ TEST_F(ShippedRulesText, TheHelpAndTheHintsSayWhatTheScoreTablesDo)
         for (const char* made_up : {"star gem", "special gem", "colour gem", "multi gem"})
             EXPECT_EQ(text.find(made_up), std::string::npos) << alias << ": " << text;
     }
+}
+
+// The help, the hints and the README's rules of play say of bombs what the
+// board does: the texts that tell how to blast (the help's page on special
+// gems, the hint of a bomb on the board and the hint of the first long
+// line) name every way the player has to set a bomb off, and none tells
+// the player to match one.
+TEST_F(ShippedRulesText, TheBombWordsSayWhatSetsABombOff)
+{
+    std::set<std::string> telling;
+    for (const auto& [alias, text] : EnglishStrings()) {
+        if (alias.rfind("help_text_", 0) != 0 && alias.rfind("hint_", 0) != 0)
+            continue;
+        bool tells_how = false;
+        EXPECT_EQ(BombWordsAgainstTheRules(alias, text, tells_how), "") << text;
+        if (tells_how)
+            telling.insert(alias);
+    }
+    const std::set<std::string> expected = {"help_text_2", "hint_14", "hint_9"};
+    EXPECT_EQ(telling, expected);
+
+    // The README's paragraph on a level.
+    std::ifstream file(VELMO_README);
+    ASSERT_TRUE(file) << VELMO_README;
+    const std::string readme((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t start = readme.find("**A level.**");
+    ASSERT_NE(start, std::string::npos);
+    std::string level = readme.substr(start, readme.find("\n\n", start) - start);
+    std::replace(level.begin(), level.end(), '\n', ' ');
+    bool tells_how = false;
+    EXPECT_EQ(BombWordsAgainstTheRules("README", level, tells_how), "") << level;
+    EXPECT_TRUE(tells_how) << level;
+
+    // How far a blast reaches, from the board's settings.
+    const CXmlNode blast = settings_->SelectNode("GameSettings/Common/BombchipExplosion");
+    const std::string reach = "blasts the " + Word(blast.SelectNodes("Cell").GetCount()) + " cells around it";
+    EXPECT_NE(level.find(reach), std::string::npos) << level;
 }
 
 // The player meets a bonus coin only where its jar shows: an adventure

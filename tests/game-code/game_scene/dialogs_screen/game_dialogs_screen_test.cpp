@@ -16,6 +16,7 @@
 #include "gui/gui_dialog_ex.h"
 #include "gui/gui_label.h"
 #include "gui/gui_page_control.h"
+#include "gui/gui_progress_bar.h"
 #include "objects/xml.h"
 #include "scenes/game/depots/depots.h"
 #include "scenes/game/depots/level_play_statistics.h"
@@ -64,6 +65,8 @@ struct Showing {
     std::function<bool(velmo::CGuiDialogEx&)> ready;
     // The control clicked to leave; empty: a click beside the frame; "-": none.
     std::string exit_id;
+    // Frames between what it plays and the shot, for its effects to fade.
+    int settle_frames = 40;
 };
 
 std::string ShotOf(const std::string& name)
@@ -103,6 +106,13 @@ public:
 
     // How long the level-complete dialog's time bar takes to drain.
     float level_complete_drain = 0.0f;
+    // The pace of its count, as the player sees it: the bar when the
+    // dialog has opened, when the drain starts (the count's step 4), and
+    // the loop time from that start until the bar is empty.
+    float bar_full = -1.0f;
+    float bar_when_opened = -1.0f;
+    float bar_when_draining = -1.0f;
+    std::int64_t drain_ms = -1;
     std::map<std::string, int> results;
     std::vector<std::string> shown;
     // Each dialog's texts and its frame, as shot.
@@ -173,7 +183,7 @@ private:
             WaitFor([current, ready = showing.ready] { return *current && ready(**current); },
                     showing.name + " plays");
         // What plays has its effect fade before the picture.
-        Wait(showing.ready ? 40 : 8);
+        Wait(showing.ready ? showing.settle_frames : 8);
         Do([=] {
             if (!*current)
                 return;
@@ -267,9 +277,26 @@ private:
                  auto& dialog = static_cast<CAdventureLevelCompleteDialog&>(d);
                  dialog.Show(statistics);
                  level_complete_drain = dialog.GetDrainTime();
+                 bar_full = Bar(dialog);
              },
-             [](velmo::CGuiDialogEx& d) { return static_cast<CAdventureLevelCompleteDialog&>(d).IsFinished(); },
+             [this](velmo::CGuiDialogEx& d) {
+                 auto& dialog = static_cast<CAdventureLevelCompleteDialog&>(d);
+                 WatchTheDrain(dialog);
+                 return dialog.IsFinished();
+             },
              "ID_OK"},
+            // The same count shot while the bar drains into the bonus.
+            {"adventure_level_complete_draining", "AdventureLevelCompleteDialog",
+             Maker<CAdventureLevelCompleteDialog>(),
+             [statistics](velmo::CGuiDialogEx& d) {
+                 PlayMode(GAME_MODE_ADVENTURE, 3);
+                 static_cast<CAdventureLevelCompleteDialog&>(d).Show(statistics);
+             },
+             [this](velmo::CGuiDialogEx& d) {
+                 auto& dialog = static_cast<CAdventureLevelCompleteDialog&>(d);
+                 return dialog.GetStep() == 4 && Bar(dialog) < 0.6f * bar_full;
+             },
+             "-", 0},
             {"adventure_lives_left", "AdventureLivesLeftDialog", Maker<CAdventureLivesLeftDialog>(),
              [value](velmo::CGuiDialogEx& d) {
                  value(GV_LIVES, 3);
@@ -352,7 +379,26 @@ private:
     std::shared_ptr<CGame> game_;
     std::unique_ptr<velmo::CXmlFile> layout_;
     std::unique_ptr<velmo::CXmlFile> level_;
+    static float Bar(CAdventureLevelCompleteDialog& dialog)
+    {
+        return dialog.GetWidget<velmo::CGuiProgressBar>("ID_TIME_LEFT")->GetShownValue();
+    }
+
+    // Called every frame from the dialog's opening to the end of its count.
+    void WatchTheDrain(CAdventureLevelCompleteDialog& dialog)
+    {
+        if (bar_when_opened < 0.0f)
+            bar_when_opened = Bar(dialog);
+        if (dialog.GetStep() == 4 && bar_when_draining < 0.0f) {
+            bar_when_draining = Bar(dialog);
+            drain_clock_.start();
+        }
+        if (bar_when_draining >= 0.0f && drain_ms < 0 && Bar(dialog) == 0.0f)
+            drain_ms = drain_clock_.time();
+    }
+
     LevelPlayStatistics statistics_;
+    velmo::core::loop_timer drain_clock_;
 };
 
 TEST(GameDialogsScreen, EachPanelAndDialogOpensShowsAndLeavesByItsControls)
@@ -371,6 +417,7 @@ TEST(GameDialogsScreen, EachPanelAndDialogOpensShowsAndLeavesByItsControls)
         {"tourney_top_panel", 0},
         {"extras_top_panel", 0},
         {"adventure_level_complete", CAdventureLevelCompleteDialog::RESULT_OK},
+        {"adventure_level_complete_draining", 0},
         {"adventure_lives_left", CAdventureLivesLeftDialog::RESULT_OK},
         {"adventure_last_life", CAdventureLivesLeftDialog::RESULT_OK},
         {"adventure_buy_extra_time", CAdventureBuyExtraTimeDialog::RESULT_OK},
@@ -389,9 +436,16 @@ TEST(GameDialogsScreen, EachPanelAndDialogOpensShowsAndLeavesByItsControls)
     for (const Case& c : cases)
         all.push_back(c.name);
     EXPECT_EQ(watcher->shown, all);
-    // 48.4 s left of 120 fill 40 % of the bar, which its kind drains at 60 % a second.
-    EXPECT_NEAR(watcher->level_complete_drain, 40.33f / 60.0f, 0.01f)
+    // 48.4 s left of 120 fill 40 % of the bar, which its kind drains at 25 % a second.
+    EXPECT_NEAR(watcher->level_complete_drain, 40.33f / 25.0f, 0.01f)
         << "the level complete's time bar drains into the bonus at its kind's speed";
+    // The count's pace: the bar still holds the time left once the dialog
+    // has opened and is read, and until its drain starts; the drain then
+    // lasts long enough to be seen (more than a second for 40 %).
+    EXPECT_NEAR(watcher->bar_full, 40.33f, 0.01f);
+    EXPECT_FLOAT_EQ(watcher->bar_when_opened, watcher->bar_full) << "full when the dialog has opened";
+    EXPECT_GT(watcher->bar_when_draining, watcher->bar_full - 2.0f) << "full until its drain (a frame's move at most)";
+    EXPECT_GE(watcher->drain_ms, 1000) << "the drain is seen";
     for (const Case& c : cases) {
         EXPECT_EQ(watcher->results[c.name], c.result) << "Verify the result of " << c.name;
         const velmo::test::Rgb frame = watcher->pixels[ShotOf(c.name) + " frame"];

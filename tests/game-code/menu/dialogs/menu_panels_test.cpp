@@ -2,7 +2,8 @@
 // that follow the player record, the trophy button's appearance over time
 // (flight, two bursts, the real button), the mode locks and their unlock
 // (delay, fade, burst, sound; a refresh stops a fade), the more-games
-// switch, the tourney lock's hint with the adventure score, and the link.
+// switch, the locks' hints with the levels that open their modes, and the
+// link.
 #include "menu_dialogs_fixture.h"
 
 #include "game_types.h"
@@ -11,7 +12,13 @@
 #include "gui/gui_image.h"
 #include "gui/gui_label.h"
 #include "objects/sprite.h"
+#include "scenes/game/depots/level_play_statistics.h"
 #include "scenes/menu/menu_panels.h"
+#include "user_event_depot.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 namespace velmo::test {
 namespace {
@@ -280,21 +287,77 @@ TEST_F(Panels, MoreGamesShowOnlyOnTheSite)
     }
 }
 
-TEST_F(Panels, TheTourneyLockHintShowsTheAdventureScore)
+// Each lock's hint names the levels of the adventure that open its mode,
+// taken from the rule that opens it (odd numbers here, so none comes from
+// a text), and how many the player has won; the mode opens on the level
+// the hint named.
+TEST_F(Panels, TheLockHintsNameTheLevelsTheUnlockAsks)
 {
+    std::filesystem::create_directories("Settings");
+    std::ofstream("Settings/user_events.xml")
+        << R"(<UserEvents>
+            <UserEvent id="opens_tourney" mode="adventure" lifespan="game" available_by_default="1">
+                <If type="IF_PLAYER_COMPLETE_LEVELS" amount="3"/><Then type="THEN_GAME_MODE_AVAILABLE" id="tourney"/>
+            </UserEvent>
+            <UserEvent id="opens_blitz" mode="adventure" lifespan="game" available_by_default="1">
+                <If type="IF_PLAYER_COMPLETE_LEVELS" amount="7"/><Then type="THEN_GAME_MODE_AVAILABLE" id="blitz"/>
+            </UserEvent></UserEvents>)";
+    user_event_depot.Create();
+    locale_.AddString("locked", "%d to win, %d won");
     CUser& user = *user_record;
     user.SetGameMode(GAME_MODE_ADVENTURE, 0);
-    user.AddValue(GV_SCORE, 4321);
-    user.SetGameMode(GAME_MODE_BLITZ, BLITZ_DIFFICULTY_HARD);
     auto bottom = Make<CBottomMenuPanel>(bottom_layout);
-    auto hint = std::make_shared<CGuiDialogEx>(
-        Node("<Hint><Control type='LABEL' id='ID_HINT' string='number'/></Hint>"), nullptr, AWidget::CLOSED);
-    bottom->OnShowGuiHint("ID_BLITZ_LOCK_IMG", hint);
-    EXPECT_EQ(hint->GetWidget<CGuiLabel>("ID_HINT")->GetLabel().GetText(), "0") << "only the tourney's lock";
-    bottom->OnShowGuiHint("ID_TOURNEY_LOCK_IMG", hint);
-    EXPECT_EQ(hint->GetWidget<CGuiLabel>("ID_HINT")->GetLabel().GetText(), "4321");
-    EXPECT_EQ(user._game_mode, GAME_MODE_BLITZ);
-    EXPECT_EQ(user._blz_difficulty, BLITZ_DIFFICULTY_HARD);
+    const auto hint_text = [&](const char* lock) {
+        auto hint = std::make_shared<CGuiDialogEx>(
+            Node("<Hint><Control type='LABEL' id='ID_HINT' string='locked'/></Hint>"), nullptr, AWidget::CLOSED);
+        bottom->OnShowGuiHint(lock, hint);
+        return hint->GetWidget<CGuiLabel>("ID_HINT")->GetLabel().GetText();
+    };
+    EXPECT_EQ(hint_text("ID_TOURNEY_LOCK_IMG"), "3 to win, 0 won");
+    EXPECT_EQ(hint_text("ID_BLITZ_LOCK_IMG"), "7 to win, 0 won");
+
+    // Levels won: the hint counts them, and the mode opens on the one it named.
+    LevelPlayStatistics statistics;
+    UserEventArgs args;
+    args.statistics = &statistics;
+    for (int won = 1; won <= 7; ++won) {
+        SCOPED_TRACE(won);
+        EXPECT_EQ(user._trn_is_enabled, won > 3);
+        EXPECT_EQ(user._blz_is_enabled, won > 7);
+        user_event_depot->FireEvents(UE_KIND_LEVEL_COMPLETE, args);
+        EXPECT_EQ(hint_text("ID_TOURNEY_LOCK_IMG"), "3 to win, " + std::to_string(std::min(won, 3)) + " won");
+        EXPECT_EQ(hint_text("ID_BLITZ_LOCK_IMG"), "7 to win, " + std::to_string(won) + " won");
+        EXPECT_EQ(user._trn_is_enabled, won >= 3);
+    }
+    EXPECT_TRUE(user._blz_is_enabled);
+    user_event_depot.Destroy();
+}
+
+// The shipped rules: each mode is opened by levels won in the adventure,
+// and its lock's hint shows that number.
+TEST_F(Panels, TheShippedLockHintsNameTheShippedUnlock)
+{
+    const std::string events = std::string(VELMO_CONTENT_DIR) + "/Settings/user_events.xml";
+    user_event_depot.Create(events);
+    locale_.AddString("locked", "%d to win, %d won");
+    auto bottom = Make<CBottomMenuPanel>(bottom_layout);
+    for (const char* mode : {"tourney", "blitz"}) {
+        SCOPED_TRACE(mode);
+        const UserEventData* opener = nullptr;
+        for (const UserEventData& rule : user_event_depot->GetEvents())
+            for (const UserEventAction& action : rule.actions)
+                if (action.type == THEN_GAME_MODE_AVAILABLE && action.id_text == mode)
+                    opener = &rule;
+        ASSERT_NE(opener, nullptr) << "no rule opens the mode";
+        EXPECT_EQ(opener->condition.type, IF_PLAYER_COMPLETE_LEVELS);
+        EXPECT_GT(opener->condition.amount, 0);
+        auto hint = std::make_shared<CGuiDialogEx>(
+            Node("<Hint><Control type='LABEL' id='ID_HINT' string='locked'/></Hint>"), nullptr, AWidget::CLOSED);
+        bottom->OnShowGuiHint(std::string(mode) == "tourney" ? "ID_TOURNEY_LOCK_IMG" : "ID_BLITZ_LOCK_IMG", hint);
+        EXPECT_EQ(hint->GetWidget<CGuiLabel>("ID_HINT")->GetLabel().GetText(),
+                  std::to_string(opener->condition.amount) + " to win, 0 won");
+    }
+    user_event_depot.Destroy();
 }
 
 } // namespace

@@ -163,10 +163,31 @@ TEST_F(Options, MissingAttributesKeepTheStartUpValues)
     }
 }
 
-TEST_F(Options, AMissingFileGivesTheStartUpValues)
+// No options file is a first start, not damage: the start-up values, no
+// copy set aside and nothing in the log that reads as an error.
+TEST_F(Options, AMissingFileGivesTheStartUpValuesWithoutAnError)
 {
+    log_.Clear();
     EXPECT_EQ(ReadGameOptions(Path(), start_), start_);
     EXPECT_FALSE(fs::exists(Path("config.xml.damaged")));
+    EXPECT_TRUE(log_.Texts(velmo::ILog::kind_error).empty()) << log_.Dump();
+    EXPECT_TRUE(log_.Texts(velmo::ILog::kind_warning).empty()) << log_.Dump();
+    EXPECT_FALSE(log_.Contains("Error")) << log_.Dump();
+}
+
+// The whole loading on a first start, the save folder empty: the options
+// are applied from the start-up values and the log has no error in it.
+TEST_F(Options, AFirstStartOnAnEmptySaveFolderLogsNoError)
+{
+    ASSERT_TRUE(fs::is_empty(folder_.Path()));
+    log_.Clear();
+    FakeHost host(start_);
+    FakeValues values;
+    LoadGameConfig(host, values, GameIni(), Path());
+    EXPECT_EQ(host.options_, start_);
+    EXPECT_TRUE(log_.Texts(velmo::ILog::kind_error).empty()) << log_.Dump();
+    EXPECT_FALSE(log_.Contains("Error")) << log_.Dump();
+    EXPECT_TRUE(fs::is_empty(folder_.Path())) << "loading writes nothing";
 }
 
 TEST_F(Options, ADamagedFileIsSetAsideAndTheStartUpValuesStay)
