@@ -303,6 +303,13 @@ private:
                                      : 0;
         // The game waits while the bare window shows as many frames.
         round.bare_cores = BareWindowCores(presented, round.seconds);
+        // The bare window took the focus (a display without a window manager
+        // gives it to the window under the pointer): the game's loop idles
+        // until its window has it again.
+        if (SDL_Window* window = SDL_GL_GetCurrentWindow()) {
+            SDL_RaiseWindow(window);
+            SDL_SetWindowInputFocus(window);
+        }
         round.ratio = round.bare_cores > 0 ? round.cores / round.bare_cores : 0;
         screen.rounds.push_back(round);
         measuring_ = entered_ = false;
