@@ -2,9 +2,10 @@
 // at, against a bare OpenGL window (clear and swap) that shows as many frames
 // in as many seconds.  The screens: the first level as a new player meets it
 // (from its first frame, its tutorials left standing as a player reads
-// them), the shop, the city and the main menu left alone (no input), a
-// level's opening (entered again from the menu: from the switch until its
-// board is in play) and that level in clean play (tutorials skipped).
+// them), the shop, the city and the main menu left alone (no input); then,
+// in a second run of the game whose player skips the tutorials, the first
+// level's opening (from its first frame until its board is in play) and
+// that level in clean play.
 // Frames shown are counted as the window gets them, whole swaps and copies
 // of a changed part alike; the bare window shows the same number, evenly
 // spread over the same wall seconds, in a process of its own started right
@@ -200,8 +201,8 @@ const bool bare_child = [] {
 // measurement is followed by the bare window's.
 class ScreensRun final : public velmo::test::ForwardingRunnable {
 public:
-    ScreensRun(std::shared_ptr<CGame> game, std::vector<Screen>& screens, float target_fps)
-        : ForwardingRunnable(game), game_(std::move(game)), screens_(screens), target_fps_(target_fps)
+    ScreensRun(std::shared_ptr<CGame> game, std::vector<Screen*> screens, float target_fps)
+        : ForwardingRunnable(game), game_(std::move(game)), screens_(std::move(screens)), target_fps_(target_fps)
     {
         game_->SetFirstScene(SCENE_GAME);
     }
@@ -220,14 +221,14 @@ public:
         }
         if (next_ >= screens_.size())
             return false;
-        Screen& screen = screens_[next_];
+        Screen& screen = *screens_[next_];
         if (!entered_) {
             // The game's options may set the loop's target as they load.
             if (target_fps_ > 0 && velmo::engine_loop->GetTargetFps() != target_fps_)
                 velmo::engine_loop->SetTargetFps(target_fps_);
             if (screen.kind == Kind::opening || screen.kind == Kind::level)
                 SkipTutorials();
-            if (game_->GetCurrentSceneId() != screen.scene || screen.kind == Kind::opening)
+            if (game_->GetCurrentSceneId() != screen.scene)
                 game_->SwitchScene(screen.scene, screen.entry_code);
             entered_ = true;
             since_ = 0;
@@ -324,7 +325,7 @@ private:
     }
 
     std::shared_ptr<CGame> game_;
-    std::vector<Screen>& screens_;
+    std::vector<Screen*> screens_;
     float target_fps_;
     std::size_t next_ = 0;
     bool entered_ = false;
@@ -396,21 +397,32 @@ void BM_Screens(benchmark::State& state)
     }
     const int rounds = RoundsWanted();
     PrintSetting(target_fps, rounds);
+    // Two runs of the game a round, each from a fresh save folder and its
+    // first level: a new player's (the first level with its tutorials, then
+    // the other screens) and a player's who skips the tutorials (the first
+    // level's opening, then clean play).
+    std::vector<Screen*> new_player, skipping;
+    for (Screen& screen : screens)
+        (screen.kind == Kind::opening || screen.kind == Kind::level ? skipping : new_player).push_back(&screen);
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
-            velmo::test::TempFolder home;
-            ::setenv("XDG_DATA_HOME", home.Path().c_str(), 1);
-            CInstanceLock lock;
-            velmo::engine::ini description;
-            std::shared_ptr<CGame> game = StartMarvanta(description, lock);
-            if (!game) {
-                state.SkipWithError("the game did not start");
+            for (const std::vector<Screen*>* run : {&new_player, &skipping}) {
+                if (run->empty())
+                    continue;
+                velmo::test::TempFolder home;
+                ::setenv("XDG_DATA_HOME", home.Path().c_str(), 1);
+                CInstanceLock lock;
+                velmo::engine::ini description;
+                std::shared_ptr<CGame> game = StartMarvanta(description, lock);
+                if (!game) {
+                    state.SkipWithError("the game did not start");
+                    velmo::DestroyEngine();
+                    return;
+                }
+                velmo::engine_loop->Run(std::make_shared<ScreensRun>(game, *run, target_fps));
+                game.reset();
                 velmo::DestroyEngine();
-                return;
             }
-            velmo::engine_loop->Run(std::make_shared<ScreensRun>(game, screens, target_fps));
-            game.reset();
-            velmo::DestroyEngine();
         }
     }
     std::printf("medians of %d rounds\n", rounds);
