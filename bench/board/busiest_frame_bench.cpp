@@ -5,17 +5,25 @@
 // measured comes a few frames into that pass (every burst alive), and is a
 // whole frame as the run loop makes it: the board's update, its drawing, the
 // flying chips, the swap, and the wait for the driver to finish drawing.
-// Beside it, in the same run and window, the empty frame: clear and swap.
-// Goal: under 16.7 ms (a 60 Hz frame) on 2 cores; the busiest frame reports
-// the empty frame's time measured between its own frames (`empty_ms`), the
-// median ratio of the two (`ratio`) and its OpenGL draw calls (`draw_calls`).
+// Beside it, in the same run and window, frame by frame in turn:
+// - the floor: the same frame's OpenGL draw calls (recorded once, with their
+//   vertices, indices, programs, textures, blending and matrices) played back
+//   by plain OpenGL, with a clear, the swap and the wait: the same quads drawn
+//   again with no engine in between (`floor_ms`, `ratio`: busiest / floor);
+// - the engine's empty frame: clear and swap (`empty_ms`,
+//   `empty_ratio`: busiest / empty), which tells the size of the frame
+//   against the window's own cost rather than the engine's.
+// Ratios are medians of the per-iteration ratios; `draw_calls` are the
+// busiest frame's OpenGL draw calls.  Goal: under 16.7 ms (a 60 Hz frame).
 // Process time is measured, so the software driver's own threads count; the
-// software driver is held to 2 threads (LP_NUM_THREADS, unless set already),
-// so the figures are those of 2 cores.
+// driver runs on whatever the run has (LP_NUM_THREADS if set, else Mesa's
+// default of one thread a processor): `driver_threads` says what was set (0:
+// the default) and `processors` how many the process may use.
 // Needs a display and the built package: the program stands beside the
 // game's package and writes only a temporary save folder.  Run under
 // xvfb-run -a -s '-screen 0 1024x768x24' build/game-code/bench_board
-// With BENCH_BOARD_SHOT=FILE.png the busiest frame is also saved as a picture.
+// With BENCH_BOARD_SHOT=FILE.png the busiest frame is also saved as a
+// picture, and its floor's replay as FILE.png.floor.png, to compare by eye.
 #include "game.h"
 #include "game_entry.h"
 #include "support/forwarding_runnable.h"
@@ -40,7 +48,10 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include "board/gl_floor.h"
 #include "support/median.h"
+
+#include <sched.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -159,7 +170,6 @@ void WithGame(benchmark::State& state, const std::function<void()>& work)
     fs::create_directories(home);
     ::setenv("XDG_DATA_HOME", home.c_str(), 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    ::setenv("LP_NUM_THREADS", "2", 0);
     {
         CInstanceLock lock;
         velmo::engine::ini description;
@@ -232,18 +242,37 @@ void BM_BusiestBoardFrame(benchmark::State& state)
         std::size_t explosions = 0;
         std::size_t flying = 0;
         unsigned long draw_calls = 0;
-        std::vector<double> busy, empty, ratios;
+        // The busiest frame's draw calls, recorded once (the frame is the
+        // same each time: the same seed, the same level).
+        std::vector<bench::GlDraw> recorded;
+        prepare();
+        bench::StartRecordingGl(&recorded);
+        draw();
+        graphics->FlushBatch();
+        bench::StopRecordingGl();
+        Present();
+        const auto floor = [&recorded] {
+            glClearColor(0.11f, 0.19f, 0.26f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            bench::ReplayGl(recorded);
+            SDL_GL_SwapWindow(SDL_GL_GetCurrentWindow());
+            glFinish();
+        };
+        std::vector<double> busy, empty, floors, ratios, empty_ratios;
         for (auto _ : state) {
             state.PauseTiming();
             prepare();
             explosions = field.GetExplosions().GetSprites().size() + field.GetExplosions().GetEmitters().size();
             flying = owner.flying->GetChips().size();
-            // The empty frame beside each busy one, so a machine whose load
-            // changes slows both alike.
+            // The empty frame and the floor beside each busy one, so a
+            // machine whose load changes slows all alike.
             double start = ProcessSeconds();
             BeginFrame();
             Present();
             empty.push_back(ProcessSeconds() - start);
+            start = ProcessSeconds();
+            floor();
+            floors.push_back(ProcessSeconds() - start);
             const unsigned long calls_before = graphics->GetDrawCalls();
             start = ProcessSeconds();
             state.ResumeTiming();
@@ -252,22 +281,38 @@ void BM_BusiestBoardFrame(benchmark::State& state)
             state.PauseTiming();
             busy.push_back(ProcessSeconds() - start);
             draw_calls = graphics->GetDrawCalls() - calls_before;
-            ratios.push_back(empty.back() > 0 ? busy.back() / empty.back() : 0);
+            ratios.push_back(floors.back() > 0 ? busy.back() / floors.back() : 0);
+            empty_ratios.push_back(empty.back() > 0 ? busy.back() / empty.back() : 0);
             state.ResumeTiming();
         }
+        cpu_set_t usable;
+        CPU_ZERO(&usable);
+        const char* threads = std::getenv("LP_NUM_THREADS");
         state.counters["explosions"] = double(explosions);
         state.counters["flying_chips"] = double(flying);
         state.counters["draw_calls"] = double(draw_calls);
+        state.counters["recorded_calls"] = double(recorded.size());
         state.counters["busy_ms"] = bench::Median(busy) * 1000.0;
+        state.counters["floor_ms"] = bench::Median(floors) * 1000.0;
         state.counters["empty_ms"] = bench::Median(empty) * 1000.0;
         state.counters["ratio"] = bench::Median(ratios);
-        // The measured frame once more, into a picture, to compare by eye.
+        state.counters["empty_ratio"] = bench::Median(empty_ratios);
+        state.counters["driver_threads"] = threads != nullptr ? std::atof(threads) : 0.0;
+        state.counters["processors"] =
+            sched_getaffinity(0, sizeof(usable), &usable) == 0 ? double(CPU_COUNT(&usable)) : 0.0;
+        // The measured frame once more, into a picture, to compare by eye;
+        // and its floor.
         if (const char* shot = std::getenv("BENCH_BOARD_SHOT")) {
             prepare();
             draw();
-            velmo::kernel_impl::COglGraphics::Instance()->FlushBatch();
+            graphics->FlushBatch();
             velmo::test::SaveWindowPng(shot);
             Present();
+            glClearColor(0.11f, 0.19f, 0.26f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            bench::ReplayGl(recorded);
+            velmo::test::SaveWindowPng(std::string(shot) + ".floor.png");
+            SDL_GL_SwapWindow(SDL_GL_GetCurrentWindow());
         }
     });
 }

@@ -1,16 +1,29 @@
 // The processor the real game takes per second on the screens a player sits
-// at: a level in play, the shop, the city and the main menu, each left alone
-// (no input) for a while, and a level's opening (from its first frame until
-// its board is in play: the board and the clock fill in), against a bare OpenGL window (clear and swap) kept at
-// the same frame rate for as long, in the same run.  Process time is
-// measured, so the software driver's threads count; the software driver is
-// held to 2 threads (LP_NUM_THREADS, unless set already).
-// Goals: at most 1.5x the bare window in the menu and the city, 2x in a level.
-// Counters per screen: `<screen>_cores` (processor seconds per second),
-// `<screen>_fps`, `<screen>_drawn_fps` (frames drawn; the others repeated the
-// screen and were only probed), `<screen>_patched_fps` (of the frames drawn,
-// those drawn and shown only where they changed), `<screen>_bare_cores` and
-// `<screen>_ratio`.
+// at, against a bare OpenGL window (clear and swap) that shows as many frames
+// in as many seconds.  The screens: the first level as a new player meets it
+// (from its first frame, its tutorials left standing as a player reads
+// them), the shop, the city and the main menu left alone (no input); then,
+// in a second run of the game whose player skips the tutorials, the first
+// level's opening (from its first frame until its board is in play) and
+// that level in clean play.
+// Frames shown are counted as the window gets them, whole swaps and copies
+// of a changed part alike; the bare window shows the same number, evenly
+// spread over the same wall seconds, in a process of its own started right
+// after each screen is measured (the game waits meanwhile), so game and bare
+// window alternate screen by screen.  The whole run is repeated for several
+// rounds (BENCH_SCREENS_ROUNDS, 3 unless set), each from a fresh save folder,
+// and the medians are reported.
+// Two rates: BM_Screens/60 paces the loop as a 60 Hz display does (the
+// loop's target set to 60 fps: a 17 ms period, since the loop's clock counts
+// whole milliseconds); BM_Screens/0 leaves the loop's own target (360 fps,
+// which a display that tells its refresh would lower to it).
+// Process time is measured, so the software driver's threads count; the
+// driver's threads are whatever the run has (LP_NUM_THREADS if set, else
+// Mesa's default, one a processor the process may use): the output says.
+// Goals at 60 Hz: at most 1.5x the bare window in the menu and the city, 2x
+// in a level in play.
+// Counters per screen (medians): `<screen>_cores` (processor seconds per
+// second), `<screen>_shown_fps` (frames the window got), `<screen>_ratio`.
 // Needs a display and the built package (the program stands beside it): run
 // xvfb-run -a -s '-screen 0 1024x768x24' build/game-code/bench_screens
 // (BENCH_SCREENS=menu,city measures only the screens named).
@@ -22,6 +35,7 @@
 #include "scenes/game/gamefield/game_field.h"
 #include "scenes/splash/splash_scene.h"
 #include "support/forwarding_runnable.h"
+#include "support/median.h"
 #include "support/sdl_input.h"
 #include "support/temp_folder.h"
 
@@ -37,12 +51,14 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -51,15 +67,18 @@
 namespace {
 
 // Loop seconds a screen is given to settle (opening fades, first effects),
-// then the seconds measured.  A level settles from the moment its board is
-// in play (its opening, the clock filling and the chips falling in, is
-// over) and is measured longer: the light wave sweeps its board every 12 to
-// 20 seconds and the move hint starts blinking after 6, and a player sitting
-// at the board sees both.
+// then the seconds measured.  A level in play is measured longer: the light
+// wave sweeps its board every 12 to 20 seconds and the move hint starts
+// blinking after 6, and a player sitting at the board sees both.  The first
+// level is measured from its first frame: its loading, its opening and the
+// first tutorial standing over the board.
 constexpr float settle_seconds = 3.0f;
 constexpr float measure_seconds = 5.0f;
 constexpr float level_settle_seconds = 1.0f;
 constexpr float level_measure_seconds = 25.0f;
+constexpr float first_level_seconds = 30.0f;
+// Frames the bare window draws before it is measured (its driver warms up).
+constexpr int bare_warm_frames = 10;
 
 double ProcessSeconds()
 {
@@ -73,27 +92,117 @@ double WallSeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+enum class Kind {
+    still, // settles, then measured for a while
+    first_level, // from the game's first level frame, tutorials as they come
+    opening, // from the switch until the board is in play, tutorials skipped
+    level, // a level in play, tutorials skipped
+};
+
+struct Round {
+    double seconds = 0;
+    double cores = 0;
+    double loop_fps = 0;
+    double shown_fps = 0; // frames the window got: swaps and copies
+    double patched_fps = 0; // of those, frames drawn and copied only where they changed
+    double draws = 0; // OpenGL draw calls a frame shown
+    double bare_cores = 0;
+    double ratio = 0;
+};
+
 struct Screen {
+    Screen(const char* name_, SceneId scene_, int entry_code_, Kind kind_ = Kind::still,
+           float settle_ = settle_seconds, float measure_ = measure_seconds)
+        : name(name_), scene(scene_), entry_code(entry_code_), kind(kind_), settle(settle_), measure(measure_)
+    {
+    }
     const char* name;
     SceneId scene;
     int entry_code;
-    float settle = settle_seconds;
-    float measure = measure_seconds; // the wall seconds measured, once done
-    bool opening = false; // measured from the first frame until the board is in play
-    double cores = 0;
-    double fps = 0;
-    double bare_cores = 0;
-    double drawn_fps = 0; // frames drawn, the rest repeated the screen
-    double patched_fps = 0; // of those, frames drawn only where they changed
-    unsigned long draw_calls = 0; // per drawn frame
+    Kind kind;
+    float settle;
+    float measure;
+    std::vector<Round> rounds;
 };
 
-// Skips the splash pages into the level (the developers' start), then opens
-// each screen in turn, lets it settle and measures it.
+// A bare window of the game's size, in a process of its own (this program
+// started again with BENCH_SCREENS_BARE="frames seconds"): it clears and
+// swaps `frames` times evenly over `seconds` and prints its processor seconds
+// per second.  Answers 0 when it could not run.
+double BareWindowCores(unsigned long frames, double seconds)
+{
+    if (frames == 0 || seconds <= 0)
+        return 0;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string command = "BENCH_SCREENS_BARE='" + std::to_string(frames) + " " + std::to_string(seconds) +
+                                "' '" + self + "'";
+    FILE* child = ::popen(command.c_str(), "r");
+    if (child == nullptr)
+        return 0;
+    double cores = 0;
+    if (std::fscanf(child, "bare %lf", &cores) != 1)
+        cores = 0;
+    ::pclose(child);
+    return cores;
+}
+
+int RunBareWindow(const char* request)
+{
+    unsigned long frames = 0;
+    double seconds = 0;
+    if (std::sscanf(request, "%lu %lf", &frames, &seconds) != 2 || frames == 0 || seconds <= 0)
+        return 1;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return 1;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    SDL_GLContext context = window != nullptr ? SDL_GL_CreateContext(window) : nullptr;
+    if (context == nullptr)
+        return 1;
+    SDL_GL_SetSwapInterval(0);
+    const auto frame = [window] {
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0) {
+        }
+        glClearColor(0.1f, 0.2f, 0.3f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapWindow(window);
+    };
+    for (int i = 0; i < bare_warm_frames; ++i)
+        frame();
+    const auto period = std::chrono::duration<double>(seconds / static_cast<double>(frames));
+    const double cpu = ProcessSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    for (unsigned long i = 0; i < frames; ++i) {
+        frame();
+        std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                  period * static_cast<double>(i + 1)));
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("bare %.6f\n", (ProcessSeconds() - cpu) / wall);
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}
+
+// This program started again as the bare window runs only that.
+const bool bare_child = [] {
+    if (const char* request = std::getenv("BENCH_SCREENS_BARE"))
+        std::exit(RunBareWindow(request));
+    return false;
+}();
+
+// Skips the splash pages into the first level (the developers' start), then
+// opens each screen in turn, lets it settle and measures it; each
+// measurement is followed by the bare window's.
 class ScreensRun final : public velmo::test::ForwardingRunnable {
 public:
-    ScreensRun(std::shared_ptr<CGame> game, std::vector<Screen>& screens)
-        : ForwardingRunnable(game), game_(std::move(game)), screens_(screens)
+    ScreensRun(std::shared_ptr<CGame> game, std::vector<Screen*> screens, float target_fps)
+        : ForwardingRunnable(game), game_(std::move(game)), screens_(std::move(screens)), target_fps_(target_fps)
     {
         game_->SetFirstScene(SCENE_GAME);
     }
@@ -112,24 +221,40 @@ public:
         }
         if (next_ >= screens_.size())
             return false;
-        Screen& screen = screens_[next_];
+        Screen& screen = *screens_[next_];
         if (!entered_) {
+            // The game's options may set the loop's target as they load.
+            if (target_fps_ > 0 && velmo::engine_loop->GetTargetFps() != target_fps_)
+                velmo::engine_loop->SetTargetFps(target_fps_);
+            if (screen.kind == Kind::opening || screen.kind == Kind::level)
+                SkipTutorials();
             if (game_->GetCurrentSceneId() != screen.scene)
                 game_->SwitchScene(screen.scene, screen.entry_code);
             entered_ = true;
             since_ = 0;
-            if (screen.opening)
+            if (screen.kind == Kind::opening || screen.kind == Kind::first_level)
                 Begin();
         }
-        if (screen.opening) {
-            // From the level's first frame until its board is in play.
+        switch (screen.kind) {
+        case Kind::opening:
+            SkipTutorials();
             if (InPlay())
                 End(screen);
             return ForwardingRunnable::Update(dt);
-        }
-        if (screen.scene == SCENE_GAME && !measuring_ && !InPlay()) {
-            since_ = 0;
+        case Kind::first_level:
+            since_ += dt;
+            if (since_ >= screen.measure)
+                End(screen);
             return ForwardingRunnable::Update(dt);
+        case Kind::level:
+            SkipTutorials();
+            if (!measuring_ && !InPlay()) {
+                since_ = 0;
+                return ForwardingRunnable::Update(dt);
+            }
+            break;
+        case Kind::still:
+            break;
         }
         since_ += dt;
         if (!measuring_ && since_ >= screen.settle)
@@ -140,12 +265,15 @@ public:
     }
 
 private:
-    // A level counts once its board is in play; the first level's tutorials
-    // are skipped (as a player may), so no hint stands over the board.
-    bool InPlay() const
+    static void SkipTutorials()
     {
         if (user_event_depot.exists())
             user_event_depot->SkipTutorials();
+    }
+
+    // The board is in play: the level's opening is over.
+    bool InPlay() const
+    {
         const auto* level = dynamic_cast<const CGameScene*>(game_->GetCurrentScene().get());
         return level != nullptr && level->GetState() == GAME_STATE_PLAYING && level->GetField() &&
                level->GetField()->IsIdle();
@@ -164,14 +292,27 @@ private:
 
     void End(Screen& screen)
     {
-        const double wall = WallSeconds() - wall_;
-        screen.measure = static_cast<float>(wall);
-        screen.cores = (ProcessSeconds() - cpu_) / wall;
-        screen.fps = static_cast<double>(velmo::engine_loop->GetFrame() - frame_) / wall;
+        Round round;
+        round.seconds = WallSeconds() - wall_;
+        round.cores = (ProcessSeconds() - cpu_) / round.seconds;
+        round.loop_fps = static_cast<double>(velmo::engine_loop->GetFrame() - frame_) / round.seconds;
         const unsigned long presented = Graphics()->GetPresentedFrames() - presented_;
-        screen.drawn_fps = static_cast<double>(presented) / wall;
-        screen.patched_fps = static_cast<double>(Graphics()->GetPatchedFrames() - patched_) / wall;
-        screen.draw_calls = presented != 0 ? (Graphics()->GetDrawCalls() - draws_) / presented : 0;
+        round.shown_fps = static_cast<double>(presented) / round.seconds;
+        round.patched_fps = static_cast<double>(Graphics()->GetPatchedFrames() - patched_) / round.seconds;
+        round.draws = presented != 0 ? static_cast<double>(Graphics()->GetDrawCalls() - draws_) /
+                                           static_cast<double>(presented)
+                                     : 0;
+        // The game waits while the bare window shows as many frames.
+        round.bare_cores = BareWindowCores(presented, round.seconds);
+        // The bare window took the focus (a display without a window manager
+        // gives it to the window under the pointer): the game's loop idles
+        // until its window has it again.
+        if (SDL_Window* window = SDL_GL_GetCurrentWindow()) {
+            SDL_RaiseWindow(window);
+            SDL_SetWindowInputFocus(window);
+        }
+        round.ratio = round.bare_cores > 0 ? round.cores / round.bare_cores : 0;
+        screen.rounds.push_back(round);
         measuring_ = entered_ = false;
         ++next_;
     }
@@ -184,7 +325,8 @@ private:
     }
 
     std::shared_ptr<CGame> game_;
-    std::vector<Screen>& screens_;
+    std::vector<Screen*> screens_;
+    float target_fps_;
     std::size_t next_ = 0;
     bool entered_ = false;
     bool measuring_ = false;
@@ -196,47 +338,40 @@ private:
     unsigned long presented_ = 0, patched_ = 0, draws_ = 0;
 };
 
-// Processor seconds per second of a bare window of the game's size that
-// clears and swaps `fps` times a second for `seconds`.
-double BareWindowCores(double fps, double seconds)
+// The median of one figure over a screen's rounds.
+template <class Field>
+double MedianOf(const Screen& screen, Field field)
 {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1024, 768,
-                                          SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    if (window == nullptr)
-        return 0;
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    if (context == nullptr) {
-        SDL_DestroyWindow(window);
-        return 0;
-    }
-    SDL_GL_SetSwapInterval(0);
-    const auto period = std::chrono::duration<double>(1.0 / fps);
-    const double cpu = ProcessSeconds();
-    const auto start = std::chrono::steady_clock::now();
-    auto due = start;
-    while (std::chrono::steady_clock::now() - start < std::chrono::duration<double>(seconds)) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event) != 0) {
-        }
-        glClearColor(0.1f, 0.2f, 0.3f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        SDL_GL_SwapWindow(window);
-        due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
-        std::this_thread::sleep_until(due);
-    }
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double cores = (ProcessSeconds() - cpu) / wall;
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    return cores;
+    std::vector<double> values;
+    for (const Round& round : screen.rounds)
+        values.push_back(round.*field);
+    return bench::Median(values);
 }
 
-void BM_ScreenCpu(benchmark::State& state)
+int RoundsWanted()
 {
-    ::setenv("LP_NUM_THREADS", "2", 0);
+    const char* text = std::getenv("BENCH_SCREENS_ROUNDS");
+    const int rounds = text != nullptr ? std::atoi(text) : 3;
+    return rounds > 0 ? rounds : 3;
+}
+
+// What the software driver runs on, said with the figures.
+void PrintSetting(float target_fps, int rounds)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int usable = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 0;
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    std::printf("loop target: %s; rounds: %d; processors usable: %d of %u; LP_NUM_THREADS: %s\n",
+                target_fps > 0 ? (std::to_string(static_cast<int>(target_fps)) + " fps").c_str()
+                               : "the game's own",
+                rounds, usable, std::thread::hardware_concurrency(),
+                threads != nullptr ? threads : "unset (the driver's default)");
+}
+
+void BM_Screens(benchmark::State& state)
+{
+    const auto target_fps = static_cast<float>(state.range(0));
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError("no display; run under xvfb-run -a -s '-screen 0 1024x768x24'");
@@ -244,11 +379,12 @@ void BM_ScreenCpu(benchmark::State& state)
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     std::vector<Screen> screens = {
-        {"opening", SCENE_GAME, 0, 0.0f, 0.0f, true},
-        {"level", SCENE_GAME, 0, level_settle_seconds, level_measure_seconds},
+        {"first_level", SCENE_GAME, 0, Kind::first_level, 0.0f, first_level_seconds},
         {"shop", SCENE_SHOP, 0},
         {"city", SCENE_CITY, CCityScene::ENTRY_AT_ONCE},
         {"menu", SCENE_MENU, 1},
+        {"opening", SCENE_GAME, 0, Kind::opening, 0.0f, 0.0f},
+        {"level", SCENE_GAME, 0, Kind::level, level_settle_seconds, level_measure_seconds},
     };
     // BENCH_SCREENS=menu,city measures only those.
     if (const char* only = std::getenv("BENCH_SCREENS")) {
@@ -259,42 +395,58 @@ void BM_ScreenCpu(benchmark::State& state)
                                      }),
                       screens.end());
     }
+    const int rounds = RoundsWanted();
+    PrintSetting(target_fps, rounds);
+    // Two runs of the game a round, each from a fresh save folder and its
+    // first level: a new player's (the first level with its tutorials, then
+    // the other screens) and a player's who skips the tutorials (the first
+    // level's opening, then clean play).
+    std::vector<Screen*> new_player, skipping;
+    for (Screen& screen : screens)
+        (screen.kind == Kind::opening || screen.kind == Kind::level ? skipping : new_player).push_back(&screen);
     for (auto _ : state) {
-        velmo::test::TempFolder home;
-        ::setenv("XDG_DATA_HOME", home.Path().c_str(), 1);
-        {
-            CInstanceLock lock;
-            velmo::engine::ini description;
-            std::shared_ptr<CGame> game = StartMarvanta(description, lock);
-            if (!game) {
-                state.SkipWithError("the game did not start");
+        for (int round = 0; round < rounds; ++round) {
+            for (const std::vector<Screen*>* run : {&new_player, &skipping}) {
+                if (run->empty())
+                    continue;
+                velmo::test::TempFolder home;
+                ::setenv("XDG_DATA_HOME", home.Path().c_str(), 1);
+                CInstanceLock lock;
+                velmo::engine::ini description;
+                std::shared_ptr<CGame> game = StartMarvanta(description, lock);
+                if (!game) {
+                    state.SkipWithError("the game did not start");
+                    velmo::DestroyEngine();
+                    return;
+                }
+                velmo::engine_loop->Run(std::make_shared<ScreensRun>(game, *run, target_fps));
+                game.reset();
                 velmo::DestroyEngine();
-                return;
             }
-            velmo::engine_loop->Run(std::make_shared<ScreensRun>(game, screens));
-            game.reset();
-            velmo::DestroyEngine();
         }
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
-        for (Screen& screen : screens)
-            screen.bare_cores = screen.fps > 0 ? BareWindowCores(screen.fps, screen.measure) : 0;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
-    std::printf("screen   seconds  cores   fps  drawn fps  patched fps  draws/frame  bare cores  ratio\n");
+    std::printf("medians of %d rounds\n", rounds);
+    std::printf("screen       seconds  cores  loop fps  shown fps  patched fps  draws/shown  bare cores  ratio  "
+                "(ratio each round)\n");
     for (const Screen& screen : screens) {
-        const double ratio = screen.bare_cores > 0 ? screen.cores / screen.bare_cores : 0;
         const std::string name = screen.name;
-        state.counters[name + "_cores"] = screen.cores;
-        state.counters[name + "_fps"] = screen.fps;
-        state.counters[name + "_bare_cores"] = screen.bare_cores;
+        const double ratio = MedianOf(screen, &Round::ratio);
+        state.counters[name + "_cores"] = MedianOf(screen, &Round::cores);
+        state.counters[name + "_shown_fps"] = MedianOf(screen, &Round::shown_fps);
         state.counters[name + "_ratio"] = ratio;
-        state.counters[name + "_drawn_fps"] = screen.drawn_fps;
-        state.counters[name + "_patched_fps"] = screen.patched_fps;
-        std::printf("%-8s %7.1f %6.3f %6.1f %9.1f %12.1f %12lu %11.3f %6.2f\n", screen.name, screen.measure,
-                    screen.cores, screen.fps,
-                    screen.drawn_fps, screen.patched_fps, screen.draw_calls, screen.bare_cores, ratio);
+        std::string each;
+        for (const Round& round : screen.rounds) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%s%.2f", each.empty() ? "" : " ", round.ratio);
+            each += text;
+        }
+        std::printf("%-12s %7.1f %6.3f %9.1f %10.1f %12.1f %12.1f %11.3f %6.2f  (%s)\n", screen.name,
+                    MedianOf(screen, &Round::seconds), MedianOf(screen, &Round::cores),
+                    MedianOf(screen, &Round::loop_fps), MedianOf(screen, &Round::shown_fps),
+                    MedianOf(screen, &Round::patched_fps), MedianOf(screen, &Round::draws),
+                    MedianOf(screen, &Round::bare_cores), ratio, each.c_str());
     }
 }
-BENCHMARK(BM_ScreenCpu)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_Screens)->Arg(60)->Arg(0)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 } // namespace

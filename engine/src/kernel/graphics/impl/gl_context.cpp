@@ -41,6 +41,11 @@ struct SubBufferCopy {
     Pointer (*current_display)() = nullptr;
     unsigned long (*current_drawable)() = nullptr;
     void (*copy)(Pointer display, unsigned long drawable, int x, int y, int width, int height) = nullptr;
+    // GLX_SGI_video_sync, where the display tells its refresh: a copy waits
+    // for the next retrace, as a swap does, instead of being paced by the
+    // run loop's sleep alone.
+    int (*get_retrace)(unsigned* count) = nullptr;
+    int (*wait_retrace)(int divisor, int remainder, unsigned* count) = nullptr;
 };
 
 SubBufferCopy ResolveSubBufferCopy()
@@ -72,7 +77,20 @@ SubBufferCopy ResolveSubBufferCopy()
     found.copy = reinterpret_cast<void (*)(Pointer, unsigned long, int, int, int, int)>(
         SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
     if (found.current_drawable == nullptr || found.copy == nullptr)
-        found = SubBufferCopy();
+        return SubBufferCopy();
+    SDL_DisplayMode mode{};
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    const bool tells_refresh =
+        window != nullptr && SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0;
+    if (tells_refresh && NamesExtension(names, "GLX_SGI_video_sync")) {
+        found.get_retrace = reinterpret_cast<int (*)(unsigned*)>(SDL_GL_GetProcAddress("glXGetVideoSyncSGI"));
+        found.wait_retrace =
+            reinterpret_cast<int (*)(int, int, unsigned*)>(SDL_GL_GetProcAddress("glXWaitVideoSyncSGI"));
+        if (found.get_retrace == nullptr || found.wait_retrace == nullptr) {
+            found.get_retrace = nullptr;
+            found.wait_retrace = nullptr;
+        }
+    }
     return found;
 }
 
@@ -138,8 +156,12 @@ bool ShowPart(int x, int y, int width, int height)
     const unsigned long drawable = found.current_drawable();
     if (display == nullptr || drawable == 0)
         return false;
-    if (width > 0 && height > 0)
+    if (width > 0 && height > 0) {
+        unsigned count = 0;
+        if (found.wait_retrace != nullptr && found.get_retrace(&count) == 0)
+            found.wait_retrace(2, static_cast<int>((count + 1) % 2), &count);
         found.copy(display, drawable, x, y, width, height);
+    }
     return true;
 }
 

@@ -18,7 +18,10 @@ void FlushGlContext(SDL_Window* window);
 // Showing a part of the back buffer without swapping (GLX_MESA_copy_sub_buffer):
 // the back buffer keeps what was drawn.  Whether the window can, and the
 // copy of the part (x, y from the bottom left, in pixels); false when it
-// cannot.  It flushes drawing first and does not wait for the display.
+// cannot.  It flushes drawing first.  Where the display tells its refresh
+// and the driver has GLX_SGI_video_sync, the copy waits for the next
+// retrace, as a swap with its interval does; elsewhere (a virtual display,
+// which tells none) it is paced by the run loop alone.
 bool CanShowPart();
 bool ShowPart(int x, int y, int width, int height);
 

@@ -243,7 +243,7 @@ void COglGraphics::Flush(bool final)
     batch_vertices_->Unlock();
     if (batch_count_ != 0) {
         const auto* base = reinterpret_cast<const char*>(batch_base_);
-        const auto count = static_cast<GLsizei>(batch_count_);
+        auto count = static_cast<GLsizei>(batch_count_);
         // Bound for this draw only: raw OpenGL drawing between engine calls
         // keeps meeting the fixed-function pipeline.
         GLuint program = 0;
@@ -261,13 +261,15 @@ void COglGraphics::Flush(bool final)
             setting = Mix(setting, *screen_transform_);
             if (batch_kind_ == kQuads) {
                 KeepQuadBatch(setting, batch_base_, batch_cursor_);
+                if (patching_ && !probing_)
+                    count = static_cast<GLsizei>(KeepQuadsInPatch());
             } else {
                 std::uint64_t key = Mix(setting, count);
                 key = MixBytes(key, base, static_cast<std::size_t>(batch_cursor_ - batch_base_) * sizeof(Vertex));
                 KeepBatch({key, BoxOf(batch_base_, batch_cursor_, CurrentVertexMap())});
             }
         }
-        if (!probing_)
+        if (!probing_ && count != 0)
             DrawBatch(base, count, program);
         batch_count_ = 0;
         batch_opaque_white_ = true;
@@ -277,6 +279,24 @@ void COglGraphics::Flush(bool final)
     } else {
         batch_base_ = batch_cursor_ = static_cast<Vertex*>(batch_vertices_->Lock(0));
     }
+}
+
+std::uint32_t COglGraphics::KeepQuadsInPatch()
+{
+    // A quad that reaches no pixel of the patch changes nothing the scissor
+    // lets through; the driver would still set it up and bin it.  The quads
+    // kept move to the front of the batch, in their order (the batch was
+    // kept whole for the frame's comparison already).
+    const DrawnBatch& batch = scene_batches_.batches.back();
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < batch.parts; ++i) {
+        if (Clip(scene_batches_.parts[batch.first_part + i].box, patch_).Empty())
+            continue;
+        if (kept != i)
+            std::copy_n(batch_base_ + 4 * i, 4, batch_base_ + 4 * kept);
+        ++kept;
+    }
+    return kept;
 }
 
 void COglGraphics::LeaveVertexArrayMode()

@@ -196,6 +196,9 @@ private:
             Flush(false);
     }
     void LeaveVertexArrayMode();
+    // While a frame is patched: moves the last kept quad batch's quads that
+    // reach the patch to its front; answers how many.
+    std::uint32_t KeepQuadsInPatch();
     void SetBatchKind(int kind);
     void UseStateOf(unsigned long state);
     void UseTexture(const core::dynamic_interface<ITexture>& texture);
