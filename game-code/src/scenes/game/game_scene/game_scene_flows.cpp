@@ -189,12 +189,14 @@ void CGameScene::CloseToPlay(velmo::AWidget* dialog)
     case 0:
         dialog->Close();
         field_->Show();
+        field_->ShowChips();
         OpenPanels();
         Undim();
         Advance(1);
         break;
     default:
-        if (DimBusy() || Closing(dialog) || BoardOrPanelOpening())
+        // Play goes on once the chips are back: the clock runs with them.
+        if (DimBusy() || Closing(dialog) || BoardOrPanelOpening() || field_->AreChipsHidden())
             return;
         EndFlowTo(GAME_STATE_PLAYING);
         break;
@@ -593,14 +595,17 @@ void CGameScene::FlowLevelIntro()
 }
 
 // The board and the panels step aside, dimmed, for a dialog over play.
+// The dialog opens over the level as it stands: the panels stay, the board
+// keeps its frame and tiles and only its chips fade away (a hidden board
+// stands still), so the player sees where they are while the stopped clock
+// gives no time to study the next move.
 void CGameScene::OpenOverPlay(velmo::AWidget* dialog, int state)
 {
     switch (flow_.stage) {
     case 0:
         ClearBoardEffects();
         dialog->Open();
-        field_->Hide();
-        ClosePanels();
+        field_->HideChips();
         Dim();
         Advance(1);
         break;
