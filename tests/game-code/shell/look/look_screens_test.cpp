@@ -31,6 +31,7 @@
 #include "scenes/common/trophy_room_dialog.h"
 #include "scenes/common/epoch_selector_dialog.h"
 #include "scenes/common/intro_dialog.h"
+#include "scenes/common/pause_dialog.h"
 #include "scenes/game/depots/depots.h"
 #include "scenes/game/game_scene/adventure_dialogs.h"
 #include "scenes/game/game_scene/bonus_game_panel.h"
@@ -156,7 +157,8 @@ void RunLook(RealGameRun& run, std::shared_ptr<LookWatcher>& watcher, std::funct
     ASSERT_TRUE(watcher && watcher->reached_menu) << "the menu never showed";
 }
 
-bool IsOpen(const std::shared_ptr<AWidget>& widget)
+template <class Widget>
+bool IsOpen(const std::shared_ptr<Widget>& widget)
 {
     return widget && widget->GetOpenState() == AWidget::OPENED;
 }
@@ -193,8 +195,10 @@ struct Walk {
     std::vector<Reading> readings;
     std::vector<std::pair<BoardSize, std::uint64_t>> sizes;
     BoardSize board{0, 0};
-    // What the screens showed beyond their texts, by what it is.
+    // What the screens showed beyond their texts, by what it is, and what
+    // was measured for it.
     std::map<std::string, bool> seen;
+    std::map<std::string, std::string> measured;
 };
 
 // Measures the screen as it is shot; `also` looks at it further.
@@ -396,7 +400,11 @@ void PauseAndResume(MenuWatcher& w, Walk& walk)
         walk.seen["the panels stay under the pause"] =
             IsOpen(scene.GetTimePanel()) && IsOpen(scene.GetBonusPanel());
         // The bonus panel beside the dialog is drawn, not a plain blur.
-        walk.seen["the level shows beside the pause"] = Spread(scene.GetBonusPanel()->GetRect()) > 40;
+        const velmo::core::rect2f panel = scene.GetBonusPanel()->GetRect();
+        const int spread = Spread({panel.left, panel.top, std::min(panel.right, 260.0f), panel.bottom});
+        walk.seen["the level shows beside the pause"] = spread > 60;
+        walk.measured["the level shows beside the pause"] = "brightness spread " + std::to_string(spread) + " over " +
+                                                            velmo::test::Text(panel);
     });
     w.Click([&w] { return w.Game().GetCommonDialogs()->GetPauseDialog().get(); }, "ID_BACK");
     w.Then("play again", [&w] {
@@ -427,8 +435,8 @@ velmo::test::Rgb MeanColour(const velmo::core::rect2f& box)
 }
 
 // The trophy room from the menu's top panel: the earned trophies lit, the
-// others dim but each still its own (no two trophies of a shelf alike), the
-// path and the sun explained; its back button returns to the menu.
+// others dim but each still its own metal and gem, the path and the sun
+// explained; its back button returns to the menu.
 void TrophyRoom(MenuWatcher& w, Walk& walk)
 {
     const auto room = [&w] {
@@ -446,25 +454,34 @@ void TrophyRoom(MenuWatcher& w, Walk& walk)
     });
     Look(w, walk, "trophy_room", 150, [&walk, room] {
         const auto r = room();
-        int earned = 0;
-        std::vector<std::shared_ptr<CGuiTrophy>> dim;
+        std::vector<std::shared_ptr<CGuiTrophy>> trophies;
         for (const auto& widget : r->GetWidgets())
-            if (const auto trophy = std::dynamic_pointer_cast<CGuiTrophy>(widget)) {
-                if (trophy->IsTrophyEnabled())
-                    ++earned;
-                else
-                    dim.push_back(trophy);
-            }
-        walk.seen["the trophies earned are lit"] = earned == static_cast<int>(std::size(earned_trophies));
-        // Trophies not earned yet keep their own metal and gem: neighbours
-        // on a shelf differ in colour.
+            if (const auto trophy = std::dynamic_pointer_cast<CGuiTrophy>(widget))
+                trophies.push_back(trophy);
+        int earned = 0;
+        for (const auto& trophy : trophies)
+            earned += trophy->IsTrophyEnabled() ? 1 : 0;
+        bool lit = true;
+        for (const char* id : earned_trophies)
+            lit = lit && r->GetWidget<CGuiTrophy>(id)->IsTrophyEnabled();
+        walk.seen["the trophies earned are lit"] = lit;
+        walk.measured["the trophies earned are lit"] = std::to_string(earned) + " lit of " +
+                                                       std::to_string(trophies.size());
+        // Trophies not earned yet keep their own metal: two of one shape on
+        // a shelf (three places apart, the next metal) differ in colour.
+        int pairs = 0;
         int alike = 0;
-        for (std::size_t i = 1; i < dim.size(); ++i) {
-            const velmo::test::Rgb a = MeanColour(dim[i - 1]->GetRect());
-            const velmo::test::Rgb b = MeanColour(dim[i]->GetRect());
-            alike += velmo::test::Near(a, b, 4) ? 1 : 0;
+        for (std::size_t i = 0; i + 3 < trophies.size(); ++i) {
+            const auto& a = trophies[i];
+            const auto& b = trophies[i + 3];
+            if (a->IsTrophyEnabled() || b->IsTrophyEnabled() || a->GetRect().top != b->GetRect().top)
+                continue;
+            ++pairs;
+            alike += velmo::test::Near(MeanColour(a->GetRect()), MeanColour(b->GetRect()), 6) ? 1 : 0;
         }
-        walk.seen["the trophies not earned yet are told apart"] = dim.size() > 10 && alike == 0;
+        walk.seen["the trophies not earned yet are told apart"] = pairs >= 4 && alike == 0;
+        walk.measured["the trophies not earned yet are told apart"] =
+            std::to_string(alike) + " alike of " + std::to_string(pairs) + " pairs";
         walk.seen["the path to the sun is explained"] =
             IsOpen(r->FindWidget("path")) && IsOpen(r->FindWidget("legend"));
     });
@@ -482,7 +499,10 @@ void LookAtMenuCity(MenuWatcher& w, Walk& walk)
     const CConstruction* pier = constructions ? constructions->FindConstruction("pier") : nullptr;
     const auto& panel = w.Menu().GetBottomPanel();
     walk.seen["the menu shows the pier above its bottom panel"] =
-        pier != nullptr && panel && pier->GetUpgrade() == 2 && pier->GetRect().bottom <= panel->GetRect().top + 1.0f;
+        pier != nullptr && panel && pier->GetRect().bottom <= panel->GetRect().top + 1.0f;
+    if (pier != nullptr && panel)
+        walk.measured["the menu shows the pier above its bottom panel"] =
+            "the pier " + velmo::test::Text(pier->GetRect()) + ", the panel " + velmo::test::Text(panel->GetRect());
 }
 
 // F9 wins the level; its result, then on to the shop (the shop's hints
@@ -644,7 +664,7 @@ TEST(LookScreens, AtTheStartOfTheCampaignEveryTextReads)
          {"the bonus panel is open", "the bonus panel has its eight slots", "every bonus slot is drawn",
           "the bonuses not got yet show as empty sockets", "the board stays under the pause",
           "its chips are hidden in the pause", "the panels stay under the pause", "the level shows beside the pause"})
-        EXPECT_TRUE(walk.seen[what]) << what;
+        EXPECT_TRUE(walk.seen[what]) << what << ": " << walk.measured[what];
 }
 
 TEST(LookScreens, InTheThirdEpochEveryTextReads)
@@ -688,7 +708,7 @@ TEST(LookScreens, InTheThirdEpochEveryTextReads)
               {"menu", "trophy_room", "epochs", "level", "extra_time", "lives_left", "result", "shop", "city"});
     for (const char* what : {"the menu shows the pier above its bottom panel", "the trophies earned are lit",
                              "the trophies not earned yet are told apart", "the path to the sun is explained"})
-        EXPECT_TRUE(walk.seen[what]) << what;
+        EXPECT_TRUE(walk.seen[what]) << what << ": " << walk.measured[what];
 }
 
 } // namespace

@@ -372,7 +372,9 @@ void CGameScene::DoUseKeys()
 
 bool CGameScene::ProcessMouse(float dt)
 {
-    if (field_->AreChipsHidden())
+    // Hidden chips take no clicks; a dialog over them (the pause, the help)
+    // takes its own.
+    if (field_->AreChipsHidden() && GetModalWidget() == nullptr)
         return true;
     if (field_->GetHeldBonus() != -1 && velmo::kernel_mouse.is_available()) {
         velmo::IMouse& mouse = *velmo::kernel_mouse;
