@@ -400,7 +400,7 @@ void PauseAndResume(MenuWatcher& w, Walk& walk)
         walk.seen["the panels stay under the pause"] =
             IsOpen(scene.GetTimePanel()) && IsOpen(scene.GetBonusPanel());
         // The bonus panel beside the dialog is drawn, not a plain blur.
-        const velmo::core::rect2f panel = scene.GetBonusPanel()->GetRect();
+        const velmo::core::rect2f panel = scene.GetBonusPanel()->GetWidget("frame")->GetRect();
         const int spread = Spread({panel.left, panel.top, std::min(panel.right, 260.0f), panel.bottom});
         walk.seen["the level shows beside the pause"] = spread > 60;
         walk.measured["the level shows beside the pause"] = "brightness spread " + std::to_string(spread) + " over " +
@@ -498,11 +498,12 @@ void LookAtMenuCity(MenuWatcher& w, Walk& walk)
     const auto& constructions = city ? city->GetConstructions() : nullptr;
     const CConstruction* pier = constructions ? constructions->FindConstruction("pier") : nullptr;
     const auto& panel = w.Menu().GetBottomPanel();
+    const auto plate = panel ? panel->FindWidget("back") : nullptr;
     walk.seen["the menu shows the pier above its bottom panel"] =
-        pier != nullptr && panel && pier->GetRect().bottom <= panel->GetRect().top + 1.0f;
-    if (pier != nullptr && panel)
+        pier != nullptr && plate && pier->GetRect().bottom <= plate->GetRect().top + 1.0f;
+    if (pier != nullptr && plate)
         walk.measured["the menu shows the pier above its bottom panel"] =
-            "the pier " + velmo::test::Text(pier->GetRect()) + ", the panel " + velmo::test::Text(panel->GetRect());
+            "the pier " + velmo::test::Text(pier->GetRect()) + ", the panel " + velmo::test::Text(plate->GetRect());
 }
 
 // F9 wins the level; its result, then on to the shop (the shop's hints

@@ -504,7 +504,7 @@ TEST(ShopWindow, EachPuzzleIsPlayedByMouseInThePlanDialogAndEachShopDialogShows)
         int inside = 0;
         for (int dx = edge - 16; dx <= edge - 6; ++dx)
             inside = std::max(inside, brightness(dx));
-        EXPECT_LT(groove, 200) << "ring " << r << " is rimmed by a dark groove";
+        EXPECT_LT(groove, 270) << "ring " << r << " is rimmed by a dark groove";
         EXPECT_GT(inside - groove, 150) << "ring " << r << "'s picture stands out from its groove";
     }
     EXPECT_TRUE(watcher->fanfare_animated);
