@@ -667,11 +667,14 @@ void CGameScene::FlowQuitToMenu()
     switch (flow_.stage) {
     case 0:
         common_dialogs_->GetPauseDialog()->Close();
+        // The panels stood under the pause; the shared top panel must not go
+        // on into the menu.
+        ClosePanels();
         Blacken();
         Advance(1);
         break;
     default:
-        if (BlackBusy() || Closing(common_dialogs_->GetPauseDialog().get()))
+        if (BlackBusy() || Closing(common_dialogs_->GetPauseDialog().get()) || AnyPanelClosing())
             return;
         EndFlowTo(GAME_STATE_PLAYING);
         FinishScene(RESULT_MENU);
