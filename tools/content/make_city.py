@@ -37,6 +37,8 @@ BUILD_SOUND = 'city_build'
 # The puzzles' pictures and the jigsaw's square pieces cut from them.
 PUZZLE = (420, 280)
 JIGSAW_PIECE = 140
+# The circles' rings are drawn this many times their size.
+RING_SS = 4
 SPARKLE_SOUND = 'city_sparkle'
 
 # Where each construction's ground origin stands in the world.
@@ -88,25 +90,58 @@ def sepia(picture):
 
 
 def rings(picture, count):
-    """The faded picture's concentric rings around its centre, largest
-    first, each in a square as wide as the picture is high, with a thin dark
-    edge so the rings read apart while they turn."""
+    """The picture's concentric rings around its centre, largest first, each
+    in a square as wide as the picture is high.  They are cut from the
+    picture in colour with its contrast raised (sky above, sea below, the
+    building between: what to line up reads at a glance), each rimmed by a
+    dark groove with a light lip, so the rings read apart while they turn,
+    and each carries a gold pointer at its top: home is where the pointers
+    stand in one line.  The rim is the same all round, so a turned ring
+    shows no light from a wrong side.  Drawn at four times the size and
+    scaled down."""
     if count == 0:
         return []
     size = PUZZLE[1]
     left = (PUZZLE[0] - size) // 2
-    square = numpy.asarray(picture, dtype=numpy.float64)[:, left:left + size].copy()
-    yy, xx = numpy.mgrid[0:size, 0:size] + 0.5
+    big = size * RING_SS
+    square = picture.convert('RGBA').crop((left, 0, left + size, size)).resize((big, big), Image.BICUBIC)
+    square = numpy.asarray(square, dtype=numpy.float64).copy()
+    rgb = square[..., :3]
+    mean = rgb.mean(axis=(0, 1))
+    square[..., :3] = numpy.clip((rgb - mean) * 1.25 + mean * 1.02, 0, 255)
+    yy, xx = (numpy.mgrid[0:big, 0:big] + 0.5) / RING_SS
     distance = numpy.hypot(xx - size / 2.0, yy - size / 2.0)
     step = size / 2.0 / count
+    groove = numpy.array([24.0, 30.0, 44.0])
+    lip = numpy.array([250.0, 226.0, 150.0])
     out = []
     for index in range(count):
         outer, inner = size / 2.0 - index * step, size / 2.0 - (index + 1) * step
         ring = square.copy()
-        ring[..., 3] = 255.0 * numpy.clip(outer - distance, 0, 1) * numpy.clip(distance - inner + 1, 0, 1)
-        edge = (numpy.abs(distance - outer) < 1.5) | ((numpy.abs(distance - inner) < 1.5) & (inner > 1))
-        ring[..., :3][edge] *= 0.55
-        out.append(Image.fromarray(ring.astype(numpy.uint8), 'RGBA'))
+        depth = outer - distance
+        alpha = numpy.clip(depth * RING_SS, 0, 1) * numpy.clip((distance - inner + 1.0) * RING_SS, 0, 1)
+        dark = numpy.clip(1.0 - numpy.abs(depth - 1.4) / 1.6, 0, 1)
+        light = numpy.clip(1.0 - numpy.abs(depth - 3.4) / 0.8, 0, 1) * 0.85
+        shade = numpy.clip(1.0 - numpy.abs(depth - 5.5) / 2.5, 0, 1) * 0.25
+        ring[..., :3] *= (1.0 - shade)[..., None]
+        ring[..., :3] = ring[..., :3] * (1.0 - light[..., None]) + lip * light[..., None]
+        ring[..., :3] = ring[..., :3] * (1.0 - dark[..., None]) + groove * dark[..., None]
+        # The pointer: a gold wedge hanging from the ring's top edge.
+        cx, top = size / 2.0, size / 2.0 - outer + 2.5
+        height = min(step * 0.55, 14.0)
+        half = height * 0.55
+        down = yy - top
+        wedge = numpy.minimum(numpy.minimum(down, height - down) * RING_SS,
+                              (half * (1.0 - down / height) - numpy.abs(xx - cx)) * RING_SS)
+        cover = numpy.clip(wedge + 0.5, 0, 1)
+        rim = numpy.clip(wedge + 0.5 + 1.2 * RING_SS, 0, 1)
+        ring[..., :3] = ring[..., :3] * (1.0 - rim[..., None]) + groove * rim[..., None]
+        metal = numpy.clip(1.0 - down / height, 0, 1)[..., None]
+        gold = numpy.array([255.0, 236.0, 160.0]) * metal + numpy.array([196.0, 132.0, 40.0]) * (1.0 - metal)
+        ring[..., :3] = ring[..., :3] * (1.0 - cover[..., None]) + gold * cover[..., None]
+        ring[..., 3] = 255.0 * alpha
+        image = Image.fromarray(numpy.clip(ring + 0.5, 0, 255).astype(numpy.uint8), 'RGBA')
+        out.append(image.resize((size, size), Image.LANCZOS))
     return out
 
 
@@ -124,7 +159,7 @@ def puzzle_pictures(outputs, puzzles):
         sheet.paste(colour, (0, PUZZLE[1]))
         circles = puzzle.findall('Circles/Item')
         ring_cells = []
-        for index, ring in enumerate(rings(faded, len(circles))):
+        for index, ring in enumerate(rings(colour, len(circles))):
             at = (PUZZLE[0] + (index % 2) * PUZZLE[1], (index // 2) * PUZZLE[1])
             sheet.paste(ring, at)
             ring_cells.append((circles[index].get('sprite'), at + (PUZZLE[1], PUZZLE[1])))

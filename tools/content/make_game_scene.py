@@ -122,17 +122,23 @@ def slot():
 
 
 def empty_slot(name):
-    """A slot whose bonus the player has not got yet: the same well, its
-    gold rim dulled, with the bonus's emblem pressed faintly into its floor,
-    so the panel shows what each slot will hold."""
+    """A slot whose bonus the player has not got yet: no raised frame, only
+    a shallow, see-through socket ringed by a dashed line, with the bonus's
+    emblem traced faintly in its floor, so the panel shows what each slot
+    will hold while plainly holding nothing yet (a column of such sockets
+    reads as places to fill, not as a wall of grey tiles)."""
     c = Canvas(SLOT, SLOT)
-    outer = rrect(c, 2, 2, SLOT - 2, SLOT - 2, 14)
-    drop_shadow(c, outer, 1.5, 2.5, 2.0, 0.5)
-    c.paint(cover(outer), lit(c, vertical(c, 2, SLOT - 2, [(0, SLATE_LIGHT), (1, SLATE_DARK)]), outer, 2.0))
-    well = rrect(c, 6, 6, SLOT - 6, SLOT - 6, 10)
-    c.paint(cover(well), vertical(c, 6, SLOT - 6, [(0, (8, 16, 30)), (1, (20, 36, 52))]))
+    socket = rrect(c, 7, 7, SLOT - 7, SLOT - 7, 12)
+    c.paint(cover(socket) * 0.42, vertical(c, 7, SLOT - 7, [(0, (4, 10, 20)), (1, (14, 28, 44))]))
+    # Inner shadow along the top and left: a hollow, lit from the top left.
+    c.paint(cover(socket) * numpy.clip(1.0 - (-socket) / 5.0, 0, 1) * 0.35 *
+            numpy.clip((SLOT - c.x - c.y) / SLOT, 0, 1), (0, 0, 0))
+    angle = numpy.arctan2(c.y - SLOT / 2.0, c.x - SLOT / 2.0)
+    dashes = numpy.clip(numpy.sin(angle * 16.0) * 3.0 + 0.8, 0, 1)
+    c.paint(cover(numpy.abs(socket) - 1.1) * dashes * 0.75, (150, 128, 88))
     shape = emblem_at(c, name, (SLOT - make_field.CHIP) / 2.0)
-    c.paint(cover(shape) * 0.55, lit(c, vertical(c, 20, 68, [(0, (84, 100, 120)), (1, (40, 52, 68))]), shape, 1.5))
+    c.paint(cover(numpy.abs(shape) - 0.9) * 0.5, (150, 168, 186))
+    c.paint(cover(shape) * 0.12, (150, 168, 186))
     return c
 
 

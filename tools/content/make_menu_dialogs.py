@@ -10,7 +10,11 @@ make_common_dialogs.py):
   ring, a little larger than the button;
 - the extras menu's icons on teal discs: a gem (the bonus levels), a lamp
   (tips and tricks), an open book (the developer diary), a framed picture
-  (the wallpapers) and a note (the soundtracks).
+  (the wallpapers) and a note (the soundtracks);
+- a picture for each page of the developer diary, under its text, on its
+  own texture (Textures/Gui/diary.png): the fishing huts on the coast, the
+  seven gems side by side, the lighthouse drawn from its shapes, a board
+  of gems and the monument of the finished city, each in a gold frame.
 
     make_menu_dialogs.py --content DIR --out DIR [--stamp FILE] [--depfile FILE]
 
@@ -19,15 +23,20 @@ are drawn.  Same bytes on every run.
 """
 
 import numpy
+from PIL import Image
 
+import city_art
 import content_files
-from make_common_dialogs import gem, padlock
+from make_common_dialogs import GEMS, gem, padlock
 from make_controls import (BODIES, GOLD_DARK, GOLD_LIGHT, NIGHT, PARCH, PARCH_DARK, PARCH_LIGHT, SLATE, SLATE_DARK,
                            SLATE_LIGHT, Canvas, capsule, check_script, circle, cover, draw_layout,
                            drop_shadow, gold, layout_sprites, lit, polygon, ring, rrect, vertical)
 
 MENU_FILE = 'Textures/Gui/menu_dialogs.png'
 MENU_SIZE = (512, 128)
+DIARY_FILE = 'Textures/Gui/diary.png'
+DIARY_SIZE = (512, 1024)
+DIARY_PICTURE = (400, 184)
 LOCK_W, LOCK_H = 208, 56
 BACK = 64
 ICON = 48
@@ -120,6 +129,83 @@ def symbol_note(c, cx, cy):
     gold(c, shape, cy - 13, cy + 13, bevel=1.2)
 
 
+class Framed:
+    """A diary picture (a Pillow picture of DIARY_PICTURE) in a thin gold
+    frame, as the layouts paste it."""
+
+    def __init__(self, picture):
+        self.w, self.h = DIARY_PICTURE
+        self.picture = picture
+
+    def pixels(self):
+        w, h = DIARY_PICTURE
+        c = Canvas(w, h)
+        outer = rrect(c, 1, 1, w - 1, h - 1, 6)
+        inner = rrect(c, 5, 5, w - 5, h - 5, 3)
+        drop_shadow(c, outer, 1.5, 2.5, 2.0, 0.5)
+        gold(c, ring(outer, inner), 1, h - 1, bevel=1.2)
+        # The rim alone, for its edge over the picture (the shadow lies under it).
+        rim_only = Canvas(w, h)
+        gold(rim_only, ring(outer, inner), 1, h - 1, bevel=1.2)
+        rim_alpha = rim_only.pixels()[..., 3:4].astype(float) / 255.0
+        frame = c.pixels().astype(float)
+        inside = numpy.asarray(self.picture.convert('RGBA').resize((w - 10, h - 10), Image.LANCZOS), dtype=float)
+        out = frame.copy()
+        # The picture under the frame's inner edge, opaque.
+        rim = rim_alpha[5:h - 5, 5:w - 5]
+        out[5:h - 5, 5:w - 5, :3] = inside[..., :3] * (1.0 - rim) + frame[5:h - 5, 5:w - 5, :3] * rim
+        out[5:h - 5, 5:w - 5, 3] = 255.0
+        out = numpy.clip(out + 0.5, 0, 255).astype(numpy.uint8)
+        return out
+
+
+def landscape(name):
+    return lambda: Framed(city_art.construction_in_landscape(name, (DIARY_PICTURE[0] - 10, DIARY_PICTURE[1] - 10)))
+
+
+def gems_row():
+    """The seven gems side by side on a night-blue cloth, each its own
+    colour and shape."""
+    w, h = DIARY_PICTURE
+    c = Canvas(w, h)
+    c.paint(cover(rrect(c, 0, 0, w, h, 1)), vertical(c, 0, h, [(0, (22, 44, 74)), (1, NIGHT)]))
+    kinds = list(GEMS)
+    step = (w - 40) / len(kinds)
+    for i, kind in enumerate(kinds):
+        gem(c, kind, 20 + step * (i + 0.5), h / 2, 21)
+    return Framed(Image.fromarray(c.pixels(), 'RGBA'))
+
+
+# A board with no three alike in a line, as a level starts.
+BOARD = ((0, 5, 3, 1, 6, 4, 2, 0, 5), (3, 2, 1, 0, 6, 5, 4, 3, 2), (6, 4, 0, 2, 3, 1, 6, 5, 0),
+         (2, 3, 4, 5, 0, 6, 1, 2, 4))
+
+
+def gems_board():
+    """A board of gems in rows of cells, as a level starts."""
+    w, h = DIARY_PICTURE
+    c = Canvas(w, h)
+    c.paint(cover(rrect(c, 0, 0, w, h, 1)), vertical(c, 0, h, [(0, (16, 34, 58)), (1, NIGHT)]))
+    kinds = list(GEMS)
+    cell = 40
+    columns, rows = 9, 4
+    x0, y0 = (w - columns * cell) / 2, (h - rows * cell) / 2
+    for row in range(rows):
+        for column in range(columns):
+            x, y = x0 + column * cell, y0 + row * cell
+            if (row + column) % 2 == 0:
+                c.paint(cover(rrect(c, x + 1, y + 1, x + cell - 1, y + cell - 1, 4)) * 0.35, (40, 70, 100))
+            gem(c, kinds[BOARD[row][column]], x + cell / 2, y + cell / 2, 14)
+    return Framed(Image.fromarray(c.pixels(), 'RGBA'))
+
+
+def diary_layout():
+    pictures = [landscape('net_sheds'), gems_row, landscape('lighthouse'), gems_board,
+                landscape('marvanta_monument')]
+    return [('diary_picture_%d' % (i + 1), (0, i * (DIARY_PICTURE[1] + 8)) + DIARY_PICTURE, draw)
+            for i, draw in enumerate(pictures)]
+
+
 def menu_layout():
     icons = [('play', symbol_gem), ('tips', symbol_lamp), ('diary', symbol_book), ('wallpapers', symbol_picture),
              ('soundtracks', symbol_note)]
@@ -137,6 +223,9 @@ def main(argv):
     layout = menu_layout()
     check_script(content, layout_sprites(layout, MENU_SIZE, MENU_FILE), MENU_FILE)
     content_files.save_png(outputs.path(MENU_FILE), draw_layout(layout, MENU_SIZE))
+    diary = diary_layout()
+    check_script(content, layout_sprites(diary, DIARY_SIZE, DIARY_FILE), DIARY_FILE)
+    content_files.save_png(outputs.path(DIARY_FILE), draw_layout(diary, DIARY_SIZE))
     outputs.finish(content.read)
 
 

@@ -4,8 +4,10 @@ epoch medallions of make_common_dialogs.py:
 
 - one trophy per trophy id of Settings/user_events.xml, earned and not
   earned: a cup, a medal or a star on a plinth, in gold, silver or bronze,
-  holding one of the seven gems, so no two look alike.  The not-earned one
-  is the same object in dull slate.  Each shape has a highlight (earned and
+  holding one of the seven gems, so no two look alike.  An earned one
+  shines in a warm halo; the not-earned one is the same object, its metal
+  and gem kept but dimmed and dulled, so the shelves still tell the
+  trophies apart and a glance tells earned from not yet.  Each shape has a highlight (earned and
   not earned) whose opaque texels cover the whole object: they are the
   trophy's shape for the mouse.
 - the beam segments that light up one per earned trophy, the sun (lit and
@@ -28,10 +30,9 @@ import numpy
 
 import content_files
 from make_common_dialogs import EPOCH, GEMS, epoch_scene, gem_shape
-from make_controls import (GOLD, GOLD_DARK, GOLD_LIGHT, NAVY, NIGHT, SLATE, SLATE_DARK, SLATE_LIGHT, TEAL,
-                           TEAL_DARK, TEAL_LIGHT, Canvas, blur, capsule, check_script, circle, cover, draw_layout,
-                           drop_shadow, layout_sprites, lit, polygon, ramp, ring, rrect, smooth_union, star,
-                           vertical)
+from make_controls import (GOLD, GOLD_DARK, GOLD_LIGHT, NAVY, NIGHT, SLATE_DARK, TEAL_DARK, TEAL_LIGHT, Canvas,
+                           blur, capsule, check_script, circle, cover, desaturate, draw_layout, drop_shadow,
+                           layout_sprites, lit, polygon, ramp, ring, rrect, smooth_union, star, vertical)
 
 TROPHIES_FILE = 'Textures/TrophyRoom/trophies.png'
 TROPHIES_SIZE = (1024, 512)
@@ -52,7 +53,12 @@ METALS = {
     'bronze': [(0, (250, 200, 150)), (0.45, (196, 120, 66)), (1, (100, 52, 22))],
 }
 GEM_KINDS = ('ruby', 'emerald', 'sapphire', 'topaz', 'amethyst', 'pearl', 'amber')
-DULL = [(0, SLATE_LIGHT), (0.5, SLATE), (1, SLATE_DARK)]
+
+def dull(stops, amount=0.6, dim=0.62):
+    """A colour ramp of an object not earned yet: its own hues, muted and
+    in shadow."""
+    return [(t, desaturate(colour, amount, dim)) for t, colour in stops]
+
 
 BEAM = (28, 14)
 SUN = 112
@@ -113,15 +119,17 @@ def trophy(index, earned):
     shape_name, metal, gem_kind = look(index)
     c = Canvas(T, T)
     shape, (gx, gy) = trophy_shape(c, shape_name)
+    if earned:
+        c.paint(numpy.clip(blur(cover(shape - 3.0), 4.0) * 0.75, 0, 0.6), (255, 214, 130))
     drop_shadow(c, shape, 2.0, 3.0, 2.5, 0.55)
-    stops = METALS[metal] if earned else DULL
+    stops = METALS[metal] if earned else dull(METALS[metal])
     c.paint(cover(shape), lit(c, vertical(c, T * 0.05, T * 0.95, stops), shape, 3.5, gloss=0.7 if earned else 0.15))
     if shape_name == 'medal':
         inner = circle(c, gx, gy, T * 0.18)
         c.paint(cover(ring(circle(c, gx, gy, T * 0.2), inner)) * 0.5, NIGHT if earned else SLATE_DARK)
     stone = gem_shape(c, gem_kind, gx, gy, T * 0.09)
     drop_shadow(c, stone, 0.8, 1.2, 0.8, 0.5)
-    colours = GEMS[gem_kind] if earned else [(0, (130, 138, 150)), (1, (64, 70, 82))]
+    colours = GEMS[gem_kind] if earned else dull(GEMS[gem_kind], 0.35, 0.7)
     c.paint(cover(stone), lit(c, vertical(c, gy - T * 0.1, gy + T * 0.1, colours), stone, 2.0,
                               gloss=0.9 if earned else 0.2))
     return c
@@ -165,8 +173,13 @@ def sun(lit_up):
         c.paint(cover(circle(c, s / 2, s / 2, s * 0.18)), vertical(c, s * 0.3, s * 0.7, [(0, (255, 250, 220)),
                                                                                          (1, (255, 196, 90))]))
     else:
-        c.paint(cover(body) * 0.8, lit(c, vertical(c, s * 0.05, s * 0.95, [(0, (70, 84, 104)), (1, (30, 40, 58))]),
-                                       body, 3.0, gloss=0.1))
+        # Not lit yet: the same sun in muted brass under a thin gold rim, so
+        # it reads as the sun the path leads to.
+        c.paint(numpy.clip(blur(cover(body + 2.0), 3.0) * 0.5, 0, 0.35), (120, 110, 90))
+        c.paint(cover(body), lit(c, vertical(c, s * 0.05, s * 0.95, dull(METALS['gold'], 0.5, 0.55)), body, 3.0,
+                                 gloss=0.15))
+        c.paint(cover(numpy.abs(body + 1.0) - 1.0) * 0.8, GOLD_DARK)
+        c.paint(cover(circle(c, s / 2, s / 2, s * 0.18)) * 0.6, (96, 88, 72))
     return c
 
 
@@ -256,6 +269,14 @@ def background():
         lay(numpy.clip((y - top - 5.0) / 12.0, 0, 1) * numpy.clip((top + 20.0 - y) / 12.0, 0, 1) * 0.4, NIGHT)
     band = numpy.clip(1.0 - numpy.abs(y - 470.0) / 20.0, 0, 1) * ((x > 60) & (x < 964))
     lay(band * 0.5, NIGHT)
+    # The path the beams light, one step a trophy, up to the sun: an empty
+    # groove until then, so the row reads as a track to fill.
+    track = numpy.minimum.reduce([x - 88.0, 912.0 - x, y - 463.5, 476.5 - y])
+    lay(numpy.clip(track + 0.5, 0, 1) * 0.85, (6, 12, 24))
+    lay(numpy.clip(1.0 - numpy.abs(track) / 0.9, 0, 1) * 0.9, GOLD_DARK)
+    for k in range(1, 27):
+        notch = numpy.clip(1.0 - numpy.abs(x - (91.0 + 30.0 * k)) / 0.8, 0, 1) * (numpy.abs(y - 470.0) < 5.5)
+        lay(notch * 0.45, GOLD_DARK)
     well = numpy.clip(numpy.minimum.reduce([x - 220.0, 804.0 - x, y - 508.0, 676.0 - y]) / 6.0, 0, 1)
     lay(well * 0.55, NIGHT)
     lay(numpy.clip(1.0 - numpy.abs(numpy.minimum.reduce([x - 220.0, 804.0 - x, y - 508.0, 676.0 - y])) / 1.5, 0, 1),

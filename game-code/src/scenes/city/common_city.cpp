@@ -13,6 +13,8 @@
 #include "scenes/shop/epochs_depot.h"
 #include "user/user.h"
 
+#include <algorithm>
+
 namespace {
 
 const char* const city_view_file = "Settings/Scenes/City/city_view.xml";
@@ -125,6 +127,16 @@ void CCommonCity::SetViewOffset(float y)
           std::static_pointer_cast<velmo::AWidget>(_foreground)})
         if (widget)
             widget->Move(widget->GetLeft(), widget->GetTop() + dy);
+}
+
+float CCommonCity::ViewOffsetAbove(float bottom) const
+{
+    float lowest = bottom;
+    if (_constructions)
+        for (const std::string& id : _constructions->GetConstructionIds())
+            if (const CConstruction* construction = _constructions->FindConstruction(id))
+                lowest = std::max(lowest, construction->GetRect().bottom - _view_offset);
+    return bottom - lowest;
 }
 
 void CCommonCity::SetInfoEnabled(bool enabled)

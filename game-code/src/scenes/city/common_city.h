@@ -44,6 +44,10 @@ public:
     // a panel over the city's bottom raises the city above it.
     void SetViewOffset(float y);
     float GetViewOffset() const { return _view_offset; }
+    // The view offset that raises every construction of the city, built or
+    // not (so the view stands still as the city grows), to stand above
+    // `bottom`: 0 when all do, else negative.
+    float ViewOffsetAbove(float bottom) const;
     void HideInfo();
     void HideNow();
     void ShowNow();

@@ -144,6 +144,7 @@ bool CMenuScene::DoLoad()
     const velmo::CXmlFile file(layout_file, false);
     const velmo::CXmlNode root = file.SelectNode(GetId());
     sound_theme_.Load(root.SelectNode("SoundTheme"));
+    city_view_bottom_ = root.GetFloat("city_view_bottom", 768.0f);
 
     // The adventure's way in needs the epochs catalogue, which the shop
     // makes when the menu has not.
@@ -204,8 +205,10 @@ void CMenuScene::DoPreRun()
 {
     if (common_dialogs_)
         common_dialogs_->SetScene(this);
-    if (city_)
+    if (city_) {
         city_->SetScene(this);
+        city_->SetViewOffset(city_->ViewOffsetAbove(city_view_bottom_));
+    }
     HideCityNow();
     ClosePanelsNow();
     if (common_dialogs_ && common_dialogs_->GetEpochSelector())
@@ -272,6 +275,9 @@ void CMenuScene::DoPreRun()
 
 void CMenuScene::DoPostRun()
 {
+    // The city's own scene and the shop place the view themselves.
+    if (city_)
+        city_->SetViewOffset(0.0f);
     if (keep_music_)
         return;
     // The mode menus' music stops as their dialogs close; the extras menu

@@ -264,6 +264,9 @@ private:
     SoundTheme sound_theme_;
     velmo::core::dynamic_interface<velmo::IChannel> music_channel_;
     bool keep_music_ = false;
+    // Where the bottom panel begins: the city view is raised so that its
+    // shore and what stands on it show above the panel.
+    float city_view_bottom_ = 768.0f;
     bool apply_city_ = false;
     bool show_intro_ = false;
     // The cursor was hidden for the intro and is shown again once it opens.

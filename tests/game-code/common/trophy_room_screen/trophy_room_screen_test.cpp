@@ -238,7 +238,7 @@ TEST(TrophyRoomScreen, EarnedAndUnearnedTrophiesTheHintTheLoginAndAnError)
     const auto not_earned = watcher->pixels["trophy_room_earned.png not earned"];
     EXPECT_GT(Brightness(earned), 200) << "a lit metal trophy: " << velmo::test::Text(earned);
     EXPECT_GT(earned.r, earned.b) << "gold, warmer than slate: " << velmo::test::Text(earned);
-    EXPECT_GT(Brightness(not_earned), 60) << "the slate trophy is drawn: " << velmo::test::Text(not_earned);
+    EXPECT_GT(Brightness(not_earned), 60) << "the dim trophy is drawn: " << velmo::test::Text(not_earned);
     EXPECT_GT(Brightness(watcher->pixels["trophy_room_earned.png status"]), 100) << "the status medallion";
     for (const char* shot : {"earned", "hint", "submit", "login", "error"})
         EXPECT_TRUE(fs::exists(fs::path(VELMO_SCREENSHOT_DIR) / ("trophy_room_" + std::string(shot) + ".png")))

@@ -444,6 +444,8 @@ TEST_F(TourneyFlows, RestartFromThePauseReplaysWithAFullClock)
     ASSERT_TRUE(RunUntilState(GAME_STATE_PLAYING));
     EXPECT_FLOAT_EQ(Timer()._time_left, 100.0f);
     EXPECT_EQ(user_record->GetLevel(0, 0), 1);
+    EXPECT_FALSE(scene_->GetField()->AreChipsHidden())
+        << "the level starts again with its chips, not as the pause left them";
 }
 
 // ---- extras ----

@@ -250,6 +250,13 @@ TEST_F(GameSceneTest, PauseHelpAndResumeStopTheClockWhileTheyRun)
     ASSERT_TRUE(RunUntilState(GAME_STATE_PAUSE));
     EXPECT_EQ(Timer()._time_left, left) << "the clock stands still in the pause";
     EXPECT_EQ(dialogs_->GetPauseDialog()->GetOpenState(), AWidget::OPENED);
+    // The pause lies over the level as it stands: the board and the panels
+    // stay, only the chips are hidden.
+    EXPECT_EQ(Field().GetOpenState(), AWidget::OPENED) << "the board stays under the pause";
+    EXPECT_TRUE(Field().AreChipsHidden()) << "its chips are hidden while the clock stands";
+    for (const AWidget* panel : {static_cast<const AWidget*>(scene_->GetTimePanel().get()),
+                                 static_cast<const AWidget*>(scene_->GetBonusPanel().get())})
+        EXPECT_EQ(panel->GetOpenState(), AWidget::OPENED) << "the level's panels stay under the pause";
 
     ClickOn(*dialogs_->GetPauseDialog(), "ID_HELP");
     ASSERT_TRUE(RunUntilState(GAME_STATE_HELP));
@@ -257,6 +264,7 @@ TEST_F(GameSceneTest, PauseHelpAndResumeStopTheClockWhileTheyRun)
     ClickOn(*dialogs_->GetHelpDialog(), "ID_BACK");
     ASSERT_TRUE(RunUntilState(GAME_STATE_PLAYING)) << "the help's back button resumes play";
     EXPECT_EQ(Field().GetOpenState(), AWidget::OPENED);
+    EXPECT_FALSE(Field().AreChipsHidden()) << "the chips are back in play";
 
     EXPECT_EQ(Timer()._time_left, left) << "no play time passed outside play";
     const float before_menu = Timer()._time_left;
@@ -282,7 +290,7 @@ TEST_F(GameSceneTest, TheTimePanelsHelpOpensTheHelpAndBackReturnsToPlay)
     ASSERT_TRUE(RunUntilState(GAME_STATE_HELP));
     EXPECT_EQ(dialogs_->GetHelpDialog()->GetOpenState(), AWidget::OPENED);
     EXPECT_NE(dialogs_->GetPauseDialog()->GetOpenState(), AWidget::OPENED) << "no pause on the way";
-    EXPECT_NE(Field().GetOpenState(), AWidget::OPENED) << "the board steps aside";
+    EXPECT_TRUE(Field().AreChipsHidden()) << "the board's chips step aside";
     EXPECT_NEAR(Timer()._time_left, left, 1e-4f) << "the clock stands still in the help";
     ClickOn(*dialogs_->GetHelpDialog(), "ID_BACK");
     ASSERT_TRUE(RunUntilState(GAME_STATE_PLAYING));

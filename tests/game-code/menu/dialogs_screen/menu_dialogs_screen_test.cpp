@@ -293,7 +293,9 @@ private:
             ClickOn([this] { return Dialog<velmo::CGuiDialog>("extras_tips"); }, "ID_NEXT");
             Shoot("extras_tips_page_2");
         });
-        Show("extras_diary", "ID_BACK");
+        // The diary's first page: its picture (the huts on the coast) under
+        // the text, the sky at its top.
+        Show("extras_diary", "ID_BACK", {}, {}, {{"diary picture", {512, 398}}});
         Do([this] {
             errors_after = velmo::kernel_log->GetCount(velmo::ILog::kind_error);
         });
@@ -346,6 +348,9 @@ TEST(MenuDialogsScreen, EachPanelAndDialogOpensShowsAndAnswersItsButtons)
     EXPECT_EQ(watcher->errors_after, watcher->errors_before) << "the layouts name only what the package has";
     for (const auto& [probe, pixel] : watcher->pixels)
         EXPECT_GT(Brightness(pixel), 60) << probe << " is drawn: " << velmo::test::Text(pixel);
+    const velmo::test::Rgb sky = watcher->pixels["menu_dialog_extras_diary.png diary picture"];
+    EXPECT_GT(sky.b, sky.r + 20) << "the diary's page shows its picture below the text, not bare parchment: "
+                                 << velmo::test::Text(sky);
     for (const std::string& shot : watcher->shots)
         EXPECT_TRUE(fs::exists(fs::path(VELMO_SCREENSHOT_DIR) / shot)) << shot;
     EXPECT_EQ(watcher->shots.size(), 19u);

@@ -4,9 +4,14 @@
 // walk from the main menu through the epoch selector into a level, win it
 // (the developer key F9), take the result and go on to the shop and from
 // there to the city.  The new player plays the first level, on the smallest
-// board the shipped levels use, and reads its first hint; the player of the
-// third epoch plays the first level on the largest board, loses it once (the
-// offer of extra time, a life lost) and wins it then.  Each screen
+// board the shipped levels use, reads its first hint and pauses it once (the
+// pause lies over the level: its board and panels stay, its chips hidden);
+// the player of the third epoch visits the trophy room from the menu (some
+// trophies earned, most not), plays the first level on the largest board,
+// loses it once (the offer of extra time, a life lost) and wins it then.
+// The menu's city is raised above its bottom panel, so the pier on the shore
+// shows; the level's bonus panel shows each slot drawn, the bonuses not yet
+// got as empty sockets.  Each screen
 // leaves look_<set>_<screen>.png in screenshots/, and every text the player
 // reads there is measured in the window's pixels: its letters stand out
 // from their ground (4.5 : 1), lie whole inside their box, their dialog's
@@ -19,12 +24,19 @@
 #include "gui/gui_dialog.h"
 #include "objects/xml.h"
 #include "scenes/city/city_scene.h"
+#include "controls/gui_trophy.h"
+#include "scenes/city/common_city.h"
+#include "scenes/city/construction.h"
 #include "scenes/common/common_dialogs.h"
+#include "scenes/common/trophy_room_dialog.h"
 #include "scenes/common/epoch_selector_dialog.h"
 #include "scenes/common/intro_dialog.h"
+#include "scenes/common/pause_dialog.h"
 #include "scenes/game/depots/depots.h"
 #include "scenes/game/game_scene/adventure_dialogs.h"
+#include "scenes/game/game_scene/bonus_game_panel.h"
 #include "scenes/game/game_scene/game_scene.h"
+#include "scenes/game/game_scene/time_game_panel.h"
 #include "scenes/game/gamefield/cell_grid.h"
 #include "scenes/game/gamefield/game_field.h"
 #include "scenes/menu/menu_panels.h"
@@ -38,8 +50,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -143,7 +157,8 @@ void RunLook(RealGameRun& run, std::shared_ptr<LookWatcher>& watcher, std::funct
     ASSERT_TRUE(watcher && watcher->reached_menu) << "the menu never showed";
 }
 
-bool IsOpen(const std::shared_ptr<AWidget>& widget)
+template <class Widget>
+bool IsOpen(const std::shared_ptr<Widget>& widget)
 {
     return widget && widget->GetOpenState() == AWidget::OPENED;
 }
@@ -180,18 +195,73 @@ struct Walk {
     std::vector<Reading> readings;
     std::vector<std::pair<BoardSize, std::uint64_t>> sizes;
     BoardSize board{0, 0};
+    // What the screens showed beyond their texts, by what it is, and what
+    // was measured for it.
+    std::map<std::string, bool> seen;
+    std::map<std::string, std::string> measured;
 };
 
-// Measures the screen as it is shot.
-void Look(MenuWatcher& w, Walk& walk, const std::string& screen, int settle_frames = 20)
+// Measures the screen as it is shot; `also` looks at it further.
+void Look(MenuWatcher& w, Walk& walk, const std::string& screen, int settle_frames = 20,
+          std::function<void()> also = nullptr)
 {
     w.Wait(settle_frames);
     const std::string shot = "look_" + walk.set + "_" + screen + ".png";
-    w.Shoot(shot, [&w, &walk](const std::string& name) {
+    w.Shoot(shot, [&w, &walk, also](const std::string& name) {
         walk.shots.push_back(name);
         const std::vector<Reading> read = ReadScreen(w.Game(), name);
         walk.readings.insert(walk.readings.end(), read.begin(), read.end());
+        if (also)
+            also();
     });
+}
+
+// How much the window's brightness varies over the box: 0 for a plain fill,
+// more where something is drawn in it (a sample every 4 pixels).
+int Spread(const velmo::core::rect2f& box)
+{
+    int least = 255;
+    int most = 0;
+    for (float y = box.top + 2.0f; y < box.bottom - 1.0f; y += 4.0f)
+        for (float x = box.left + 2.0f; x < box.right - 1.0f; x += 4.0f) {
+            const velmo::test::Rgb pixel = velmo::test::WindowPixel(static_cast<int>(x), static_cast<int>(y));
+            const int b = velmo::test::Brightness(pixel);
+            least = std::min(least, b);
+            most = std::max(most, b);
+        }
+    return most - least;
+}
+
+// The level's bonus panel as the level shows it: open, and each of its
+// slots drawn, either with its bonus or as the empty socket of a bonus not
+// got yet; the sockets are told apart from the slots that hold a bonus.
+void LookAtBonusPanel(MenuWatcher& w, Walk& walk)
+{
+    const CGameScene& scene = w.Scene<CGameScene>();
+    const auto& panel = scene.GetBonusPanel();
+    walk.seen["the bonus panel is open"] = IsOpen(panel);
+    if (!panel)
+        return;
+    int slots = 0;
+    int drawn = 0;
+    int sockets = 0;
+    for (int i = 1; i <= 8; ++i) {
+        char empty[16];
+        char back[16];
+        std::snprintf(empty, sizeof empty, "empty_%02d", i);
+        std::snprintf(back, sizeof back, "ID_BACK_%02d", i);
+        const auto socket = panel->FindWidget(empty);
+        const auto slot = panel->FindWidget(back);
+        if (!socket || !slot)
+            continue;
+        ++slots;
+        const bool has = IsOpen(slot);
+        sockets += has ? 0 : 1;
+        drawn += Spread((has ? slot : socket)->GetRect()) > 24 ? 1 : 0;
+    }
+    walk.seen["the bonus panel has its eight slots"] = slots == 8;
+    walk.seen["every bonus slot is drawn"] = drawn == slots;
+    walk.seen["the bonuses not got yet show as empty sockets"] = sockets > 0;
 }
 
 // The main menu at rest, its hints (new modes, a new player's welcome) read
@@ -307,6 +377,135 @@ void LoseTheLevel(MenuWatcher& w, Walk& walk)
     w.CloseLevelHints();
 }
 
+// Escape in play opens the pause over the level: the board and the panels
+// stay under it with the chips hidden (the clock stands still); its back
+// button returns to play with the chips.
+void PauseAndResume(MenuWatcher& w, Walk& walk)
+{
+    w.Then("play, to pause", [&w] {
+        if (CloseShownHint(w))
+            return false;
+        const CGameScene& scene = w.Scene<CGameScene>();
+        return !scene.GetFlow().IsRunning() && scene.GetState() == GAME_STATE_PLAYING;
+    });
+    w.Key(SDL_SCANCODE_ESCAPE);
+    w.Then("the pause", [&w] {
+        return w.Scene<CGameScene>().GetState() == GAME_STATE_PAUSE &&
+               IsOpen(w.Game().GetCommonDialogs()->GetPauseDialog());
+    });
+    Look(w, walk, "pause", 30, [&w, &walk] {
+        const CGameScene& scene = w.Scene<CGameScene>();
+        walk.seen["the board stays under the pause"] = IsOpen(scene.GetField());
+        walk.seen["its chips are hidden in the pause"] = scene.GetField()->AreChipsHidden();
+        walk.seen["the panels stay under the pause"] =
+            IsOpen(scene.GetTimePanel()) && IsOpen(scene.GetBonusPanel());
+        // The bonus panel beside the dialog is drawn, not a plain blur.
+        const velmo::core::rect2f panel = scene.GetBonusPanel()->GetWidget("frame")->GetRect();
+        const int spread = Spread({panel.left, panel.top, std::min(panel.right, 260.0f), panel.bottom});
+        walk.seen["the level shows beside the pause"] = spread > 60;
+        walk.measured["the level shows beside the pause"] = "brightness spread " + std::to_string(spread) + " over " +
+                                                            velmo::test::Text(panel);
+    });
+    w.Click([&w] { return w.Game().GetCommonDialogs()->GetPauseDialog().get(); }, "ID_BACK");
+    w.Then("play again", [&w] {
+        const CGameScene& scene = w.Scene<CGameScene>();
+        return !scene.GetFlow().IsRunning() && scene.GetState() == GAME_STATE_PLAYING &&
+               !scene.GetField()->AreChipsHidden();
+    });
+}
+
+// The trophies the player of the third epoch has earned.
+const char* const earned_trophies[] = {"FIRST_MATCH", "FIRST_SPECIAL", "FIRST_BONUS", "FIRST_COMBO",
+                                       "CHAIN_REACTION", "CAREFUL", "PURIST", "LEVELS_10", "LEVELS_25"};
+
+// The mean colour of the window over the box (a sample every 4 pixels).
+velmo::test::Rgb MeanColour(const velmo::core::rect2f& box)
+{
+    long r = 0, g = 0, b = 0, n = 0;
+    for (float y = box.top + 2.0f; y < box.bottom - 1.0f; y += 4.0f)
+        for (float x = box.left + 2.0f; x < box.right - 1.0f; x += 4.0f) {
+            const velmo::test::Rgb c = velmo::test::WindowPixel(static_cast<int>(x), static_cast<int>(y));
+            r += c.r;
+            g += c.g;
+            b += c.b;
+            ++n;
+        }
+    n = std::max(n, 1L);
+    return {static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)};
+}
+
+// The trophy room from the menu's top panel: the earned trophies lit, the
+// others dim but each still its own metal and gem, the path and the sun
+// explained; its back button returns to the menu.
+void TrophyRoom(MenuWatcher& w, Walk& walk)
+{
+    const auto room = [&w] {
+        return std::dynamic_pointer_cast<CTrophyRoomDialog>(w.Game().GetCommonDialogs()->GetTrophyRoom());
+    };
+    w.Click([&w] { return w.Menu().GetTopPanel().get(); }, "ID_TROPHY_ROOM");
+    w.Then("the trophy room", [&w, room] {
+        const auto r = room();
+        if (!IsOpen(r) || w.Menu().GetState() != State::STATE_TROPHY_ROOM || w.Menu().IsFlowRunning())
+            return false;
+        for (const char* id : earned_trophies)
+            if (const auto trophy = r->GetWidget<CGuiTrophy>(id); trophy->IsAppearing())
+                return false;
+        return true;
+    });
+    Look(w, walk, "trophy_room", 150, [&walk, room] {
+        const auto r = room();
+        std::vector<std::shared_ptr<CGuiTrophy>> trophies;
+        for (const auto& widget : r->GetWidgets())
+            if (const auto trophy = std::dynamic_pointer_cast<CGuiTrophy>(widget))
+                trophies.push_back(trophy);
+        int earned = 0;
+        for (const auto& trophy : trophies)
+            earned += trophy->IsTrophyEnabled() ? 1 : 0;
+        bool lit = true;
+        for (const char* id : earned_trophies)
+            lit = lit && r->GetWidget<CGuiTrophy>(id)->IsTrophyEnabled();
+        walk.seen["the trophies earned are lit"] = lit;
+        walk.measured["the trophies earned are lit"] = std::to_string(earned) + " lit of " +
+                                                       std::to_string(trophies.size());
+        // Trophies not earned yet keep their own metal: two of one shape on
+        // a shelf (three places apart, the next metal) differ in colour.
+        int pairs = 0;
+        int alike = 0;
+        for (std::size_t i = 0; i + 3 < trophies.size(); ++i) {
+            const auto& a = trophies[i];
+            const auto& b = trophies[i + 3];
+            if (a->IsTrophyEnabled() || b->IsTrophyEnabled() || a->GetRect().top != b->GetRect().top)
+                continue;
+            ++pairs;
+            alike += velmo::test::Near(MeanColour(a->GetRect()), MeanColour(b->GetRect()), 6) ? 1 : 0;
+        }
+        walk.seen["the trophies not earned yet are told apart"] = pairs >= 4 && alike == 0;
+        walk.measured["the trophies not earned yet are told apart"] =
+            std::to_string(alike) + " alike of " + std::to_string(pairs) + " pairs";
+        walk.seen["the path to the sun is explained"] =
+            IsOpen(r->FindWidget("path")) && IsOpen(r->FindWidget("legend"));
+    });
+    w.Click([room] { return room().get(); }, "ID_BACK");
+    w.Then("back in the menu",
+           [&w] { return !w.Menu().IsFlowRunning() && w.Menu().GetState() == State::STATE_MAIN; });
+}
+
+// The menu's city stands above its bottom panel: its lowest construction
+// (the pier on the shore) is not hidden by the panel.
+void LookAtMenuCity(MenuWatcher& w, Walk& walk)
+{
+    const auto& city = w.Game().GetCommonCity();
+    const auto& constructions = city ? city->GetConstructions() : nullptr;
+    const CConstruction* pier = constructions ? constructions->FindConstruction("pier") : nullptr;
+    const auto& panel = w.Menu().GetBottomPanel();
+    const auto plate = panel ? panel->FindWidget("back") : nullptr;
+    walk.seen["the menu shows the pier above its bottom panel"] =
+        pier != nullptr && plate && pier->GetRect().bottom <= plate->GetRect().top + 1.0f;
+    if (pier != nullptr && plate)
+        walk.measured["the menu shows the pier above its bottom panel"] =
+            "the pier " + velmo::test::Text(pier->GetRect()) + ", the panel " + velmo::test::Text(plate->GetRect());
+}
+
 // F9 wins the level; its result, then on to the shop (the shop's hints
 // closed) and from its landscape to the city.
 void ResultShopAndCity(MenuWatcher& w, Walk& walk)
@@ -414,6 +613,8 @@ void IntoThirdEpoch(std::uint64_t level)
     user._trn_is_enabled = user._was_menu_tourney_button_shown = true;
     user._blz_is_enabled = user._was_menu_blitz_button_shown = true;
     user._was_menu_trophy_button_shown = true;
+    for (const char* id : earned_trophies)
+        user.AddTrophy(id, TrophyData{10, 1330592707});
     user.SetGameMode(GAME_MODE_NONE, 0);
 }
 
@@ -450,7 +651,8 @@ TEST(LookScreens, AtTheStartOfTheCampaignEveryTextReads)
         w.Do("sizes", [&walk] { walk.sizes = BoardSizes(); });
         Look(w, walk, "menu", 30);
         IntoLevel(w, walk, true);
-        Look(w, walk, "level", 30);
+        Look(w, walk, "level", 30, [&w, &walk] { LookAtBonusPanel(w, walk); });
+        PauseAndResume(w, walk);
         ResultShopAndCity(w, walk);
     }));
 
@@ -458,7 +660,12 @@ TEST(LookScreens, AtTheStartOfTheCampaignEveryTextReads)
     const BoardSize smallest = walk.sizes.front().first;
     EXPECT_EQ(walk.sizes.front().second, 1u) << "the campaign starts on the smallest board";
     EXPECT_EQ(walk.board, smallest) << "the first level is played on " << SizeName(smallest);
-    CheckWalk(walk, {"menu", "epochs", "level_hint", "level", "result", "shop_hint", "shop", "city"});
+    CheckWalk(walk, {"menu", "epochs", "level_hint", "level", "pause", "result", "shop_hint", "shop", "city"});
+    for (const char* what :
+         {"the bonus panel is open", "the bonus panel has its eight slots", "every bonus slot is drawn",
+          "the bonuses not got yet show as empty sockets", "the board stays under the pause",
+          "its chips are hidden in the pause", "the panels stay under the pause", "the level shows beside the pause"})
+        EXPECT_TRUE(walk.seen[what]) << what << ": " << walk.measured[what];
 }
 
 TEST(LookScreens, InTheThirdEpochEveryTextReads)
@@ -488,7 +695,8 @@ TEST(LookScreens, InTheThirdEpochEveryTextReads)
     ASSERT_NO_FATAL_FAILURE(RunLook(run, second, [&walk, &epoch](MenuWatcher& w) {
         MainMenu(w);
         w.Do("epoch", [&epoch] { epoch = user_record->_i_epoch; });
-        Look(w, walk, "menu", 30);
+        Look(w, walk, "menu", 30, [&w, &walk] { LookAtMenuCity(w, walk); });
+        TrophyRoom(w, walk);
         IntoLevel(w, walk, false);
         Look(w, walk, "level", 30);
         LoseTheLevel(w, walk);
@@ -497,7 +705,11 @@ TEST(LookScreens, InTheThirdEpochEveryTextReads)
 
     EXPECT_EQ(epoch, 2u) << "the player is in the third epoch";
     EXPECT_EQ(walk.board, largest) << "the level is played on the largest board, " << SizeName(largest);
-    CheckWalk(walk, {"menu", "epochs", "level", "extra_time", "lives_left", "result", "shop", "city"});
+    CheckWalk(walk,
+              {"menu", "trophy_room", "epochs", "level", "extra_time", "lives_left", "result", "shop", "city"});
+    for (const char* what : {"the menu shows the pier above its bottom panel", "the trophies earned are lit",
+                             "the trophies not earned yet are told apart", "the path to the sun is explained"})
+        EXPECT_TRUE(walk.seen[what]) << what << ": " << walk.measured[what];
 }
 
 } // namespace

@@ -6,7 +6,10 @@
 // events, then takes the plan with ID_OK.  Then each kind is solved by the
 // dialog's solve button after a short wait.  Then every shop dialog opens,
 // is shot and is left by its buttons.  Screenshots: puzzle_<kind>_start,
-// puzzle_<kind>_solved, puzzle_<kind>_auto and shop_dialog_<name>.
+// puzzle_<kind>_solved, puzzle_<kind>_auto and shop_dialog_<name>.  The
+// circles' start is read back along a line from the rings' centre to the
+// right: a dark groove at each ring's edge with the picture lighter just
+// inside it, and the gold pointer at the top of the fixed outer ring.
 #include "../../shell/real_game_run.h"
 #include "sdl_input.h"
 #include "step_queue.h"
@@ -32,10 +35,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -283,12 +288,35 @@ private:
         });
     }
 
+    // The rings' centre in the window.
+    point2f RingsCentre() const
+    {
+        const auto* p = Puzzle<CCirclesPuzzleWidget>();
+        return p ? point2f(p->GetLeft() + p->GetWidth() / 2.0f, p->GetTop() + p->GetHeight() / 2.0f)
+                 : point2f(0.0f, 0.0f);
+    }
+
     void PlayByMouse(const KindCase& c)
     {
         const std::string kind = c.kind;
         const std::string name = std::string("puzzle_") + kind;
         OpenPlan(c, false);
-        Shoot(name + "_start.png");
+        if (kind == "circles") {
+            Do([this, name] {
+                const point2f centre = RingsCentre();
+                const auto at = [centre](float dx, float dy) {
+                    return velmo::test::ScreenPoint(static_cast<int>(std::lround(centre.x + dx)),
+                                                    static_cast<int>(std::lround(centre.y + dy)));
+                };
+                Probes probes{{"pointer", at(0.0f, 6.0f - ring_radii[0])}};
+                for (int dx = 0; dx <= static_cast<int>(ring_radii[0]) + 2; ++dx)
+                    probes["x " + std::to_string(dx)] = at(static_cast<float>(dx), 0.0f);
+                TakeShot(name + "_start.png", probes);
+            });
+            Wait(2);
+        } else {
+            Shoot(name + "_start.png");
+        }
         // Each move puts its mouse steps, then the player again, before the rest.
         auto player = std::make_shared<Step>();
         players_.push_back(player);
@@ -456,6 +484,28 @@ TEST(ShopWindow, EachPuzzleIsPlayedByMouseInThePlanDialogAndEachShopDialogShows)
         EXPECT_TRUE(button.auto_solved) << name;
         EXPECT_EQ(button.result, CPlanBuildDialog::RESULT_PLAN_WON) << name;
         EXPECT_EQ(button.score_gained, 0) << name << ": a solved-for-you puzzle gives no score";
+    }
+    // The rings read apart and show where home is.
+    const auto probe = [&watcher](const std::string& what) {
+        return watcher->pixels["puzzle_circles_start.png " + what];
+    };
+    const velmo::test::Rgb pointer = probe("pointer");
+    EXPECT_TRUE(pointer.r > 180 && pointer.g > 120 && pointer.b < 140) << "the outer ring's gold pointer at its top: "
+                                                                       << velmo::test::Text(pointer);
+    // Along the line to the right of the centre (brightness is the sum of
+    // the channels): the darkest pixel at each ring's edge, the brightest
+    // just inside it.
+    const auto brightness = [&probe](int dx) { return velmo::test::Brightness(probe("x " + std::to_string(dx))); };
+    for (std::size_t r = 0; r + 1 < std::size(ring_radii); ++r) {
+        const int edge = static_cast<int>(ring_radii[r]);
+        int groove = 765;
+        for (int dx = edge - 5; dx <= edge + 1; ++dx)
+            groove = std::min(groove, brightness(dx));
+        int inside = 0;
+        for (int dx = edge - 16; dx <= edge - 6; ++dx)
+            inside = std::max(inside, brightness(dx));
+        EXPECT_LT(groove, 270) << "ring " << r << " is rimmed by a dark groove";
+        EXPECT_GT(inside - groove, 150) << "ring " << r << "'s picture stands out from its groove";
     }
     EXPECT_TRUE(watcher->fanfare_animated);
     EXPECT_TRUE(watcher->credits_scrolled);

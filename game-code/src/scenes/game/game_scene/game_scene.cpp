@@ -38,6 +38,7 @@ constexpr int cheat_keys_event = 1;
 constexpr int hint_event = 100;
 constexpr int scene_event = 101;
 constexpr int flying_chips_layer = 20;
+constexpr int dim_order = 30;
 
 // The running game scene: the clock of the level-time stopwatches.
 CGameScene* running_scene = nullptr;
@@ -187,7 +188,10 @@ bool CGameScene::DoLoad()
     AddWidget(time_panel_);
     flying_chips_ = std::make_shared<CFlyingChipsWidget>(flying_chips_layer);
     AddWidget(flying_chips_);
-    dim_fader_ = std::make_shared<CScreenFader>(1, 0, 150);
+    // The dim lies over the level, its board and panels included (orders up
+    // to 20), and under every dialog that dims it (orders from 35), so a
+    // dialog reads over the level it interrupts.
+    dim_fader_ = std::make_shared<CScreenFader>(dim_order, 0, 150);
     AddWidget(dim_fader_);
     black_fader_ = std::make_shared<CScreenFader>(100, 255, 250);
     AddWidget(black_fader_);

@@ -190,12 +190,14 @@ void CGameScene::CloseToPlay(velmo::AWidget* dialog)
     case 0:
         dialog->Close();
         field_->Show();
+        field_->ShowChips();
         OpenPanels();
         Undim();
         Advance(1);
         break;
     default:
-        if (DimBusy() || Closing(dialog) || BoardOrPanelOpening())
+        // Play goes on once the chips are back: the clock runs with them.
+        if (DimBusy() || Closing(dialog) || BoardOrPanelOpening() || field_->AreChipsHidden())
             return;
         EndFlowTo(GAME_STATE_PLAYING);
         break;
@@ -371,7 +373,9 @@ void CGameScene::DoUseKeys()
 
 bool CGameScene::ProcessMouse(float dt)
 {
-    if (field_->AreChipsHidden())
+    // Hidden chips take no clicks; a dialog over them (the pause, the help)
+    // takes its own.
+    if (field_->AreChipsHidden() && GetModalWidget() == nullptr)
         return true;
     if (field_->GetHeldBonus() != -1 && velmo::kernel_mouse.is_available()) {
         velmo::IMouse& mouse = *velmo::kernel_mouse;
@@ -597,14 +601,17 @@ void CGameScene::FlowLevelIntro()
 }
 
 // The board and the panels step aside, dimmed, for a dialog over play.
+// The dialog opens over the level as it stands: the panels stay, the board
+// keeps its frame and tiles and only its chips fade away (a hidden board
+// stands still), so the player sees where they are while the stopped clock
+// gives no time to study the next move.
 void CGameScene::OpenOverPlay(velmo::AWidget* dialog, int state)
 {
     switch (flow_.stage) {
     case 0:
         ClearBoardEffects();
         dialog->Open();
-        field_->Hide();
-        ClosePanels();
+        field_->HideChips();
         Dim();
         Advance(1);
         break;
@@ -664,11 +671,14 @@ void CGameScene::FlowQuitToMenu()
     switch (flow_.stage) {
     case 0:
         common_dialogs_->GetPauseDialog()->Close();
+        // The panels stood under the pause; the shared top panel must not go
+        // on into the menu.
+        ClosePanels();
         Blacken();
         Advance(1);
         break;
     default:
-        if (BlackBusy() || Closing(common_dialogs_->GetPauseDialog().get()))
+        if (BlackBusy() || Closing(common_dialogs_->GetPauseDialog().get()) || AnyPanelClosing())
             return;
         EndFlowTo(GAME_STATE_PLAYING);
         FinishScene(RESULT_MENU);

@@ -349,6 +349,10 @@ bool CGameField::LoadLevel(std::int64_t key, const std::string& text, const std:
     }
     chips.SetSettings(s.chips);
     _model.SetCellSize(s.cell_width, s.cell_height);
+    // A level starts with its chips shown, also one started while a pause
+    // had hidden them (a restart from the pause dialog).
+    _hide_mode = false;
+    _hiding = false;
 
     bool fresh = key >= 0;
     LevelDesc level;
