@@ -322,11 +322,13 @@ TEST_F(TrophySenderTest, AWorkerEndsAtItsOwnDeadlineWhenNobodyAsks)
     // whether the server is silent or talks on, and the result that is read
     // at last is the timeout.
     struct Case {
+        const char* server;
         HttpPeer::Manner manner;
         float timeout;
     };
-    for (const Case& c : {Case{HttpPeer::Manner::Silent, 0.3f}, Case{HttpPeer::Manner::Drip, 0.5f}}) {
-        SCOPED_TRACE("manner " + std::to_string(static_cast<int>(c.manner)) + ", timeout " + std::to_string(c.timeout));
+    const Case cases[] = {{"silent", HttpPeer::Manner::Silent, 0.3f}, {"dripping", HttpPeer::Manner::Drip, 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.server) + " server, timeout " + std::to_string(c.timeout));
         HttpPeer peer({200, "x\nCODE=0&URL=" + std::string(1000, 'd'), c.manner});
         const int threads = ThreadCount();
         net::TrophySender sender;
