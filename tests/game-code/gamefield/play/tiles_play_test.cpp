@@ -144,18 +144,20 @@ TEST_F(FieldTilesTest, TheGlowIsNotDrawnWhileTheChipsAreHidden)
     ASSERT_TRUE(particles.made[0]->playing);
     struct Phase {
         const char* name;
-        int ticks; // before the frame is drawn
+        void (CGameField::*start)(); // what the phase begins with, if anything
+        int ticks;                   // before the frame is drawn
         bool drawn;
     };
     const Phase phases[] = {
-        {"on show", 0, true},      {"hiding", 10, false}, {"hidden", 30, false},
-        {"showing again", 10, false}, {"shown", 30, true},
+        {"on show", nullptr, 0, true},
+        {"hiding", &CGameField::HideChips, 10, false},
+        {"hidden", nullptr, 30, false},
+        {"showing again", &CGameField::ShowChips, 10, false},
+        {"shown", nullptr, 30, true},
     };
     for (const Phase& phase : phases) {
-        if (std::string(phase.name) == "hiding")
-            field->HideChips();
-        if (std::string(phase.name) == "showing again")
-            field->ShowChips();
+        if (phase.start != nullptr)
+            ((*field).*phase.start)();
         for (int i = 0; i < phase.ticks; ++i)
             Tick();
         const int draws = particles.made[0]->draws;
