@@ -6,6 +6,7 @@
 
 #include "core/random.h"
 #include "core/timers.h"
+#include "objects/xml.h"
 #include "scenes/game/gamefield/tiles_field.h"
 #include "scenes/game/level_clock.h"
 
@@ -348,6 +349,53 @@ TEST_F(TilesLightTest, TheGlowGoesOffWhenMoreCellsAreLeftAgain)
     EXPECT_TRUE(tiles.GetGlow().empty());
     EXPECT_EQ(State(0, 0), FIELD_OBJECT_STATE_DEFAULT);
     EXPECT_EQ(tiles.GetChangeFlags(), 0) << "the glow off clears the change flags";
+}
+
+// ---- the settings ----
+
+// The board's settings node gives the wave's times under "Lightwave" and
+// the glow's under "LastPuzzlesGlow", in seconds kept as milliseconds; each
+// attribute lands in its own setting.
+TEST_F(TilesLightTest, TheSettingsAreReadFromTheirOwnAttributes)
+{
+    struct Case {
+        float cell_delay, period_min, period_max, glow_period, start_glow_delay;
+        int puzzles_left;
+        std::uint64_t cell_delay_ms, period_min_ms, period_max_ms, glow_period_ms, start_glow_delay_ms, left;
+    };
+    const Case cases[] = {
+        {0.25f, 3.0f, 7.5f, 12.0f, 4.5f, 5, 250, 3000, 7500, 12000, 4500, 5},
+        {0.05f, 9.0f, 11.0f, 1.5f, 0.75f, 1, 50, 9000, 11000, 1500, 750, 1},
+        {1.0f, 0.0f, 2.0f, 0.0f, 6.0f, 0, 1000, 0, 2000, 0, 6000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("cell delay " + std::to_string(c.cell_delay));
+        CTilesField::GetSettings() = TilesFieldSettings{};
+        const std::string text = "<Common><Lightwave cell_delay='" + std::to_string(c.cell_delay) + "' period_min='" +
+                                 std::to_string(c.period_min) + "' period_max='" + std::to_string(c.period_max) +
+                                 "'/><LastPuzzlesGlow glow_period='" + std::to_string(c.glow_period) +
+                                 "' start_glow_delay='" + std::to_string(c.start_glow_delay) +
+                                 "' n_puzzles_left_for_glow='" + std::to_string(c.puzzles_left) +
+                                 "'><Emitters><Emitter alias='one'/><Emitter alias='two'/></Emitters>"
+                                 "</LastPuzzlesGlow></Common>";
+        const velmo::CXmlFile document(text, true);
+        CTilesField::LoadSettings(document.SelectNode("/*"));
+        const TilesFieldSettings& s = CTilesField::GetSettings();
+        EXPECT_EQ(s.cell_delay_ms, c.cell_delay_ms);
+        EXPECT_EQ(s.period_min_ms, c.period_min_ms);
+        EXPECT_EQ(s.period_max_ms, c.period_max_ms);
+        EXPECT_EQ(s.glow_period_ms, c.glow_period_ms);
+        EXPECT_EQ(s.start_glow_delay_ms, c.start_glow_delay_ms);
+        EXPECT_EQ(s.n_puzzles_left_for_glow, c.left);
+        EXPECT_EQ(s.glow_emitters, (std::vector<std::string>{"one", "two"}));
+    }
+
+    // A node without the elements keeps what was read before.
+    const velmo::CXmlFile empty("<Common/>", true);
+    CTilesField::LoadSettings(empty.SelectNode("/*"));
+    EXPECT_EQ(CTilesField::GetSettings().cell_delay_ms, 1000u);
+    EXPECT_EQ(CTilesField::GetSettings().start_glow_delay_ms, 6000u);
+    EXPECT_EQ(CTilesField::GetSettings().glow_emitters, (std::vector<std::string>{"one", "two"}));
 }
 
 } // namespace

@@ -315,6 +315,31 @@ TEST_F(TrophySenderTest, AbandonedRunEndsItsWorker)
     }
 }
 
+TEST_F(TrophySenderTest, AWorkerEndsAtItsOwnDeadlineWhenNobodyAsks)
+{
+    // The owner sends and then stops asking for the state (it neither polls
+    // nor goes away): the worker ends by its own deadline all the same,
+    // whether the server is silent or talks on, and the result that is read
+    // at last is the timeout.
+    struct Case {
+        const char* server;
+        HttpPeer::Manner manner;
+        float timeout;
+    };
+    const Case cases[] = {{"silent", HttpPeer::Manner::Silent, 0.3f}, {"dripping", HttpPeer::Manner::Drip, 0.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.server) + " server, timeout " + std::to_string(c.timeout));
+        HttpPeer peer({200, "x\nCODE=0&URL=" + std::string(1000, 'd'), c.manner});
+        const int threads = ThreadCount();
+        net::TrophySender sender;
+        sender.Send(Submission(), Server(peer.Port()), nullptr, c.timeout);
+        WaitForConnection(peer, 1);
+        EXPECT_TRUE(ThreadsBackTo(threads)) << "the worker outlives its deadline, " << ThreadCount()
+                                            << " threads against " << threads;
+        EXPECT_EQ(static_cast<int>(net::TrophySendResult::Timeout), WaitForResult(sender));
+    }
+}
+
 TEST_F(TrophySenderTest, TimeoutOutsideTheClockIsBounded)
 {
     // Timeouts beyond what the clock holds wait (for a day at most); none

@@ -208,6 +208,41 @@ TEST_F(MovePuzzle, ExchangedPiecesBendToOppositeSides)
     }
 }
 
+// During an exchange each cell's wrong-place mark travels with the piece
+// that left that cell, at its place and drawn size, frame by frame.
+TEST_F(MovePuzzle, TheWrongPlaceMarksTravelWithTheirPieces)
+{
+    std::string bent = layout;
+    bent.replace(bent.find("offset='0, 12'"), 14, "offset='8, 12'");
+    struct Case {
+        std::size_t a;
+        std::size_t b;
+    };
+    for (const Case& c : {Case{0, 1}, Case{0, 3}, Case{5, 1}, Case{2, 4}}) {
+        SCOPED_TRACE(std::to_string(c.a) + " with " + std::to_string(c.b));
+        velmo::core::seed_random(3);
+        auto puzzle = std::dynamic_pointer_cast<CMovePuzzleWidget>(Start(Desc(3, 2).type, bent, Desc(3, 2)));
+        const auto& cells = puzzle->GetCells();
+        ASSERT_TRUE(cells[c.a].wrong_place && cells[c.b].wrong_place) << "every piece starts out of place";
+        Click(*puzzle, c.a);
+        Click(*puzzle, c.b);
+        ASSERT_TRUE(puzzle->IsMoving());
+        for (int frame = 1; frame <= 6 && puzzle->IsMoving(); ++frame) {
+            Frame(*puzzle, 0.05f);
+            for (const std::size_t cell : {c.a, c.b}) {
+                const velmo::CSprite& piece = *cells[cell].piece;
+                const velmo::CSprite& mark = *cells[cell].wrong_place;
+                EXPECT_FLOAT_EQ(mark.GetPosition().x, piece.GetPosition().x) << "frame " << frame << ", cell " << cell;
+                EXPECT_FLOAT_EQ(mark.GetPosition().y, piece.GetPosition().y) << "frame " << frame << ", cell " << cell;
+                EXPECT_FLOAT_EQ(mark.GetSize().width,
+                                piece.GetBaseSize().width * velmo::ScaleMultiplier(piece.GetScale().width))
+                    << "frame " << frame << ", cell " << cell;
+            }
+        }
+        Settle(*puzzle);
+    }
+}
+
 TEST_F(MovePuzzle, TheAutoSolveSendsEveryPieceHomeSlowerAndEndsDone)
 {
     for (std::uint32_t seed = 1; seed <= 20; ++seed) {

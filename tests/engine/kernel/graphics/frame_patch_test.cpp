@@ -285,5 +285,61 @@ TEST_F(FramePatchTest, TheWindowShowsWhatWholeFramesWouldShow)
     EXPECT_EQ(patched, 9u) << "frames patched: " << patched_frames;
 }
 
+// A texture whose pixels are written through Lock and Unlock (a video frame,
+// a label's text, particles) changes the picture though every quad stays as
+// it was: the still screen must show the new pixels, whatever part of the
+// texture was written.
+TEST_F(FramePatchTest, ATextureRewrittenInPlaceIsShownOnAStillScreen)
+{
+    const Frame still{0xFF302010, [this](COglGraphics&) { Quad(200, 100, 256, 256); }};
+    struct Case {
+        int x, y, width, height;
+        std::uint32_t colour;
+    };
+    const Case cases[] = {
+        {0, 0, kPatternSize, kPatternSize, 0xFF20E040u},
+        {8, 40, 16, 8, 0xFFE02080u},
+        {kPatternSize - 1, 0, 1, 1, 0xFF2040E0u},
+    };
+    const int width = kernel_window->GetWidth(WS_CURRENT);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("the pattern rewritten at " + std::to_string(c.x) + ", " + std::to_string(c.y) + " over " +
+                     std::to_string(c.width) + " x " + std::to_string(c.height));
+        graphics_->ForceRedraw();
+        for (int i = 0; i < 3; ++i)
+            Show(still);
+        const std::vector<unsigned char> before = OnScreen();
+        std::uint32_t* pixels = pattern_->Lock(false, c.x, c.y, c.width, c.height);
+        ASSERT_NE(pixels, nullptr);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                pixels[y * pattern_->GetWidth() + x] = c.colour;
+        pattern_->Unlock();
+        Show(still);
+        const std::vector<unsigned char> shown = OnScreen();
+
+        graphics_->AllowPatching(false);
+        const std::vector<unsigned char> whole = Whole(still);
+        graphics_->AllowPatching(true);
+        ASSERT_EQ(shown.size(), whole.size()) << "the window's picture is read from the X server";
+        ASSERT_EQ(before.size(), whole.size());
+        // Pixels whose colours differ, and the first of them.
+        const auto compare = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b,
+                                std::size_t& first) {
+            std::size_t differing = 0;
+            for (std::size_t p = 0; p < a.size(); p += 4)
+                if (std::memcmp(&a[p], &b[p], 3) != 0 && differing++ == 0)
+                    first = p / 4;
+            return differing;
+        };
+        std::size_t first = 0;
+        ASSERT_GT(compare(before, whole, first), 0u) << "the rewrite changes the picture";
+        const std::size_t differing = compare(shown, whole, first);
+        EXPECT_EQ(differing, 0u) << "the window keeps the old picture; the first differing pixel at ("
+                                 << first % static_cast<std::size_t>(width) << ", "
+                                 << first / static_cast<std::size_t>(width) << ") from the bottom left";
+    }
+}
+
 } // namespace
 } // namespace velmo

@@ -6,6 +6,7 @@
 #include "core/handles.h"
 #include "os/services/os_services.h"
 #include "temp_folder.h"
+#include "without_file_override.h"
 
 #include <gtest/gtest.h>
 
@@ -136,16 +137,20 @@ TEST_F(Store, AFolderThatCannotBeCreatedIsAnAssertionStyleCrash)
     EXPECT_EQ(g_reports[0].kind, velmo::core::assert_kind::crash);
 }
 
+// Root would write anywhere: the folder is looked at by a thread without
+// that power, as the game run by a player sees it.
 TEST_F(Store, NoWritableFolderIsACrashReport)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write anywhere";
     const std::string locked = temp_ / "locked";
     fs::create_directory(locked);
     ::chmod(locked.c_str(), 0555);
     velmo::test::ScopedEnv xdg("XDG_DATA_HOME", locked.c_str());
-    velmo::IStore& store = Make(velmo::IStore::location_portable, "Save", "Tarv/Marvanta2");
-    EXPECT_EQ(CrashOf([&] { store.GetFolder(); }), "File system: no available save folder.");
+    velmo::test::RunWithoutFileOverride([&] {
+        ASSERT_NE(::access(locked.c_str(), W_OK), 0) << "the folder is not writable here";
+        velmo::IStore& store = Make(velmo::IStore::location_portable, "Save", "Tarv/Marvanta2");
+        EXPECT_EQ(CrashOf([&] { store.GetFolder(); }), "File system: no available save folder.");
+    });
+    EXPECT_FALSE(fs::exists(locked + "/Tarv")) << "nothing was made in it";
     ::chmod(locked.c_str(), 0755);
 }
 

@@ -39,7 +39,7 @@ public:
     CFlyingChipsWidget* GetFlyingChips() override { return flying.get(); }
     core::point2f GetValueTargetPos(int) override { return {}; }
     core::point2f GetBonusTarget(int) override { return {400.0f, 0.0f}; }
-    core::point2f GetTimeWaterPos() override { return {}; }
+    core::point2f GetTimeWaterPos() override { return water; }
     void StartTimeWater() override {}
     void StopTimeWater() override {}
     bool IsTimeWaterPlaying() override { return false; }
@@ -56,6 +56,8 @@ public:
     std::shared_ptr<CFlyingChipsWidget> flying;
     std::uint64_t time_ms = 0;
     float added_time = 0.0f;
+    // Where the time panel's water emitter stands.
+    core::point2f water;
     std::vector<int> events;
     std::vector<FieldMoveStats> moves;
 };

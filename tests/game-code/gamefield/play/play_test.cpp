@@ -379,6 +379,88 @@ TEST_F(FieldPlayTest, IceTakesAHitsPowerLayerByLayerAndBreaksUnderAMatchAbove)
     EXPECT_EQ(field->GetStatistics().n_freezes_broke, 1);
 }
 
+// A hit spends one point of its power on each layer of ice, from the top;
+// what is left goes on to the cell's puzzle layers (a frozen chip is not
+// ready, so it stays).  A strong bonus on an iced chip breaks every layer
+// it has power for, not only the first.
+TEST_F(FieldPlayTest, IceTakesOnePointOfAHitsPowerPerLayer)
+{
+    struct Case {
+        int ice;
+        int puzzle_layers;
+        std::uint64_t power;
+        std::uint64_t ice_left;
+        std::uint64_t puzzle_left;
+    };
+    const Case cases[] = {
+        {2, 0, 1, 1, 0}, {3, 0, 2, 1, 0}, {2, 0, 2, 0, 0}, {3, 0, 3, 0, 0},
+        {1, 2, 3, 0, 0}, {2, 2, 3, 0, 1}, {3, 1, 2, 1, 1},
+    };
+    const std::vector<std::string> rows{"GBRYG", "YGRBY", "BYBRG", "GBYGY", "YGBYG"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("ice " + std::to_string(c.ice) + ", puzzle layers " + std::to_string(c.puzzle_layers) +
+                     ", power " + std::to_string(c.power));
+        Overlays overlays;
+        overlays.freezes = {".....", ".....", ".....", "..?..", "....."};
+        overlays.freezes[3][2] = static_cast<char>('0' + c.ice);
+        std::vector<std::string> puzzles{"....1", ".....", ".....", ".....", "....."};
+        if (c.puzzle_layers > 0)
+            puzzles[3][2] = static_cast<char>('0' + c.puzzle_layers);
+        field = std::make_shared<CGameField>(&owner);
+        Start(LevelOf(rows, puzzles, overlays));
+        const auto ice = std::uint64_t(Index(2, 3));
+        const CChipsField& chips = field->GetModel().Chips();
+        const CTilesField& tiles = field->GetModel().Tiles();
+        ASSERT_EQ(chips.GetCell(ice)->freeze_level, std::uint64_t(c.ice));
+        ASSERT_EQ(tiles.GetPuzzleCount(ice), std::uint64_t(c.puzzle_layers));
+        const std::int64_t broken = field->GetStatistics().n_freezes_broke;
+        EXPECT_TRUE(field->DestroyChip(ice, c.power));
+        EXPECT_EQ(chips.GetCell(ice)->freeze_level, c.ice_left);
+        EXPECT_EQ(field->GetStatistics().n_freezes_broke - broken, std::int64_t(c.ice) - std::int64_t(c.ice_left));
+        EXPECT_EQ(tiles.GetPuzzleCount(ice), c.puzzle_left);
+        ASSERT_TRUE(RunUntilIdle());
+        EXPECT_NE(chips.GetCell(ice)->chip, nullptr) << "the chip under the ice stays";
+    }
+}
+
+// A frame longer than the wait of a fall step runs only to the wait's end;
+// the rest of it is carried into the next frame, so that a slow frame does
+// not lose play time (a 0.5 s frame against 0.2 s left carries 0.3 s).
+TEST_F(FieldPlayTest, AFrameLongerThanTheWaitCarriesItsRest)
+{
+    constexpr float fall_step = 1.0f;
+    struct Case {
+        float left;      // of the first fall step's wait
+        float long_frame;
+        float next_frame;
+        float wait_after; // of the second fall step, after the next frame
+    };
+    const Case cases[] = {
+        {0.2f, 0.5f, 0.1f, 0.6f},
+        {0.5f, 0.7f, 0.05f, 0.75f},
+        {0.3f, 0.3f, 0.1f, 0.9f}, // the frame ends with the wait: nothing carried
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("wait left " + std::to_string(c.left) + ", frame " + std::to_string(c.long_frame));
+        CGameField::GetSettings().chips.ball_fall_time_per_cell = fall_step;
+        field = std::make_shared<CGameField>(&owner);
+        // Swapping (0, 5) with (1, 5) makes a red line down column 0; the
+        // three chips above it then fall three cells, a step a cell.
+        Start(LevelOf({"GBRYG", "BYGBY", "YGBRB", "RBYGY", "RYBYG", "BRGBR"},
+                      {"....1", ".....", ".....", ".....", ".....", "....."}));
+        ClickSwap(Index(0, 5), Index(1, 5));
+        for (int i = 0; i < 1000 && field->GetWait() <= 0.0f; ++i)
+            Step();
+        ASSERT_FLOAT_EQ(field->GetWait(), fall_step) << "the first fall step begins";
+        Step(fall_step - c.left);
+        ASSERT_NEAR(field->GetWait(), c.left, 1e-5f);
+        Step(c.long_frame);
+        ASSERT_FLOAT_EQ(field->GetWait(), fall_step) << "the first step ended and the second began";
+        Step(c.next_frame);
+        EXPECT_NEAR(field->GetWait(), c.wait_after, 1e-5f);
+    }
+}
+
 // A swap made while chips fall elsewhere keeps its cells moving until it
 // ends, across the ends of the fall steps.
 TEST_F(FieldPlayTest, TheEndOfAFallStepLeavesASwapInProgressMoving)

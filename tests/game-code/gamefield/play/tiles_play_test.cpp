@@ -159,5 +159,48 @@ TEST_F(FieldTilesTest, TheGlowSetsInWhileTheLevelStartBurstPlays)
         }
 }
 
+// The glow is drawn with the tiles while the chips are on show, and not
+// while they are hidden: neither while they fade out, nor hidden, nor while
+// they fade in again.
+TEST_F(FieldTilesTest, TheGlowIsNotDrawnWhileTheChipsAreHidden)
+{
+    TimedParticles particles;
+    particles.lives = {{"glow_one", 100.0f}};
+    TilesFieldSettings& s = CTilesField::GetSettings();
+    s.period_min_ms = s.period_max_ms = 100000;
+    s.n_puzzles_left_for_glow = 2;
+    s.glow_emitters = {"glow_one"};
+    s.start_glow_delay_ms = 50;
+    CGameField::GetSettings().hide_time_ms = 200.0f;
+    CGameField::GetSettings().show_time_ms = 200.0f;
+    Start(LevelOf({"GBRYG", "RRBRY", "BYRGB", "GBYGY", "YGBYG"}, {".....", "1....", ".....", ".....", "....1"}));
+    for (int i = 0; i < 20; ++i)
+        Tick();
+    ASSERT_EQ(particles.made.size(), 2u);
+    ASSERT_TRUE(particles.made[0]->playing);
+    struct Phase {
+        const char* name;
+        void (CGameField::*start)(); // what the phase begins with, if anything
+        int ticks;                   // before the frame is drawn
+        bool drawn;
+    };
+    const Phase phases[] = {
+        {"on show", nullptr, 0, true},
+        {"hiding", &CGameField::HideChips, 10, false},
+        {"hidden", nullptr, 30, false},
+        {"showing again", &CGameField::ShowChips, 10, false},
+        {"shown", nullptr, 30, true},
+    };
+    for (const Phase& phase : phases) {
+        if (phase.start != nullptr)
+            ((*field).*phase.start)();
+        for (int i = 0; i < phase.ticks; ++i)
+            Tick();
+        const int draws = particles.made[0]->draws;
+        field->Render();
+        EXPECT_EQ(particles.made[0]->draws > draws, phase.drawn) << phase.name;
+    }
+}
+
 } // namespace
 } // namespace velmo::test

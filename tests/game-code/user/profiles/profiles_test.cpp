@@ -5,6 +5,7 @@
 #include "profiles_fixture.h"
 
 #include "non_regular_files.h"
+#include "without_file_override.h"
 
 #include <algorithm>
 
@@ -264,6 +265,40 @@ TEST_F(Profiles, AProfileThatDoesNotLoadIsCopiedAsideAndSaid)
     EXPECT_EQ(read_file("profiles.xml.unread"), broken) << "and the copy stays";
 }
 
+// Copies of other bytes beside the file (the progress of another player or
+// of an earlier damage) are never written over: the new copy takes the
+// first free name after them.
+TEST_F(Profiles, AnUnreadProfileIsCopiedBesideEarlierCopiesOfOtherBytes)
+{
+    bytes broken;
+    ASSERT_NO_FATAL_FAILURE(StoreBrokenProfile({"A"}, broken));
+    const auto copy_name = [](int n) {
+        return std::string("profiles.xml.unread") + (n == 1 ? "" : "-" + std::to_string(n));
+    };
+    struct Case {
+        int earlier; // copies of other bytes already there
+        int copy;    // the number of the copy made
+    };
+    for (const Case& c : {Case{0, 1}, Case{1, 2}, Case{3, 4}}) {
+        SCOPED_TRACE(std::to_string(c.earlier) + " earlier copies");
+        for (int n = 1; n <= 5; ++n)
+            std::filesystem::remove(copy_name(n));
+        for (int n = 1; n <= c.earlier; ++n)
+            write_bytes(copy_name(n), to_bytes("other progress " + std::to_string(n)));
+        CUserProfiles& p = Open();
+        p.LoadCurProfile();
+        ASSERT_TRUE(p.IsCurProfileLoadFailed());
+        for (int n = 1; n <= c.earlier; ++n)
+            EXPECT_EQ(read_file(copy_name(n)), to_bytes("other progress " + std::to_string(n))) << copy_name(n);
+        EXPECT_EQ(read_file(copy_name(c.copy)), broken) << copy_name(c.copy);
+        EXPECT_FALSE(Exists(copy_name(c.copy + 1)));
+        const std::vector<std::string> notices = p.TakeNotices();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].find(copy_name(c.copy) + "."), std::string::npos) << notices[0];
+        user_profiles.Destroy();
+    }
+}
+
 // A whole file the game may not read is no damage: it stays where and as it
 // is, the player is told, and nothing is saved over it.
 TEST_F(Profiles, AFileThatMayNotBeReadIsLeftAsItIs)
@@ -275,18 +310,18 @@ TEST_F(Profiles, AFileThatMayNotBeReadIsLeftAsItIs)
     }
     const bytes stored = read_file("profiles.xml");
     ASSERT_EQ(::chmod("profiles.xml", 0), 0);
-    if (::access("profiles.xml", R_OK) == 0) {
-        ::chmod("profiles.xml", 0644);
-        GTEST_SKIP() << "the tests run as root, who may read any file: no permission case to see";
-    }
-    CUserProfiles& p = Open();
-    EXPECT_FALSE(p.CanSave());
-    EXPECT_FALSE(Exists("profiles.xml.damaged")) << "an intact file is not set aside";
-    const std::vector<std::string> notices = p.TakeNotices();
-    ASSERT_EQ(notices.size(), 1u);
-    EXPECT_NE(notices[0].find("no permission"), std::string::npos) << notices[0];
-    EXPECT_TRUE(p.AddUser("B", false));
-    EXPECT_FALSE(p.Save());
+    // Root may read any file: the game is run by a thread without that power.
+    RunWithoutFileOverride([this] {
+        ASSERT_NE(::access("profiles.xml", R_OK), 0) << "the file is not readable here";
+        CUserProfiles& p = Open();
+        EXPECT_FALSE(p.CanSave());
+        EXPECT_FALSE(Exists("profiles.xml.damaged")) << "an intact file is not set aside";
+        const std::vector<std::string> notices = p.TakeNotices();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].find("no permission"), std::string::npos) << notices[0];
+        EXPECT_TRUE(p.AddUser("B", false));
+        EXPECT_FALSE(p.Save());
+    });
     ::chmod("profiles.xml", 0644);
     EXPECT_EQ(read_file("profiles.xml"), stored) << "nothing was written over it";
 }
