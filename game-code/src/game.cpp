@@ -1,4 +1,5 @@
 #include "game.h"
+#include "player_notices.h"
 
 #include "core/handles.h"
 #include "game_options.h"
@@ -424,14 +425,14 @@ void CGame::CreateProfiles()
 
 // The log has the causes; the player is told once of each thing that
 // happened to their profiles (a file set aside, nothing saved this time, a
-// profile's progress that did not read).
+// profile's progress or name that did not read): in the system's box, or
+// in the menu where the system cannot show one.
 void CGame::TellProfileNotices()
 {
     if (!user_profiles.exists())
         return;
     for (const std::string& text : user_profiles->TakeNotices())
-        if (velmo::os_sys.is_available())
-            velmo::os_sys->ShowAlert(velmo::IOsSys::alert_info, text.c_str(), title_.c_str());
+        TellPlayer(text, title_);
 }
 
 // Every object a profile restores exists now: the game becomes what the

@@ -21,10 +21,12 @@ public:
         std::string caption;
     };
 
-    AlertCapture()
-        : previous_(os_impl::SetAlertHook([this](int kind, const char* text, const char* caption) {
+    // `answer` is what the alerts answer: 0 shown and closed, -1 the system
+    // could not show them.
+    explicit AlertCapture(int answer = 0)
+        : previous_(os_impl::SetAlertHook([this, answer](int kind, const char* text, const char* caption) {
               shown_.push_back({kind, text, caption});
-              return 0;
+              return answer;
           }))
     {
     }

@@ -42,6 +42,13 @@ std::string to_string(unsigned long value);
 inline std::string to_string(int value) { return to_string(static_cast<long>(value)); }
 inline std::string to_string(unsigned value) { return to_string(static_cast<unsigned long>(value)); }
 
+// `text` in lines of at most `columns` characters (code points), for a
+// window that must fit the screen: the text's own line breaks stay, lines
+// break at spaces, and a word longer than a line (a long path) stands on
+// lines of its own, broken after a '/' where it can be.  Spaces that end a
+// line are dropped.
+std::string wrap_lines(const std::string& text, std::size_t columns);
+
 // Reads hexadecimal digits with an optional 0x prefix; 0 when there are none.
 int parse_hex(const char* text);
 int parse_hex(const std::string& text);

@@ -27,7 +27,8 @@ enum WindowCallbackKind : int {
     WCB_RESERVED = 3,      // never fired
     WCB_CURSOR = 4,        // never fired by this window (the cursor system registers one)
     WCB_CLOSE = 5,         // the user asks to close or quit; false refuses
-    WCB_KIND_COUNT = 6,
+    WCB_EXPOSED = 6,       // part of the window was uncovered and must be shown again
+    WCB_KIND_COUNT = 7,
 };
 
 // Mouse event types.

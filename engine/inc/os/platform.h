@@ -3,6 +3,7 @@
 // cursor and the alert hook.  Usable before and after the OS services exist.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -48,5 +49,9 @@ int GetSystemCursor(int kind);
 // previous hook.
 using AlertHook = std::function<int(int kind, const char* text, const char* caption)>;
 AlertHook SetAlertHook(AlertHook hook);
+
+// The characters of a line of the system's alert box: lines no wider than
+// about half the screen (of the desktop, when SDL's video part is up).
+std::size_t AlertColumns();
 
 } // namespace velmo::os_impl

@@ -89,8 +89,11 @@ public:
     virtual ~IOsSys() = default;
 
     virtual void GetLocalTime(LocalTime& time) = 0;
-    // A modal alert with one OK button; returns 0 once the user closed it.
-    // With an alert hook installed (os/platform.h) the hook gets it instead.
+    // A modal alert with one OK button, its text in lines that fit the
+    // screen; returns 0 once the user closed it, -1 when the system could
+    // not show it (no display, no way to show a box: the caller says it some
+    // other way).  With an alert hook installed (os/platform.h) the hook gets
+    // the text as given instead, and its answer is returned.
     virtual int ShowAlert(int kind, const char* text, const char* caption) = 0;
     // The user's language code, for example "en": LC_ALL or LC_MESSAGES
     // when the user set one, else the first of the user's preferred

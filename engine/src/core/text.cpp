@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/param.h"
+#include "core/ustring.h"
 
 namespace velmo::core {
 
@@ -198,6 +199,95 @@ int parse_hex(const char* text)
 int parse_hex(const std::string& text)
 {
     return parse_hex(text.c_str());
+}
+
+namespace {
+
+// The code points of [p, end).
+std::size_t count_chars(const char* p, const char* end)
+{
+    std::size_t count = 0;
+    for (; p < end; p += utf8_step(p, end))
+        ++count;
+    return count;
+}
+
+// Appends a word longer than a line as lines of their own, each broken after
+// the last '/' that fits, or where the line is full.
+void append_long_word(std::string& out, const char* p, const char* end, std::size_t columns)
+{
+    while (p < end) {
+        const char* cut = p;
+        const char* after_slash = nullptr;
+        for (std::size_t n = 0; cut < end && n < columns; ++n) {
+            const bool slash = *cut == '/';
+            cut += utf8_step(cut, end);
+            if (slash)
+                after_slash = cut;
+        }
+        if (cut < end && after_slash != nullptr)
+            cut = after_slash;
+        if (!out.empty() && out.back() != '\n')
+            out += '\n';
+        out.append(p, cut);
+        p = cut;
+    }
+}
+
+void wrap_paragraph(std::string& out, const char* p, const char* end, std::size_t columns)
+{
+    std::size_t line = 0; // characters on the line being filled
+    bool line_open = false;
+    while (p < end) {
+        while (p < end && *p == ' ')
+            ++p;
+        const char* word_end = p;
+        while (word_end < end && *word_end != ' ')
+            ++word_end;
+        if (p == word_end)
+            break;
+        const std::size_t length = count_chars(p, word_end);
+        if (length > columns) {
+            append_long_word(out, p, word_end, columns);
+            line_open = false;
+            line = 0;
+        } else if (line_open && line + 1 + length <= columns) {
+            out += ' ';
+            out.append(p, word_end);
+            line += 1 + length;
+        } else {
+            if (line_open || (!out.empty() && out.back() != '\n'))
+                out += '\n';
+            out.append(p, word_end);
+            line = length;
+            line_open = true;
+        }
+        p = word_end;
+    }
+}
+
+} // namespace
+
+std::string wrap_lines(const std::string& text, std::size_t columns)
+{
+    if (columns == 0)
+        return text;
+    std::string out;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    for (bool first = true;; first = false) {
+        const char* const line_end = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const char* const paragraph_end = line_end != nullptr ? line_end : end;
+        std::string paragraph;
+        wrap_paragraph(paragraph, p, paragraph_end, columns);
+        if (!first)
+            out += '\n';
+        out += paragraph;
+        if (line_end == nullptr)
+            break;
+        p = line_end + 1;
+    }
+    return out;
 }
 
 } // namespace velmo::core

@@ -3,11 +3,13 @@
 // parts up, so headless programs never touch a display.
 #include "os/platform.h"
 
+#include "core/text.h"
 #include "core/timers.h"
 #include "os/platform_internal.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <unistd.h>
 #include <thread>
@@ -106,13 +108,26 @@ AlertHook SetAlertHook(AlertHook hook)
     return previous;
 }
 
+std::size_t AlertColumns()
+{
+    // The system's box shows each line of its text as one line: about half
+    // the screen's width leaves its button on the screen.  Some 7 pixels a
+    // character; a screen that is not known is taken as 1024 wide.
+    constexpr int pixels_per_char = 7;
+    int width = 1024;
+    SDL_DisplayMode mode{};
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0)
+        width = mode.w;
+    return static_cast<std::size_t>(std::clamp(width / 2 / pixels_per_char, 40, 80));
+}
+
 int ShowAlertOrHook(int kind, const char* text, const char* caption)
 {
     if (alert_hook())
         return alert_hook()(kind, text, caption);
     const Uint32 flags = kind == 2 ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-    SDL_ShowSimpleMessageBox(flags, caption, text, nullptr);
-    return 0;
+    const std::string lines = core::wrap_lines(text, AlertColumns());
+    return SDL_ShowSimpleMessageBox(flags, caption, lines.c_str(), nullptr) == 0 ? 0 : -1;
 }
 
 } // namespace velmo::os_impl

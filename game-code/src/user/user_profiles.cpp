@@ -2,6 +2,7 @@
 
 #include "core/assert.h"
 #include "core/handles.h"
+#include "core/ustring.h"
 #include "kernel/data.h"
 #include "kernel/file_system.h"
 #include "kernel/log.h"
@@ -130,6 +131,19 @@ bool is_unreadable_for_permission(const std::string& path)
     return std::filesystem::is_regular_file(path, error) && ::access(path.c_str(), R_OK) != 0 && errno == EACCES;
 }
 
+// A name as the game lets a player type one: some text, valid UTF-8, no
+// control character and no "|" (the labels' line break).  Anything else in
+// the file is damage.
+bool IsIntactName(const std::string& name)
+{
+    if (name.empty() || !velmo::core::validate_utf8(name.data(), name.size()))
+        return false;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f || c == '|';
+    });
+}
+
 bool file_holds(const std::string& path, const std::vector<char>& bytes)
 {
     std::ifstream in(path, std::ios::binary);
@@ -198,16 +212,16 @@ void CUserProfiles::ReadFile()
     if (!files.IsFileExist(_file_path.c_str()) && !files.ResetFile(_file_path.c_str())) {
         StopSaving("CUserProfiles: can not open user profiles file: %s; the game goes on without profiles and "
                    "progress cannot be saved this run.",
-                   "Your progress cannot be saved this time: the file " + _file_path +
-                       " cannot be opened or created. You can play, but nothing will be kept.");
+                   "Your progress cannot be saved this time: the file\n" + _file_path +
+                       "\ncannot be opened or created. You can play, but nothing will be kept.");
         return;
     }
     velmo::core::dynamic_interface<velmo::IReadData> stream = files.ReadFile(_file_path.c_str());
     if (!stream && is_unreadable_for_permission(_file_path)) {
         StopSaving("CUserProfiles: %s may not be read (no permission); it is left as it is, and progress cannot be "
                    "saved this run.",
-                   "The player profiles in " + _file_path +
-                       " cannot be read: the game has no permission to read the file. It is left as it is; you "
+                   "The player profiles in\n" + _file_path +
+                       "\ncannot be read: the game has no permission to read the file. It is left as it is; you "
                        "can play, but nothing will be kept this time.");
         return;
     }
@@ -240,7 +254,74 @@ void CUserProfiles::ReadFile()
             _profiles.clear();
         SetDamagedAside(_profiles.size());
     }
+    const bool names_dropped = DropDamagedNames(whole);
+    ChooseCurProfile(cur_name, names_dropped);
+    // The file set aside holds the dropped profiles; the others are written
+    // at once, so that a run that ends early does not lose them too.
+    if (names_dropped && whole && !_keep_file)
+        Save();
+}
+
+bool CUserProfiles::DropDamagedNames(bool file_whole)
+{
+    std::vector<std::string> seen;
+    std::size_t dropped = 0;
+    for (auto it = _profiles.begin(); it != _profiles.end();) {
+        // Two profiles of one name cannot be made in the game either.
+        const bool intact = IsIntactName(it->name) && std::find(seen.begin(), seen.end(), it->name) == seen.end();
+        if (intact) {
+            seen.push_back(it->name);
+            ++it;
+            continue;
+        }
+        log_error("CUserProfiles: the name of profile %u in %s is damaged; the profile is dropped.",
+                  static_cast<unsigned>(seen.size() + dropped + 1), _file_path.c_str());
+        it = _profiles.erase(it);
+        ++dropped;
+    }
+    // A file already set aside as damaged has been told about.
+    if (dropped == 0 || !file_whole)
+        return dropped != 0;
+    const std::string aside = velmo::SetFileAside(_file_path);
+    const std::string which = dropped == 1 ? "A player's name" : std::to_string(dropped) + " players' names";
+    if (aside.empty()) {
+        StopSaving("CUserProfiles: %s holds damaged names and could not be set aside; it is kept, and progress "
+                   "cannot be saved this run.",
+                   which + " in the file of player profiles\n" + _file_path +
+                       "\ncould not be read, and the file could not be moved aside. It is left as it is; you can "
+                       "play, but nothing will be kept this time.");
+        return true;
+    }
+    log_error("CUserProfiles: %s set aside as %s; the game goes on with the %u profiles whose names read.",
+              _file_path.c_str(), aside.c_str(), static_cast<unsigned>(_profiles.size()));
+    _notices.push_back(which + " in the file of player profiles could not be read, so " +
+                       (dropped == 1 ? "that profile is" : "those profiles are") +
+                       " left out. The file as it was is kept as\n" + aside + "\n" + GoesOnWith(_profiles.size()));
+    return true;
+}
+
+void CUserProfiles::ChooseCurProfile(const std::string& cur_name, bool names_dropped)
+{
     _cur_profile = cur_name.empty() ? _profiles.begin() : Find(cur_name);
+    if (_cur_profile != _profiles.end() || cur_name.empty() || _profiles.empty())
+        return;
+    // The stored name of the last player names nobody: damaged, or the name
+    // of a profile left out.  The only player is the one, unless the last
+    // player may be the one left out; otherwise the player chooses (the menu
+    // asks while nobody is current).
+    if (_profiles.size() == 1 && !names_dropped) {
+        _cur_profile = _profiles.begin();
+        log_error("CUserProfiles: the current profile's name in %s names no profile; the only profile, \"%s\", "
+                  "is taken.",
+                  _file_path.c_str(), _cur_profile->name.c_str());
+        _notices.push_back("The name of the last player could not be read. The game goes on with \"" +
+                           _cur_profile->name + "\", the only player it knows.");
+        return;
+    }
+    log_error("CUserProfiles: the current profile's name in %s names no profile; the player is asked to choose.",
+              _file_path.c_str());
+    _notices.push_back("The name of the last player could not be read. Please choose your name from the list of "
+                       "players, or make a new one.");
 }
 
 void CUserProfiles::SetDamagedAside(std::size_t profiles_read)
@@ -249,16 +330,28 @@ void CUserProfiles::SetDamagedAside(std::size_t profiles_read)
     if (aside.empty()) {
         StopSaving("CUserProfiles: %s cannot be read and could not be set aside; it is kept, and progress cannot "
                    "be saved this run.",
-                   "The player profiles in " + _file_path +
-                       " are damaged, and the file could not be moved aside. It is left as it is; you can play, "
+                   "The player profiles in\n" + _file_path +
+                       "\nare damaged, and the file could not be moved aside. It is left as it is; you can play, "
                        "but nothing will be kept this time.");
         return;
     }
     log_error("CUserProfiles: %s set aside as %s; the game goes on with the %u profiles read before the damage.",
               _file_path.c_str(), aside.c_str(), static_cast<unsigned>(profiles_read));
-    _notices.push_back("The file of player profiles was damaged and could not be read. It is kept as " + aside +
-                       "; the game goes on with the " + std::to_string(profiles_read) +
-                       " profiles read before the damage.");
+    _notices.push_back("The file of player profiles was damaged and could not be read. The file as it was is "
+                       "kept as\n" +
+                       aside + "\n" +
+                       (profiles_read == 0 ? std::string("None of the profiles could be read: the game starts "
+                                                         "without players.")
+                                           : GoesOnWith(profiles_read)));
+}
+
+std::string CUserProfiles::GoesOnWith(std::size_t profiles)
+{
+    if (profiles == 0)
+        return "No other profile is left: the game starts without players.";
+    if (profiles == 1)
+        return "The game goes on with the one profile that could be read.";
+    return "The game goes on with the " + std::to_string(profiles) + " profiles that could be read.";
 }
 
 void CUserProfiles::StopSaving(const char* format, const std::string& notice)
@@ -475,15 +568,16 @@ bool CUserProfiles::LoadCurProfile()
                   _cur_profile->name.c_str(), _file_path.c_str());
         _notices.push_back("The progress of player \"" + _cur_profile->name +
                            "\" could not be read, and could not be copied aside: the game starts it anew, but keeps "
-                           "the stored progress in " +
-                           _file_path + " and does not save over it.");
+                           "the stored progress in\n" +
+                           _file_path + "\nand does not save over it.");
     } else {
         log_error("CUserProfiles: the progress of \"%s\" does not load; its stored bytes are copied to %s and the "
                   "game holds a new player.",
                   _cur_profile->name.c_str(), copy.c_str());
         _notices.push_back("The progress of player \"" + _cur_profile->name +
-                           "\" could not be read: the game starts it anew. A copy of the stored progress is kept as " +
-                           copy + ".");
+                           "\" could not be read: the game starts it anew. A copy of the stored progress is kept "
+                           "as\n" +
+                           copy);
     }
     return LoadNewPlayer();
 }

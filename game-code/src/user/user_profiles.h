@@ -5,7 +5,11 @@
 // choose it), read when the object is made and rewritten whole, never in
 // part, whenever it saves.  A file that does not read, or reads with bytes
 // left over, is set aside (kernel/store.h) and the game starts with no
-// profiles; it is never overwritten unseen.  A file that can neither be
+// profiles; it is never overwritten unseen.  A profile whose name is damaged
+// (no text a player could type, or a name taken twice) is left out, the file
+// as it was set aside.  A stored current name that names no profile takes
+// the only profile there is; otherwise nobody is current and the menu asks
+// the player to choose.  A file that can neither be
 // opened nor made, that may not be read, or that cannot be set aside, stops
 // nothing: it is left as it is and the game goes on without saving.  A
 // profile whose progress does not read is copied to a file of its own
@@ -94,6 +98,17 @@ private:
     // Sets the unreadable file aside (logged); one that cannot be moved is
     // kept and saving stops.
     void SetDamagedAside(std::size_t profiles_read);
+    // Drops the profiles whose names are damaged (not text a player could
+    // type, or a name taken twice); when the file was otherwise whole it is
+    // set aside and the player told.  True when one was dropped.
+    bool DropDamagedNames(bool file_whole);
+    // The current profile after reading: the one of the stored name, the
+    // first for an empty name; a name that names nobody takes the only
+    // profile there is (unless a profile was dropped: it may have been the
+    // last player's), or leaves the choice to the player (told either way).
+    void ChooseCurProfile(const std::string& cur_name, bool names_dropped);
+    // The notices' last sentence: what the game goes on with.
+    static std::string GoesOnWith(std::size_t profiles);
     // Logs `format` (with the path), tells the player `notice` and never
     // writes the file this run.
     void StopSaving(const char* format, const std::string& notice);

@@ -186,6 +186,57 @@ TEST_F(LoopTest, InactiveWindowSleepsAndStopsTheLoopClock)
     EXPECT_NEAR(static_cast<double>(loop.GetTimeMs()), loop.GetTime() * 1000.0, 1.0);
 }
 
+// A window uncovered while the game is in the background shows the frame
+// it had again, drawn as it stands: nothing is updated, the clock stays
+// stopped, and an exposure while active waits for the next frame.
+TEST_F(LoopTest, AnExposureWhileInactiveDrawsTheFrameAgainWithTheClockStopped)
+{
+    const Journal drawn_again = {"begin", "clear", "runnable.render", "cursor.render", "end"};
+    for (const bool run_frame : {false, true}) {
+        SCOPED_TRACE(run_frame ? "RunFrame" : "Run");
+        journal_.clear();
+        runnable_.updates = 0;
+        auto& loop = MakeLoop();
+        const auto expose = [this] {
+            const auto cb = host_->window_callbacks[velmo::WCB_EXPOSED];
+            ASSERT_NE(cb, nullptr);
+            cb();
+        };
+        std::uint64_t clock_at_pause = 0;
+        int updates_at_pause = 0;
+        Journal while_inactive;
+        const auto step = [&](int pump) {
+            host_->active = pump < 3 || pump > 8;
+            if (pump == 3) {
+                clock_at_pause = loop.GetTimeMs();
+                updates_at_pause = runnable_.updates;
+                journal_.clear();
+            }
+            if (pump == 4 || pump == 6)
+                expose();
+            if (pump == 9) {
+                while_inactive = journal_;
+                EXPECT_EQ(loop.GetTimeMs(), clock_at_pause) << "the clock stays stopped";
+                EXPECT_EQ(runnable_.updates, updates_at_pause) << "nothing is updated";
+            }
+            host_->quit = pump == 9;
+        };
+        if (run_frame) {
+            for (int pump = 1; pump <= 9; ++pump) {
+                step(pump);
+                loop.RunFrame(&runnable_);
+            }
+        } else {
+            host_->on_pump = step;
+            ASSERT_EQ(loop.Run(&runnable_), result::quit);
+        }
+        Journal expected = drawn_again;
+        expected.insert(expected.end(), drawn_again.begin(), drawn_again.end());
+        EXPECT_EQ(while_inactive, expected) << "each exposure drew the frame once";
+        loop_.reset();
+    }
+}
+
 TEST_F(LoopTest, LoopClockCarriesWholeHundredsOfSeconds)
 {
     // 601 frames 190 ms apart: 114 s, kept as 100 whole seconds plus a
@@ -327,7 +378,7 @@ TEST_F(LoopTest, WindowCallbacksReachTheAttachedRunnable)
     host_->quit = false;
     runnable_.end_at_update = runnable_.updates + 1;
     loop.Run(&runnable_);
-    EXPECT_EQ(host_->callback_registrations, 4);
+    EXPECT_EQ(host_->callback_registrations, 5) << "four window kinds and the restore";
 }
 
 TEST_F(LoopTest, DestroyingTheLoopRemovesItsCallbacks)

@@ -63,6 +63,7 @@ CLoopSystem::~CLoopSystem()
         host_->OffWindowCallback(WCB_ACTIVATED, &OnActivated);
         host_->OffWindowCallback(WCB_DEACTIVATED, &OnDeactivated);
         host_->OffWindowCallback(WCB_CLOSE, &OnCloseRequested);
+        host_->OffWindowCallback(WCB_EXPOSED, &OnExposed);
         host_->OffRestoreCallback(&OnRestored);
     }
 }
@@ -79,6 +80,7 @@ void CLoopSystem::Attach(IRunnable* runnable)
         host_->SetWindowCallback(WCB_ACTIVATED, &OnActivated);
         host_->SetWindowCallback(WCB_DEACTIVATED, &OnDeactivated);
         host_->SetWindowCallback(WCB_CLOSE, &OnCloseRequested);
+        host_->SetWindowCallback(WCB_EXPOSED, &OnExposed);
         host_->SetRestoreCallback(&OnRestored);
         callbacks_registered_ = true;
     }
@@ -112,6 +114,24 @@ bool CLoopSystem::OnCloseRequested()
     return g_runnable == nullptr || g_runnable->Terminate();
 }
 
+bool CLoopSystem::OnExposed()
+{
+    // Recorded only: callbacks never act (kernel/window.h).
+    if (g_attached_loop != nullptr)
+        g_attached_loop->exposed_ = true;
+    return false;
+}
+
+void CLoopSystem::ShowAgainIfExposed()
+{
+    if (!exposed_)
+        return;
+    exposed_ = false;
+    // The frame as it stands, drawn again: nothing is updated and the clock
+    // stays where it stopped.
+    DrawScene();
+}
+
 bool CLoopSystem::OnRestored()
 {
     return g_runnable == nullptr || g_runnable->Restore();
@@ -137,9 +157,14 @@ int CLoopSystem::Run(IRunnable* runnable)
                 break;
             }
             if (!host_->IsWindowActive()) {
+                // Uncovered in the background: without a compositor the
+                // window would show whatever lay over it.
+                ShowAgainIfExposed();
                 host_->IdleSleep(inactive_sleep_ms);
                 continue;
             }
+            // An active frame is drawn whole after an exposure anyway.
+            exposed_ = false;
             if (!no_wait_) {
                 // Sleep until the frame is due, then look at the events again
                 // before running it.
@@ -238,7 +263,12 @@ int CLoopSystem::RunFrame(IRunnable* runnable)
         return loop_result::ended;
     }
     try {
-        if (!host_->IsWindowActive() || static_cast<float>(counter_.elapsed(host_->ClockMs())) < period_)
+        if (!host_->IsWindowActive()) {
+            if (result_ != loop_result::crashed)
+                ShowAgainIfExposed();
+            return result_;
+        }
+        if (static_cast<float>(counter_.elapsed(host_->ClockMs())) < period_)
             return result_;
         AdvanceTime();
         if (result_ == loop_result::running) {

@@ -83,6 +83,9 @@ private:
     static bool OnDeactivated();
     static bool OnCloseRequested();
     static bool OnRestored();
+    static bool OnExposed();
+    // The window was uncovered while inactive: the last frame is shown again.
+    void ShowAgainIfExposed();
 
     std::unique_ptr<ILoopHost> host_;
     IRunnable* runnable_ = nullptr;
@@ -100,6 +103,8 @@ private:
     timing_counter counter_;
     status_overlay overlay_;
     bool callbacks_registered_ = false;
+    // The window was uncovered since the last frame.
+    bool exposed_ = false;
 };
 
 } // namespace velmo::engine_impl

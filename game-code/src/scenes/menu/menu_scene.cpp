@@ -10,6 +10,7 @@
 #include "kernel/graphics.h"
 #include "kernel/input.h"
 #include "objects/xml.h"
+#include "player_notices.h"
 #include "scene_table.h"
 #include "scenes/city/common_city.h"
 #include "scenes/common/common_dialogs.h"
@@ -187,6 +188,7 @@ bool CMenuScene::DoLoad()
     add_user_ = Make<CAddUserDialog>(dialogs, "AddUserDialog", this);
     new_user_ = Make<CAddUserDialog>(dialogs, "NewUserDialog", this);
     user_exists_ = Make<CUserExistsDialog>(dialogs, "UserExistsDialog", this);
+    notice_ = Make<CNoticeDialog>(dialogs, "NoticeDialog", this);
     delete_user_ = Make<CDeleteUserDialog>(dialogs, "DeleteUserDialog", this);
 
     trans_ = std::make_shared<CScreenFader>(100, black, 250);
@@ -424,6 +426,10 @@ void CMenuScene::Dispatch()
         if (TakeResult(user_exists_.get()) == CUserExistsDialog::RESULT_OK)
             Start(&CMenuScene::CloseUserExistsFlow);
         break;
+    case STATE_NOTICE:
+        if (TakeResult(notice_.get()) == CNoticeDialog::RESULT_OK)
+            Start(&CMenuScene::CloseNoticeFlow);
+        break;
     default:
         break;
     }
@@ -597,15 +603,36 @@ void CMenuScene::EnterFlow()
         sound_theme_.Restart();
         flow_.stage = 1;
         break;
-    default: {
+    default:
         if (!Idle(*trans_) || PanelsOpening())
             return;
+        ContinueEntry();
+        break;
+    }
+}
+
+void CMenuScene::ContinueEntry()
+{
+    if (HasNoticesForTheGame()) {
+        flow_.EndFlow();
+        Start(&CMenuScene::ShowNoticeFlow);
+        return;
+    }
+    {
         std::vector<std::string> names;
         if (user_profiles.exists())
             user_profiles->GetUsers(names);
         if (names.empty()) {
             flow_.EndFlow();
             Start(&CMenuScene::OpenNewUserFlow);
+            return;
+        }
+        // Players but nobody current (the stored name of the last one did
+        // not read): the player says who they are before anything is played.
+        if (CurrentProfile().empty()) {
+            flow_.EndFlow();
+            SetCityInfo(true);
+            Start(&CMenuScene::OpenUserSelectFlow);
             return;
         }
         if (CUser* user = Player()) {
@@ -624,9 +651,28 @@ void CMenuScene::EnterFlow()
         }
         SetCityInfo(true);
         EndTo(STATE_MAIN);
-        break;
     }
+}
+
+void CMenuScene::ShowNoticeFlow()
+{
+    if (flow_.stage == 0)
+        notice_->SetNotice(TakeNoticeForTheGame());
+    OpenDialogFlow(*notice_, true, STATE_NOTICE);
+}
+
+void CMenuScene::CloseNoticeFlow()
+{
+    if (flow_.stage == 0) {
+        notice_->Close();
+        // Another notice opens over the dimmed screen.
+        if (!HasNoticesForTheGame())
+            dim_->FadeTo(0);
+        flow_.stage = 1;
+        return;
     }
+    if (Idle(*dim_) && !Closing(notice_.get()))
+        ContinueEntry();
 }
 
 void CMenuScene::ReturnFromCityFlow()

@@ -47,6 +47,7 @@ class CTopMenuPanel;
 class CTourneyDialog;
 class CTourneyStartLevelDialog;
 class CUserExistsDialog;
+class CNoticeDialog;
 class CUserSelectDialog;
 
 class CMenuScene : public velmo::AScene, public velmo::AObserver {
@@ -75,6 +76,7 @@ public:
         STATE_DELETE_USER = 16,
         STATE_ADD_USER = 17,
         STATE_USER_EXISTS = 18,
+        STATE_NOTICE = 19,
     };
     // What the game object does next.
     enum Result : int { RESULT_QUIT = 0, RESULT_GAME = 1, RESULT_SHOP = 2, RESULT_CITY = 3, RESULT_BEST_CITY = 4 };
@@ -115,6 +117,7 @@ public:
     const std::shared_ptr<CAddUserDialog>& GetAddUserDialog() const { return add_user_; }
     const std::shared_ptr<CAddUserDialog>& GetNewUserDialog() const { return new_user_; }
     const std::shared_ptr<CUserExistsDialog>& GetUserExistsDialog() const { return user_exists_; }
+    const std::shared_ptr<CNoticeDialog>& GetNoticeDialog() const { return notice_; }
     const std::shared_ptr<CDeleteUserDialog>& GetDeleteUserDialog() const { return delete_user_; }
     const std::shared_ptr<velmo::CGuiDialogEx>& GetHintDialog() const { return hint_dialog_; }
     const std::shared_ptr<CExtrasDialog>& GetExtrasDialog() const { return extras_; }
@@ -169,6 +172,13 @@ private:
     void CancelAddUserFlow();
     void UserExistsFlow();
     void CloseUserExistsFlow();
+    // A notice the system could not show, in the game's own dialog, before
+    // the menu asks anything; the entry goes on once each was read.
+    void ShowNoticeFlow();
+    void CloseNoticeFlow();
+    // The entry's last step: notices, then a player (a name for the first,
+    // the list while nobody is current), then the menu.
+    void ContinueEntry();
     void UserAddedFlow();
     void OpenDeleteUserFlow();
     void CancelDeleteUserFlow();
@@ -285,6 +295,7 @@ private:
     std::shared_ptr<CAddUserDialog> add_user_;
     std::shared_ptr<CAddUserDialog> new_user_;
     std::shared_ptr<CUserExistsDialog> user_exists_;
+    std::shared_ptr<CNoticeDialog> notice_;
     std::shared_ptr<CDeleteUserDialog> delete_user_;
     std::shared_ptr<velmo::CGuiDialogEx> hint_dialog_;
     std::shared_ptr<CTourneyStartLevelDialog> tourney_start_;

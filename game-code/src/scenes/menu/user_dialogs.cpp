@@ -7,6 +7,7 @@
 #include "gui/gui_page_control.h"
 #include "gui/gui_text_edit.h"
 #include "kernel/input.h"
+#include "player_notices.h"
 #include "resources/locale_cache.h"
 #include "systems/media.h"
 #include "user/user_profiles.h"
@@ -27,6 +28,8 @@ const velmo::CDialogResults select_results{{"ID_OK", CUserSelectDialog::RESULT_O
                                            {"ID_NEW", CUserSelectDialog::RESULT_NEW}};
 const velmo::CDialogResults add_results{{"ID_CANCEL", CAddUserDialog::RESULT_CANCEL}};
 const velmo::CDialogResults exists_results{{"ID_OK", CUserExistsDialog::RESULT_OK}};
+const velmo::CDialogResults notice_results{{"ID_OK", CNoticeDialog::RESULT_OK}};
+const char* const notice_text_id = "ID_NOTICE_TEXT";
 const velmo::CDialogResults delete_results{{"ID_OK", CDeleteUserDialog::RESULT_OK},
                                            {"ID_CANCEL", CDeleteUserDialog::RESULT_CANCEL}};
 
@@ -309,6 +312,29 @@ CUserExistsDialog::CUserExistsDialog(const velmo::CXmlNode& node)
 void CUserExistsDialog::OnControlClick(velmo::CGuiControl* control)
 {
     SetResultFor(*this, exists_results, control->GetId());
+}
+
+CNoticeDialog::CNoticeDialog(const velmo::CXmlNode& node)
+    : CGuiDialogEx(node, nullptr, CLOSED)
+    , columns_(static_cast<std::size_t>(std::max(node.GetInt("columns", 40), 10)))
+{
+}
+
+void CNoticeDialog::SetNotice(const std::string& text)
+{
+    if (const auto label = std::dynamic_pointer_cast<velmo::CGuiLabel>(FindWidget(notice_text_id)))
+        label->GetLabel().SetPlainText(NoticeLabelText(text, columns_));
+}
+
+std::string CNoticeDialog::GetNoticeLabel()
+{
+    const auto label = std::dynamic_pointer_cast<velmo::CGuiLabel>(FindWidget(notice_text_id));
+    return label ? label->GetLabel().GetText() : std::string();
+}
+
+void CNoticeDialog::OnControlClick(velmo::CGuiControl* control)
+{
+    SetResultFor(*this, notice_results, control->GetId());
 }
 
 CDeleteUserDialog::CDeleteUserDialog(const velmo::CXmlNode& node)

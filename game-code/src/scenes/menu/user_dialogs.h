@@ -131,6 +131,26 @@ public:
     void OnControlClick(velmo::CGuiControl* control) override;
 };
 
+// A notice about the player's files that the system's box could not show,
+// in the game's own window: the text in the label "ID_NOTICE_TEXT" in lines
+// of at most the layout's "columns" characters, and OK.
+class CNoticeDialog : public velmo::CGuiDialogEx {
+public:
+    enum : int { RESULT_OK = 2 };
+
+    // Built closed.
+    explicit CNoticeDialog(const velmo::CXmlNode& node);
+
+    void SetNotice(const std::string& text);
+    // The label's text as set.
+    std::string GetNoticeLabel();
+
+    void OnControlClick(velmo::CGuiControl* control) override;
+
+private:
+    std::size_t columns_;
+};
+
 class CDeleteUserDialog : public velmo::CGuiDialogEx {
 public:
     enum : int { RESULT_OK = 2, RESULT_CANCEL = 3 };

@@ -150,7 +150,7 @@ TEST(CallbackVector, OrderRemovalAndFirstTrueStops)
 TEST_F(WindowTest, UnrecognisedCallbackKindIsLoggedAndIgnored)
 {
     log_->Clear();
-    kernel_window_internal->SetCallback(6, &CallA);
+    kernel_window_internal->SetCallback(WCB_KIND_COUNT, &CallA);
     kernel_window_internal->OffCallback(-1, &CallA);
     EXPECT_TRUE(log_->Contains("CSdlWindow: try set unrecognized callback.")) << log_->Dump();
     EXPECT_TRUE(log_->Contains("CSdlWindow: try off unrecognized callback.")) << log_->Dump();
@@ -171,6 +171,21 @@ TEST_F(WindowTest, ActivationFiresOncePerChange)
 
     kernel_window_internal->OffCallback(WCB_ACTIVATED, &CallA);
     kernel_window_internal->OffCallback(WCB_DEACTIVATED, &CallC);
+}
+
+// An uncovered window is told whether or not it has the focus: the loop
+// shows its frame again even while the game sleeps in the background.
+TEST_F(WindowTest, ExposureFiresItsListActiveOrNot)
+{
+    kernel_window_internal->SetCallback(WCB_EXPOSED, &CallB);
+    g_calls.clear();
+    WindowEnv::Inject(WindowEnv::WindowEvent(SDL_WINDOWEVENT_EXPOSED));
+    WindowEnv::Inject(WindowEnv::WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    WindowEnv::Inject(WindowEnv::WindowEvent(SDL_WINDOWEVENT_EXPOSED));
+    EXPECT_FALSE(kernel_window->IsActive());
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"B", "B"}));
+    WindowEnv::Inject(WindowEnv::WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    kernel_window_internal->OffCallback(WCB_EXPOSED, &CallB);
 }
 
 TEST_F(WindowTest, CloseRequestAsksTheKindFiveList)

@@ -9,6 +9,7 @@
 // result of every way out, a way that leads to a scene the game does not
 // have, the hint queue and the splash music.
 #include "../menu_watcher.h"
+#include "alert_capture.h"
 
 #include "controls/screen_fader.h"
 #include "core/handles.h"
@@ -18,6 +19,7 @@
 #include "scenes/city/common_city.h"
 #include "gui/gui_text_edit.h"
 #include "media_fakes.h"
+#include "player_notices.h"
 #include "scenes/common/common_dialogs.h"
 #include "scenes/common/epoch_selector_dialog.h"
 #include "scenes/common/help_dialog.h"
@@ -199,6 +201,75 @@ TEST(MenuFlows, FirstStartNamesAPlayerThenPlayLeadsThroughTheIntroAndTheEpochsTo
             EXPECT_EQ(w.Game().GetCommonDialogs()->GetEpochSelector()->GetOpenState(), AWidget::CLOSED);
             EXPECT_EQ(user_record->_game_mode, GAME_MODE_NONE);
             EXPECT_TRUE(IsOpen(w.Menu().GetBottomPanel()));
+        });
+    }));
+}
+
+// A notice about the player's files that the system's box could not show
+// (its answer says so) is shown in the game's own dialog, in lines that fit
+// the dialog, before anything else is asked; then a menu without a current
+// player (the stored name of the last one did not read) asks who plays.
+TEST(MenuFlows, ANoticeTheSystemCannotShowIsShownInTheGameThenThePlayerIsAsked)
+{
+    const std::string aside = "/home/player/.local/share/Tarv/Marvanta2/profiles.xml.damaged";
+    const std::string notice = "The file of player profiles was damaged and could not be read. The file as it was "
+                               "is kept as\n" +
+                               aside + "\nThe game goes on with the 2 profiles that could be read.";
+    velmo::test::AlertCapture refused(-1);
+    ASSERT_NO_FATAL_FAILURE(RunHeldMenuSteps([&](MenuWatcher& w) {
+        w.Do("two players, nobody current, a notice", [&] {
+            for (const std::string& other : Profiles())
+                user_profiles->DeleteUser(other, false);
+            for (const char* name : {"Kim", "Lee", "gone"})
+                user_profiles->AddUser(name, false);
+            user_profiles->SetCurUser("gone");
+            user_profiles->DeleteUser("gone", false);
+            refused.Clear();
+            TellPlayer(notice, "Marvanta");
+        });
+        w.Enter(CMenuScene::ENTRY_START);
+        w.WaitForState(State::STATE_NOTICE);
+        w.Then("dimmed", [&w] { return w.Menu().GetDimFader()->GetAlpha() == 135; });
+        w.Do("the notice", [&] {
+            ASSERT_EQ(refused.Shown().size(), 1u) << "the system's box was tried first";
+            EXPECT_TRUE(IsOpen(w.Menu().GetNoticeDialog()));
+            EXPECT_FALSE(HasNoticesForTheGame()) << "shown once";
+            const std::string label = w.Menu().GetNoticeDialog()->GetNoticeLabel();
+            std::vector<std::string> lines;
+            for (std::size_t from = 0;;) {
+                const std::size_t bar = label.find('|', from);
+                lines.push_back(label.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
+                if (bar == std::string::npos)
+                    break;
+                from = bar + 1;
+            }
+            EXPECT_GE(lines.size(), 4u) << label;
+            EXPECT_NE(std::find(lines.begin(), lines.end(), aside), lines.end()) << "the path on a line: " << label;
+            for (const std::string& line : lines)
+                EXPECT_LE(line.size(), 70u) << line;
+        });
+        w.Shoot("notice_in_the_game");
+        w.Do("ok", [&w] { w.Menu().GetNoticeDialog()->SetResult(CNoticeDialog::RESULT_OK); });
+        w.WaitForState(State::STATE_USER_SELECT);
+        w.Do("who plays", [&w] {
+            EXPECT_EQ(w.Menu().GetNoticeDialog()->GetOpenState(), AWidget::CLOSED);
+            CUserSelectDialog& list = *w.Menu().GetUserSelectDialog();
+            EXPECT_TRUE(list.HasUser("Kim"));
+            EXPECT_TRUE(list.HasUser("Lee"));
+            EXPECT_EQ(list.GetSelectedUser(), "");
+            list.SetResult(CUserSelectDialog::RESULT_CANCEL);
+        });
+        w.Wait(30);
+        w.Do("Lee", [&w] {
+            EXPECT_EQ(w.Menu().GetState(), State::STATE_USER_SELECT) << "no way past the list without a choice";
+            CUserSelectDialog& list = *w.Menu().GetUserSelectDialog();
+            list.SelectUser("Lee");
+            list.SetResult(CUserSelectDialog::RESULT_OK);
+        });
+        w.WaitForState(State::STATE_MAIN);
+        w.Do("Lee plays", [&w] {
+            EXPECT_EQ(user_profiles->GetCurUser(), "Lee");
+            EXPECT_TRUE(IsOpen(w.Menu().GetTopPanel()->GetWidget("ID_WELCOME")));
         });
     }));
 }

@@ -202,6 +202,36 @@ int RunProgram(const fs::path& home, const std::string& name)
     return RunProgram(MARVANTA_PROGRAM, home, name);
 }
 
+// The alerts recorded under `home`, each as one line again: the box gets
+// its text in lines that fit the screen, broken at spaces, or after a '/'
+// inside a path longer than a line.
+std::string AlertsText(const fs::path& home)
+{
+    std::string text = ReadText(home / "alerts.txt");
+    std::string joined;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' || i + 1 == text.size())
+            joined += text[i];
+        else if (text[i - 1] != '/')
+            joined += ' ';
+    }
+    return joined;
+}
+
+// Whether every line of the recorded alerts fits a box that fits the screen
+// (at most 80 characters; the recorder puts the caption before the first).
+bool AlertLinesFit(const fs::path& home, const std::string& caption)
+{
+    std::istringstream in(ReadText(home / "alerts.txt"));
+    for (std::string line; std::getline(in, line);) {
+        if (line.compare(0, caption.size() + 2, caption + ": ") == 0)
+            line.erase(0, caption.size() + 2);
+        if (line.size() > 80)
+            return false;
+    }
+    return true;
+}
+
 std::size_t CountOf(const std::string& text, const std::string& part)
 {
     std::size_t count = 0;
@@ -270,8 +300,9 @@ TEST_F(Program, ASaveFolderOrLockThatCannotBeHadIsToldAndFails)
         const std::string err = ReadText(home / "run.err");
         EXPECT_EQ(CountOf(err, "Marvanta cannot start: " + c.told), 1u) << c.name << ":\n" << err;
         EXPECT_EQ(err.find("already running"), std::string::npos) << c.name;
-        const std::string alerts = ReadText(home / "alerts.txt");
+        const std::string alerts = AlertsText(home);
         EXPECT_EQ(CountOf(alerts, "Marvanta: Marvanta cannot start: " + c.told), 1u) << c.name << ":\n" << alerts;
+        EXPECT_TRUE(AlertLinesFit(home, "Marvanta")) << ReadText(home / "alerts.txt");
     }
 }
 
@@ -336,8 +367,9 @@ TEST_F(ProgramCopy, WithoutItsDataTheGameSaysSoAndFails)
         const std::string err = ReadText(home / "run.err");
         EXPECT_EQ(CountOf(err, told), 1u) << c.name << ":\n" << err;
         EXPECT_EQ(err.find("Error"), std::string::npos) << c.name << ": said once\n" << err;
-        const std::string alerts = ReadText(home / "alerts.txt");
+        const std::string alerts = AlertsText(home);
         EXPECT_EQ(alerts, "Marvanta 2: " + told + " Please install the game again.\n") << c.name;
+        EXPECT_TRUE(AlertLinesFit(home, "Marvanta 2")) << ReadText(home / "alerts.txt");
         const std::string log = ReadText(SaveFolder(home) / "log.html");
         EXPECT_EQ(CountOf(log, told), 1u) << c.name << ":\n" << log;
         EXPECT_EQ(log.find("Window system"), std::string::npos) << c.name << ": no window";
@@ -367,7 +399,7 @@ TEST_F(ProgramCopy, ACrashReportWhileLoadingEndsWithAFailure)
     EXPECT_NE(log.find("Crash"), std::string::npos) << log;
     EXPECT_NE(log.find("Profiles loading..."), std::string::npos) << "the loading ran on the loose content";
     EXPECT_EQ(log.find("Exiting Marvanta"), std::string::npos) << "no exit after a crash report";
-    EXPECT_NE(ReadText(home / "alerts.txt").find("user_events.xml"), std::string::npos);
+    EXPECT_NE(AlertsText(home).find("user_events.xml"), std::string::npos);
 }
 #endif
 

@@ -333,6 +333,43 @@ TEST_F(GameStagesTest, AProfilesFileThatCannotBeOpenedIsToldOnceAndTheGameGoesOn
     EXPECT_TRUE(std::filesystem::is_symlink("profiles.xml")) << "nothing was written in its place";
 }
 
+// One damaged byte in the stored name of the last player: the game starts
+// with that player (the only one), says so once, and saves the session at
+// exit as usual.
+TEST_F(GameStagesTest, ADamagedCurrentNameStartsWithThePlayerAndSavesTheSession)
+{
+    Publish(false, false);
+    Start();
+    ASSERT_TRUE(user_profiles->AddUser("Ann", false));
+    ASSERT_TRUE(user_profiles->SetCurUser("Ann"));
+    user_record->_was_intro_shown = true;
+    game_->PostRun();
+    game_.reset();
+    bytes file = read_file("profiles.xml");
+    const std::string text(file.begin(), file.end());
+    const std::size_t cur = text.find(std::string("\x03\0\0\0\0\0\0\0Ann", 11));
+    ASSERT_NE(cur, std::string::npos);
+    file[cur + 9] = '\xc1'; // no UTF-8 any more
+    write_bytes("profiles.xml", file);
+
+    AlertCapture alerts;
+    Start();
+    EXPECT_EQ(user_profiles->GetCurUser(), "Ann");
+    EXPECT_TRUE(user_record->_was_intro_shown) << "the player's session, not a new player's";
+    ASSERT_EQ(alerts.Shown().size(), 1u);
+    EXPECT_NE(alerts.Shown()[0].text.find("\"Ann\""), std::string::npos) << alerts.Shown()[0].text;
+    user_record->_city.constructions["pier"] = {true, true, 1};
+    game_->PostRun();
+    game_.reset();
+    EXPECT_NE(read_file("profiles.xml"), file) << "the session was saved";
+
+    alerts.Clear();
+    Start();
+    EXPECT_EQ(user_profiles->GetCurUser(), "Ann");
+    EXPECT_EQ(user_record->_city.constructions["pier"].upgrade, 1u);
+    EXPECT_TRUE(alerts.Shown().empty()) << "told once";
+}
+
 // Plain, and scrambled on both sides.
 class ProfileRoundTrip : public GameStagesTest, public ::testing::WithParamInterface<bool> {};
 

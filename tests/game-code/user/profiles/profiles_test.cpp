@@ -235,6 +235,140 @@ TEST_F(Profiles, AListThatEndsEarlyOrLeavesBytesIsSetAsideAndSaid)
     }
 }
 
+// One damaged byte in the stored name of the last player: the file reads,
+// but the name names nobody.  The only player is taken and the session
+// saved as usual; among several the player is asked.  Told once either way;
+// nothing is set aside (the profiles are whole).
+TEST_F(Profiles, ACurrentNameThatNamesNobodyTakesTheOnlyPlayerOrAsks)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> names; // the last one is current
+        char damage;                    // the byte put in the stored current name
+        std::string current;            // after reading
+        const char* told;
+    };
+    const Case cases[] = {
+        {"the only player, a letter changed", {"Lee"}, 'f', "Lee", "goes on with \"Lee\""},
+        {"the only player, no text any more", {"Lee"}, '\xff', "Lee", "goes on with \"Lee\""},
+        {"one of two", {"Kim", "Lee"}, '\x01', "", "choose your name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("profiles.xml");
+        std::filesystem::remove("profiles.xml.damaged");
+        user_record.Create();
+        {
+            CUserProfiles& p = Open();
+            for (const std::string& name : c.names)
+                p.AddUser(name, false);
+            p.SetCurUser(c.names.back());
+            user_record->_adv_level = 9;
+            ASSERT_TRUE(p.SaveCurProfile());
+            user_profiles.Destroy();
+        }
+        bytes file = read_file("profiles.xml");
+        const std::string text(file.begin(), file.end());
+        // The current name comes first, before the list.
+        const std::size_t cur = text.find(std::string("\x03\0\0\0\0\0\0\0", 8) + c.names.back());
+        ASSERT_NE(cur, std::string::npos);
+        file[cur + 9] = c.damage;
+        write_bytes("profiles.xml", file);
+
+        user_record.Create();
+        CUserProfiles& p = Open();
+        EXPECT_EQ(p.GetCurUser(), c.current);
+        std::vector<std::string> names;
+        p.GetUsers(names);
+        EXPECT_EQ(names, c.names) << "every profile is kept";
+        EXPECT_FALSE(Exists("profiles.xml.damaged"));
+        const std::vector<std::string> notices = p.TakeNotices();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].find(c.told), std::string::npos) << notices[0];
+        EXPECT_TRUE(log_.Contains("names no profile")) << log_.Dump();
+        if (c.current.empty()) {
+            EXPECT_FALSE(p.SaveCurProfile()) << "nobody to save before the player chose";
+            user_profiles.Destroy();
+            continue;
+        }
+        ASSERT_TRUE(p.LoadCurProfile());
+        EXPECT_EQ(user_record->_adv_level, 9u) << "the player's progress is the game's";
+        user_record->_adv_level = 10;
+        ASSERT_TRUE(p.SaveCurProfile(CUserProfiles::SaveKind::passing)) << "the exit saves the session";
+        user_profiles.Destroy();
+
+        user_record.Create();
+        CUserProfiles& again = Open();
+        EXPECT_EQ(again.GetCurUser(), c.current);
+        EXPECT_TRUE(again.TakeNotices().empty()) << "the name is whole again";
+        ASSERT_TRUE(again.LoadCurProfile());
+        EXPECT_EQ(user_record->_adv_level, 10u);
+        user_profiles.Destroy();
+    }
+}
+
+// A name in the list that no player could have typed is a damaged record:
+// that profile is left out, the file as it was set aside, the others
+// written back at once, and the player told.  The last player may have
+// been the one left out, so the player is asked who they are.
+TEST_F(Profiles, ADamagedNameInTheListIsLeftOutSetAsideAndSaid)
+{
+    struct Case {
+        const char* what;
+        std::size_t at; // in "Lee", the second profile's name
+        char damage;
+    };
+    const Case cases[] = {
+        {"no UTF-8", 1, '\xe5'},
+        {"a control character", 2, '\x05'},
+        {"a line break of the labels", 0, '|'},
+        {"the name of the other player, \"Kee\"", 0, 'K'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("profiles.xml");
+        std::filesystem::remove("profiles.xml.damaged");
+        user_record.Create();
+        const bool twice = c.damage == 'K';
+        {
+            CUserProfiles& p = Open();
+            p.AddUser(twice ? "Kee" : "Kim", false);
+            p.AddUser("Lee", false);
+            p.SetCurUser("Lee");
+            user_record->_adv_level = 9;
+            ASSERT_TRUE(p.SaveCurProfile());
+            user_profiles.Destroy();
+        }
+        bytes file = read_file("profiles.xml");
+        const std::string text(file.begin(), file.end());
+        const std::string lee = std::string("\x03\0\0\0\0\0\0\0", 8) + "Lee";
+        const std::size_t cur = text.find(lee);
+        const std::size_t listed = text.find(lee, cur + 1);
+        ASSERT_NE(listed, std::string::npos);
+        file[listed + 8 + c.at] = c.damage;
+        write_bytes("profiles.xml", file);
+
+        CUserProfiles& p = Open();
+        std::vector<std::string> names;
+        p.GetUsers(names);
+        EXPECT_EQ(names, std::vector<std::string>{twice ? "Kee" : "Kim"}) << "the damaged record is left out";
+        EXPECT_EQ(p.GetCurUser(), "") << "the last player may be the one left out: the player chooses";
+        EXPECT_EQ(read_file("profiles.xml.damaged"), file) << "the file as it was is kept";
+        CUserProfiles stored(0u, "profiles.xml", {}, {});
+        stored.GetUsers(names);
+        EXPECT_EQ(names.size(), 1u) << "the others are written back at once";
+        const std::vector<std::string> notices = p.TakeNotices();
+        ASSERT_EQ(notices.size(), 2u);
+        EXPECT_NE(notices[0].find("name in the file of player profiles could not be read"), std::string::npos)
+            << notices[0];
+        EXPECT_NE(notices[0].find("\nprofiles.xml.damaged\n"), std::string::npos)
+            << "the path on a line of its own: " << notices[0];
+        EXPECT_NE(notices[1].find("choose your name"), std::string::npos) << notices[1];
+        EXPECT_TRUE(p.TakeNotices().empty()) << "said once";
+        user_profiles.Destroy();
+    }
+}
+
 // A profile whose progress does not read: its stored bytes are copied before
 // anything may write over them (an earlier copy of the same bytes serves),
 // and the player is told once where the copy is.

@@ -471,6 +471,10 @@ void CSdlWindow::HandleWindowEvent(const SDL_Event& event)
     case SDL_WINDOWEVENT_CLOSE:
         CloseRequest();
         break;
+    case SDL_WINDOWEVENT_EXPOSED:
+        if (!callbacks_[WCB_EXPOSED].IsEmpty())
+            callbacks_[WCB_EXPOSED].Call();
+        break;
     default:
         break;
     }

@@ -1,0 +1,23 @@
+// What the game tells the player about their files (a profile set aside, a
+// name that did not read): shown in the system's message box, and where the
+// system cannot show one (no display server's box, a desktop without the
+// helper), kept here until the menu shows it in a dialog of the game's own.
+// The log has the causes either way.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Shows `text` in the system's box under `caption`; keeps it for the game's
+// own dialog when that box cannot be shown.
+void TellPlayer(const std::string& text, const std::string& caption);
+
+// The notices the system could not show, oldest first; each is taken once.
+bool HasNoticesForTheGame();
+std::string TakeNoticeForTheGame();
+
+// `text` as a label shows it in lines of at most `columns` characters: the
+// text's line breaks and wrapping become the labels' "|", a "|" of the text
+// is doubled.
+std::string NoticeLabelText(const std::string& text, std::size_t columns);
