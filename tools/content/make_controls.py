@@ -380,8 +380,9 @@ BODIES = {
 
 def state_body(body, state):
     stops = BODIES[body]
-    if state == 'hover':
-        return [(p, tuple(min(255.0, ch * 1.18 + 14) for ch in col)) for p, col in stops]
+    # A hovered body keeps its tones: lighter, the light caption on it would
+    # no longer read (ember fell to 3.7 : 1).  The halo and the brighter rim
+    # say the pointer is there.
     if state == 'pressed':
         return [(p, tuple(ch * 0.78 for ch in col)) for p, col in stops]
     if state == 'disabled':
@@ -393,7 +394,7 @@ def raised(c, sdf, y0, y1, body, state, bevel=4.0, rim=1.8, gloss_band=True):
     """A raised button body in a state: shadow, body, gold rim, gloss."""
     pressed = state == 'pressed'
     if state == 'hover':
-        glow(c, sdf, GOLD_LIGHT, 2.5, 0.55)
+        glow(c, sdf, GOLD_LIGHT, 2.5, 0.8)
     drop_shadow(c, sdf, 0.0, 0.8 if pressed else 2.2, 1.2 if pressed else 1.8, 0.55)
     rgb = vertical(c, y0, y1, state_body(body, state))
     c.paint(cover(sdf), lit(c, rgb, sdf, bevel, gloss=0.2 if state != 'disabled' else 0.05))
@@ -502,8 +503,6 @@ def page_arrow(w, h, facing):
         gx = (tip + 2 * back) / 3.0
         gem = polygon(c, [(gx + facing * 5.5, cy), (gx, cy - 6.5), (gx - facing * 4.0, cy), (gx, cy + 6.5)])
         colours = BODIES['teal'] if state != 'disabled' else [(0, SLATE), (1, SLATE_DARK)]
-        if state == 'hover':
-            colours = state_body('teal', 'hover')
         c.paint(cover(gem), lit(c, vertical(c, cy - 6, cy + 6, colours), gem, 2.5, gloss=0.9))
         return c
     return draw

@@ -163,6 +163,27 @@ double BandShare(const std::vector<LevelOutcome>& outcomes, std::size_t first, s
 
 constexpr std::size_t campaign = 100;
 
+// The campaign's band shares, bands of `band` levels from level 1, each
+// printed as it is measured.
+std::vector<double> BandShares(const std::vector<LevelOutcome>& outcomes, std::size_t band)
+{
+    std::vector<double> shares;
+    for (std::size_t first = 1; first <= campaign; first += band) {
+        shares.push_back(BandShare(outcomes, first, first + band - 1));
+        std::printf("levels %3zu-%3zu: %.1f%% of the play time needed\n", first, first + band - 1, 100.0 * shares.back());
+    }
+    return shares;
+}
+
+// Each band is no easier than the one before by more than `tolerance`.
+void ExpectBandsClimb(const std::vector<double>& shares, std::size_t band, double tolerance)
+{
+    for (std::size_t i = 1; i < shares.size(); ++i)
+        EXPECT_GE(shares[i], shares[i - 1] - tolerance)
+            << "levels " << i * band + 1 << "-" << (i + 1) * band << " are easier than the band before: " << shares[i]
+            << " after " << shares[i - 1];
+}
+
 // The difficulty of a band of five campaign levels: the mean share of the
 // play time the player needs.  From one band to the next it climbs, or
 // falls by no more than a small step: the campaign has no easy stretch
@@ -172,15 +193,7 @@ TEST_F(LevelCheck, DifficultyClimbsSteadilyOverTheCampaign)
     constexpr std::size_t band = 5;
     constexpr double step = 0.08;
     ASSERT_GE(outcomes_.size(), campaign);
-    std::vector<double> shares;
-    for (std::size_t first = 1; first <= campaign; first += band) {
-        shares.push_back(BandShare(outcomes_, first, first + band - 1));
-        std::printf("levels %3zu-%3zu: %.0f%% of the play time needed\n", first, first + band - 1, 100.0 * shares.back());
-    }
-    for (std::size_t i = 1; i < shares.size(); ++i)
-        EXPECT_GE(shares[i], shares[i - 1] - step)
-            << "levels " << i * band + 1 << "-" << (i + 1) * band << " are easier than the band before: " << shares[i]
-            << " after " << shares[i - 1];
+    ExpectBandsClimb(BandShares(outcomes_, band), band, step);
 }
 
 // Over bands of ten levels the climb has no dip beyond the noise of eight
@@ -192,15 +205,7 @@ TEST_F(LevelCheck, EveryTenLevelsAreHarderAndTheFinaleIsHardest)
     constexpr double tolerance = 0.02;
     constexpr std::size_t finale_first = campaign - 4;
     ASSERT_GE(outcomes_.size(), campaign);
-    std::vector<double> shares;
-    for (std::size_t first = 1; first <= campaign; first += band) {
-        shares.push_back(BandShare(outcomes_, first, first + band - 1));
-        std::printf("levels %3zu-%3zu: %.1f%% of the play time needed\n", first, first + band - 1, 100.0 * shares.back());
-    }
-    for (std::size_t i = 1; i < shares.size(); ++i)
-        EXPECT_GE(shares[i], shares[i - 1] - tolerance)
-            << "levels " << i * band + 1 << "-" << (i + 1) * band << " are easier than the ten before: " << shares[i]
-            << " after " << shares[i - 1];
+    ExpectBandsClimb(BandShares(outcomes_, band), band, tolerance);
     const double finale = BandShare(outcomes_, finale_first, campaign);
     std::size_t hardest = 1;
     for (std::size_t level = 1; level < finale_first; ++level) {

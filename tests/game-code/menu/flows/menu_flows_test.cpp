@@ -248,7 +248,7 @@ TEST(MenuFlows, ANoticeTheSystemCannotShowIsShownInTheGameThenThePlayerIsAsked)
             for (const std::string& line : lines)
                 EXPECT_LE(line.size(), 70u) << line;
         });
-        w.Shoot("notice_in_the_game");
+        w.Shoot("notice_in_the_game.png");
         w.Do("ok", [&w] { w.Menu().GetNoticeDialog()->SetResult(CNoticeDialog::RESULT_OK); });
         w.WaitForState(State::STATE_USER_SELECT);
         w.Do("who plays", [&w] {

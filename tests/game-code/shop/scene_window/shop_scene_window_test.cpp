@@ -123,7 +123,7 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
                  user_record->SetGameMode(GAME_MODE_ADVENTURE, 0);
                  user_record->_adv_n_completed_levels = 1;
                  for (int r = GV_RESOURCE_1; r <= GV_SCORE; ++r)
-                     user_record->AddValue(r, 5000);
+                     user_record->AddValue(r, 50000);
                  w.Game().SwitchScene(SCENE_GAME, 0);
                  w.level->Stop(4);
              }},

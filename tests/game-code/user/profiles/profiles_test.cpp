@@ -8,6 +8,7 @@
 #include "without_file_override.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -428,7 +429,18 @@ TEST_F(Profiles, AnUnreadProfileIsCopiedBesideEarlierCopiesOfOtherBytes)
         EXPECT_FALSE(Exists(copy_name(c.copy + 1)));
         const std::vector<std::string> notices = p.TakeNotices();
         ASSERT_EQ(notices.size(), 1u);
-        EXPECT_NE(notices[0].find(copy_name(c.copy) + "."), std::string::npos) << notices[0];
+        // The path stands on a line of its own: the copy named is this one,
+        // not an earlier one whose name begins the same.
+        const std::string name = copy_name(c.copy);
+        std::istringstream lines(notices[0]);
+        bool named = false;
+        for (std::string line; std::getline(lines, line);) {
+            const bool ends_with_name =
+                line.size() >= name.size() && line.compare(line.size() - name.size(), name.size(), name) == 0;
+            const std::size_t before = line.size() - name.size();
+            named = named || (ends_with_name && (before == 0 || line[before - 1] == '/'));
+        }
+        EXPECT_TRUE(named) << notices[0];
         user_profiles.Destroy();
     }
 }
