@@ -493,19 +493,20 @@ TEST(ShopWindow, EachPuzzleIsPlayedByMouseInThePlanDialogAndEachShopDialogShows)
     EXPECT_TRUE(pointer.r > 180 && pointer.g > 120 && pointer.b < 140) << "the outer ring's gold pointer at its top: "
                                                                        << velmo::test::Text(pointer);
     // Along the line to the right of the centre (brightness is the sum of
-    // the channels): the darkest pixel at each ring's edge, the brightest
-    // just inside it.
+    // the channels): the darkest pixel at each ring's edge, and the light lip
+    // just inside it.  The lip, not the picture, is what must stand out: the
+    // rings start at a random turn, so the picture there may be dark.
     const auto brightness = [&probe](int dx) { return velmo::test::Brightness(probe("x " + std::to_string(dx))); };
     for (std::size_t r = 0; r + 1 < std::size(ring_radii); ++r) {
         const int edge = static_cast<int>(ring_radii[r]);
         int groove = 765;
         for (int dx = edge - 5; dx <= edge + 1; ++dx)
             groove = std::min(groove, brightness(dx));
-        int inside = 0;
-        for (int dx = edge - 16; dx <= edge - 6; ++dx)
-            inside = std::max(inside, brightness(dx));
+        int lip = 0;
+        for (int dx = edge - 7; dx <= edge - 2; ++dx)
+            lip = std::max(lip, brightness(dx));
         EXPECT_LT(groove, 270) << "ring " << r << " is rimmed by a dark groove";
-        EXPECT_GT(inside - groove, 150) << "ring " << r << "'s picture stands out from its groove";
+        EXPECT_GT(lip - groove, 250) << "ring " << r << "'s light lip stands out from its groove";
     }
     EXPECT_TRUE(watcher->fanfare_animated);
     EXPECT_TRUE(watcher->credits_scrolled);
