@@ -385,9 +385,7 @@ void CUser::SetValueAvailable(int variable)
 {
     if (_game_mode == GAME_MODE_NONE || !CheckVariable(variable))
         return;
-    (*_resource_avails)[variable] = true;
-    _was_resource_avail_levels[variable] =
-        std::min<std::uint64_t>(_was_resource_avail_levels[variable], _adv_n_completed_levels + 1);
+    MarkAvailable(*_resource_avails, variable);
 }
 
 bool CUser::IsBonusOnShow(int variable) const
@@ -399,7 +397,12 @@ void CUser::ShowInAdventure(int variable)
 {
     if (!CheckVariable(variable))
         return;
-    _adv_resource_avails[variable] = true;
+    MarkAvailable(_adv_resource_avails, variable);
+}
+
+void CUser::MarkAvailable(AvailSet& set, int variable)
+{
+    set[variable] = true;
     _was_resource_avail_levels[variable] =
         std::min<std::uint64_t>(_was_resource_avail_levels[variable], _adv_n_completed_levels + 1);
 }

@@ -315,6 +315,9 @@ private:
     // The adventure's set shows the variable (whatever mode is current),
     // remembered as available from the level after those completed.
     void ShowInAdventure(int variable);
+    // Shows the variable in the set, remembered as available from the level
+    // after those completed.
+    void MarkAvailable(AvailSet& set, int variable);
 };
 
 inline velmo::depot_provider<CUser> user_record("player record");
