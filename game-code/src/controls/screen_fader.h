@@ -2,8 +2,10 @@
 // still or moves towards a bound at a fixed speed: fades from and to black,
 // and dimming under a dialog.  A fader whose alpha reaches 0 closes itself,
 // so it neither draws nor takes input; any other alpha opens it again.
-// Open, it holds the input (it is modal) unless told to let it through
-// while it clears.
+// Open, it holds the input (it is modal) while it darkens or stands; while
+// it clears it lets the input through to what shows again behind it, so no
+// click is lost after a dialog closes in any scene (its owner may hold the
+// input then too).
 #pragma once
 
 #include "gui/widget.h"
@@ -40,9 +42,10 @@ public:
     int GetAlpha() const;
     bool IsFading() const { return state_ != IDLE; }
     // While it falls towards a lower alpha the screen behind shows again:
-    // with this set, it then lets the input through to the widgets behind
-    // (a click on a dialog that shows through a fade back from black is
-    // not lost); rising or standing, it holds the input.
+    // with this set (as every fader starts), it then lets the input through
+    // to the widgets behind (a click on a dialog or panel that shows through
+    // a fade back from black is not lost); rising or standing, it holds the
+    // input.
     void SetInputThroughWhileClearing(bool through);
     // Whether the input goes past it now.
     bool LetsInputThrough() const { return input_through_ && state_ == FALLING; }
@@ -70,5 +73,5 @@ private:
     float accumulator_ = 0.0f;
     int lower_ = 0;
     int upper_ = 0;
-    bool input_through_ = false;
+    bool input_through_ = true;
 };

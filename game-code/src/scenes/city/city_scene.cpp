@@ -45,6 +45,10 @@ bool CCityScene::DoLoad()
     if (fader_)
         RemoveWidget(fader_.get());
     fader_ = std::make_shared<CScreenFader>(fader_order, black, fader_speed);
+    // Its fade in is the scene's own entry, with nothing behind to click
+    // but the city that a click leaves: the city takes clicks once it is
+    // fully shown and its hint says so.
+    fader_->SetInputThroughWhileClearing(false);
     AddWidget(fader_);
     if (!flow_.IsRunning())
         flow_.state = STATE_IDLE;
@@ -54,6 +58,9 @@ bool CCityScene::DoLoad()
 void CCityScene::DoPreRun()
 {
     city_->SetScene(this);
+    // Full screen, with no panel over it: the city stands where its layout
+    // puts it, whatever view the scene before had set.
+    city_->SetViewOffset(0.0f);
     switch (GetEntryCode()) {
     case ENTRY_BEST_CITY:
         city_->ApplyUserCity(true);

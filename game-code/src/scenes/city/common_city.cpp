@@ -14,6 +14,7 @@
 #include "user/user.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -118,10 +119,22 @@ void CCommonCity::ApplyUserCity(bool best_city)
             SetConstructionUpgrade(id, state.upgrade, CConstruction::UPGRADE_IMMEDIATE);
 }
 
+void CCommonCity::StepView(float dt)
+{
+    if (_view_offset == _view_target)
+        return;
+    const float step = view_slide_speed * std::max(dt, 0.0f);
+    const float dy = _view_target - _view_offset;
+    const float target = _view_target;
+    SetViewOffset(std::fabs(dy) <= step ? target : _view_offset + (dy > 0.0f ? step : -step));
+    _view_target = target;
+}
+
 void CCommonCity::SetViewOffset(float y)
 {
     const float dy = y - _view_offset;
     _view_offset = y;
+    _view_target = y;
     for (const std::shared_ptr<velmo::AWidget>& widget :
          {std::static_pointer_cast<velmo::AWidget>(_background), std::static_pointer_cast<velmo::AWidget>(_constructions),
           std::static_pointer_cast<velmo::AWidget>(_foreground)})

@@ -44,6 +44,15 @@ public:
     // a panel over the city's bottom raises the city above it.
     void SetViewOffset(float y);
     float GetViewOffset() const { return _view_offset; }
+    // The view a scene wants next: StepView slides the city there at
+    // view_slide_speed, so the city follows a panel that comes or goes
+    // (raised above it while it stands, down to the screen's bottom edge
+    // once it has gone).  SetViewOffset places it at once.
+    void SlideViewTo(float y) { _view_target = y; }
+    float GetViewTarget() const { return _view_target; }
+    void StepView(float dt);
+    // Pixels a second.
+    static constexpr float view_slide_speed = 600.0f;
     // The view offset that raises every construction of the city, built or
     // not (so the view stands still as the city grows), to stand above
     // `bottom`: 0 when all do, else negative.
@@ -96,6 +105,7 @@ private:
     std::shared_ptr<CInfoDialog> _info_dialog;
     bool _info_enabled = false;
     float _view_offset = 0.0f;
+    float _view_target = 0.0f;
     velmo::AScene* _scene = nullptr;
     velmo::IObserver* _scene_observer = nullptr;
     DepotLink _depot_link{*this};

@@ -176,9 +176,6 @@ bool CMenuScene::DoLoad()
 
     dim_ = std::make_shared<CScreenFader>(1, 0, 150);
     dim_->AttachToContainer(this);
-    // What shows again through a clearing fader takes clicks at once; the
-    // flow that cleared it acts on them when it ends.
-    dim_->SetInputThroughWhileClearing(true);
 
     options_ = Make<COptionsDialog>(dialogs, "OptionsDialog", this, options_host_);
     restart_fail_ = Make<CAdventureRestartDialog>(dialogs, "AdventureRestartFailDialog", this);
@@ -193,7 +190,6 @@ bool CMenuScene::DoLoad()
 
     trans_ = std::make_shared<CScreenFader>(100, black, 250);
     trans_->AttachToContainer(this);
-    trans_->SetInputThroughWhileClearing(true);
     trans_->SetAlpha(0);
 
     SetGameMode(GAME_MODE_NONE);
@@ -209,7 +205,7 @@ void CMenuScene::DoPreRun()
         common_dialogs_->SetScene(this);
     if (city_) {
         city_->SetScene(this);
-        city_->SetViewOffset(city_->ViewOffsetAbove(city_view_bottom_));
+        raised_city_view_ = city_->ViewOffsetAbove(city_view_bottom_);
     }
     HideCityNow();
     ClosePanelsNow();
@@ -277,9 +273,6 @@ void CMenuScene::DoPreRun()
 
 void CMenuScene::DoPostRun()
 {
-    // The city's own scene and the shop place the view themselves.
-    if (city_)
-        city_->SetViewOffset(0.0f);
     if (keep_music_)
         return;
     // The mode menus' music stops as their dialogs close; the extras menu
@@ -293,8 +286,10 @@ void CMenuScene::DoPostRun()
         velmo::engine_media->PauseMusic(true);
 }
 
-bool CMenuScene::DoUpdateAfterWidgets(float)
+bool CMenuScene::DoUpdateAfterWidgets(float dt)
 {
+    if (city_)
+        city_->StepView(dt);
     sound_theme_.Update();
     if (music_channel_ && music_channel_->GetVolume() == 0)
         music_channel_ = {};
@@ -1776,22 +1771,32 @@ std::array<AWidget*, 3> CMenuScene::Panels() const
     return {top_panel_.get(), bottom_panel_.get(), link_panel_.get()};
 }
 
+// The city goes with the panels: raised above the bottom panel while it
+// stands, down to the screen's bottom edge while it is gone (the epoch
+// page, the city on its own, the full-screen windows), so the picture
+// always reaches the edges.
 void CMenuScene::OpenPanels()
 {
     for (AWidget* panel : Panels())
         panel->Open();
+    if (city_)
+        city_->SlideViewTo(raised_city_view_);
 }
 
 void CMenuScene::ClosePanels()
 {
     for (AWidget* panel : Panels())
         panel->Close();
+    if (city_)
+        city_->SlideViewTo(0.0f);
 }
 
 void CMenuScene::ClosePanelsNow()
 {
     for (AWidget* panel : Panels())
         panel->CloseImmediately();
+    if (city_)
+        city_->SetViewOffset(0.0f);
 }
 
 void CMenuScene::FinishPanelsClosing()

@@ -277,6 +277,8 @@ private:
     // Where the bottom panel begins: the city view is raised so that its
     // shore and what stands on it show above the panel.
     float city_view_bottom_ = 768.0f;
+    // The view that raises every construction above the bottom panel.
+    float raised_city_view_ = 0.0f;
     bool apply_city_ = false;
     bool show_intro_ = false;
     // The cursor was hidden for the intro and is shown again once it opens.

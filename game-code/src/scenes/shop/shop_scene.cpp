@@ -164,9 +164,11 @@ void CShopScene::DoPreRun()
     if (user._game_mode == GAME_MODE_ADVENTURE)
         user._adv_cur_scene = 1;
     city_->SetScene(this);
-    PlaceCityView();
-    city_->ShowNow();
     dialogs_->SetScene(this);
+    // The shop's own view, whatever the scene before had set: raised above
+    // the panels that open on the way in.
+    city_->SetViewOffset(RaisedCityView());
+    city_->ShowNow();
     const auto& top = dialogs_->GetTopPanel();
     top->CloseImmediately();
     top->SetupForShopScene();
@@ -202,12 +204,12 @@ void CShopScene::DoPostRun()
     hint_queue_.clear();
     if (theme_started_)
         sound_theme_.Stop();
-    city_->SetViewOffset(0.0f);
 }
 
-bool CShopScene::DoUpdateAfterWidgets(float)
+bool CShopScene::DoUpdateAfterWidgets(float dt)
 {
     sound_theme_.Update();
+    city_->StepView(dt);
     Dispatch();
     if (flow_.state == STATE_IDLE && KeyPressed(escape_key))
         flow_.StartFlow(&CShopScene::OpenPauseFlow);
@@ -373,19 +375,40 @@ float CShopScene::CityViewOffset(const std::vector<velmo::core::rect2f>& rects, 
     return bottom - lowest;
 }
 
-void CShopScene::PlaceCityView()
+float CShopScene::CityViewOffset(const std::vector<velmo::core::rect2f>& shown,
+                                 const std::vector<velmo::core::rect2f>& sold, float bottom, float top)
 {
-    std::vector<velmo::core::rect2f> rects;
+    float offset = CityViewOffset(shown, bottom);
+    for (const velmo::core::rect2f& r : sold)
+        offset = std::max(offset, top - r.top);
+    return std::min(offset, 0.0f);
+}
+
+float CShopScene::RaisedCityView() const
+{
+    std::vector<velmo::core::rect2f> shown;
+    std::vector<velmo::core::rect2f> sold;
     const auto& constructions = city_->GetConstructions();
-    if (constructions && epochs_depot.exists()) {
+    if (constructions && epochs_depot.exists() && user_record.exists()) {
         const float offset = city_->GetViewOffset();
-        for (std::size_t i = 0; i < epochs_depot->GetCurrentConstructionCount(); ++i)
-            if (const CConstruction* c = constructions->FindConstruction(epochs_depot->GetCurrentConstructionId(i))) {
+        const auto unmoved = [&](const std::string& id, std::vector<velmo::core::rect2f>& into) {
+            if (const CConstruction* c = constructions->FindConstruction(id)) {
                 const velmo::core::rect2f r = c->GetRect();
-                rects.push_back({r.left, r.top - offset, r.right, r.bottom - offset});
+                into.push_back({r.left, r.top - offset, r.right, r.bottom - offset});
             }
+        };
+        const std::vector<EpochDesc>& epochs = epochs_depot->GetEpochs();
+        const std::size_t current = static_cast<std::size_t>(user_record->_i_epoch);
+        for (std::size_t e = 0; e < epochs.size() && e < current; ++e)
+            for (const ConstructionDesc& c : epochs[e].constructions)
+                unmoved(c.id, shown);
+        for (std::size_t i = 0; i < epochs_depot->GetCurrentConstructionCount(); ++i)
+            unmoved(epochs_depot->GetCurrentConstructionId(i), sold);
+        shown.insert(shown.end(), sold.begin(), sold.end());
     }
-    city_->SetViewOffset(CityViewOffset(rects, city_view_bottom_));
+    const auto& top_panel = dialogs_->GetTopPanel();
+    const float top = top_panel ? top_panel->GetTop() + top_panel->GetHeight() : 0.0f;
+    return CityViewOffset(shown, sold, city_view_bottom_, top);
 }
 
 void CShopScene::ChooseEpochMusic()
@@ -446,22 +469,29 @@ void CShopScene::Finish(int result)
     SetRunState(STOPPING);
 }
 
+// The city goes with the panels: raised above the bottom panel while it
+// stands, down to the screen's bottom edge while it is gone (a celebration,
+// the city on its own, a dialog over the shop), so the picture always
+// reaches the edges.
 void CShopScene::OpenPanels()
 {
     dialogs_->GetTopPanel()->Open();
     bottom_panel_->Open();
+    city_->SlideViewTo(RaisedCityView());
 }
 
 void CShopScene::ClosePanels()
 {
     dialogs_->GetTopPanel()->Close();
     bottom_panel_->Close();
+    city_->SlideViewTo(0.0f);
 }
 
 void CShopScene::ClosePanelsNow()
 {
     dialogs_->GetTopPanel()->CloseImmediately();
     bottom_panel_->CloseImmediately();
+    city_->SetViewOffset(0.0f);
 }
 
 bool CShopScene::PanelsOpening() const
@@ -865,7 +895,6 @@ void CShopScene::EpochCompleteFlow()
         celebration_timer_.stop();
         user.StartNextEpoch();
         ChooseEpochMusic();
-        PlaceCityView();
         city_->HideInfo();
         epoch_complete_->Open();
         flow_.stage = 4;

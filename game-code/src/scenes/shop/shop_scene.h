@@ -83,6 +83,12 @@ public:
     // just as far as the lowest needs, the city's top going out of view
     // only as far as that.
     static float CityViewOffset(const std::vector<velmo::core::rect2f>& rects, float bottom);
+    // As above for `shown` (the constructions of the epochs up to the
+    // player's: the shore built so far and what is sold now), but never so
+    // far that one of `sold` rises above `top` (under the top panel); never
+    // down either.
+    static float CityViewOffset(const std::vector<velmo::core::rect2f>& shown,
+                                const std::vector<velmo::core::rect2f>& sold, float bottom, float top);
     // Every current construction stands (true for none).
     bool IsEpochBuilt() const;
     bool IsAnyConstructionBusy() const;
@@ -122,7 +128,11 @@ private:
     void Dispatch();
     // Moves the city so that the current epoch's constructions stand
     // between the panels.
-    void PlaceCityView();
+    // The city's view while the panels stand: raised so that the shore
+    // built so far and the epoch's constructions end above the bottom
+    // panel (the same view from one epoch to the next), the epoch's
+    // constructions kept below the top panel.
+    float RaisedCityView() const;
     // The theme plays the current epoch's music (the last epoch's once all
     // are complete).
     void ChooseEpochMusic();

@@ -209,6 +209,32 @@ TEST_F(CitySceneTest, EachOpenerEntersAndGetsItsSceneBack)
     }
 }
 
+// The menu and the shop raise the city above their bottom panels; the city
+// scene shows it full screen, as its layout places it, from every opener.
+TEST_F(CitySceneTest, EachEntrySetsTheCitysOwnViewNotTheOpeners)
+{
+    const float harbour_top = city_->GetConstructions()->FindConstruction("harbour")->GetRect().top;
+    const Visit visits[] = {
+        {"menu's city", SCENE_MENU, 3, 1, false, 3},
+        {"menu's best city", SCENE_MENU, 4, 3, true, 4},
+        {"shop", SCENE_SHOP, 1, 1, false, 3},
+        {"after a level", SCENE_GAME, 1, 2, true, 0},
+    };
+    for (const Visit& v : visits) {
+        SCOPED_TRACE(v.name);
+        // The opener's raised view, as the menu leaves it.
+        city_->SetViewOffset(-80.0f);
+        OpenFrom(v.opener, v.opener_result);
+        EXPECT_EQ(city_->GetViewOffset(), 0.0f);
+        EXPECT_EQ(city_->GetConstructions()->FindConstruction("harbour")->GetRect().top, harbour_top)
+            << "the harbour where the layout puts it";
+        Run(0.6f);
+        Click();
+        Run(0.6f);
+        ASSERT_EQ(game_.GetCurrentSceneId(), v.opener);
+    }
+}
+
 TEST_F(CitySceneTest, TheFadeRunsAtFiveHundredAlphaUnitsASecond)
 {
     OpenFrom(SCENE_GAME, 1);

@@ -144,6 +144,35 @@ TEST_F(CommonCityTest, BuildsItsWidgetsUnbuilt)
     EXPECT_FALSE(city_->IsInfoEnabled());
 }
 
+// A scene's view is reached at once (SetViewOffset) or slid to at a fixed
+// speed (SlideViewTo, then StepView each frame), the whole city moving.
+TEST_F(CommonCityTest, TheViewSlidesToItsTargetAtItsSpeed)
+{
+    const float top = city_->GetConstructions()->FindConstruction("harbour")->GetRect().top;
+    const auto harbour_top = [this] { return city_->GetConstructions()->FindConstruction("harbour")->GetRect().top; };
+    city_->SetViewOffset(-90.0f);
+    EXPECT_EQ(harbour_top(), top - 90.0f);
+    EXPECT_EQ(city_->GetViewTarget(), -90.0f) << "placed at once, it stays";
+    city_->StepView(0.1f);
+    EXPECT_EQ(city_->GetViewOffset(), -90.0f);
+
+    city_->SlideViewTo(0.0f);
+    const float step = CCommonCity::view_slide_speed * 0.05f;
+    city_->StepView(0.05f);
+    EXPECT_FLOAT_EQ(city_->GetViewOffset(), -90.0f + step);
+    EXPECT_FLOAT_EQ(harbour_top(), top - 90.0f + step) << "the constructions go with the view";
+    for (int i = 0; i < 10; ++i)
+        city_->StepView(0.05f);
+    EXPECT_EQ(city_->GetViewOffset(), 0.0f) << "it lands on the target, not past it";
+    EXPECT_EQ(harbour_top(), top);
+
+    city_->SlideViewTo(-90.0f);
+    city_->StepView(0.0f);
+    EXPECT_EQ(city_->GetViewOffset(), 0.0f) << "no time, no move";
+    city_->StepView(1.0f);
+    EXPECT_EQ(city_->GetViewOffset(), -90.0f);
+}
+
 TEST_F(CommonCityTest, ApplyUserCityShowsTheBestCityThenTheCurrentOne)
 {
     Save(user_record->_city, "harbour", true, 1);

@@ -774,8 +774,9 @@ TEST_F(ShippedSettingsTest, EveryConstructionBringsSomethingNewAndSaysWhat)
 
 
 // Every construction is seen in the shop while it is sold: the shop raises
-// the city just enough that its epoch's constructions end above the bottom
-// panel, and none of them then rises under the top panel.
+// the city just enough that the shore built so far and its epoch's
+// constructions end above the bottom panel, and none of the epoch's then
+// rises under the top panel.
 TEST_F(ShippedSettingsTest, TheShopShowsEveryEpochsConstructionsBetweenItsPanels)
 {
     CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
@@ -795,13 +796,15 @@ TEST_F(ShippedSettingsTest, TheShopShowsEveryEpochsConstructionsBetweenItsPanels
         const float y = node.GetFloat("top", 0.0f);
         rects[node.GetString("id", "")] = {left, y, left + node.GetFloat("width", 0.0f), y + node.GetFloat("height", 0.0f)};
     }
+    std::vector<core::rect2f> shown;
     for (const EpochDesc& epoch : epochs_depot->GetEpochs()) {
         std::vector<core::rect2f> sold;
         for (const ConstructionDesc& c : epoch.constructions) {
             ASSERT_TRUE(rects.count(c.id)) << c.id;
             sold.push_back(rects[c.id]);
         }
-        const float offset = CShopScene::CityViewOffset(sold, bottom);
+        shown.insert(shown.end(), sold.begin(), sold.end());
+        const float offset = CShopScene::CityViewOffset(shown, sold, bottom, top);
         EXPECT_LE(offset, 0.0f);
         for (const ConstructionDesc& c : epoch.constructions) {
             EXPECT_LE(rects[c.id].bottom + offset, bottom) << c.id << " under the bottom panel";

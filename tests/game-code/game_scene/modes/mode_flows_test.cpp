@@ -9,18 +9,24 @@
 
 #include "controls/screen_fader.h"
 #include "scenes/common/common_dialogs.h"
+#include "scenes/common/game_top_panel.h"
 #include "scenes/common/pause_dialog.h"
 #include "scenes/game/game_scene/blitz_dialogs.h"
+#include "scenes/game/game_scene/bonus_game_panel.h"
 #include "scenes/game/game_scene/extras_dialogs.h"
 #include "scenes/game/game_scene/game_scene.h"
+#include "scenes/game/game_scene/time_game_panel.h"
 #include "scenes/game/game_scene/tourney_dialogs.h"
 #include "scenes/game/gamefield/game_field.h"
 #include "scenes/game/gamefield/level_file.h"
+#include "../../gamefield/board_fixture.h"
+
+#include <ostream>
 
 namespace result_dialogs_test {
 namespace {
 
-enum PauseAnswer : int { PAUSE_TOURNEY = 5, PAUSE_RESTART = 8 };
+enum PauseAnswer : int { PAUSE_MENU = 4, PAUSE_TOURNEY = 5, PAUSE_BLITZ = 6, PAUSE_RESTART = 8 };
 
 const char* const game_layout = R"(<Game sounds_group="-1">
     <Settings panels_after_field_open_delay="0.1"/>
@@ -72,7 +78,26 @@ const char* const mode_dialogs = R"(<Dialogs>
     <ExtrasGameCompleteDialog left="0" top="0" width="1024" height="768"/>
 </Dialogs>)";
 
-const std::string common_layout = std::string("<Dialogs>") + pause_layout + "</Dialogs>";
+// The pause and the adventure's top panel, which the level shares with the
+// shop and must not take into the menu.
+const std::string common_layout = std::string("<Dialogs>") + pause_layout + R"(
+    <GameTopPanel id="top" left="0" top="0" width="1024" height="72">
+        <Settings><Danger start_time="10" end_time="2" start_period="1" end_period="0.2"/></Settings>
+        <Control type="AREA" id="ID_BACK_IMG_GAME" left="0" top="0" width="1024" height="72"/>
+        <Control type="AREA" id="ID_BACK_IMG_SHOP" left="0" top="0" width="1024" height="72"/>
+        <Control type="IMAGE" id="ID_LIFE_DANGER" left="0" top="0"/>
+        <Control type="EMITTER" id="ID_ADD_LIFE" emitter="glow" left="50" top="30"/>
+        <Control type="INDICATOR" id="ID_RESOURCE_1" kind="res" value="GV_RESOURCE_1" left="100" top="20"/>
+        <Control type="INDICATOR" id="ID_RESOURCE_2" kind="res" value="GV_RESOURCE_2" left="200" top="20"/>
+        <Control type="INDICATOR" id="ID_RESOURCE_3" kind="res" value="GV_RESOURCE_3" left="300" top="20"/>
+        <Control type="INDICATOR" id="ID_RESOURCE_4" kind="res" value="GV_RESOURCE_4" left="400" top="20"/>
+        <Control type="AREA" id="ID_MENU" left="800" top="10" width="100" height="40"/>
+        <Control type="AREA" id="ID_SHOW_CITY" left="800" top="10" width="100" height="40"/>
+        <Control type="AREA" id="ID_TROPHY_ROOM" left="700" top="10" width="50" height="50"/>
+        <Control type="AREA" id="ID_TROPHY_ROOM_NA" left="700" top="10" width="50" height="50"/>
+        <Control type="EMITTER" id="ID_TROPHY_ROOM_GLARE" emitter="glow" left="720" top="30"/>
+    </GameTopPanel>
+</Dialogs>)";
 
 const char* const balls = R"(<Balls>
     <Ball type="1" available="1" score="10"/><Ball type="2" available="1" score="10"/>
@@ -84,6 +109,12 @@ protected:
     void SetUp() override
     {
         GameSceneFixture::SetUp();
+        // The top panel's resource indicators and its glow.
+        velmo::GuiIndicatorStates states(4);
+        for (auto& state : states)
+            state.defined = true;
+        kinds_.indicators["res"] = states;
+        particles_.lives["glow"] = 100.0f;
         velmo::test::write_bytes(CGameScene::layout_file, velmo::test::to_bytes(game_layout));
         velmo::test::write_bytes(CGameScene::dialogs_file, velmo::test::to_bytes(mode_dialogs));
         velmo::test::write_bytes("Settings/Scenes/Game/game_backs.xml",
@@ -542,6 +573,127 @@ TEST_F(ExtrasFlows, RestartIsNoAnswerInTheExtras)
     EXPECT_EQ(dialogs_->GetPauseDialog()->GetOpenState(), AWidget::OPENED);
     EXPECT_EQ(user_record->GetLevel(0, 0), 1);
 }
+
+// ---- a level left from the pause and entered again ----
+
+struct LeaveCase {
+    const char* name;
+    int mode;
+    int leave;           // the pause's button that leaves for the menu
+    const char* confirm; // the question it asks first (answered yes), or null
+};
+
+void PrintTo(const LeaveCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// Every mode that pauses: the pause's way to the menu, then the menu's way
+// back into the level, as the game switches scenes (the scene ends, then
+// starts again).  A level kept in play resumes on the board the scene
+// holds, so whatever the pause did to that board must not outlive the
+// visit: the board opens again, the clock runs and a swap is played.
+class LeaveFromThePause : public ModeFlows, public ::testing::WithParamInterface<LeaveCase> {
+protected:
+    void SetUp() override
+    {
+        ModeFlows::SetUp();
+        switch (GetParam().mode) {
+        case GAME_MODE_ADVENTURE:
+            user_record->StartAdventure();
+            Play(GAME_MODE_ADVENTURE, 1);
+            break;
+        case GAME_MODE_BLITZ:
+            Play(GAME_MODE_BLITZ, 1, BLITZ_DIFFICULTY_EASY);
+            user_record->StartBlitz(false, BLITZ_DIFFICULTY_EASY);
+            break;
+        case GAME_MODE_TOURNEY:
+            Play(GAME_MODE_TOURNEY, 1);
+            user_record->ResetTourney(1);
+            break;
+        default:
+            user_record->StartExtras();
+            Play(GAME_MODE_EXTRAS, 1);
+            break;
+        }
+    }
+
+    // A press and a release of the mouse at `at`, each in a frame of its own.
+    void ClickAt(velmo::core::point2f at)
+    {
+        input_.MoveTo(static_cast<int>(at.x), static_cast<int>(at.y));
+        input_.Press(0);
+        Frame();
+        input_.Release(0);
+        Frame();
+    }
+
+    // The panels of the level: none open or opening.
+    void ExpectPanelsClosed(const char* when)
+    {
+        const AWidget* panels[] = {scene_->GetTimePanel().get(), scene_->GetBonusPanel().get(),
+                                   dialogs_->GetTopPanel().get(), scene_->GetTopPanel().get()};
+        for (const AWidget* panel : panels) {
+            if (panel != nullptr) {
+                EXPECT_EQ(panel->GetOpenState(), AWidget::CLOSED) << when << ": " << panel->GetId();
+            }
+        }
+    }
+};
+
+TEST_P(LeaveFromThePause, TheLevelOpensAgainItsClockRunsAndItTakesAMove)
+{
+    const LeaveCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    ASSERT_NO_FATAL_FAILURE(Pause(c.leave));
+    if (c.confirm != nullptr) {
+        ASSERT_TRUE(RunUntilOpen(c.confirm));
+        Answer(c.confirm, CTourneyCancelDialog::RESULT_YES);
+    }
+    ASSERT_TRUE(RunUntilLeft()) << "the pause's button leaves the level";
+    EXPECT_EQ(scene_->GetResult(), CGameScene::RESULT_MENU);
+    // The level's panels stood under the pause; none goes on over the menu.
+    ExpectPanelsClosed("over the menu");
+    EXPECT_NE(dialogs_->GetPauseDialog()->GetOpenState(), AWidget::OPENED);
+    scene_->PostRun();
+    scene_->SetResult(0);
+
+    // Play in the menu: the scene starts again.
+    scene_->PreRun();
+    ASSERT_TRUE(RunUntilState(GAME_STATE_PLAYING)) << "the level's opening ends in play";
+    CGameField& field = *scene_->GetField();
+    EXPECT_EQ(field.GetOpenState(), AWidget::OPENED) << "the board opens";
+    EXPECT_FALSE(field.AreChipsHidden()) << "with its chips";
+    EXPECT_EQ(scene_->GetTimePanel()->GetOpenState(), AWidget::OPENED);
+    EXPECT_EQ(scene_->GetBonusPanel()->GetOpenState(), AWidget::OPENED);
+    EXPECT_EQ(scene_->GetDimFader()->GetAlpha(), 0);
+    EXPECT_EQ(dialogs_->GetPauseDialog()->GetOpenState(), AWidget::CLOSED);
+
+    const float left = Timer()._time_left;
+    for (int i = 0; i < 60; ++i)
+        Frame();
+    EXPECT_LT(Timer()._time_left, left - 0.5f) << "the clock runs";
+
+    ASSERT_TRUE(field.IsInputEnabled()) << "the board takes the player's clicks";
+    const auto [a, b] = gamefield_test::ValidMove(field.GetModel());
+    ASSERT_GE(a, 0);
+    const std::int64_t matches = field.GetStatistics().n_matches;
+    ClickAt(field.GetModel().GetGrid().Center(a));
+    ClickAt(field.GetModel().GetGrid().Center(b));
+    for (int i = 0; i < 600 && field.GetStatistics().n_matches == matches; ++i)
+        Frame();
+    EXPECT_GT(field.GetStatistics().n_matches, matches) << "the swap is played";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryModeThatPauses, LeaveFromThePause,
+                         ::testing::Values(LeaveCase{"adventure", GAME_MODE_ADVENTURE, PAUSE_MENU, nullptr},
+                                           LeaveCase{"blitz", GAME_MODE_BLITZ, PAUSE_BLITZ, nullptr},
+                                           LeaveCase{"tourney", GAME_MODE_TOURNEY, PAUSE_TOURNEY,
+                                                     "TourneyCancelDialog"},
+                                           LeaveCase{"extras", GAME_MODE_EXTRAS, PAUSE_MENU, nullptr}),
+                         [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace result_dialogs_test

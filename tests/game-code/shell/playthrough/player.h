@@ -139,9 +139,16 @@ public:
     void Render() override
     {
         ForwardingRunnable::Render();
-        if (shot_.empty())
+        if (shot_.empty() && !picture_check_)
             return;
         if (!velmo::test::DrawnForReading())
+            return;
+        if (picture_check_) {
+            const std::function<void()> check = std::move(picture_check_);
+            picture_check_ = nullptr;
+            check();
+        }
+        if (shot_.empty())
             return;
         if (!look_.empty()) {
             EXPECT_GE(LitPoints(), 24) << look_ << " is (nearly) black: " << shot_;
@@ -292,6 +299,12 @@ public:
     }
     // The window's picture at the end of the next frame.
     void Shoot(const std::string& name) { shot_ = name; }
+    // A step: `check` reads the window's picture (velmo::test::WindowPixel)
+    // at the end of this frame, once it is drawn.
+    void OnPicture(std::function<void()> check)
+    {
+        Do([this, check = std::move(check)] { picture_check_ = check; });
+    }
     // A step: the window's picture at the end of this frame, left as `name`
     // (.png added), which must show `what` (no black screen).
     void Look(const std::string& name, const std::string& what)
@@ -708,6 +721,7 @@ private:
     std::uint64_t level_won_before_ = 0;
     std::string shot_;
     std::string look_;
+    std::function<void()> picture_check_;
     bool cheats_on_ = false;
     bool room_seen_in_level_ = false;
     bool room_seen_in_shop_ = false;

@@ -433,6 +433,30 @@ TEST(ShopCityView, RaisedJustAboveThePanel)
         EXPECT_EQ(CShopScene::CityViewOffset(c.rects, 600.0f), c.offset) << c.rects.size();
 }
 
+// With the shore built so far shown too, the city is raised for the lowest
+// of all, but never so far that a construction on sale rises above the top
+// panel's edge, and never lowered.
+TEST(ShopCityView, TheShoreBuiltSoFarStaysAboveThePanelWhileTheSaleAllows)
+{
+    struct Case {
+        const char* what;
+        std::vector<core::rect2f> shown;
+        std::vector<core::rect2f> sold;
+        float offset;
+    };
+    const core::rect2f low_shore{0, 600, 50, 700};
+    const core::rect2f sold_low{60, 400, 90, 650};
+    const Case cases[] = {
+        {"the shore decides", {low_shore, sold_low}, {sold_low}, -100.0f},
+        {"the sale decides", {sold_low}, {sold_low}, -50.0f},
+        {"a tall sale keeps the shore lower", {low_shore, {60, 120, 90, 300}}, {{60, 120, 90, 300}}, -40.0f},
+        {"a sale under the top already: not lowered", {{0, 50, 50, 300}}, {{0, 50, 50, 300}}, 0.0f},
+        {"nothing", {}, {}, 0.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CShopScene::CityViewOffset(c.shown, c.sold, 600.0f, 80.0f), c.offset) << c.what;
+}
+
 // The shop plays the theme of the player's epoch, not the layout's.
 TEST_F(ShopSceneTest, TheShopPlaysItsEpochsTheme)
 {

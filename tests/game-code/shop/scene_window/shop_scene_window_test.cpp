@@ -10,9 +10,13 @@
 #include "../../shell/timed_watcher.h"
 #include "sdl_input.h"
 #include "stand_in_scene.h"
+#include "window_pixels.h"
 
+#include "controls/screen_fader.h"
 #include "core/handles.h"
 #include "objects/xml.h"
+#include "scenes/common/game_top_panel.h"
+#include "scenes/common/trophy_room_dialog.h"
 #include "scenes/city/common_city.h"
 #include "scenes/common/common_dialogs.h"
 #include "scenes/common/epoch_selector_dialog.h"
@@ -30,6 +34,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,8 +80,22 @@ public:
     std::shared_ptr<StandInScene> level;
     std::shared_ptr<StandInScene> menu;
     static inline std::function<void(ShopWatcher&)> setup;
+    // Of each shot: how many of 32 points along the window's bottom row are
+    // lit (not black).
+    std::map<std::string, int> lit_bottom;
 
 private:
+    void Shot(const std::string& name) override
+    {
+        const int width = velmo::kernel_window->GetWidth(velmo::WS_CURRENT);
+        const int height = velmo::kernel_window->GetHeight(velmo::WS_CURRENT);
+        int lit = 0;
+        for (int i = 0; i < 32; ++i)
+            if (velmo::test::Brightness(velmo::test::WindowPixel(width * (2 * i + 1) / 64, height - 2)) > 30)
+                ++lit;
+        lit_bottom[name] = lit;
+    }
+
     void Ready() override
     {
         level = std::make_shared<StandInScene>("Game");
@@ -112,6 +131,10 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
         bool city_hint = false;
         float panel_top = 0.0f;
         std::vector<std::pair<std::string, velmo::core::rect2f>> constructions;
+        // The pier and the city's view in the next epoch's shop.
+        velmo::core::rect2f pier_rect_next_epoch;
+        float view_first_epoch = 1.0f;
+        float view_next_epoch = 1.0f;
     } seen;
 
     ShopWatcher::setup = [&seen](ShopWatcher& w) {
@@ -198,6 +221,7 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
                      const std::string& id = epochs_depot->GetCurrentConstructionId(i);
                      seen.constructions.emplace_back(id, city->FindConstruction(id)->GetRect());
                  }
+                 seen.view_first_epoch = w.Game().GetCommonCity()->GetViewOffset();
                  w.Shoot("shop_built.png");
              }},
             // The first building stands: the shop points to the city once.
@@ -256,7 +280,13 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
                  const auto& selector = w.Game().GetCommonDialogs()->GetEpochSelector();
                  w.ClickOn(*selector, "ID_CONTINUE", [selector] { return selector->GetOpenState() != AWidget::OPENED; });
              }},
-            {2.0f, [&w] { w.Shoot("shop_next_epoch.png"); }},
+            {2.0f,
+             [&w, &seen] {
+                 w.Shoot("shop_next_epoch.png");
+                 seen.view_next_epoch = w.Game().GetCommonCity()->GetViewOffset();
+                 seen.pier_rect_next_epoch =
+                     w.Game().GetCommonCity()->GetConstructions()->FindConstruction("pier")->GetRect();
+             }},
             {0.05f,
              [&w] {
                  w.ClickOn(*w.Shop().GetBottomPanel(), "ID_NEXT_LEVEL",
@@ -294,12 +324,102 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
     EXPECT_TRUE(seen.celebrating);
     EXPECT_TRUE(seen.selector_open);
     EXPECT_EQ(seen.epoch, 1u);
+    // The next epoch's shop shows the city as the first did: the pier built
+    // in the first stays above the panel.
+    EXPECT_LT(seen.view_first_epoch, 0.0f) << "the shop raises the city above its panel";
+    EXPECT_EQ(seen.view_next_epoch, seen.view_first_epoch) << "the view moved from one epoch to the next";
+    EXPECT_LE(seen.pier_rect_next_epoch.bottom, seen.panel_top) << "the pier sinks under the panel in the next epoch";
+    // Without its panels the shop's city reaches the screen's bottom edge.
+    for (const char* name : {"shop_epoch_celebration.png", "shop_epoch_complete.png", "shop_epoch_selector.png",
+                             "shop_city_after_build.png"})
+        EXPECT_GE(watcher->lit_bottom[name], 30) << "a black band along the bottom of " << name;
     EXPECT_EQ(seen.scene_after_next, SCENE_GAME);
     EXPECT_EQ(watcher->level->entries, (std::vector<int>{0, 0}));
     for (const char* name : {"shop_entered.png", "shop_help.png", "shop_plan.png", "shop_plan_solved.png",
                              "shop_plan_won.png", "shop_built.png", "shop_city_after_build.png", "shop_epoch_celebration.png",
                              "shop_epoch_complete.png", "shop_epoch_selector.png", "shop_next_epoch.png"})
         EXPECT_NE(std::find(watcher->shots.begin(), watcher->shots.end(), name), watcher->shots.end()) << name;
+}
+
+// The hall of trophies opened from the shop and closed with its back button:
+// a click on the shop as the fade back from black lands is acted on.  The
+// click is a single one, pressed once the bottom panel stands and the shop
+// shows through the clearing fade; it gets the pier's plan.
+TEST(ShopSceneWindow, AClickAsTheFadeFromTheTrophyRoomLandsIsActedOn)
+{
+    RealGameRun run;
+    struct Seen {
+        bool room_open = false;
+        bool room_closed = false;
+        int fader_alpha_at_click = -1;
+        int state_after_click = -1;
+    } seen;
+
+    ShopWatcher::setup = [&seen](ShopWatcher& w) {
+        const auto room = [&w] { return w.Game().GetCommonDialogs()->GetTrophyRoom(); };
+        const auto panel_stands = [&w] {
+            const auto& fader = *w.Shop().GetTransitionFader();
+            return w.Shop().GetBottomPanel()->GetOpenState() == AWidget::OPENED &&
+                   fader.GetState() == CScreenFader::FALLING && fader.GetAlpha() < 200;
+        };
+        w.steps = {
+            {0.05f,
+             [&w] {
+                 user_record->StartAdventure();
+                 user_record->SetGameMode(GAME_MODE_ADVENTURE, 0);
+                 user_record->_adv_n_completed_levels = 1;
+                 w.Game().SwitchScene(SCENE_GAME, 0);
+                 w.level->Stop(4);
+             }},
+            // The shop's tutorial, closed.
+            {0.05f,
+             [&w] {
+                 w.ClickOn(*w.Shop().GetHintDialog(), "ID_OK",
+                           [&w] { return w.Shop().GetState() != CShopScene::STATE_HINT; });
+             },
+             [&w] {
+                 return w.Game().GetCurrentSceneId() == SCENE_SHOP && w.Shop().GetState() == CShopScene::STATE_HINT &&
+                        w.Shop().GetHintDialog() && w.Shop().GetHintDialog()->GetOpenState() == AWidget::OPENED;
+             }},
+            // The trophy button's answer takes the shop into the hall.
+            {0.5f,
+             [&w] { w.Game().GetCommonDialogs()->GetTopPanel()->SetResult(CAdventureTopPanel::RESULT_TROPHY_ROOM); },
+             [&w] { return w.Shop().GetState() == CShopScene::STATE_IDLE; }},
+            {0.5f,
+             [&w, &seen, room] {
+                 seen.room_open = true;
+                 w.Shoot("shop_trophy_room.png");
+                 w.ClickOn(*room(), "ID_BACK", [room] { return room()->GetOpenState() != AWidget::OPENED; });
+             },
+             [&w, room] {
+                 return w.Shop().GetState() == CShopScene::STATE_TROPHY_ROOM &&
+                        room()->GetOpenState() == AWidget::OPENED;
+             }},
+            // As the shop shows again: one click on the pier's plan button.
+            {0.0f,
+             [&w, &seen, room] {
+                 seen.room_closed = room()->GetOpenState() == AWidget::CLOSED;
+                 seen.fader_alpha_at_click = w.Shop().GetTransitionFader()->GetAlpha();
+                 w.Shoot("shop_after_trophy_room.png");
+                 const velmo::core::rect2f r = w.Shop().GetBottomPanel()->GetWidget("ID_GET_PLAN_0")->GetRect();
+                 const int x = static_cast<int>((r.left + r.right) / 2.0f);
+                 const int y = static_cast<int>((r.top + r.bottom) / 2.0f);
+                 SDL_WarpMouseInWindow(GameWindow(), x, y);
+                 w.PlayNext({{0.05f, [x, y] { PushButton(true, x, y); }},
+                             {0.05f, [x, y] { PushButton(false, x, y); }}});
+             },
+             panel_stands},
+            {3.0f, [&w, &seen] { seen.state_after_click = w.Shop().GetState(); }},
+        };
+    };
+    std::shared_ptr<ShopWatcher> watcher;
+    ASSERT_NO_FATAL_FAILURE(run.Run(watcher));
+    ShopWatcher::setup = nullptr;
+
+    EXPECT_TRUE(seen.room_open);
+    EXPECT_TRUE(seen.room_closed);
+    EXPECT_GT(seen.fader_alpha_at_click, 0) << "the click came while the fade back was landing";
+    EXPECT_EQ(seen.state_after_click, CShopScene::STATE_PLAN) << "the click on the plan button was lost";
 }
 
 } // namespace

@@ -292,17 +292,8 @@ void CGameScene::DoPreRun()
         common_dialogs_->SetScene(this);
         if (common_dialogs_->GetPauseDialog())
             common_dialogs_->GetPauseDialog()->SetGameMode(mode);
-        if (common_dialogs_->GetTopPanel())
-            common_dialogs_->GetTopPanel()->CloseImmediately();
     }
-    for (const char* name : {"TourneyTopPanel", "BlitzTopPanel", "ExtrasTopPanel"})
-        if (const auto panel = GetModeDialog(name))
-            panel->CloseImmediately();
-    time_panel_->CloseImmediately();
-    field_->CloseImmediately();
-    dim_fader_->SetAlpha(0);
-    if (!flow_.IsRunning())
-        flow_.state = GAME_STATE_PLAYING;
+    ClearLastVisit();
 
     PlayingLevelData* record = nullptr;
     switch (mode) {
@@ -361,6 +352,36 @@ void CGameScene::DoPreRun()
         velmo::engine_media->PauseMusic(false);
     dim_fader_->SetAlpha(0);
     StartFlow(&CGameScene::FlowLevelIntro);
+}
+
+// Every entry starts from a clean scene, whichever way the last visit
+// ended (the pause's "Main menu", the city, a result, a game over) and
+// whatever was over the level then: the shared dialogs and the mode's
+// dialogs and panels closed, no hint on show, the board closed with its
+// chips shown and nothing held, no chip in flight, no dim.  A level kept
+// in play resumes on this board without being loaded again, so nothing a
+// dialog over play did to it may outlive the visit (chips hidden by the
+// pause would keep the board from ever opening).
+void CGameScene::ClearLastVisit()
+{
+    if (common_dialogs_)
+        common_dialogs_->CloseAllImmediately();
+    for (const ModeDialogs& set : mode_dialogs_)
+        for (const auto& dialog : set.dialogs)
+            if (dialog)
+                dialog->CloseImmediately();
+    hint_dialog_.reset();
+    if (flow_.IsRunning())
+        EndFlow();
+    flow_.state = GAME_STATE_PLAYING;
+    time_panel_->CloseImmediately();
+    bonus_panel_->CloseImmediately();
+    bonus_panel_->LoseFocus();
+    field_->ClearOverPlay();
+    field_->CloseImmediately();
+    flying_chips_->LandAll();
+    flying_chips_->Open();
+    dim_fader_->SetAlpha(0);
 }
 
 // The board into the current record while its level is in play.

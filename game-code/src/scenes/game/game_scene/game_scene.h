@@ -188,6 +188,7 @@ private:
     void CreateValues();
     void BuildFieldRules();
     void StoreLevel();
+    void ClearLastVisit();
     void SetLevelMusic();
     std::string CheckedSavedBoard();
     void StartModeTimer(int mode, std::int64_t level);

@@ -600,11 +600,13 @@ void CGameScene::FlowLevelIntro()
     }
 }
 
-// The board and the panels step aside, dimmed, for a dialog over play.
-// The dialog opens over the level as it stands: the panels stay, the board
-// keeps its frame and tiles and only its chips fade away (a hidden board
-// stands still), so the player sees where they are while the stopped clock
-// gives no time to study the next move.
+// A dialog over play opens over the level as it stands, dimmed: the board
+// and the panels stay where they are, the board keeps its frame and tiles
+// and only its chips fade away (a board with hidden chips stands still), so
+// the player sees where they are while the stopped clock gives no time to
+// study the next move.  The chips come back as the dialog closes to play;
+// a visit that ends under the dialog leaves them to the next entry's
+// clean start (ClearLastVisit).
 void CGameScene::OpenOverPlay(velmo::AWidget* dialog, int state)
 {
     switch (flow_.stage) {

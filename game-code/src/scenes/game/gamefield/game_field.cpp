@@ -526,6 +526,17 @@ void CGameField::ShowChips()
     _hiding = false;
 }
 
+void CGameField::ClearOverPlay()
+{
+    _hide_mode = false;
+    _hiding = false;
+    _hint_dialog = false;
+    _hint.SetKeepAlive(false);
+    if (_bonuses.GetHeld())
+        UnselectBonus(false);
+    EnableInput();
+}
+
 float CGameField::GetChipsAlpha() const
 {
     if (!_hide_mode)

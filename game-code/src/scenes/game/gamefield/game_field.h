@@ -225,6 +225,11 @@ public:
     void HideChips();
     void ShowChips();
     bool AreChipsHidden() const { return _hide_mode; }
+    // What a dialog over play leaves on the board, put back at once: the
+    // chips shown (a hidden board stands still and never opens), no hint
+    // dialog over the board, no bonus held, the move hint not kept, and
+    // the input taken again while the play runs.
+    void ClearOverPlay();
     // The alpha the chips are drawn with: 1 unless they are being hidden.
     float GetChipsAlpha() const;
     // The player's press at a world point (what the mouse hooks do at the
