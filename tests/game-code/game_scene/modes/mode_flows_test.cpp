@@ -581,6 +581,7 @@ struct LeaveCase {
     int mode;
     int leave;           // the pause's button that leaves for the menu
     const char* confirm; // the question it asks first (answered yes), or null
+    bool bonus_held;     // a hammer picked up before the pause
 };
 
 void PrintTo(const LeaveCase& c, std::ostream* out)
@@ -647,6 +648,11 @@ TEST_P(LeaveFromThePause, TheLevelOpensAgainItsClockRunsAndItTakesAMove)
     ASSERT_NO_FATAL_FAILURE(Enter());
     for (int i = 0; i < 30; ++i)
         Frame();
+    if (c.bonus_held) {
+        constexpr int hammer = BONUS_HAMMER - BONUS_HAMMER;
+        ASSERT_TRUE(scene_->GetField()->SelectBonus(hammer, velmo::core::point2f()));
+        ASSERT_EQ(scene_->GetField()->GetHeldBonus(), hammer);
+    }
     ASSERT_NO_FATAL_FAILURE(Pause(c.leave));
     if (c.confirm != nullptr) {
         ASSERT_TRUE(RunUntilOpen(c.confirm));
@@ -670,6 +676,7 @@ TEST_P(LeaveFromThePause, TheLevelOpensAgainItsClockRunsAndItTakesAMove)
     EXPECT_EQ(scene_->GetBonusPanel()->GetOpenState(), AWidget::OPENED);
     EXPECT_EQ(scene_->GetDimFader()->GetAlpha(), 0);
     EXPECT_EQ(dialogs_->GetPauseDialog()->GetOpenState(), AWidget::CLOSED);
+    EXPECT_EQ(field.GetHeldBonus(), -1) << "a bonus held when the level was left went back to its button";
 
     const float left = Timer()._time_left;
     for (int i = 0; i < 60; ++i)
@@ -688,11 +695,13 @@ TEST_P(LeaveFromThePause, TheLevelOpensAgainItsClockRunsAndItTakesAMove)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryModeThatPauses, LeaveFromThePause,
-                         ::testing::Values(LeaveCase{"adventure", GAME_MODE_ADVENTURE, PAUSE_MENU, nullptr},
-                                           LeaveCase{"blitz", GAME_MODE_BLITZ, PAUSE_BLITZ, nullptr},
+                         ::testing::Values(LeaveCase{"adventure", GAME_MODE_ADVENTURE, PAUSE_MENU, nullptr, false},
+                                           LeaveCase{"adventure_bonus_held", GAME_MODE_ADVENTURE, PAUSE_MENU,
+                                                     nullptr, true},
+                                           LeaveCase{"blitz", GAME_MODE_BLITZ, PAUSE_BLITZ, nullptr, false},
                                            LeaveCase{"tourney", GAME_MODE_TOURNEY, PAUSE_TOURNEY,
-                                                     "TourneyCancelDialog"},
-                                           LeaveCase{"extras", GAME_MODE_EXTRAS, PAUSE_MENU, nullptr}),
+                                                     "TourneyCancelDialog", false},
+                                           LeaveCase{"extras", GAME_MODE_EXTRAS, PAUSE_MENU, nullptr, false}),
                          [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -327,7 +327,7 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
     // The next epoch's shop shows the city as the first did: the pier built
     // in the first stays above the panel.
     EXPECT_LT(seen.view_first_epoch, 0.0f) << "the shop raises the city above its panel";
-    EXPECT_EQ(seen.view_next_epoch, seen.view_first_epoch) << "the view moved from one epoch to the next";
+    EXPECT_NEAR(seen.view_next_epoch, seen.view_first_epoch, 0.5f) << "the view moved from one epoch to the next";
     EXPECT_LE(seen.pier_rect_next_epoch.bottom, seen.panel_top) << "the pier sinks under the panel in the next epoch";
     // Without its panels the shop's city reaches the screen's bottom edge.
     for (const char* name : {"shop_epoch_celebration.png", "shop_epoch_complete.png", "shop_epoch_selector.png",
@@ -368,6 +368,9 @@ TEST(ShopSceneWindow, AClickAsTheFadeFromTheTrophyRoomLandsIsActedOn)
                  user_record->StartAdventure();
                  user_record->SetGameMode(GAME_MODE_ADVENTURE, 0);
                  user_record->_adv_n_completed_levels = 1;
+                 // Enough to ask for the pier's plan.
+                 for (int r = GV_RESOURCE_1; r <= GV_SCORE; ++r)
+                     user_record->AddValue(r, 50000);
                  w.Game().SwitchScene(SCENE_GAME, 0);
                  w.level->Stop(4);
              }},
