@@ -5,6 +5,9 @@
 CTopFadeDialog::CTopFadeDialog(const velmo::CXmlNode& node, velmo::IGuiEventReceiver* receiver)
     : CGuiDialog(node, receiver, CLOSED), fader_(std::make_shared<CScreenFader>(100, 255, 250))
 {
+    // Its clearing is the window's own opening: its controls take clicks
+    // once it is open.
+    fader_->SetInputThroughWhileClearing(false);
     fader_->AttachToContainer(this);
 }
 

@@ -173,7 +173,7 @@ TEST_F(Fader, ALayoutFaderTakesItsAlphaFromFade)
 
 // A fader told so lets the input through only while it clears: the screen
 // behind shows again and takes clicks; rising, standing dimmed or left
-// alone it holds the input, and one not told so holds it while clearing.
+// alone it holds the input, and one held back holds it while clearing.
 TEST_F(Fader, AClearingFaderLetsTheInputThroughWhenToldSo)
 {
     for (const bool through : {true, false}) {
@@ -202,6 +202,26 @@ TEST_F(Fader, AClearingFaderLetsTheInputThroughWhenToldSo)
         EXPECT_EQ(fader.GetAlpha(), 135);
         EXPECT_TRUE(holds()) << "standing dimmed";
     }
+}
+
+// Every fader starts letting the input through while it clears, so that in
+// every scene a click on what shows again after a dialog closes behind a
+// fade is not lost; its owner may hold it back.
+TEST_F(Fader, EveryFaderLetsTheInputThroughWhileItClearsUnlessHeldBack)
+{
+    CScreenFader untold(100, 255, 250);
+    untold.SetAlpha(255);
+    EXPECT_TRUE(untold.IsOwnModal()) << "standing black it holds the input";
+    untold.FadeIn(255, 0);
+    EXPECT_TRUE(untold.LetsInputThrough());
+    EXPECT_FALSE(untold.IsOwnModal());
+    EXPECT_FALSE(untold.Contains(500.0f, 400.0f));
+
+    CScreenFader held(100, 255, 250);
+    held.SetInputThroughWhileClearing(false);
+    held.FadeIn(255, 0);
+    EXPECT_FALSE(held.LetsInputThrough());
+    EXPECT_TRUE(held.IsOwnModal());
 }
 
 } // namespace
