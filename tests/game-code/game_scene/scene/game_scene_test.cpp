@@ -7,6 +7,7 @@
 // only while they are played.  Frames run with a fixed step on the loop
 // clock.
 #include "../game_scene_fixture.h"
+#include "../../gamefield/board_fixture.h"
 
 #include "capture_log.h"
 #include "controls/screen_fader.h"
@@ -388,6 +389,35 @@ TEST_F(GameSceneTest, NoPlayerActionIsLostWhenActionsMeetInOneFrame)
     input_.PressKey(escape_key);
     Frame();
     EXPECT_NE(dialogs_->GetPauseDialog()->GetOpenState(), AWidget::OPENING);
+}
+
+// The pause goes: its dim clears and the chips come back, and a click on
+// the board meanwhile is the player's first move, not lost.
+TEST_F(GameSceneTest, AClickOnTheBoardAsThePauseGoesIsPlayed)
+{
+    CGameField::GetSettings().hide_time_ms = 300.0f;
+    CGameField::GetSettings().show_time_ms = 300.0f;
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    input_.PressKey(escape_key);
+    Frame();
+    ASSERT_TRUE(RunUntilState(GAME_STATE_PAUSE));
+    ClickOn(*dialogs_->GetPauseDialog(), "ID_BACK");
+    for (int i = 0; i < 600 && dialogs_->GetPauseDialog()->GetOpenState() != AWidget::CLOSED; ++i)
+        Frame();
+    ASSERT_TRUE(Field().AreChipsHidden()) << "the chips are still coming back";
+    ASSERT_GT(scene_->GetDimFader()->GetAlpha(), 0) << "the dim still clears";
+
+    const auto [a, b] = gamefield_test::ValidMove(Field().GetModel());
+    ASSERT_GE(a, 0);
+    const velmo::core::point2f at = Field().GetModel().GetGrid().Center(a);
+    input_.MoveTo(static_cast<int>(at.x), static_cast<int>(at.y));
+    input_.Press(0);
+    Frame();
+    input_.Release(0);
+    Frame();
+    EXPECT_EQ(Field().GetSelectedCell(), a) << "the click on the board was lost";
+    ASSERT_TRUE(RunUntilState(GAME_STATE_PLAYING));
+    EXPECT_EQ(Field().GetSelectedCell(), a);
 }
 
 TEST_F(GameSceneTest, BuyingTimePaysTheRichestResourceAndAddsClampedTime)

@@ -346,10 +346,18 @@ TEST_F(FieldPlayTest, HidingTheChipsFreezesPlayUntilTheyAreShownAgain)
     field->ShowChips();
     StepFor(0.2f);
     EXPECT_NEAR(field->GetChipsAlpha(), 0.5f, 0.06f);
-    EXPECT_FALSE(field->IsInputEnabled());
-    StepFor(0.25f);
+    // Chips coming back take the player's click (none is lost as the
+    // dialog that hid them goes); play goes on once they are shown.
+    EXPECT_TRUE(field->IsInputEnabled());
+    field->PressAt(Centre(Index(2, 1)));
+    field->ReleaseAt(Centre(Index(2, 1)));
+    EXPECT_EQ(field->GetSelectedCell(), Index(2, 1));
+    StepFor(0.1f);
+    EXPECT_FLOAT_EQ(field->GetMoveHint().GetCountdown(), hint_countdown) << "play stands still while they come";
+    StepFor(0.15f);
     EXPECT_FLOAT_EQ(field->GetChipsAlpha(), 1.0f);
-    EXPECT_TRUE(field->IsInputEnabled()) << "the show's end gives the input back";
+    EXPECT_TRUE(field->IsInputEnabled());
+    EXPECT_EQ(field->GetSelectedCell(), Index(2, 1)) << "the click made while they came is kept";
 }
 
 TEST_F(FieldPlayTest, IceTakesAHitsPowerLayerByLayerAndBreaksUnderAMatchAbove)

@@ -374,8 +374,9 @@ void CGameScene::DoUseKeys()
 bool CGameScene::ProcessMouse(float dt)
 {
     // Hidden chips take no clicks; a dialog over them (the pause, the help)
-    // takes its own.
-    if (field_->AreChipsHidden() && GetModalWidget() == nullptr)
+    // takes its own.  Chips coming back take them: no click is lost as the
+    // dialog goes.
+    if (field_->AreChipsHidden() && !field_->AreChipsComingBack() && GetModalWidget() == nullptr)
         return true;
     if (field_->GetHeldBonus() != -1 && velmo::kernel_mouse.is_available()) {
         velmo::IMouse& mouse = *velmo::kernel_mouse;

@@ -524,6 +524,8 @@ void CGameField::ShowChips()
     _hide_duration_ms = GetSettings().show_time_ms;
     _hide_elapsed_ms = 0.0f;
     _hiding = false;
+    // A click as the dialog that hid them goes is the player's next move.
+    EnableInput();
 }
 
 void CGameField::ClearOverPlay()

@@ -225,6 +225,9 @@ public:
     void HideChips();
     void ShowChips();
     bool AreChipsHidden() const { return _hide_mode; }
+    // Hidden chips on their way back (ShowChips): the board takes clicks
+    // again, and plays them once the chips are shown.
+    bool AreChipsComingBack() const { return _hide_mode && !_hiding; }
     // What a dialog over play leaves on the board, put back at once: the
     // chips shown (a hidden board stands still and never opens), no hint
     // dialog over the board, no bonus held, the move hint not kept, and
