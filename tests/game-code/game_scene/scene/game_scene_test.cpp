@@ -30,6 +30,8 @@
 #include "user/saved_game.h"
 #include "user_event_depot.h"
 
+#include <functional>
+
 namespace result_dialogs_test {
 namespace {
 
@@ -389,6 +391,68 @@ TEST_F(GameSceneTest, NoPlayerActionIsLostWhenActionsMeetInOneFrame)
     input_.PressKey(escape_key);
     Frame();
     EXPECT_NE(dialogs_->GetPauseDialog()->GetOpenState(), AWidget::OPENING);
+}
+
+// However the scene ends with a dialog over play (the game switched away
+// under it, as a benchmark or the bare scene switch does; the pause's own
+// way out is in the mode flows' tests), the next entry starts clean: the
+// dialog gone, the board open with its chips, nothing held, the clock
+// running and the board taking clicks.
+TEST_F(GameSceneTest, AnEntryStartsCleanWhateverDialogWasOverPlayWhenTheSceneEnded)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        int state;
+    };
+    const Case cases[] = {
+        {"the pause",
+         [this] {
+             input_.PressKey(escape_key);
+             Frame();
+         },
+         GAME_STATE_PAUSE},
+        {"the help from play", [this] { ClickOn(*scene_->GetTimePanel(), "ID_HELP"); }, GAME_STATE_HELP},
+        {"the help from the pause",
+         [this] {
+             input_.PressKey(escape_key);
+             Frame();
+             ASSERT_TRUE(RunUntilState(GAME_STATE_PAUSE));
+             ClickOn(*dialogs_->GetPauseDialog(), "ID_HELP");
+         },
+         GAME_STATE_HELP},
+        {"the pause over a bonus held",
+         [this] {
+             user_record->SetValueAvailable(GV_BONUS_HAMMER);
+             user_record->AddValue(GV_BONUS_HAMMER, 1000);
+             ASSERT_TRUE(Field().SelectBonus(0, velmo::core::point2f()));
+             input_.PressKey(escape_key);
+             Frame();
+         },
+         GAME_STATE_PAUSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(Enter());
+        ASSERT_NO_FATAL_FAILURE(c.open());
+        ASSERT_TRUE(RunUntilState(c.state));
+        scene_->PostRun();
+
+        ASSERT_NO_FATAL_FAILURE(Enter());
+        EXPECT_EQ(Field().GetOpenState(), AWidget::OPENED);
+        EXPECT_FALSE(Field().AreChipsHidden());
+        EXPECT_EQ(Field().GetHeldBonus(), -1);
+        EXPECT_TRUE(Field().IsInputEnabled());
+        for (const AWidget* dialog : {static_cast<const AWidget*>(dialogs_->GetPauseDialog().get()),
+                                      static_cast<const AWidget*>(dialogs_->GetHelpDialog().get())})
+            EXPECT_EQ(dialog->GetOpenState(), AWidget::CLOSED) << dialog->GetId();
+        EXPECT_EQ(scene_->GetDimFader()->GetAlpha(), 0);
+        const float left = Timer()._time_left;
+        for (int i = 0; i < 30; ++i)
+            Frame();
+        EXPECT_LT(Timer()._time_left, left) << "the clock runs";
+        scene_->PostRun();
+    }
 }
 
 // The pause goes: its dim clears and the chips come back, and a click on
