@@ -2,13 +2,16 @@
 // built package, played through the menu with the real mouse and keys: the
 // first player is named, the developer keys F3 and F4 unlock both modes (their
 // buttons are clicked once the locks over them have faded away), a blitz run
-// starts from its menu (its rules first), wins a level by the developer key
-// F9, loses the next on time (F8 empties the clock), and back in the blitz
+// starts from its menu (its rules first), is left from its pause for the
+// blitz menu and continued from there (the level opens again, its
+// clock runs, a swap by two clicks is played), wins a level by the developer
+// key F9, loses the next on time (F8 empties the clock), and back in the blitz
 // menu the player's row stands in the records; then a tourney level is chosen
 // with a bonus, won by F9, and back in the tourney menu its medal appears.
 // Every wait is bounded by loop time; a failed step ends the script.  Screenshots: menu_modes_blitz, menu_modes_blitz_rules,
 // menu_modes_blitz_records, menu_modes_tourney, menu_modes_tourney_bonus,
 // menu_modes_tourney_medal.
+#include "../../gamefield/board_fixture.h"
 #include "../../shell/real_game_run.h"
 #include "forwarding_runnable.h"
 #include "sdl_input.h"
@@ -23,6 +26,8 @@
 #include "gui/gui_page_control.h"
 #include "gui/gui_text_edit.h"
 #include "kernel/graphics/impl/ogl_graphics.h"
+#include "scenes/common/common_dialogs.h"
+#include "scenes/common/pause_dialog.h"
 #include "scenes/game/game_scene/game_scene.h"
 #include "scenes/game/gamefield/game_field.h"
 #include "scenes/menu/menu_blitz_dialogs.h"
@@ -37,6 +42,9 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
 
 #include <deque>
 #include <filesystem>
@@ -119,6 +127,8 @@ public:
     }
 
     std::vector<std::string> shots;
+    bool blitz_clock_ran = false;
+    bool blitz_swap_played = false;
     bool blitz_lost = false;
     std::uint64_t blitz_wins = 0;
     bool row_shown = false;
@@ -202,6 +212,35 @@ private:
             what);
         PushWaitMs(steps_, 500);
     }
+    // Two clicks swap two chips the board offers; the board plays the swap.
+    void PlayASwap()
+    {
+        auto cells = std::make_shared<std::pair<std::int64_t, std::int64_t>>(-1, -1);
+        auto matches = std::make_shared<std::int64_t>(-1);
+        Do([this, cells, matches] {
+            CGameField& field = *Game()->GetField();
+            *cells = gamefield_test::ValidMove(field.GetModel());
+            *matches = field.GetStatistics().n_matches;
+        });
+        for (const bool first : {true, false})
+            velmo::test::PushClick(
+                steps_,
+                [this, cells, first]() -> std::optional<velmo::test::ScreenPoint> {
+                    const std::int64_t cell = first ? cells->first : cells->second;
+                    if (cell < 0 || Game() == nullptr)
+                        return std::nullopt;
+                    const velmo::core::point2f c = Game()->GetField()->GetModel().GetGrid().Center(cell);
+                    return velmo::test::ScreenPoint{int(std::lround(c.x)), int(std::lround(c.y))};
+                },
+                "a chip of the swap");
+        WaitFor(
+            [this, matches] {
+                blitz_swap_played = Game() && Game()->GetField()->GetStatistics().n_matches > *matches;
+                return blitz_swap_played;
+            },
+            "the swap is played");
+        PushWaitMs(steps_, 500);
+    }
     // A dialog of the game scene's mode, once open.
     std::function<std::shared_ptr<velmo::CGuiDialog>()> ModeDialog(const std::string& name)
     {
@@ -253,6 +292,22 @@ private:
         ClickOn(menu_dialog(&CMenuScene::GetBlitzHelpDialog), "ID_PLAY");
         Playing("the first blitz level");
         Do([] { EXPECT_EQ(user_record->_game_mode, GAME_MODE_BLITZ); });
+        // The pause's way to the blitz menu, and back into the run with the
+        // same button (now "Continue"): the level opens again and plays.
+        Key(SDL_SCANCODE_ESCAPE);
+        WaitFor([this] { return Game() && Game()->GetState() == GAME_STATE_PAUSE; }, "the pause");
+        ClickOn([this]() -> std::shared_ptr<velmo::CGuiDialog> { return game_->GetCommonDialogs()->GetPauseDialog(); },
+                "ID_BLITZ");
+        MenuState(CMenuScene::STATE_BLITZ);
+        ClickOn(blitz, "ID_PLAY_MEDIUM");
+        WaitFor([this] { return Menu() && IsOpen(Menu()->GetBlitzContinueDialog().get()); }, "continue or again");
+        ClickOn(menu_dialog(&CMenuScene::GetBlitzContinueDialog), "ID_CONTINUE");
+        Playing("the blitz level entered again after the pause");
+        Do([this] { clock_before_ = Game()->GetCurrentLevel()->play_timer._play_time; });
+        PushWaitMs(steps_, 1500);
+        // Slowed down for a while after the entry (the blitz's grace), but running.
+        Do([this] { blitz_clock_ran = Game()->GetCurrentLevel()->play_timer._play_time > clock_before_ + 0.2f; });
+        PlayASwap();
         Key(SDL_SCANCODE_F9);
         Playing("the second blitz level");
         Do([this] { blitz_wins = user_record->_blz_records[BLITZ_DIFFICULTY_NORMAL].n_wins; });
@@ -320,6 +375,7 @@ private:
     std::deque<Step> steps_;
     velmo::core::loop_timer clock_;
     bool cheats_on_ = false;
+    float clock_before_ = -1.0f;
     int splash_frames_ = 0;
     std::string shot_;
 };
@@ -330,6 +386,8 @@ TEST(MenuModesWindow, ABlitzRunAndATourneyLevelPlayedFromTheirMenus)
     std::shared_ptr<ModesWatcher> watcher;
     ASSERT_NO_FATAL_FAILURE(run.Run(watcher, true));
 
+    EXPECT_TRUE(watcher->blitz_clock_ran) << "the blitz level left from the pause came back with a running clock";
+    EXPECT_TRUE(watcher->blitz_swap_played) << "and took a swap";
     EXPECT_TRUE(watcher->blitz_lost) << "the blitz run ended on time";
     EXPECT_EQ(watcher->blitz_wins, 1u) << "one level won before";
     EXPECT_TRUE(watcher->row_shown) << "the run's row (its wins, the last chance's included) is in the normal "
