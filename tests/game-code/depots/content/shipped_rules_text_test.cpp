@@ -146,7 +146,7 @@ TEST_F(ShippedRulesText, EveryHintGoesToASceneTheGameHasAndToAPageItsDialogHolds
     EXPECT_GT(hints, 10);
 }
 
-// The help's page on lines and the hint of the first long line tell what
+// The help's page on lines and the hint of the first bomb gem tell what
 // the score tables do: which lines leave how many bomb gems, and what a
 // bomb gem blasts; none promises a gem the board never makes.
 TEST_F(ShippedRulesText, TheHelpAndTheHintsSayWhatTheScoreTablesDo)
@@ -186,15 +186,23 @@ TEST_F(ShippedRulesText, TheHelpAndTheHintsSayWhatTheScoreTablesDo)
     ASSERT_GT(cells, 0u);
     EXPECT_NE(help.find("blast the " + Word(cells) + " gems around it"), std::string::npos) << help;
 
-    // The hint of the first long line names the shortest line with a bomb.
+    // The bomb is explained once: the arrow at the first bomb gem names the
+    // shortest line that leaves one, and the first long line (its trophy)
+    // shows no second hint about it.
     const CUserEventDepot depot(user_events_file);
     const UserEventData* special = depot.FindEvent("first_special");
     ASSERT_NE(special, nullptr);
     EXPECT_EQ(special->condition.type, IF_PLAYER_MAKE_MATCH);
     EXPECT_EQ(static_cast<std::uint64_t>(special->condition.length), by_count.begin()->second.front());
-    const UserEventAction* shown = nullptr;
     for (const UserEventAction& action : special->actions)
-        shown = action.type == THEN_SHOW_HINT ? &action : shown;
+        EXPECT_TRUE(action.type != THEN_SHOW_HINT && action.type != THEN_SHOW_TUTORIAL)
+            << "the first long line explains the bomb again, page " << action.page;
+    const UserEventData* bomb = depot.FindEvent("tut_bomb_ball");
+    ASSERT_NE(bomb, nullptr);
+    EXPECT_EQ(bomb->condition.type, IF_GAME_BOMB_BALL_APPEAR);
+    const UserEventAction* shown = nullptr;
+    for (const UserEventAction& action : bomb->actions)
+        shown = action.type == THEN_SHOW_HINT || action.type == THEN_SHOW_TUTORIAL ? &action : shown;
     ASSERT_NE(shown, nullptr);
     const std::string hint = strings.at("hint_" + std::to_string(shown->page));
     EXPECT_NE(hint.find("line of " + Word(by_count.begin()->second.front()) + " or more leaves a bomb gem"),
@@ -226,7 +234,7 @@ TEST_F(ShippedRulesText, TheBombWordsSayWhatSetsABombOff)
         if (tells_how)
             telling.insert(alias);
     }
-    const std::set<std::string> expected = {"help_text_2", "hint_14", "hint_9"};
+    const std::set<std::string> expected = {"help_text_2", "hint_9"};
     EXPECT_EQ(telling, expected);
 
     // The README's paragraph on a level.
