@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -540,6 +541,9 @@ bool CTourneyStartLevelDialog::SetupBonuses()
         const bool had = user_record.exists() && user_record->WasValueAvailable(bonus.variable, -1);
         button->SetEnabled(had);
         button->SetPressed(false, true);
+        // A bonus not had yet says what brings it.
+        if (const auto reason = FindWidget(std::string(bonus.id) + "_OFF"))
+            had ? reason->CloseImmediately() : reason->OpenImmediately();
         any = any || had;
     }
     chosen_slot_ = -1;

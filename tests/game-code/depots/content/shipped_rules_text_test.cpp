@@ -255,6 +255,50 @@ TEST_F(ShippedRulesText, TheBombWordsSayWhatSetsABombOff)
     EXPECT_NE(level.find(reach), std::string::npos) << level;
 }
 
+// The tourney's bonus chooser says under a bonus not had yet which
+// construction brings it, and names the one whose coins fill that bonus.
+TEST_F(ShippedRulesText, ABonusOffInTheTourneyNamesTheConstructionThatBringsIt)
+{
+    CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
+    ASSERT_TRUE(epochs_depot.exists()) << log_.Dump();
+    std::map<std::int64_t, std::string> brought_by;
+    for (const EpochDesc& epoch : epochs_depot->GetEpochs())
+        for (const ConstructionDesc& construction : epoch.constructions)
+            if (const ChipDescEx* chip = chips_depot->FindChip(construction.ball_type))
+                if (chip->kind == CHIP_KIND_BONUS_BALL)
+                    brought_by[chip->credit.type] = construction.id;
+
+    std::map<std::string, std::string> strings = EnglishStrings();
+    const CXmlFile city("Locale/en/city.xml", false);
+    const CXmlNodeList city_strings = city.SelectNodes("//String");
+    for (unsigned i = 0; i < city_strings.GetCount(); ++i)
+        strings[city_strings.GetNode(i).GetString("alias", "")] = city_strings.GetNode(i).GetText();
+    const auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    };
+
+    const CXmlFile layout("Settings/Scenes/Menu/menu_tourney_gui.xml", false);
+    const CXmlNode dialog = layout.SelectNode("/TourneyDialogs/TourneyStartLevelDialog");
+    const std::pair<const char*, int> bonuses[] = {
+        {"ID_HAMMER", GV_BONUS_HAMMER},       {"ID_BOMB", GV_BONUS_BOMB},           {"ID_FIREBALL", GV_BONUS_FIREBALL},
+        {"ID_LIGHTNING", GV_BONUS_LIGHTNING}, {"ID_SUPERBOMB", GV_BONUS_SUPERBOMB}, {"ID_MIXER", GV_BONUS_MIXER},
+        {"ID_STAR", GV_BONUS_STAR}};
+    for (const auto& [id, variable] : bonuses) {
+        SCOPED_TRACE(id);
+        ASSERT_FALSE(dialog.SelectNode(std::string("Control[@id='") + id + "']").IsEmpty()) << "no button";
+        const CXmlNode reason = dialog.SelectNode(std::string("Control[@id='") + id + "_OFF']");
+        ASSERT_FALSE(reason.IsEmpty()) << "no word on what brings it";
+        const std::string text = strings[reason.GetString("string", "")];
+        ASSERT_FALSE(text.empty()) << reason.GetString("string", "");
+        ASSERT_TRUE(brought_by.count(variable)) << "no construction brings it";
+        const std::string title = strings["city_" + brought_by[variable] + "_title"];
+        ASSERT_FALSE(title.empty()) << brought_by[variable];
+        EXPECT_NE(lower(text).find(lower(title)), std::string::npos) << "\"" << text << "\" names not " << title;
+    }
+}
+
 // The player meets a bonus coin only where its jar shows: an adventure
 // starts with no bonus on show, and the construction that brings a bonus
 // ball shows its jar.  Bought in the catalogue's order (the order the
