@@ -287,9 +287,9 @@ TEST_F(ShippedRulesText, ABonusOffInTheTourneyNamesTheConstructionThatBringsIt)
         {"ID_STAR", GV_BONUS_STAR}};
     for (const auto& [id, variable] : bonuses) {
         SCOPED_TRACE(id);
-        ASSERT_FALSE(dialog.SelectNode(std::string("Control[@id='") + id + "']").IsEmpty()) << "no button";
+        ASSERT_TRUE(dialog.SelectNode(std::string("Control[@id='") + id + "']").IsValid()) << "no button";
         const CXmlNode reason = dialog.SelectNode(std::string("Control[@id='") + id + "_OFF']");
-        ASSERT_FALSE(reason.IsEmpty()) << "no word on what brings it";
+        ASSERT_TRUE(reason.IsValid()) << "no word on what brings it";
         const std::string text = strings[reason.GetString("string", "")];
         ASSERT_FALSE(text.empty()) << reason.GetString("string", "");
         ASSERT_TRUE(brought_by.count(variable)) << "no construction brings it";
