@@ -317,15 +317,16 @@ def base_tile(stops):
     return c
 
 
-def puzzle_plate(stops, pattern, broken=False):
+def puzzle_plate(stops, pattern, broken=False, size=CELL):
     """A metal plate over the cell: its bright frame and corners show around
-    any chip that sits on it."""
-    c = Canvas(CELL, CELL)
-    sdf = rrect(c, 1.0, 1.0, CELL - 1.0, CELL - 1.0, 5.0)
+    any chip that sits on it.  The help draws it at its own cell size."""
+    k = size / float(CELL)
+    c = Canvas(size, size)
+    sdf = rrect(c, 1.0, 1.0, size - 1.0, size - 1.0, 5.0 * k)
     alpha = 0.55 if broken else 1.0
     drop_shadow(c, sdf, 0.8, 1.2, 1.0, 0.5 * alpha)
-    c.paint(cover(sdf) * alpha, lit(c, vertical(c, 0, CELL, stops), sdf, 4.5, gloss=0.5))
-    inner = rrect(c, 7, 7, CELL - 7, CELL - 7, 3.0)
+    c.paint(cover(sdf) * alpha, lit(c, vertical(c, 0, size, stops), sdf, 4.5 * k, gloss=0.5))
+    inner = rrect(c, 7 * k, 7 * k, size - 7 * k, size - 7 * k, 3.0 * k)
     # The sunken middle where the chip sits, in the metal's dark tone: a gem
     # of the plate's own colour (the topaz on gold, the pearl on silver)
     # stands out from it; the bright frame round it says which plate it is.
@@ -334,20 +335,29 @@ def puzzle_plate(stops, pattern, broken=False):
     c.paint(cover(ring(inner + 0.6, inner - 0.6)) * 0.55 * alpha, stops[-1][1])
     c.paint(cover(shift(ring(inner + 0.6, inner - 0.6), 0.8, 0.8)) * 0.4 * alpha, WHITE)
     # The corner marks tell the three plates apart without their colour.
-    for x, y in ((4.5, 4.5), (CELL - 4.5, 4.5), (4.5, CELL - 4.5), (CELL - 4.5, CELL - 4.5)):
+    for x, y in ((4.5 * k, 4.5 * k), (size - 4.5 * k, 4.5 * k), (4.5 * k, size - 4.5 * k),
+                 (size - 4.5 * k, size - 4.5 * k)):
         if pattern == 'stud':
-            mark = circle(c, x, y, 2.4)
+            mark = circle(c, x, y, 2.4 * k)
         elif pattern == 'diamond':
-            mark = polygon(c, [(x, y - 3.2), (x + 3.2, y), (x, y + 3.2), (x - 3.2, y)])
+            mark = polygon(c, [(x, y - 3.2 * k), (x + 3.2 * k, y), (x, y + 3.2 * k), (x - 3.2 * k, y)])
         else:
-            mark = rrect(c, x - 2.3, y - 2.3, x + 2.3, y + 2.3, 0.6)
+            mark = rrect(c, x - 2.3 * k, y - 2.3 * k, x + 2.3 * k, y + 2.3 * k, 0.6 * k)
         c.paint(cover(mark) * alpha, lit(c, vertical(c, y - 3, y + 3, [(0, WHITE), (1, stops[1][1])]), mark, 1.2))
     if broken:
-        cracks = draw.polyline(c, [(6, 12), (20, 22), (28, 28), (40, 30), (50, 44)], 0.8)
-        cracks = numpy.minimum(cracks, draw.polyline(c, [(28, 28), (24, 44), (18, 52)], 0.7))
-        cracks = numpy.minimum(cracks, draw.polyline(c, [(20, 22), (30, 8)], 0.6))
+        def scaled(points):
+            return [(x * k, y * k) for x, y in points]
+        cracks = draw.polyline(c, scaled([(6, 12), (20, 22), (28, 28), (40, 30), (50, 44)]), 0.8)
+        cracks = numpy.minimum(cracks, draw.polyline(c, scaled([(28, 28), (24, 44), (18, 52)]), 0.7))
+        cracks = numpy.minimum(cracks, draw.polyline(c, scaled([(20, 22), (30, 8)]), 0.6))
         c.paint(cover(cracks) * 0.9, draw.NIGHT)
     return c
+
+
+# The puzzle plates, from the one a single match breaks: (name, metal, corner marks).
+PLATES = [('gold', tone((255, 244, 190), draw.GOLD, draw.GOLD_DARK), 'stud'),
+          ('silver', tone((250, 252, 255), (184, 194, 206), (96, 106, 120)), 'diamond'),
+          ('bronze', tone((250, 196, 150), (190, 112, 60), (96, 50, 20)), 'square')]
 
 
 def tile_light():
@@ -484,12 +494,9 @@ def pictures():
             ('chip_shine', CHIP, shine), ('chip_glow', CHIP, chip_glow)]
     plain = tone((84, 132, 146), (54, 98, 116), (34, 66, 84))
     stone = tone((58, 84, 108), (38, 60, 84), (22, 38, 58))
-    plates = [('gold', tone((255, 244, 190), draw.GOLD, draw.GOLD_DARK), 'stud'),
-              ('silver', tone((250, 252, 255), (184, 194, 206), (96, 106, 120)), 'diamond'),
-              ('bronze', tone((250, 196, 150), (190, 112, 60), (96, 50, 20)), 'square')]
     out += [('tile_plain', CELL, lambda: base_tile(plain)), ('tile_stone', CELL, lambda: base_tile(stone)),
             ('tile_lightwave', CELL, tile_light), ('tile_glow', CELL, tile_glow)]
-    for name, stops, pattern in plates:
+    for name, stops, pattern in PLATES:
         out += [('tile_puzzle_' + name, CELL, (lambda s=stops, p=pattern: puzzle_plate(s, p))),
                 ('tile_puzzle_%s_broken' % name, CELL, (lambda s=stops, p=pattern: puzzle_plate(s, p, True)))]
     for level in (1, 2):
