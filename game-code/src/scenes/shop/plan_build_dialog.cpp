@@ -70,8 +70,10 @@ void CPlanBuildDialog::SetConstruction(std::size_t index)
     puzzle_->AttachToContainer(this);
     puzzle_->Open();
     puzzle_->Init(desc);
-    if (const auto pages = std::dynamic_pointer_cast<velmo::CGuiPageControl>(FindWidget(id_info_pages)))
+    if (const auto pages = std::dynamic_pointer_cast<velmo::CGuiPageControl>(FindWidget(id_info_pages))) {
         pages->SetActivePage(puzzle_->GetInfoPage());
+        pages->OpenImmediately();
+    }
 }
 
 void CPlanBuildDialog::ShowAtOnce(const std::string& id, bool shown)
@@ -99,6 +101,7 @@ void CPlanBuildDialog::DoOpen()
     ShowAtOnce(id_progress, true);
     ShowOptionalAtOnce(id_image, true);
     ShowAtOnce(id_label, true);
+    ShowOptionalAtOnce(id_info_pages, true);
     skip_timer_.restart();
     GetWidget<velmo::CGuiProgressBar>(id_progress)->SetValue(0.0f, false);
 }
@@ -141,6 +144,8 @@ void CPlanBuildDialog::OnControlClick(velmo::CGuiControl* control)
 
 void CPlanBuildDialog::OnPuzzleSolved()
 {
+    // How to play is said no more once the puzzle is solved.
+    ShowOptionalAtOnce(id_info_pages, false);
     ShowAtOnce(id_solve, false);
     ShowAtOnce(id_ok, true);
     ShowAtOnce(id_progress, false);
