@@ -936,16 +936,20 @@ TEST_F(GameSceneTest, HintsWaitingAtTheLevelsEnd)
         // The depot's notice of the hint in slot 0, as the observers pass it on.
         scene_->OnEvent(100, velmo::core::param(0), velmo::core::param(""));
         ASSERT_EQ(scene_->GetHintsToShow().size(), 1u);
-        Frame();
-        ASSERT_EQ(scene_->GetState(), GAME_STATE_PLAYING) << "no hint over a board out of play";
-        Field().SetResult(FIELD_RESULT_COMPLETE);
         const auto count = scene_->GetModeDialog("AdventureLevelCompleteDialog");
         const auto info = dialogs_->GetHintDialog(HINT_INFO, 0, {});
         const auto arrow = dialogs_->GetHintDialog(HINT_ARROW, 0, {});
-        bool hint_shown = false;
+        ASSERT_TRUE(count && info && arrow);
+        Frame();
+        ASSERT_NE(scene_->GetState(), GAME_STATE_HINT) << "no hint over a board out of play";
+        EXPECT_EQ(arrow->GetOpenState(), AWidget::CLOSED) << "no arrow into a board out of play";
+        // The board ends the level once its falls are over.
+        if (!Field().IsLevelEnded())
+            Field().SetResult(FIELD_RESULT_COMPLETE);
+        bool hint_shown = false, arrow_shown = false;
         for (int i = 0; i < 600 && count->GetOpenState() == AWidget::CLOSED; ++i) {
             Frame();
-            EXPECT_NE(arrow->GetOpenState(), AWidget::OPENED) << "an arrow into a level that is over";
+            arrow_shown = arrow_shown || arrow->GetOpenState() != AWidget::CLOSED;
             if (info->GetOpenState() == AWidget::OPENED && scene_->GetState() == GAME_STATE_HINT) {
                 hint_shown = true;
                 EXPECT_EQ(count->GetOpenState(), AWidget::CLOSED) << "the count waits for the hint";
@@ -953,6 +957,7 @@ TEST_F(GameSceneTest, HintsWaitingAtTheLevelsEnd)
             }
         }
         EXPECT_EQ(hint_shown, c.shown);
+        EXPECT_FALSE(arrow_shown) << "an arrow into a level that is over";
         EXPECT_NE(count->GetOpenState(), AWidget::CLOSED) << "the level's count follows";
         EXPECT_TRUE(scene_->GetHintsToShow().empty());
         EXPECT_EQ(user_event_depot->FindEvent(c.rule)->acquired, c.shown) << "a hint not shown is rearmed";
