@@ -199,6 +199,7 @@ TEST_F(MenuModesScreen, TheTourneyScreenShowsMedalsInformationAndTheBonusChooser
             ASSERT_FALSE(IsEmpty(caption));
             EXPECT_GE(FrameContrast(chooser, caption), body_text_contrast) << "caption " << Text(caption);
             const auto reason = start->GetWidget<AGuiLabelControl>(std::string(id) + "_OFF");
+            ASSERT_TRUE(reason) << "no word on what brings it";
             if (had) {
                 EXPECT_EQ(reason->GetOpenState(), AWidget::CLOSED) << "a bonus had needs no reason";
                 continue;
