@@ -9,7 +9,10 @@ Textures/Game/field.png holds every picture in a cell of its own.  Each gem
 has its own colour and its own silhouette (ruby circle, emerald square,
 sapphire diamond, topaz triangle, amethyst hexagon, pearl drop, amber star),
 so the chips read without colour; every gem has a rim light at the top left
-and a darker facet at the bottom right.  Obstacles are drawn to read over any
+and a darker facet at the bottom right.  A bonus coin is a gold-rimmed
+night-blue disc with its bonus's emblem in the bonus's own colour: it is
+told from every gem by its shape and its colour.  The puzzle plates sink
+dark in the middle, so a gem of the plate's own colour stands out on it.  Obstacles are drawn to read over any
 chip: locks are dark-outlined steel chains, freezes frosted ice whose rim
 thickens with every layer, the closed cell a bolted stone slab.
 
