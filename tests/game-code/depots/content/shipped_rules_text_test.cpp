@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <regex>
 #include <map>
 #include <set>
 #include <sstream>
@@ -253,6 +254,57 @@ TEST_F(ShippedRulesText, TheBombWordsSayWhatSetsABombOff)
     const CXmlNode blast = settings_->SelectNode("GameSettings/Common/BombchipExplosion");
     const std::string reach = "blasts the " + Word(blast.SelectNodes("Cell").GetCount()) + " cells around it";
     EXPECT_NE(level.find(reach), std::string::npos) << level;
+}
+
+// Every English text the player reads, from each locale file, by alias.
+std::map<std::string, std::string> AllEnglishTexts()
+{
+    std::map<std::string, std::string> texts = EnglishStrings();
+    for (const char* file : {"Locale/en/menu_dialogs.xml", "Locale/en/city.xml", "Locale/en/shop_panel.xml"}) {
+        const CXmlFile locale(file, false);
+        const CXmlNodeList list = locale.SelectNodes("//String");
+        for (unsigned i = 0; i < list.GetCount(); ++i) {
+            std::string text = list.GetNode(i).GetText();
+            std::replace(text.begin(), text.end(), '|', ' ');
+            texts[list.GetNode(i).GetString("alias", "")] = text;
+        }
+    }
+    return texts;
+}
+
+// A plan is won by its puzzle: the shop asks the player to hold its
+// amounts (the catalogue's PlanAccess) and never takes them.  No text says
+// a plan is bought, paid or spent on; the help and the shop's hint say it
+// is held and won.  The first epoch asks gold only: no text says every
+// building needs gold, marble and timber.
+TEST_F(ShippedRulesText, ThePlanWordsSayAPlanIsHeldAndWonNeverPaid)
+{
+    CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
+    ASSERT_TRUE(epochs_depot.exists()) << log_.Dump();
+    ASSERT_FALSE(epochs_depot->GetEpochs().empty());
+    for (const ConstructionDesc& construction : epochs_depot->GetEpochs().front().constructions)
+        for (const auto* list : {&construction.price, &construction.plan_price})
+            for (const ResourceAmount& amount : *list)
+                EXPECT_TRUE(amount.type == GV_RESOURCE_1 || amount.amount == 0)
+                    << construction.id << " asks resource " << amount.type << " in the first epoch";
+
+    const std::regex paid[] = {
+        std::regex(R"(\bspend\w*\b[^.;:]*\bplans?\b)", std::regex::icase),
+        std::regex(R"(\b(buy|bought|pay|paid|purchase\w*)\b[^.;:]*\bplans?\b)", std::regex::icase),
+        std::regex(R"(\bplans?\b[^.;:]*\b(is|are) (bought|paid|purchased)\b)", std::regex::icase),
+        std::regex(R"(\bplans?\b[^.;:]*\bcosts?\b(?! nothing))", std::regex::icase),
+        std::regex(R"(\b(need|ask|cost|take)\w*\b[^.;:]*\bgold, marble and timber\b)", std::regex::icase),
+    };
+    for (const auto& [alias, text] : AllEnglishTexts())
+        for (const std::regex& words : paid)
+            EXPECT_FALSE(std::regex_search(text, words)) << alias << ": " << text;
+
+    const std::map<std::string, std::string> strings = EnglishStrings();
+    for (const char* alias : {"help_text_4", "city_hint_1"}) {
+        const std::string& text = strings.at(alias);
+        for (const char* word : {"Hold", "plan", "puzzle"})
+            EXPECT_NE(text.find(word), std::string::npos) << alias << " lacks \"" << word << "\": " << text;
+    }
 }
 
 // The tourney's bonus chooser says under a bonus not had yet which
