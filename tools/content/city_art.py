@@ -1049,8 +1049,9 @@ def landmarks(picture, horizon, shore):
     for gx, gy, span in ((0.80, 0.10, 16), (0.90, 0.17, 12), (0.72, 0.20, 10)):
         x, y = at(gx, gy)
         s = span * unit
-        d.line([(x - s, y - s * 0.4), (x - s * 0.45, y - s * 0.55), (x, y)], fill=(40, 48, 60, 255), width=int(3 * unit))
-        d.line([(x, y), (x + s * 0.45, y - s * 0.55), (x + s, y - s * 0.4)], fill=(40, 48, 60, 255), width=int(3 * unit))
+        for side in (-1, 1):
+            d.line([(x + side * s, y - s * 0.4), (x + side * s * 0.45, y - s * 0.55), (x, y)], fill=(40, 48, 60, 255),
+                   width=int(3 * unit))
     # A kite over the meadow, its tail in bows.
     kx, ky = at(0.36, 0.13)
     d.polygon([(kx, ky - 18 * unit), (kx + 13 * unit, ky), (kx, ky + 20 * unit), (kx - 13 * unit, ky)],

@@ -168,7 +168,9 @@ def symbol(c, name):
         spark = polygon(c, star(m + 8, m - 9, 6.0, 2.4))
         return numpy.minimum(ball, spark)
     if name == 'mixer':
-        points = [(m + math.cos(a) * (2 + a * 0.95), m + math.sin(a) * (2 + a * 0.95)) for a in numpy.linspace(0, 4 * math.pi, 40)]
+        # Two turns that stay inside the coin's field.
+        points = [(m + math.cos(a) * (2 + a * 0.95), m + math.sin(a) * (2 + a * 0.95))
+                  for a in numpy.linspace(0, 4 * math.pi, 40)]
         return draw.polyline(c, points, 1.6)
     if name == 'star':
         return polygon(c, star(m, m + 1, 11.5, 5.0))

@@ -65,7 +65,8 @@ TEST_F(TrophyContentTest, TrophiesOfOneShapeDifferInTheirMetalLitOrDim)
         int n = 0;
         for (int y = c.y; y < c.y + c.h; ++y)
             for (int x = c.x; x < c.x + c.w; ++x) {
-                const unsigned char* p = picture.GetPixels() + std::size_t(y) * picture.GetStride() + std::size_t(x) * 4;
+                const unsigned char* p =
+                    picture.GetPixels() + std::size_t(y) * picture.GetStride() + std::size_t(x) * 4;
                 if (p[3] < 200)
                     continue;
                 for (int k = 0; k < 3; ++k)
