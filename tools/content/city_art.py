@@ -1018,13 +1018,105 @@ def draw_construction(name, level, scale=1.0, plinth=True):
     return draw_parts(parts, epoch, level, scale, plinth=plinth, bounds=construction_bounds(parts, epoch))
 
 
+def landmarks(picture, horizon, shore):
+    """Things of the coast round the building, one in each corner and side
+    of the picture, so that no piece of a puzzle cut from it is only sky or
+    grass: the sun, a kite and the gulls above, a windmill on the far hills,
+    a tree and a haystack on the meadow, a rowing boat, a sailing boat and
+    rocks by the shore.
+    Drawn at four times the size and reduced."""
+    w, h = picture.size
+    k = 4
+    layer = Image.new('RGBA', (w * k, h * k), (0, 0, 0, 0))
+    d = ImageDraw.Draw(layer)
+
+    def at(x, y):
+        return x * w * k, y * h * k
+
+    def disc(cx, cy, r, fill, outline=None, width=0):
+        d.ellipse([cx - r, cy - r, cx + r, cy + r], fill=fill, outline=outline, width=width)
+
+    unit = h * k / 280.0
+    # The sun, top left, with its rays.
+    sx, sy = at(0.11, 0.14)
+    for ray in range(12):
+        angle = ray * math.pi / 6
+        d.line([(sx + math.cos(angle) * 30 * unit, sy + math.sin(angle) * 30 * unit),
+                (sx + math.cos(angle) * 44 * unit, sy + math.sin(angle) * 44 * unit)], fill=(255, 214, 90, 255),
+               width=int(5 * unit))
+    disc(sx, sy, 24 * unit, (255, 226, 110, 255), (236, 160, 40, 255), int(4 * unit))
+    # Gulls, top right: three dark wings of different sizes.
+    for gx, gy, span in ((0.80, 0.10, 16), (0.90, 0.17, 12), (0.72, 0.20, 10)):
+        x, y = at(gx, gy)
+        s = span * unit
+        for side in (-1, 1):
+            d.line([(x + side * s, y - s * 0.4), (x + side * s * 0.45, y - s * 0.55), (x, y)], fill=(40, 48, 60, 255),
+                   width=int(3 * unit))
+    # A kite over the meadow, its tail in bows.
+    kx, ky = at(0.36, 0.13)
+    d.polygon([(kx, ky - 18 * unit), (kx + 13 * unit, ky), (kx, ky + 20 * unit), (kx - 13 * unit, ky)],
+              fill=(214, 70, 50, 255), outline=(120, 30, 20, 255))
+    d.line([(kx, ky - 18 * unit), (kx, ky + 20 * unit)], fill=(250, 230, 190, 255), width=int(2 * unit))
+    tail = [(kx + dx * unit, ky + (20 + dy) * unit) for dx, dy in ((0, 0), (-8, 12), (4, 24), (-6, 36), (2, 48))]
+    d.line(tail, fill=(60, 50, 40, 255), width=int(2 * unit))
+    for x, y in tail[1:]:
+        d.polygon([(x - 5 * unit, y - 3 * unit), (x + 5 * unit, y + 3 * unit), (x + 5 * unit, y - 3 * unit),
+                   (x - 5 * unit, y + 3 * unit)], fill=(250, 210, 80, 255))
+    # A sailing boat in the near bay, before the headland.
+    bx, by = 0.31 * w * k, (shore + 0.5 * (h - shore)) * k
+    u = unit * 0.7
+    d.polygon([(bx - 24 * u, by), (bx + 26 * u, by), (bx + 16 * u, by + 10 * u), (bx - 16 * u, by + 10 * u)],
+              fill=(120, 60, 30, 255))
+    d.line([(bx, by), (bx, by - 52 * u)], fill=(70, 40, 20, 255), width=int(3 * u))
+    d.polygon([(bx + 2 * u, by - 50 * u), (bx + 2 * u, by - 6 * u), (bx + 30 * u, by - 6 * u)],
+              fill=(250, 244, 226, 255), outline=(150, 140, 120, 255))
+    d.polygon([(bx - 2 * u, by - 44 * u), (bx - 2 * u, by - 6 * u), (bx - 22 * u, by - 6 * u)],
+              fill=(214, 70, 50, 255))
+    # A windmill on the far hills, right of the middle.
+    mx, my = at(0.64, 0.40)
+    d.polygon([(mx - 7 * unit, my + 22 * unit), (mx + 7 * unit, my + 22 * unit), (mx + 4 * unit, my - 4 * unit),
+               (mx - 4 * unit, my - 4 * unit)], fill=(236, 226, 204, 255), outline=(120, 110, 96, 255))
+    for blade in range(4):
+        angle = math.pi / 4 + blade * math.pi / 2
+        d.line([(mx, my - 4 * unit), (mx + math.cos(angle) * 18 * unit, my - 4 * unit + math.sin(angle) * 18 * unit)],
+               fill=(80, 60, 44, 255), width=int(3 * unit))
+    # A round tree on the meadow, left.
+    tx, ty = at(0.08, 0.56)
+    d.rectangle([tx - 4 * unit, ty, tx + 4 * unit, ty + 30 * unit], fill=(96, 62, 32, 255))
+    for ox, oy, r in ((0, -14, 22), (-14, -2, 16), (14, -2, 16)):
+        disc(tx + ox * unit, ty + oy * unit, r * unit, (52, 110, 48, 255))
+    disc(tx - 8 * unit, ty - 20 * unit, 8 * unit, (96, 160, 70, 255))
+    # A haystack with a pitchfork, right.
+    hx, hy = at(0.90, 0.60)
+    d.pieslice([hx - 26 * unit, hy - 30 * unit, hx + 26 * unit, hy + 26 * unit], 180, 360, fill=(226, 186, 80, 255),
+               outline=(160, 116, 40, 255), width=int(2 * unit))
+    d.rectangle([hx - 26 * unit, hy - 3 * unit, hx + 26 * unit, hy + 4 * unit], fill=(200, 156, 60, 255))
+    d.line([(hx + 18 * unit, hy - 40 * unit), (hx + 30 * unit, hy + 2 * unit)], fill=(90, 60, 30, 255),
+           width=int(3 * unit))
+    # A rowing boat on the near water, bottom left.
+    rx, ry = 0.10 * w * k, (shore + 0.6 * (h - shore)) * k
+    d.polygon([(rx - 30 * unit, ry - 6 * unit), (rx + 30 * unit, ry - 6 * unit), (rx + 20 * unit, ry + 6 * unit),
+               (rx - 22 * unit, ry + 6 * unit)], fill=(176, 58, 40, 255), outline=(90, 30, 20, 255))
+    d.line([(rx - 8 * unit, ry - 16 * unit), (rx + 18 * unit, ry + 4 * unit)], fill=(220, 190, 120, 255),
+           width=int(3 * unit))
+    # Rocks by the shore, bottom right.
+    for ox, oy, r, shade in ((0.90, 0.93, 16, 112), (0.96, 0.95, 11, 92), (0.85, 0.96, 9, 130)):
+        x, y = at(ox, oy)
+        d.ellipse([x - r * unit * 1.3, y - r * unit, x + r * unit * 1.3, y + r * unit * 0.6],
+                  fill=(shade, shade - 6, shade - 14, 255), outline=(60, 56, 52, 255), width=int(2 * unit))
+    picture.alpha_composite(layer.resize((w, h), Image.LANCZOS))
+    return picture
+
+
 def construction_in_landscape(name, size=(400, 300), level=2):
     """The construction on its stretch of the coast, drawn large (the
     mini-puzzles' pictures): sky, sea, the headland and the building standing
-    on it, as wide as the picture allows."""
+    on it, as wide as the picture allows, with the coast's landmarks round
+    it so that every piece of a puzzle shows something of its own."""
     w, h = size
     picture = coast(w, h, int(h * 0.36), lambda x: h * 0.9 + 6.0 * math.sin(x / 40.0),
                     lambda x: h * 0.44 - 0.04 * x + 5.0 * math.sin(x / 33.0)).convert('RGBA')
+    picture = landmarks(picture, int(h * 0.36), h * 0.9)
     small, _ = draw_construction(name, level)
     scale = min(w * 0.8 / small.size[0], h * 0.62 / small.size[1])
     building, anchor = draw_construction(name, level, scale=scale)

@@ -81,11 +81,12 @@ def catalogue(content):
 
 
 def sepia(picture):
-    """The faded picture a puzzle is played on."""
+    """The faded picture a puzzle is played on: old paper tones, its light
+    and dark kept far apart so every piece's shapes still read."""
     a = numpy.asarray(picture, dtype=numpy.float64)
     grey = a[..., :3] @ numpy.array([0.3, 0.59, 0.11])
     tone = numpy.array([1.08, 0.94, 0.72])
-    a[..., :3] = numpy.clip((grey[..., None] * 0.8 + 40) * tone, 0, 255)
+    a[..., :3] = numpy.clip(((grey[..., None] - 128.0) * 1.3 + 140.0) * tone, 0, 255)
     return Image.fromarray(a.astype(numpy.uint8), 'RGBA')
 
 

@@ -470,19 +470,35 @@ def help_specials():
 
 
 def help_obstacles():
+    """Gold plates under the gems (the board's own plates, one cracked by a
+    match), ice over one gem and a chain over another; beside the board a
+    plate before and after a match on it breaks it."""
     c = help_canvas()
-    board(c, ['rest', 'astr', 'tsae'], 24, 44, 44)
-    # A puzzle piece under the bottom row, ice over one gem, a chain over another.
-    piece = rrect(c, 24 + 44 * 2, 44 + 88, 24 + 44 * 3, 44 + 132, 6)
-    c.paint(cover(piece) * 0.55, PARCH)
-    ice = rrect(c, 24 + 44 + 3, 44 + 3, 24 + 88 - 3, 44 + 41, 7)
+    x0, y0, size = 24, 44, 44
+    cells = ['rest', 'astr', 'tsae']
+    plated = {(0, 2), (1, 2), (2, 2), (0, 1), (3, 2)}
+    kinds = {'r': 'ruby', 'e': 'emerald', 's': 'sapphire', 't': 'topaz', 'a': 'amethyst', 'p': 'pearl', 'm': 'amber'}
+    board(c, [''.join('.' if (i, j) in plated else letter for i, letter in enumerate(row))
+              for j, row in enumerate(cells)], x0, y0, size)
+    gold_metal = make_field.PLATES[0][1:]
+    for i, j in sorted(plated):
+        paste(c, make_field.puzzle_plate(*gold_metal, broken=(i, j) == (3, 2), size=size), x0 + i * size, y0 + j * size)
+        gem(c, kinds[cells[j][i]], x0 + size * (i + 0.5), y0 + size * (j + 0.5), size * 0.4)
+    ice = rrect(c, x0 + size + 3, y0 + 3, x0 + 2 * size - 3, y0 + size - 3, 7)
     c.paint(cover(ice) * 0.55, (210, 240, 255))
     c.paint(cover(ring(ice, ice + 2)) * 0.9, (240, 252, 255))
     for k in range(4):
-        link = ring(rrect(c, 24 + 88 + 4 + k * 9, 44 + 44 + 18, 24 + 88 + 16 + k * 9, 44 + 44 + 26, 3),
-                    rrect(c, 24 + 88 + 6 + k * 9, 44 + 44 + 20, 24 + 88 + 14 + k * 9, 44 + 44 + 24, 2))
+        link = ring(rrect(c, x0 + 88 + 4 + k * 9, y0 + 44 + 18, x0 + 88 + 16 + k * 9, y0 + 44 + 26, 3),
+                    rrect(c, x0 + 88 + 6 + k * 9, y0 + 44 + 20, x0 + 88 + 14 + k * 9, y0 + 44 + 24, 2))
         c.paint(cover(link), lit(c, vertical(c, 100, 120, [(0, SLATE_LIGHT), (1, SLATE_DARK)]), link, 1.0, gloss=0.6))
-    padlock(c, 264, 100, 26)
+    # A plate, large, then cracked once a match was made on it.
+    big = 56
+    paste(c, make_field.puzzle_plate(*gold_metal, size=big), 236, 24)
+    gem(c, 'topaz', 236 + big / 2, 24 + big / 2, big * 0.38)
+    down = numpy.minimum(polygon(c, [(252, 92), (276, 92), (264, 106)]), rrect(c, 260, 82, 268, 94, 2))
+    drop_shadow(c, down, 1, 1.5, 1.0, 0.5)
+    c.paint(cover(down), GOLD_LIGHT)
+    paste(c, make_field.puzzle_plate(*gold_metal, broken=True, size=big), 236, 112)
     return c
 
 

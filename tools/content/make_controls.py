@@ -386,7 +386,10 @@ def state_body(body, state):
     if state == 'pressed':
         return [(p, tuple(ch * 0.78 for ch in col)) for p, col in stops]
     if state == 'disabled':
-        return [(p, desaturate(col)) for p, col in stops]
+        # A greyed choice keeps the linen's light, so its dark caption still
+        # reads beside the word on why it is off.
+        dim = 1.0 if body == 'linen' else 0.8
+        return [(p, desaturate(col, dim=dim)) for p, col in stops]
     return stops
 
 

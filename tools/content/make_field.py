@@ -9,7 +9,10 @@ Textures/Game/field.png holds every picture in a cell of its own.  Each gem
 has its own colour and its own silhouette (ruby circle, emerald square,
 sapphire diamond, topaz triangle, amethyst hexagon, pearl drop, amber star),
 so the chips read without colour; every gem has a rim light at the top left
-and a darker facet at the bottom right.  Obstacles are drawn to read over any
+and a darker facet at the bottom right.  A bonus coin is a gold-rimmed
+night-blue disc with its bonus's emblem in the bonus's own colour: it is
+told from every gem by its shape and its colour.  The puzzle plates sink
+dark in the middle, so a gem of the plate's own colour stands out on it.  Obstacles are drawn to read over any
 chip: locks are dark-outlined steel chains, freezes frosted ice whose rim
 thickens with every layer, the closed cell a bolted stone slab.
 
@@ -102,7 +105,7 @@ def gem(name):
     body = silhouette(c, shape, cx, cy, r)
     drop_shadow(c, body, 1.2, 2.0, 1.6, 0.6)
     # A dark outline round the stone, so a light gem reads over gold plates.
-    c.paint(cover(body - 1.3), stops[-1][1])
+    c.paint(cover(body - 1.8), stops[-1][1])
     c.paint(cover(body), lit(c, vertical(c, cy - r, cy + r, stops), body, r * 0.35, gloss=0.55))
     # The table: a lighter copy of the outline at the middle.
     table = silhouette(c, shape, cx - 1.0, cy - 1.0, r * 0.5)
@@ -165,7 +168,9 @@ def symbol(c, name):
         spark = polygon(c, star(m + 8, m - 9, 6.0, 2.4))
         return numpy.minimum(ball, spark)
     if name == 'mixer':
-        points = [(m + math.cos(a) * (2 + a * 1.6), m + math.sin(a) * (2 + a * 1.6)) for a in numpy.linspace(0, 4 * math.pi, 40)]
+        # Two turns that stay inside the coin's field.
+        points = [(m + math.cos(a) * (2 + a * 0.95), m + math.sin(a) * (2 + a * 0.95))
+                  for a in numpy.linspace(0, 4 * math.pi, 40)]
         return draw.polyline(c, points, 1.6)
     if name == 'star':
         return polygon(c, star(m, m + 1, 11.5, 5.0))
@@ -180,15 +185,27 @@ BONUSES = ['hammer', 'bomb', 'fireball', 'time', 'lightning', 'superbomb', 'mixe
 NAVY_ORB = [(0, (70, 110, 160)), (0.5, draw.NAVY), (1, draw.NIGHT)]
 
 
-# A bonus coin's enamel, by bonus: a gem's colour, so coins sit among the
-# gems as pieces of the board (the buttons of the panels are navy orbs).
-COIN_ENAMEL = {'hammer': 'amethyst', 'bomb': 'ruby', 'fireball': 'amber', 'time': 'emerald',
-               'lightning': 'sapphire', 'superbomb': 'ruby', 'mixer': 'emerald', 'star': 'sapphire'}
+# A bonus coin: a gold coin with a night-blue enamel field, unlike every gem
+# in colour (no gem is dark) and in shape (a milled gold rim round a disc),
+# and its emblem struck in the bonus's own bright colour so that coins of two
+# bonuses differ too.  The emblem colours are kept away from the gem that
+# shares their hue by the dark field and the gold rim around them.
+COIN_FIELD = [(0, (52, 74, 112)), (0.5, (22, 36, 64)), (1, (8, 14, 30))]
+COIN_EMBLEM = {
+    'hammer': [(0, (250, 236, 255)), (0.5, (214, 170, 255)), (1, (140, 90, 200))],
+    'bomb': [(0, (255, 220, 210)), (0.5, (255, 110, 96)), (1, (170, 30, 30))],
+    'fireball': [(0, (255, 240, 190)), (0.5, (255, 160, 50)), (1, (190, 80, 10))],
+    'time': [(0, (220, 255, 230)), (0.5, (110, 230, 150)), (1, (30, 130, 70))],
+    'lightning': [(0, (255, 255, 220)), (0.5, (255, 230, 80)), (1, (190, 140, 10))],
+    'superbomb': [(0, (255, 220, 240)), (0.5, (255, 110, 190)), (1, (170, 30, 110))],
+    'mixer': [(0, (220, 255, 255)), (0.5, (90, 220, 230)), (1, (20, 120, 140))],
+    'star': [(0, (255, 255, 255)), (0.5, (236, 240, 250)), (1, (150, 160, 190))],
+}
 
 
 def bonus_chip(name):
-    """A minted gold coin: a milled edge, a field of coloured enamel and the
-    bonus's emblem struck in gold on it."""
+    """A minted gold coin: a milled edge, a field of night-blue enamel and
+    the bonus's emblem struck in its own colour on it."""
     c = Canvas(CHIP, CHIP)
     cx = cy = CHIP / 2.0
     r = CHIP * 0.43
@@ -200,11 +217,10 @@ def bonus_chip(name):
     angle = numpy.arctan2(c.y - cy, c.x - cx)
     teeth = (numpy.cos(angle * 36) > 0.3) * cover(ring(body, body + 2.2))
     c.paint(teeth * 0.45, draw.GOLD_DARK)
-    enamel = dict((n, st) for n, st, _ in GEMS)[COIN_ENAMEL[name]]
     field = circle(c, cx, cy, r - 5.0)
     c.paint(cover(field + 1.0), draw.GOLD_DARK)
-    c.paint(cover(field), lit(c, vertical(c, cy - r, cy + r, enamel), field, r * 0.4, gloss=0.6))
-    emblem(c, symbol(c, name))
+    c.paint(cover(field), lit(c, vertical(c, cy - r, cy + r, COIN_FIELD), field, r * 0.4, gloss=0.45))
+    emblem(c, symbol(c, name), COIN_EMBLEM[name])
     rim_light(c, body, 1.6, 0.7)
     return c
 
@@ -306,32 +322,47 @@ def base_tile(stops):
     return c
 
 
-def puzzle_plate(stops, pattern, broken=False):
+def puzzle_plate(stops, pattern, broken=False, size=CELL):
     """A metal plate over the cell: its bright frame and corners show around
-    any chip that sits on it."""
-    c = Canvas(CELL, CELL)
-    sdf = rrect(c, 1.0, 1.0, CELL - 1.0, CELL - 1.0, 5.0)
+    any chip that sits on it.  The help draws it at its own cell size."""
+    k = size / float(CELL)
+    c = Canvas(size, size)
+    sdf = rrect(c, 1.0, 1.0, size - 1.0, size - 1.0, 5.0 * k)
     alpha = 0.55 if broken else 1.0
     drop_shadow(c, sdf, 0.8, 1.2, 1.0, 0.5 * alpha)
-    c.paint(cover(sdf) * alpha, lit(c, vertical(c, 0, CELL, stops), sdf, 4.5, gloss=0.5))
-    inner = rrect(c, 7, 7, CELL - 7, CELL - 7, 3.0)
+    c.paint(cover(sdf) * alpha, lit(c, vertical(c, 0, size, stops), sdf, 4.5 * k, gloss=0.5))
+    inner = rrect(c, 7 * k, 7 * k, size - 7 * k, size - 7 * k, 3.0 * k)
+    # The sunken middle where the chip sits, in the metal's dark tone: a gem
+    # of the plate's own colour (the topaz on gold, the pearl on silver)
+    # stands out from it; the bright frame round it says which plate it is.
+    c.paint(cover(inner) * 0.85 * alpha, tuple(ch * 0.5 for ch in stops[-1][1]))
+    c.paint(blur(cover(inner), 2.0) * cover(inner) * 0.25 * alpha, stops[-1][1])
     c.paint(cover(ring(inner + 0.6, inner - 0.6)) * 0.55 * alpha, stops[-1][1])
     c.paint(cover(shift(ring(inner + 0.6, inner - 0.6), 0.8, 0.8)) * 0.4 * alpha, WHITE)
     # The corner marks tell the three plates apart without their colour.
-    for x, y in ((4.5, 4.5), (CELL - 4.5, 4.5), (4.5, CELL - 4.5), (CELL - 4.5, CELL - 4.5)):
+    for x, y in ((4.5 * k, 4.5 * k), (size - 4.5 * k, 4.5 * k), (4.5 * k, size - 4.5 * k),
+                 (size - 4.5 * k, size - 4.5 * k)):
         if pattern == 'stud':
-            mark = circle(c, x, y, 2.4)
+            mark = circle(c, x, y, 2.4 * k)
         elif pattern == 'diamond':
-            mark = polygon(c, [(x, y - 3.2), (x + 3.2, y), (x, y + 3.2), (x - 3.2, y)])
+            mark = polygon(c, [(x, y - 3.2 * k), (x + 3.2 * k, y), (x, y + 3.2 * k), (x - 3.2 * k, y)])
         else:
-            mark = rrect(c, x - 2.3, y - 2.3, x + 2.3, y + 2.3, 0.6)
+            mark = rrect(c, x - 2.3 * k, y - 2.3 * k, x + 2.3 * k, y + 2.3 * k, 0.6 * k)
         c.paint(cover(mark) * alpha, lit(c, vertical(c, y - 3, y + 3, [(0, WHITE), (1, stops[1][1])]), mark, 1.2))
     if broken:
-        cracks = draw.polyline(c, [(6, 12), (20, 22), (28, 28), (40, 30), (50, 44)], 0.8)
-        cracks = numpy.minimum(cracks, draw.polyline(c, [(28, 28), (24, 44), (18, 52)], 0.7))
-        cracks = numpy.minimum(cracks, draw.polyline(c, [(20, 22), (30, 8)], 0.6))
+        def scaled(points):
+            return [(x * k, y * k) for x, y in points]
+        cracks = draw.polyline(c, scaled([(6, 12), (20, 22), (28, 28), (40, 30), (50, 44)]), 0.8)
+        cracks = numpy.minimum(cracks, draw.polyline(c, scaled([(28, 28), (24, 44), (18, 52)]), 0.7))
+        cracks = numpy.minimum(cracks, draw.polyline(c, scaled([(20, 22), (30, 8)]), 0.6))
         c.paint(cover(cracks) * 0.9, draw.NIGHT)
     return c
+
+
+# The puzzle plates, from the one a single match breaks: (name, metal, corner marks).
+PLATES = [('gold', tone((255, 244, 190), draw.GOLD, draw.GOLD_DARK), 'stud'),
+          ('silver', tone((250, 252, 255), (184, 194, 206), (96, 106, 120)), 'diamond'),
+          ('bronze', tone((250, 196, 150), (190, 112, 60), (96, 50, 20)), 'square')]
 
 
 def tile_light():
@@ -468,12 +499,9 @@ def pictures():
             ('chip_shine', CHIP, shine), ('chip_glow', CHIP, chip_glow)]
     plain = tone((84, 132, 146), (54, 98, 116), (34, 66, 84))
     stone = tone((58, 84, 108), (38, 60, 84), (22, 38, 58))
-    plates = [('gold', tone((255, 244, 190), draw.GOLD, draw.GOLD_DARK), 'stud'),
-              ('silver', tone((250, 252, 255), (184, 194, 206), (96, 106, 120)), 'diamond'),
-              ('bronze', tone((250, 196, 150), (190, 112, 60), (96, 50, 20)), 'square')]
     out += [('tile_plain', CELL, lambda: base_tile(plain)), ('tile_stone', CELL, lambda: base_tile(stone)),
             ('tile_lightwave', CELL, tile_light), ('tile_glow', CELL, tile_glow)]
-    for name, stops, pattern in plates:
+    for name, stops, pattern in PLATES:
         out += [('tile_puzzle_' + name, CELL, (lambda s=stops, p=pattern: puzzle_plate(s, p))),
                 ('tile_puzzle_%s_broken' % name, CELL, (lambda s=stops, p=pattern: puzzle_plate(s, p, True)))]
     for level in (1, 2):
@@ -561,14 +589,14 @@ def contact_sheet(texture, placed):
         picture = cut(alias)
         sheet.alpha_composite(picture, (int(cx - picture.width // 2), int(cy - picture.height // 2)))
 
-    sheet = Image.new('RGBA', (1040, 820), (24, 36, 52, 255))
+    sheet = Image.new('RGBA', (1040, 940), (24, 36, 52, 255))
     sheet.alpha_composite(Image.fromarray(texture, 'RGBA'), (8, 8))
     chips = [a for a in placed if a.startswith('chip_') and a not in
              ('chip_select_ring', 'chip_hover', 'chip_shine', 'chip_glow')]
     over = ['lock_1', 'lock_2', 'freeze_1', 'freeze_2', 'freeze_3', 'freeze_0', 'tile_puzzle_gold', 'tile_puzzle_silver',
             'tile_puzzle_bronze']
     cols = 18
-    for row in range(9):
+    for row in range(len(over) + 1):
         for col in range(cols):
             cx, cy = 40 + col * CELL, 300 + row * CELL
             put(sheet, 'tile_plain' if (row + col) % 2 == 0 else 'tile_stone', cx, cy)
@@ -578,6 +606,14 @@ def contact_sheet(texture, placed):
                 put(sheet, chips[(col + row * 3) % len(chips)] if row else chips[col % len(chips)], cx, cy)
             if row >= 1 and not over[row - 1].startswith('tile_puzzle') and col < 7:
                 put(sheet, over[row - 1], cx, cy)
+    # The last row: every gem beside every coin, as a level from the
+    # hammer's construction on deals them.
+    gems = ['chip_' + name for name, _, _ in GEMS]
+    coins = ['chip_bonus_' + name for name in BONUSES]
+    for col, alias in enumerate(gems + coins):
+        cx, cy = 40 + col * CELL, 300 + (len(over) + 1) * CELL + 8
+        put(sheet, 'tile_plain' if col % 2 == 0 else 'tile_stone', cx, cy)
+        put(sheet, alias, cx, cy)
     put(sheet, 'chip_select_ring', 40 + 9 * CELL, 300)
     put(sheet, 'chip_glow', 40 + 10 * CELL, 300)
     put(sheet, 'chip_shine', 40 + 11 * CELL, 300)

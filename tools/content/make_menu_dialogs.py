@@ -14,7 +14,10 @@ make_common_dialogs.py):
 - a picture for each page of the developer diary, under its text, on its
   own texture (Textures/Gui/diary.png): the fishing huts on the coast, the
   seven gems side by side, the lighthouse drawn from its shapes, a board
-  of gems and the monument of the finished city, each in a gold frame.
+  of gems and the monument of the finished city, each in a gold frame;
+  and beside them a picture for each page of tips and tricks: the board
+  worked from the bottom up, the bonus coins kept for later, a building
+  on its coast, and the tourney's three medals.
 
     make_menu_dialogs.py --content DIR --out DIR [--stamp FILE] [--depfile FILE]
 
@@ -27,15 +30,17 @@ from PIL import Image
 
 import city_art
 import content_files
+import make_field
+import make_trophy_room
 from make_common_dialogs import GEMS, gem, padlock
 from make_controls import (BODIES, GOLD_DARK, GOLD_LIGHT, NIGHT, PARCH, PARCH_DARK, PARCH_LIGHT, SLATE, SLATE_DARK,
                            SLATE_LIGHT, Canvas, capsule, check_script, circle, cover, draw_layout,
-                           drop_shadow, gold, layout_sprites, lit, polygon, ring, rrect, vertical)
+                           drop_shadow, gold, layout_sprites, lit, polygon, ring, rrect, vertical, S)
 
 MENU_FILE = 'Textures/Gui/menu_dialogs.png'
 MENU_SIZE = (512, 128)
 DIARY_FILE = 'Textures/Gui/diary.png'
-DIARY_SIZE = (512, 1024)
+DIARY_SIZE = (1024, 1024)
 DIARY_PICTURE = (400, 184)
 LOCK_W, LOCK_H = 208, 56
 BACK = 64
@@ -199,6 +204,85 @@ def gems_board():
     return Framed(Image.fromarray(c.pixels(), 'RGBA'))
 
 
+def on_cloth(draw):
+    """A picture of DIARY_PICTURE on the night-blue cloth, `draw(canvas)`
+    laying its things on it; framed in gold."""
+    w, h = DIARY_PICTURE
+    c = Canvas(w, h)
+    c.paint(cover(rrect(c, 0, 0, w, h, 1)), vertical(c, 0, h, [(0, (22, 44, 74)), (1, NIGHT)]))
+    draw(c)
+    return Framed(Image.fromarray(c.pixels(), 'RGBA'))
+
+
+def paste_canvas(c, picture, x, y):
+    """Lays a canvas of the same scale over `c` with its top left at (x, y)."""
+    region = c.rgba[int(y) * S:(int(y) + picture.h) * S, int(x) * S:(int(x) + picture.w) * S]
+    alpha = picture.rgba[..., 3:]
+    region[..., :3] = picture.rgba[..., :3] + region[..., :3] * (1 - alpha)
+    region[..., 3:] = alpha + region[..., 3:] * (1 - alpha)
+
+
+def up_arrow(c, x, y0, y1):
+    """A broad gold arrow pointing up from y0 to y1."""
+    shaft = rrect(c, x - 6, y1 + 18, x + 6, y0, 3)
+    head = polygon(c, [(x - 18, y1 + 22), (x + 18, y1 + 22), (x, y1)])
+    shape = numpy.minimum(shaft, head)
+    drop_shadow(c, shape, 1.0, 1.5, 1.5, 0.5)
+    gold(c, shape, y1, y0, bevel=1.5)
+
+
+def tips_bottom_up():
+    """The board worked from the bottom: its lowest row lit, an arrow up."""
+    def draw(c):
+        w, h = DIARY_PICTURE
+        kinds = list(GEMS)
+        cell = 38
+        columns, rows = 8, 4
+        x0, y0 = 70, (h - rows * cell) / 2
+        bottom = rrect(c, x0 - 2, y0 + (rows - 1) * cell - 2, x0 + columns * cell + 2, y0 + rows * cell + 2, 6)
+        c.paint(cover(bottom) * 0.5, GOLD_LIGHT)
+        for row in range(rows):
+            for column in range(columns):
+                x, y = x0 + column * cell, y0 + row * cell
+                if (row + column) % 2 == 0:
+                    c.paint(cover(rrect(c, x + 1, y + 1, x + cell - 1, y + cell - 1, 4)) * 0.35, (40, 70, 100))
+                gem(c, kinds[BOARD[row][column]], x + cell / 2, y + cell / 2, 13)
+        up_arrow(c, 36, y0 + rows * cell, y0)
+    return lambda: on_cloth(draw)
+
+
+def tips_bonuses():
+    """Three bonus coins kept for later, as the board deals them."""
+    def draw(c):
+        w, h = DIARY_PICTURE
+        for k, name in enumerate(('hammer', 'bomb', 'time')):
+            coin = make_field.bonus_chip(name)
+            x = w / 2 + (k - 1) * 120
+            # Twice the board's size: every pixel of the coin painted 2 x 2.
+            big = Canvas(coin.w * 2, coin.h * 2)
+            big.rgba = numpy.repeat(numpy.repeat(coin.rgba, 2, axis=0), 2, axis=1)
+            paste_canvas(c, big, x - coin.w, h / 2 - coin.h)
+    return lambda: on_cloth(draw)
+
+
+def tips_medals():
+    """The tourney's gold, silver and bronze medals."""
+    def draw(c):
+        w, h = DIARY_PICTURE
+        for k, index in enumerate((1, 4, 7)):
+            medal = make_trophy_room.trophy(index, True)
+            big = Canvas(medal.w * 2, medal.h * 2)
+            big.rgba = numpy.repeat(numpy.repeat(medal.rgba, 2, axis=0), 2, axis=1)
+            paste_canvas(c, big, w / 2 + (k - 1) * 118 - medal.w, h / 2 - medal.h + 4)
+    return lambda: on_cloth(draw)
+
+
+def tips_layout():
+    pictures = [tips_bottom_up(), tips_bonuses(), landscape('fish_market'), tips_medals()]
+    return [('tips_picture_%d' % (i + 1), (512, i * (DIARY_PICTURE[1] + 8)) + DIARY_PICTURE, draw)
+            for i, draw in enumerate(pictures)]
+
+
 def diary_layout():
     pictures = [landscape('net_sheds'), gems_row, landscape('lighthouse'), gems_board,
                 landscape('marvanta_monument')]
@@ -223,7 +307,7 @@ def main(argv):
     layout = menu_layout()
     check_script(content, layout_sprites(layout, MENU_SIZE, MENU_FILE), MENU_FILE)
     content_files.save_png(outputs.path(MENU_FILE), draw_layout(layout, MENU_SIZE))
-    diary = diary_layout()
+    diary = diary_layout() + tips_layout()
     check_script(content, layout_sprites(diary, DIARY_SIZE, DIARY_FILE), DIARY_FILE)
     content_files.save_png(outputs.path(DIARY_FILE), draw_layout(diary, DIARY_SIZE))
     outputs.finish(content.read)

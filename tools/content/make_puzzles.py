@@ -27,6 +27,7 @@ SS = 2
 CARD = 96
 CARD_FRAMES = 4
 ITEM = 40
+GAP = 4
 
 IRON = (52, 56, 64)
 GOLD = (242, 193, 78)
@@ -190,19 +191,29 @@ def parts_sheet():
         for k, frame in enumerate(turn_frames(card_front(kind, colour), False)):
             sheet.paste(frame, (k * CARD, (face + 1) * CARD))
         sprites.append(('card_face_%d' % (face + 1), (0, (face + 1) * CARD, CARD, CARD), CARD_FRAMES))
-    x0 = CARD_FRAMES * CARD
+    # The frames, the grating and the items keep GAP clear texels between
+    # them, so that a sprite drawn filtered never shows its neighbour's edge
+    # (the grating's bar once ran as a dark line above the items under it).
+    x0 = CARD_FRAMES * CARD + GAP
     sheet.paste(frame_picture(CARD, (90, 70, 40, 160), 2, (40, 30, 20, 90)), (x0, 0))
-    sheet.paste(frame_picture(CARD, (255, 240, 160, 255), 4), (x0 + CARD, 0))
-    sheet.paste(frame_picture(100, (200, 40, 30, 200), 3, (200, 60, 40, 50)), (x0, CARD))
-    sheet.paste(frame_picture(100, (255, 220, 90, 255), 5), (x0 + 100, CARD))
-    sheet.paste(frame_picture(100, (255, 255, 255, 200), 3), (x0 + 200, CARD))
-    sheet.paste(grating(), (x0, CARD + 100))
-    sprites += [('puzzle_card_slot', (x0, 0, CARD, CARD), 1), ('puzzle_card_hover', (x0 + CARD, 0, CARD, CARD), 1),
-                ('puzzle_move_wrong', (x0, CARD, 100, 100), 1), ('puzzle_move_selected', (x0 + 100, CARD, 100, 100), 1),
-                ('puzzle_move_hover', (x0 + 200, CARD, 100, 100), 1), ('puzzle_move_grating', (x0, CARD + 100, 100, 100), 1)]
+    sheet.paste(frame_picture(CARD, (255, 240, 160, 255), 4), (x0 + CARD + GAP, 0))
+    y_move = CARD + GAP
+    sheet.paste(frame_picture(100, (200, 40, 30, 200), 3, (200, 60, 40, 50)), (x0, y_move))
+    sheet.paste(frame_picture(100, (255, 220, 90, 255), 5), (x0 + 100 + GAP, y_move))
+    sheet.paste(frame_picture(100, (255, 255, 255, 200), 3), (x0 + 2 * (100 + GAP), y_move))
+    y_grating = y_move + 100 + GAP
+    sheet.paste(grating(), (x0, y_grating))
+    sprites += [('puzzle_card_slot', (x0, 0, CARD, CARD), 1),
+                ('puzzle_card_hover', (x0 + CARD + GAP, 0, CARD, CARD), 1),
+                ('puzzle_move_wrong', (x0, y_move, 100, 100), 1),
+                ('puzzle_move_selected', (x0 + 100 + GAP, y_move, 100, 100), 1),
+                ('puzzle_move_hover', (x0 + 2 * (100 + GAP), y_move, 100, 100), 1),
+                ('puzzle_move_grating', (x0, y_grating, 100, 100), 1)]
+    y_items = y_grating + 100 + GAP
     for index, (kind, colour) in enumerate(SYMBOLS[:SEARCH_ITEMS]):
-        sheet.paste(item(kind, colour), (x0 + index * ITEM, CARD + 200))
-        sprites.append(('search_item_%d' % (index + 1), (x0 + index * ITEM, CARD + 200, ITEM, ITEM), 1))
+        x = x0 + index * (ITEM + GAP)
+        sheet.paste(item(kind, colour), (x, y_items))
+        sprites.append(('search_item_%d' % (index + 1), (x, y_items, ITEM, ITEM), 1))
     grid_top = (CARD_FACES + 1) * CARD + 8
     sheet.paste(cards_grid(), (0, grid_top))
     sprites.append(('cards_grid', (0, grid_top, PICTURE[0], PICTURE[1]), 1))

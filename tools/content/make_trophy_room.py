@@ -47,11 +47,17 @@ ROOM = 'Settings/Scenes/Common/trophy_room.xml'
 T = 80                  # a trophy cell
 COLUMNS = 12
 SHAPES = ('cup', 'medal', 'star')
+# The three metals stand apart in colour and in light: gold warm and bright,
+# silver cool and the lightest, bronze a deep red-brown and the darkest, so
+# silver and bronze never pass for each other, earned or dim.
 METALS = {
     'gold': [(0, GOLD_LIGHT), (0.45, GOLD), (1, GOLD_DARK)],
-    'silver': [(0, (250, 252, 255)), (0.45, (190, 198, 210)), (1, (96, 104, 120))],
-    'bronze': [(0, (250, 200, 150)), (0.45, (196, 120, 66)), (1, (100, 52, 22))],
+    'silver': [(0, (255, 255, 255)), (0.45, (206, 216, 232)), (1, (112, 124, 148))],
+    'bronze': [(0, (226, 150, 100)), (0.45, (156, 80, 36)), (1, (72, 30, 10))],
 }
+# How much of its hue a metal keeps while not earned: enough that a dim
+# bronze stays brown and a dim silver grey-blue.
+DIM_METAL = (0.3, 0.62)
 GEM_KINDS = ('ruby', 'emerald', 'sapphire', 'topaz', 'amethyst', 'pearl', 'amber')
 
 def dull(stops, amount=0.6, dim=0.62):
@@ -122,7 +128,7 @@ def trophy(index, earned):
     if earned:
         c.paint(numpy.clip(blur(cover(shape - 3.0), 4.0) * 0.75, 0, 0.6), (255, 214, 130))
     drop_shadow(c, shape, 2.0, 3.0, 2.5, 0.55)
-    stops = METALS[metal] if earned else dull(METALS[metal])
+    stops = METALS[metal] if earned else dull(METALS[metal], *DIM_METAL)
     c.paint(cover(shape), lit(c, vertical(c, T * 0.05, T * 0.95, stops), shape, 3.5, gloss=0.7 if earned else 0.15))
     if shape_name == 'medal':
         inner = circle(c, gx, gy, T * 0.18)

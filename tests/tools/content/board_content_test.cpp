@@ -12,6 +12,8 @@
 #include "libbitmapio/BitmapIO.h"
 #include "objects/xml.h"
 
+#include <array>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -130,6 +132,123 @@ TEST_F(BoardContentTest, EachGemHasItsOwnOutline)
             const double joined = double(first.size() + second.size() - both);
             EXPECT_LT(double(both) / joined, 0.9) << gems[a] << " and " << gems[b] << " look alike in outline";
         }
+    }
+}
+
+// A texel of a sprite, straight RGBA.
+struct Texel {
+    int r, g, b, a;
+};
+
+class BoardColoursTest : public BoardContentTest {
+protected:
+    Texel At(const std::string& alias, int x, int y) const
+    {
+        const Cut& c = field_.at(alias);
+        const CBitmapIO& picture = picture_[c.picture];
+        const unsigned char* p =
+            picture.GetPixels() + std::size_t(c.y + y) * picture.GetStride() + std::size_t(c.x + x) * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+    // The mean colour of the texels at least `alpha` opaque within `radius`
+    // of the sprite's middle.
+    std::array<double, 3> Mean(const std::string& alias, double radius, int alpha = 200) const
+    {
+        const Cut& c = field_.at(alias);
+        const int w = c.w - c.x, h = c.h - c.y;
+        std::array<double, 3> sum{};
+        int n = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const Texel t = At(alias, x, y);
+                if (t.a < alpha || std::hypot(x + 0.5 - w / 2.0, y + 0.5 - h / 2.0) > radius)
+                    continue;
+                sum[0] += t.r;
+                sum[1] += t.g;
+                sum[2] += t.b;
+                ++n;
+            }
+        for (double& v : sum)
+            v /= std::max(n, 1);
+        return sum;
+    }
+    // The share of the points on a circle of `radius` round the sprite's
+    // middle that are opaque and gold (warm, yellow-orange metal).
+    double GoldRing(const std::string& alias, double radius) const
+    {
+        const Cut& c = field_.at(alias);
+        const int w = c.w - c.x, h = c.h - c.y;
+        int gold = 0;
+        const int samples = 72;
+        for (int k = 0; k < samples; ++k) {
+            const double angle = 2.0 * 3.14159265358979 * k / samples;
+            const int x = int(w / 2.0 + std::cos(angle) * radius), y = int(h / 2.0 + std::sin(angle) * radius);
+            const Texel t = At(alias, x, y);
+            gold += t.a >= 200 && t.r >= 120 && t.g >= 0.45 * t.r && t.b <= 0.75 * t.g && t.r - t.b >= 60;
+        }
+        return double(gold) / samples;
+    }
+};
+
+double Distance(const std::array<double, 3>& a, const std::array<double, 3>& b)
+{
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+const char* const gem_chips[] = {"chip_ruby",     "chip_emerald", "chip_sapphire", "chip_topaz",
+                                 "chip_amethyst", "chip_pearl",   "chip_amber"};
+const char* const coin_chips[] = {"chip_bonus_hammer",    "chip_bonus_bomb",      "chip_bonus_fireball",
+                                  "chip_bonus_time",      "chip_bonus_lightning", "chip_bonus_superbomb",
+                                  "chip_bonus_mixer",     "chip_bonus_star"};
+
+// A bonus coin is told from every gem by its shape and by its colour: a
+// full disc ringed in gold (no gem is), and a middle far in colour from
+// every gem's body (a purple coin among amethysts was hard to tell).
+TEST_F(BoardColoursTest, CoinsDifferFromEveryGemInShapeAndColour)
+{
+    const double ring = 48 * 0.43 - 3.1; // inside the coin's milled teeth
+    for (const char* coin : coin_chips) {
+        SCOPED_TRACE(coin);
+        ASSERT_TRUE(field_.count(coin));
+        EXPECT_GE(GoldRing(coin, ring), 0.9) << "a coin is ringed in gold";
+        const std::array<double, 3> middle = Mean(coin, 48 * 0.43 - 6.0);
+        for (const char* gem : gem_chips) {
+            ASSERT_TRUE(field_.count(gem));
+            EXPECT_LT(GoldRing(gem, ring), 0.5) << gem << " looks ringed in gold like a coin";
+            const std::array<double, 3> body = Mean(gem, 24.0);
+            EXPECT_GE(Distance(middle, body), 40.0) << gem << " is coloured like the coin";
+        }
+    }
+}
+
+// Every gem and coin stands out from every plate it may sit on: its body
+// is far in colour from the plate's middle round it (a topaz on a gold
+// plate all but vanished).
+TEST_F(BoardColoursTest, EveryChipStandsOutOnEveryPlate)
+{
+    for (const char* plate : {"tile_puzzle_gold", "tile_puzzle_silver", "tile_puzzle_bronze"}) {
+        ASSERT_TRUE(field_.count(plate));
+        // The plate's middle, between the chip's edge and the plate's frame.
+        const Cut& c = field_.at(plate);
+        const int w = c.w - c.x;
+        std::array<double, 3> ground{};
+        int n = 0;
+        for (int y = 8; y < w - 8; ++y)
+            for (int x = 8; x < w - 8; ++x) {
+                const double d = std::hypot(x + 0.5 - w / 2.0, y + 0.5 - w / 2.0);
+                if (d < 20.0)
+                    continue;
+                const Texel t = At(plate, x, y);
+                ground[0] += t.r;
+                ground[1] += t.g;
+                ground[2] += t.b;
+                ++n;
+            }
+        ASSERT_GT(n, 0);
+        for (double& v : ground)
+            v /= n;
+        for (const char* gem : gem_chips)
+            EXPECT_GE(Distance(Mean(gem, 24.0), ground), 60.0) << gem << " on " << plate;
     }
 }
 

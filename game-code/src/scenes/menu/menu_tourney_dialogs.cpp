@@ -6,6 +6,7 @@
 #include "game_types.h"
 #include "gui/gui_button.h"
 #include "gui/gui_emitter.h"
+#include "gui/gui_image.h"
 #include "gui/gui_label.h"
 #include "gui/gui_page_control.h"
 #include "kernel/input.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -519,12 +521,19 @@ namespace {
 struct BonusButton {
     const char* id;
     int variable;
+    const char* icon;
 };
 constexpr BonusButton bonus_buttons[] = {
-    {"ID_HAMMER", GV_BONUS_HAMMER},       {"ID_BOMB", GV_BONUS_BOMB},   {"ID_FIREBALL", GV_BONUS_FIREBALL},
-    {"ID_LIGHTNING", GV_BONUS_LIGHTNING}, {"ID_SUPERBOMB", GV_BONUS_SUPERBOMB}, {"ID_MIXER", GV_BONUS_MIXER},
-    {"ID_STAR", GV_BONUS_STAR},
+    {"ID_HAMMER", GV_BONUS_HAMMER, "icon_hammer"},
+    {"ID_BOMB", GV_BONUS_BOMB, "icon_bomb"},
+    {"ID_FIREBALL", GV_BONUS_FIREBALL, "icon_fireball"},
+    {"ID_LIGHTNING", GV_BONUS_LIGHTNING, "icon_lightning"},
+    {"ID_SUPERBOMB", GV_BONUS_SUPERBOMB, "icon_superbomb"},
+    {"ID_MIXER", GV_BONUS_MIXER, "icon_mixer"},
+    {"ID_STAR", GV_BONUS_STAR, "icon_star"},
 };
+// The icon of a bonus not had yet, faded beside its greyed button.
+constexpr float off_icon_transparency = 0.6f;
 
 } // namespace
 
@@ -540,6 +549,11 @@ bool CTourneyStartLevelDialog::SetupBonuses()
         const bool had = user_record.exists() && user_record->WasValueAvailable(bonus.variable, -1);
         button->SetEnabled(had);
         button->SetPressed(false, true);
+        // A bonus not had yet says what brings it, its icon faded.
+        if (const auto reason = FindWidget(std::string(bonus.id) + "_OFF"))
+            had ? reason->CloseImmediately() : reason->OpenImmediately();
+        if (const auto icon = std::dynamic_pointer_cast<velmo::CGuiImage>(FindWidget(bonus.icon)))
+            icon->SetTransparency(had ? 0.0f : off_icon_transparency);
         any = any || had;
     }
     chosen_slot_ = -1;

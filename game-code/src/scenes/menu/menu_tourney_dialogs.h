@@ -130,7 +130,8 @@ public:
 
     explicit CTourneyStartLevelDialog(const velmo::CXmlNode& node);
 
-    // True when at least one bonus can be chosen.
+    // True when at least one bonus can be chosen; a bonus not had yet shows
+    // its "ID_<BONUS>_OFF" label (what brings it) under its greyed button.
     bool SetupBonuses();
     // The bonus variable of the chosen button; 0 for none.
     int GetSelectedBonus() const;

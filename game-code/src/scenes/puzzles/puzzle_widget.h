@@ -69,6 +69,9 @@ public:
     // an alias the particles service does not know adds nothing.
     void AddEmitter(const std::string& alias, float x, float y, float scale);
     virtual std::string GetInfoPage() const { return info_page_; }
+    // The rounds still to play, the current one included, for a puzzle
+    // played in rounds; -1 for one that is not.
+    virtual std::int64_t GetRoundsLeft() const { return -1; }
 
     bool Update(float dt) override;
     void Render() override;

@@ -392,6 +392,13 @@ bool CSearchPuzzleWidget::DoUpdate(float dt)
     return true;
 }
 
+std::int64_t CSearchPuzzleWidget::GetRoundsLeft() const
+{
+    if (search_state_ == SEARCH_LAST_FADE || search_state_ == SEARCH_ENDED)
+        return 0;
+    return std::max<std::int64_t>(0, static_cast<std::int64_t>(stage_count_) - std::max<std::int64_t>(stage_, 0));
+}
+
 void CSearchPuzzleWidget::DoSolve()
 {
     if (current_.size() < 2)

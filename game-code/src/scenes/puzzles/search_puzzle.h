@@ -59,6 +59,9 @@ public:
     const std::vector<SearchItem>& GetCurrentItems() const { return current_; }
     int GetSearchState() const { return search_state_; }
     std::int64_t GetStage() const { return stage_; }
+    // The pairs still to find, the one on show included: 0 once the last
+    // pair is found (or none can be laid out).
+    std::int64_t GetRoundsLeft() const override;
     const std::set<std::size_t>& GetUsedPairItems() const { return used_pair_items_; }
     // Which description item each current item shows.
     const std::vector<std::size_t>& GetCurrentItemKinds() const { return current_kinds_; }

@@ -7,6 +7,7 @@
 
 #include "core/handles.h"
 #include "game_types.h"
+#include "gui/gui_label.h"
 #include "gui/gui_page_control.h"
 #include "gui/gui_progress_bar.h"
 #include "kernel/input.h"
@@ -23,6 +24,7 @@ const char* const id_progress = "ID_SOLVE_MINIGAME_PROGRESS";
 const char* const id_label = "ID_SOLVE_MINIGAME_LABEL";
 const char* const id_image = "ID_SOLVE_MINIGAME_IMG";
 const char* const id_info_pages = "ID_INFO_PAGES";
+const char* const id_rounds_left = "ID_ROUNDS_LEFT";
 
 const velmo::core::vector2f no_offset(0.0f, 0.0f);
 
@@ -70,8 +72,12 @@ void CPlanBuildDialog::SetConstruction(std::size_t index)
     puzzle_->AttachToContainer(this);
     puzzle_->Open();
     puzzle_->Init(desc);
-    if (const auto pages = std::dynamic_pointer_cast<velmo::CGuiPageControl>(FindWidget(id_info_pages)))
+    if (const auto pages = std::dynamic_pointer_cast<velmo::CGuiPageControl>(FindWidget(id_info_pages))) {
         pages->SetActivePage(puzzle_->GetInfoPage());
+        pages->OpenImmediately();
+    }
+    rounds_shown_ = -2;
+    ShowRoundsLeft();
 }
 
 void CPlanBuildDialog::ShowAtOnce(const std::string& id, bool shown)
@@ -99,12 +105,33 @@ void CPlanBuildDialog::DoOpen()
     ShowAtOnce(id_progress, true);
     ShowOptionalAtOnce(id_image, true);
     ShowAtOnce(id_label, true);
+    ShowOptionalAtOnce(id_info_pages, true);
+    rounds_shown_ = -2;
+    ShowRoundsLeft();
     skip_timer_.restart();
     GetWidget<velmo::CGuiProgressBar>(id_progress)->SetValue(0.0f, false);
 }
 
+void CPlanBuildDialog::ShowRoundsLeft()
+{
+    const auto label = std::dynamic_pointer_cast<velmo::CGuiLabel>(FindWidget(id_rounds_left));
+    if (!label)
+        return;
+    const std::int64_t left = puzzle_ && puzzle_->GetState() < PUZZLE_SOLVED ? puzzle_->GetRoundsLeft() : -1;
+    if (left == rounds_shown_)
+        return;
+    rounds_shown_ = left;
+    if (left <= 0) {
+        label->CloseImmediately();
+        return;
+    }
+    label->GetLabel().SetParam(static_cast<int>(left));
+    label->OpenImmediately();
+}
+
 bool CPlanBuildDialog::DoUpdateAfterWidgets(float)
 {
+    ShowRoundsLeft();
     if (skip_timer_.is_running()) {
         const std::int64_t elapsed = skip_timer_.time();
         GetWidget<velmo::CGuiProgressBar>(id_progress)->SetValue(static_cast<float>(elapsed), true);
@@ -141,6 +168,9 @@ void CPlanBuildDialog::OnControlClick(velmo::CGuiControl* control)
 
 void CPlanBuildDialog::OnPuzzleSolved()
 {
+    // How to play is said no more once the puzzle is solved.
+    ShowOptionalAtOnce(id_info_pages, false);
+    ShowRoundsLeft();
     ShowAtOnce(id_solve, false);
     ShowAtOnce(id_ok, true);
     ShowAtOnce(id_progress, false);

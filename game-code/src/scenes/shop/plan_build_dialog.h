@@ -2,7 +2,9 @@
 // the construction's mini-puzzle, offers a solve button once a waiting time
 // has run, shows OK once the puzzle is solved, and rewards a puzzle the
 // player solved alone with its score, drawn over the puzzle in digit
-// emitters and added when the dialog closes.
+// emitters and added when the dialog closes.  The puzzle's how-to-play page
+// (ID_INFO_PAGES) shows until it is solved; a puzzle played in rounds shows
+// the rounds left in ID_ROUNDS_LEFT (optional, one integer parameter).
 //
 //     <PlanBuildDialog skip_time="30">
 //         <ScoreEmitterLabel alias="score_label" sound="score" offset="0, 0"
@@ -74,6 +76,8 @@ private:
     void ShowOptionalAtOnce(const std::string& id, bool shown);
     void ResumeTheme();
     int PuzzleScore() const;
+    // The rounds-left count as the puzzle stands.
+    void ShowRoundsLeft();
 
     std::shared_ptr<APuzzleWidget> puzzle_;
     std::string construction_id_;
@@ -83,4 +87,5 @@ private:
     ScoreEmitterLabel score_label_;
     SoundTheme* theme_;
     bool cancelled_ = false;
+    std::int64_t rounds_shown_ = -2;
 };

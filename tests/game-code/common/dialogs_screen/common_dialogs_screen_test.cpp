@@ -11,6 +11,8 @@
 #include "core/handles.h"
 #include "game_types.h"
 #include "gui/gui_dialog_ex.h"
+#include "gui/gui_label.h"
+#include "gui/gui_page_control.h"
 #include "resources/texture_cache.h"
 #include "scenes/common/common_dialogs.h"
 #include "scenes/common/epoch_selector_dialog.h"
@@ -48,6 +50,8 @@ public:
     std::map<std::string, int> results;
     std::vector<std::string> opened;
     std::map<std::string, bool> help_pages_held;
+    // The heading of each help page turned to, by its number from 1.
+    std::map<int, std::string> help_headings;
 
 private:
     bool GameDone() const override { return game_->GetCurrentSceneId() == SCENE_MENU; }
@@ -98,6 +102,35 @@ private:
         WaitFor([current] { return !(*current) || (*current)->GetOpenState() == AWidget::CLOSED; }, name + " closes");
     }
 
+    // The help turned to its third and fourth pages (the gold plates, the
+    // city), each shot, with the heading its page shows recorded.
+    void ShowHelpPages()
+    {
+        const auto help = [this] { return std::shared_ptr<velmo::CGuiDialog>(dialogs_->GetHelpDialog()); };
+        Do([this] { dialogs_->GetHelpDialog()->Open(); });
+        WaitFor([this] { return dialogs_->GetHelpDialog()->GetOpenState() == AWidget::OPENED; }, "the help opens");
+        ClickOn(help, "ID_NEXT_PAGE");
+        for (int page = 3; page <= 4; ++page) {
+            ClickOn(help, "ID_NEXT_PAGE");
+            Wait(12);
+            Do([this, page] {
+                const auto pages = dialogs_->GetHelpDialog()->GetWidget<velmo::CGuiPageControl>("ID_PAGES");
+                const auto heading = pages && pages->GetActivePage()
+                                         ? std::dynamic_pointer_cast<velmo::CGuiLabel>(
+                                               pages->GetActivePage()->FindWidget("heading"))
+                                         : nullptr;
+                help_headings[page] = heading ? heading->GetLabel().GetText() : std::string();
+                TakeShot("common_help_" + std::to_string(page) + ".png", {});
+            });
+        }
+        ClickOn(help, "ID_BACK");
+        Do([this] {
+            dialogs_->GetHelpDialog()->ClearResult();
+            dialogs_->GetHelpDialog()->Close();
+        });
+        WaitFor([this] { return dialogs_->GetHelpDialog()->GetOpenState() == AWidget::CLOSED; }, "the help closes");
+    }
+
     static bool HelpPagesHeld() { return velmo::rm_texture_cache->IsLoaded("gui_help_pages", 0); }
 
     void Script()
@@ -123,6 +156,7 @@ private:
         Do([this] { help_pages_held["before"] = HelpPagesHeld(); });
         Show("help", [this] { return dialogs_->GetHelpDialog(); }, "ID_NEXT_PAGE", {}, {{"picture", {512, 290}}});
         Show("help_back", [this] { return dialogs_->GetHelpDialog(); }, "ID_BACK");
+        ShowHelpPages();
         Do([this] { help_pages_held["after"] = HelpPagesHeld(); });
         Show("epochs", [this] { return dialogs_->GetEpochSelector(); }, "ID_EPOCH_2_B",
              [](velmo::CGuiDialogEx& d) { static_cast<CEpochSelectorDialog&>(d).SetMode(0); },
@@ -176,6 +210,11 @@ TEST(CommonDialogsScreen, EachDialogOpensShowsAndClosesByItsIds)
         EXPECT_GT(Brightness(pixel), 60) << probe << " is drawn: " << velmo::test::Text(pixel);
     for (const auto& name : all)
         EXPECT_TRUE(fs::exists(fs::path(VELMO_SCREENSHOT_DIR) / ("common_" + name + ".png"))) << name;
+    // The page on obstacles is named after what the game shows and says.
+    EXPECT_EQ(watcher->help_headings[3], "Gold plates, ice and chains");
+    EXPECT_EQ(watcher->help_headings[4], "Build the city");
+    for (const int page : {3, 4})
+        EXPECT_TRUE(fs::exists(fs::path(VELMO_SCREENSHOT_DIR) / ("common_help_" + std::to_string(page) + ".png")));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <regex>
 #include <map>
 #include <set>
 #include <sstream>
@@ -146,7 +147,7 @@ TEST_F(ShippedRulesText, EveryHintGoesToASceneTheGameHasAndToAPageItsDialogHolds
     EXPECT_GT(hints, 10);
 }
 
-// The help's page on lines and the hint of the first long line tell what
+// The help's page on lines and the hint of the first bomb gem tell what
 // the score tables do: which lines leave how many bomb gems, and what a
 // bomb gem blasts; none promises a gem the board never makes.
 TEST_F(ShippedRulesText, TheHelpAndTheHintsSayWhatTheScoreTablesDo)
@@ -186,15 +187,23 @@ TEST_F(ShippedRulesText, TheHelpAndTheHintsSayWhatTheScoreTablesDo)
     ASSERT_GT(cells, 0u);
     EXPECT_NE(help.find("blast the " + Word(cells) + " gems around it"), std::string::npos) << help;
 
-    // The hint of the first long line names the shortest line with a bomb.
+    // The bomb is explained once: the arrow at the first bomb gem names the
+    // shortest line that leaves one, and the first long line (its trophy)
+    // shows no second hint about it.
     const CUserEventDepot depot(user_events_file);
     const UserEventData* special = depot.FindEvent("first_special");
     ASSERT_NE(special, nullptr);
     EXPECT_EQ(special->condition.type, IF_PLAYER_MAKE_MATCH);
     EXPECT_EQ(static_cast<std::uint64_t>(special->condition.length), by_count.begin()->second.front());
-    const UserEventAction* shown = nullptr;
     for (const UserEventAction& action : special->actions)
-        shown = action.type == THEN_SHOW_HINT ? &action : shown;
+        EXPECT_TRUE(action.type != THEN_SHOW_HINT && action.type != THEN_SHOW_TUTORIAL)
+            << "the first long line explains the bomb again, page " << action.page;
+    const UserEventData* bomb = depot.FindEvent("tut_bomb_ball");
+    ASSERT_NE(bomb, nullptr);
+    EXPECT_EQ(bomb->condition.type, IF_GAME_BOMB_BALL_APPEAR);
+    const UserEventAction* shown = nullptr;
+    for (const UserEventAction& action : bomb->actions)
+        shown = action.type == THEN_SHOW_HINT || action.type == THEN_SHOW_TUTORIAL ? &action : shown;
     ASSERT_NE(shown, nullptr);
     const std::string hint = strings.at("hint_" + std::to_string(shown->page));
     EXPECT_NE(hint.find("line of " + Word(by_count.begin()->second.front()) + " or more leaves a bomb gem"),
@@ -226,7 +235,7 @@ TEST_F(ShippedRulesText, TheBombWordsSayWhatSetsABombOff)
         if (tells_how)
             telling.insert(alias);
     }
-    const std::set<std::string> expected = {"help_text_2", "hint_14", "hint_9"};
+    const std::set<std::string> expected = {"help_text_2", "hint_9"};
     EXPECT_EQ(telling, expected);
 
     // The README's paragraph on a level.
@@ -245,6 +254,101 @@ TEST_F(ShippedRulesText, TheBombWordsSayWhatSetsABombOff)
     const CXmlNode blast = settings_->SelectNode("GameSettings/Common/BombchipExplosion");
     const std::string reach = "blasts the " + Word(blast.SelectNodes("Cell").GetCount()) + " cells around it";
     EXPECT_NE(level.find(reach), std::string::npos) << level;
+}
+
+// Every English text the player reads, from each locale file, by alias.
+std::map<std::string, std::string> AllEnglishTexts()
+{
+    std::map<std::string, std::string> texts = EnglishStrings();
+    for (const char* file : {"Locale/en/menu_dialogs.xml", "Locale/en/city.xml", "Locale/en/shop_panel.xml"}) {
+        const CXmlFile locale(file, false);
+        const CXmlNodeList list = locale.SelectNodes("//String");
+        for (unsigned i = 0; i < list.GetCount(); ++i) {
+            std::string text = list.GetNode(i).GetText();
+            std::replace(text.begin(), text.end(), '|', ' ');
+            texts[list.GetNode(i).GetString("alias", "")] = text;
+        }
+    }
+    return texts;
+}
+
+// A plan is won by its puzzle: the shop asks the player to hold its
+// amounts (the catalogue's PlanAccess) and never takes them.  No text says
+// a plan is bought, paid or spent on; the help and the shop's hint say it
+// is held and won.  The first epoch asks gold only: no text says every
+// building needs gold, marble and timber.
+TEST_F(ShippedRulesText, ThePlanWordsSayAPlanIsHeldAndWonNeverPaid)
+{
+    CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
+    ASSERT_TRUE(epochs_depot.exists()) << log_.Dump();
+    ASSERT_FALSE(epochs_depot->GetEpochs().empty());
+    for (const ConstructionDesc& construction : epochs_depot->GetEpochs().front().constructions)
+        for (const auto* list : {&construction.price, &construction.plan_price})
+            for (const ResourceAmount& amount : *list)
+                EXPECT_TRUE(amount.type == GV_RESOURCE_1 || amount.amount == 0)
+                    << construction.id << " asks resource " << amount.type << " in the first epoch";
+
+    const std::regex paid[] = {
+        std::regex(R"(\bspend\w*\b[^.;:]*\bplans?\b)", std::regex::icase),
+        std::regex(R"(\b(buy|bought|pay|paid|purchase\w*)\b[^.;:]*\bplans?\b)", std::regex::icase),
+        std::regex(R"(\bplans?\b[^.;:]*\b(is|are) (bought|paid|purchased)\b)", std::regex::icase),
+        std::regex(R"(\bplans?\b[^.;:]*\bcosts?\b(?! nothing))", std::regex::icase),
+        std::regex(R"(\b(need|ask|cost|take)\w*\b[^.;:]*\bgold, marble and timber\b)", std::regex::icase),
+    };
+    for (const auto& [alias, text] : AllEnglishTexts())
+        for (const std::regex& words : paid)
+            EXPECT_FALSE(std::regex_search(text, words)) << alias << ": " << text;
+
+    const std::map<std::string, std::string> strings = EnglishStrings();
+    for (const char* alias : {"help_text_4", "city_hint_1"}) {
+        const std::string& text = strings.at(alias);
+        for (const char* word : {"Hold", "plan", "puzzle"})
+            EXPECT_NE(text.find(word), std::string::npos) << alias << " lacks \"" << word << "\": " << text;
+    }
+}
+
+// The tourney's bonus chooser says under a bonus not had yet which
+// construction brings it, and names the one whose coins fill that bonus.
+TEST_F(ShippedRulesText, ABonusOffInTheTourneyNamesTheConstructionThatBringsIt)
+{
+    CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
+    ASSERT_TRUE(epochs_depot.exists()) << log_.Dump();
+    std::map<std::int64_t, std::string> brought_by;
+    for (const EpochDesc& epoch : epochs_depot->GetEpochs())
+        for (const ConstructionDesc& construction : epoch.constructions)
+            if (const ChipDescEx* chip = chips_depot->FindChip(construction.ball_type))
+                if (chip->kind == CHIP_KIND_BONUS_BALL)
+                    brought_by[chip->credit.type] = construction.id;
+
+    std::map<std::string, std::string> strings = EnglishStrings();
+    const CXmlFile city("Locale/en/city.xml", false);
+    const CXmlNodeList city_strings = city.SelectNodes("//String");
+    for (unsigned i = 0; i < city_strings.GetCount(); ++i)
+        strings[city_strings.GetNode(i).GetString("alias", "")] = city_strings.GetNode(i).GetText();
+    const auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    };
+
+    const CXmlFile layout("Settings/Scenes/Menu/menu_tourney_gui.xml", false);
+    const CXmlNode dialog = layout.SelectNode("/TourneyDialogs/TourneyStartLevelDialog");
+    const std::pair<const char*, int> bonuses[] = {
+        {"ID_HAMMER", GV_BONUS_HAMMER},       {"ID_BOMB", GV_BONUS_BOMB},           {"ID_FIREBALL", GV_BONUS_FIREBALL},
+        {"ID_LIGHTNING", GV_BONUS_LIGHTNING}, {"ID_SUPERBOMB", GV_BONUS_SUPERBOMB}, {"ID_MIXER", GV_BONUS_MIXER},
+        {"ID_STAR", GV_BONUS_STAR}};
+    for (const auto& [id, variable] : bonuses) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(dialog.SelectNode(std::string("Control[@id='") + id + "']").IsValid()) << "no button";
+        const CXmlNode reason = dialog.SelectNode(std::string("Control[@id='") + id + "_OFF']");
+        ASSERT_TRUE(reason.IsValid()) << "no word on what brings it";
+        const std::string text = strings[reason.GetString("string", "")];
+        ASSERT_FALSE(text.empty()) << reason.GetString("string", "");
+        ASSERT_TRUE(brought_by.count(variable)) << "no construction brings it";
+        const std::string title = strings["city_" + brought_by[variable] + "_title"];
+        ASSERT_FALSE(title.empty()) << brought_by[variable];
+        EXPECT_NE(lower(text).find(lower(title)), std::string::npos) << "\"" << text << "\" names not " << title;
+    }
 }
 
 // The player meets a bonus coin only where its jar shows: an adventure

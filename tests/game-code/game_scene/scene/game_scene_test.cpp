@@ -967,9 +967,11 @@ TEST_F(GameSceneTest, TheAdventureGoesOnInPlaceUpToItsLastLevel)
     }
 }
 
-// Hints waiting when the level ends: a tutorial is put back for later and the
-// count comes at once; another hint is shown first and the count follows
-// when it is closed.
+// Hints waiting when the level ends, after the last plate broke: none is
+// shown while the board is no longer in play, even one due at once; a
+// tutorial, and an arrow pointing into the board or its panels (the bonus
+// ready), are put back for later and the count comes at once; a hint in
+// words is shown first and the count follows when it is closed.
 TEST_F(GameSceneTest, HintsWaitingAtTheLevelsEnd)
 {
     velmo::test::write_bytes("Settings/Scenes/Common/common_dialogs.xml",
@@ -977,13 +979,25 @@ TEST_F(GameSceneTest, HintsWaitingAtTheLevelsEnd)
                                                    R"(<InfoHintDialog id="info">
         <Control type="PAGECONTROL" id="ID_HINTS" left="0" top="0"><Page id="a"/></Control>
         <Control type="AREA" id="ID_OK" left="0" top="0" width="10" height="10"/>
-    </InfoHintDialog></Dialogs>)"));
-    // Both wait long before they are due in play.
+    </InfoHintDialog>
+    <ArrowHintDialog id="arrow" left="0" top="0" width="1024" height="768">
+        <Control type="AREA" id="ID_PANEL" left="312" top="280" width="400" height="176"/>
+        <Control type="AREA" id="ID_ANCHOR_BL" left="352" top="512" width="40" height="56"/>
+        <Control type="AREA" id="ID_ANCHOR_BR" left="672" top="512" width="40" height="56"/>
+        <Control type="AREA" id="ID_ANCHOR_TL" left="352" top="224" width="40" height="56"/>
+        <Control type="AREA" id="ID_ANCHOR_TR" left="672" top="224" width="40" height="56"/>
+        <Control type="PAGECONTROL" id="ID_HINTS" left="312" top="280"><Page id="a"/></Control>
+        <Control type="AREA" id="ID_CONTINUE" left="540" top="400" width="140" height="40"/>
+    </ArrowHintDialog></Dialogs>)"));
+    // The tutorial and the tip wait long before they are due in play; the
+    // bonus's arrow is due at once, as it is in the shipped rules.
     velmo::test::write_bytes(CUserEventDepot::file_name, velmo::test::to_bytes(R"(<UserEvents>
         <UserEvent id="tutorial" mode="any" available_by_default="1"><If type="IF_GAME_SHOP_ENTER"/>
             <Then type="THEN_SHOW_TUTORIAL" id="HINT_INFO" page="0" delay="100"/></UserEvent>
         <UserEvent id="tip" mode="any" available_by_default="1"><If type="IF_PLAYER_SOLVE_PLAN" amount="1"/>
             <Then type="THEN_SHOW_HINT" id="HINT_INFO" page="0" delay="100"/></UserEvent>
+        <UserEvent id="bonus_ready" mode="any" available_by_default="1"><If type="IF_GAME_BONUS_READY" id="10"/>
+            <Then type="THEN_SHOW_HINT" id="HINT_ARROW" page="0"/></UserEvent>
     </UserEvents>)"));
     struct DepotGuard {
         DepotGuard() { user_event_depot.Create(); }
@@ -992,26 +1006,44 @@ TEST_F(GameSceneTest, HintsWaitingAtTheLevelsEnd)
     struct Case {
         const char* rule;
         int kind;
+        int variable;
         bool shown;
     };
-    for (const Case& c : {Case{"tutorial", UE_KIND_SHOP_ENTER, false}, Case{"tip", UE_KIND_PLAN_SOLVED, true}}) {
+    const Case cases[] = {
+        {"tutorial", UE_KIND_SHOP_ENTER, 0, false},
+        {"tip", UE_KIND_PLAN_SOLVED, 0, true},
+        {"bonus_ready", UE_KIND_BONUS_READY, GV_BONUS_HAMMER, false},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
         OpenScene();
         user_record->ClearLevelPlaying(0, 0);
         user_record->SetLevel(1, GAME_MODE_ADVENTURE, 0);
         ASSERT_NO_FATAL_FAILURE(Enter());
-        user_event_depot->FireEvents(c.kind, {});
+        // The last plate broke: the board plays out its falls, then ends.
+        Field().StopPlay(FIELD_STOP_PUZZLES_BROKEN);
+        ASSERT_FALSE(Field().IsInPlay());
+        UserEventArgs args;
+        args.variable = c.variable;
+        user_event_depot->FireEvents(c.kind, args);
+        ASSERT_TRUE(user_event_depot->FindEvent(c.rule)->acquired);
         // The depot's notice of the hint in slot 0, as the observers pass it on.
         scene_->OnEvent(100, velmo::core::param(0), velmo::core::param(""));
         ASSERT_EQ(scene_->GetHintsToShow().size(), 1u);
-        Frame();
-        ASSERT_EQ(scene_->GetState(), GAME_STATE_PLAYING) << "not due yet";
-        Field().SetResult(FIELD_RESULT_COMPLETE);
         const auto count = scene_->GetModeDialog("AdventureLevelCompleteDialog");
         const auto info = dialogs_->GetHintDialog(HINT_INFO, 0, {});
-        bool hint_shown = false;
+        const auto arrow = dialogs_->GetHintDialog(HINT_ARROW, 0, {});
+        ASSERT_TRUE(count && info && arrow);
+        Frame();
+        ASSERT_NE(scene_->GetState(), GAME_STATE_HINT) << "no hint over a board out of play";
+        EXPECT_EQ(arrow->GetOpenState(), AWidget::CLOSED) << "no arrow into a board out of play";
+        // The board ends the level once its falls are over.
+        if (!Field().IsLevelEnded())
+            Field().SetResult(FIELD_RESULT_COMPLETE);
+        bool hint_shown = false, arrow_shown = false;
         for (int i = 0; i < 600 && count->GetOpenState() == AWidget::CLOSED; ++i) {
             Frame();
+            arrow_shown = arrow_shown || arrow->GetOpenState() != AWidget::CLOSED;
             if (info->GetOpenState() == AWidget::OPENED && scene_->GetState() == GAME_STATE_HINT) {
                 hint_shown = true;
                 EXPECT_EQ(count->GetOpenState(), AWidget::CLOSED) << "the count waits for the hint";
@@ -1019,9 +1051,10 @@ TEST_F(GameSceneTest, HintsWaitingAtTheLevelsEnd)
             }
         }
         EXPECT_EQ(hint_shown, c.shown);
+        EXPECT_FALSE(arrow_shown) << "an arrow into a level that is over";
         EXPECT_NE(count->GetOpenState(), AWidget::CLOSED) << "the level's count follows";
         EXPECT_TRUE(scene_->GetHintsToShow().empty());
-        EXPECT_EQ(user_event_depot->FindEvent(c.rule)->acquired, c.shown) << "a tutorial is rearmed";
+        EXPECT_EQ(user_event_depot->FindEvent(c.rule)->acquired, c.shown) << "a hint not shown is rearmed";
         scene_->PostRun();
     }
 }

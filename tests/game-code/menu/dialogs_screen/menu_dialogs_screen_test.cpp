@@ -289,10 +289,15 @@ private:
             Shoot("extras_no_desktop");
         });
         Show("extras_denied", "ID_BACK");
-        Show("extras_tips", "ID_BACK", {}, [this] {
-            ClickOn([this] { return Dialog<velmo::CGuiDialog>("extras_tips"); }, "ID_NEXT");
-            Shoot("extras_tips_page_2");
-        });
+        // Each page of tips shows its picture under the text, its cloth at
+        // the top left.
+        Show(
+            "extras_tips", "ID_BACK", {},
+            [this] {
+                ClickOn([this] { return Dialog<velmo::CGuiDialog>("extras_tips"); }, "ID_NEXT");
+                Shoot("extras_tips_page_2", {{"tips picture", {322, 395}}});
+            },
+            {{"tips picture", {322, 395}}});
         // The diary's first page: its picture (the huts on the coast) under
         // the text, the sky at its top.
         Show("extras_diary", "ID_BACK", {}, {}, {{"diary picture", {512, 398}}});
@@ -351,6 +356,11 @@ TEST(MenuDialogsScreen, EachPanelAndDialogOpensShowsAndAnswersItsButtons)
     const velmo::test::Rgb sky = watcher->pixels["menu_dialog_extras_diary.png diary picture"];
     EXPECT_GT(sky.b, sky.r + 20) << "the diary's page shows its picture below the text, not bare parchment: "
                                  << velmo::test::Text(sky);
+    for (const char* shot : {"menu_dialog_extras_tips.png", "menu_dialog_extras_tips_page_2.png"}) {
+        const velmo::test::Rgb cloth = watcher->pixels[std::string(shot) + " tips picture"];
+        EXPECT_GT(cloth.b, cloth.r + 20) << shot << ": the page shows its picture below the text, not bare parchment: "
+                                         << velmo::test::Text(cloth);
+    }
     for (const std::string& shot : watcher->shots)
         EXPECT_TRUE(fs::exists(fs::path(VELMO_SCREENSHOT_DIR) / shot)) << shot;
     EXPECT_EQ(watcher->shots.size(), 19u);

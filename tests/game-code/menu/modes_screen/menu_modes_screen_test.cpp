@@ -4,6 +4,7 @@
 // level, opened, pointed at and clicked with the real mouse; the frames go
 // to screenshots/ (menu_blitz_*.png, menu_tourney_*.png).
 #include "../../game_screen_fixture.h"
+#include "../../text_legibility.h"
 #include "frame_capture.h"
 #include "scripted_dialog.h"
 
@@ -11,6 +12,8 @@
 #include "controls/gui_area.h"
 #include "engine/engine.h"
 #include "game_types.h"
+#include "gui/gui_button.h"
+#include "gui/gui_label.h"
 #include "gui/gui_page_control.h"
 #include "objects/xml.h"
 #include "scenes/game/depots/depots.h"
@@ -62,6 +65,17 @@ protected:
 
     CXmlFile rules_;
 };
+
+// The contrast of the letters in `letters` with their ground in a captured frame.
+double FrameContrast(const Frame& frame, const core::rect2f& letters)
+{
+    std::vector<double> luminances;
+    for (const auto& [x, y] : ProbePoints(letters, frame.width, frame.height)) {
+        const std::uint8_t* p = frame.At(x, y);
+        luminances.push_back(Luminance({p[0], p[1], p[2]}));
+    }
+    return Contrast(std::move(luminances));
+}
 
 TEST_F(MenuModesScreen, TheBlitzScreenShowsRecordsCupsAndARunInProgress)
 {
@@ -172,6 +186,31 @@ TEST_F(MenuModesScreen, TheTourneyScreenShowsMedalsInformationAndTheBonusChooser
         SaveFrame(chooser, VELMO_SCREENSHOT_DIR, "menu_tourney_bonus.png");
         ASSERT_EQ(opened.width, 1024);
         EXPECT_EQ(start->GetSelectedBonus(), GV_BONUS_BOMB);
+        // Every bonus reads, the ones not had yet too, and these say under
+        // their greyed button what brings them; the ones had say nothing.
+        for (const char* id : {"ID_HAMMER", "ID_BOMB", "ID_FIREBALL", "ID_LIGHTNING", "ID_SUPERBOMB", "ID_MIXER",
+                               "ID_STAR"}) {
+            SCOPED_TRACE(id);
+            const auto button = start->GetWidget<CGuiButton>(id);
+            const bool had = std::string(id) == "ID_HAMMER" || std::string(id) == "ID_BOMB";
+            EXPECT_EQ(button->IsEnabled(), had);
+            ASSERT_TRUE(button->GetCaption());
+            const core::rect2f caption = LettersOf(*button->GetCaption());
+            ASSERT_FALSE(IsEmpty(caption));
+            EXPECT_GE(FrameContrast(chooser, caption), body_text_contrast) << "caption " << Text(caption);
+            const auto reason = start->GetWidget<AGuiLabelControl>(std::string(id) + "_OFF");
+            ASSERT_TRUE(reason) << "no word on what brings it";
+            if (had) {
+                EXPECT_EQ(reason->GetOpenState(), AWidget::CLOSED) << "a bonus had needs no reason";
+                continue;
+            }
+            ASSERT_EQ(reason->GetOpenState(), AWidget::OPENED) << "a bonus off says what brings it";
+            const core::rect2f letters = LettersOf(reason->GetLabel());
+            ASSERT_FALSE(IsEmpty(letters));
+            EXPECT_GE(FrameContrast(chooser, letters), body_text_contrast) << reason->GetLabel().GetText();
+            EXPECT_TRUE(Inside(letters, start->GetWidget("frame")->GetRect())) << Text(letters);
+            EXPECT_GE(letters.top, button->GetRect().bottom - 4.0f) << "under its button";
+        }
         EXPECT_EQ(dialog->GetWidget("ID_SILVER_01")->GetOpenState(), AWidget::OPENED) << "the new medal, after its delay";
     }
     DestroyEngine();

@@ -17,6 +17,7 @@
 #include "core/handles.h"
 #include "game_types.h"
 #include "gui/gui_dialog_ex.h"
+#include "gui/gui_label.h"
 #include "kernel/graphics.h"
 #include "kernel/input.h"
 #include "objects/sprite.h"
@@ -73,7 +74,27 @@ struct Played {
     bool auto_solved = false;
     bool done = false;
     int moves = 0;
+    // How to play, shown as the puzzle starts and gone once it is done.
+    bool info_at_start = false;
+    bool info_at_end = true;
+    // The rounds-left counts shown in play, in order, and whether one
+    // still shows once the puzzle is done.
+    std::vector<std::string> rounds_seen;
+    bool rounds_at_end = true;
 };
+
+bool IsShown(const std::shared_ptr<velmo::CGuiDialogEx>& dialog, const char* id)
+{
+    const auto control = dialog ? dialog->FindWidget(id) : nullptr;
+    return control && control->GetOpenState() == AWidget::OPENED;
+}
+
+// The text the dialog's label shows; empty when it is closed.
+std::string Shown(const std::shared_ptr<velmo::CGuiDialogEx>& dialog, const char* id)
+{
+    const auto label = dialog ? std::dynamic_pointer_cast<velmo::CGuiLabel>(dialog->FindWidget(id)) : nullptr;
+    return label && label->GetOpenState() == AWidget::OPENED ? label->GetLabel().GetText() : std::string();
+}
 
 // Runs the game up to its menu, then plays the puzzles and the dialogs on
 // the stage.
@@ -86,6 +107,8 @@ public:
     }
 
     std::map<std::string, Played> played;
+    // The search puzzle's rounds, from the catalogue.
+    std::int64_t search_stages = 0;
     std::map<std::string, int> results;
     bool fanfare_animated = false;
     bool credits_scrolled = false;
@@ -257,12 +280,19 @@ private:
             plan_->AttachToContainer(stage_.get());
             user_record->_i_epoch = c.epoch;
             plan_->SetConstruction(c.index);
+            if (std::string(c.kind) == "search")
+                search_stages = plan_->GetPuzzle()->GetDescription().stages;
             score_before_ = user_record->GetValue(GV_SCORE);
             plan_->Open();
             return true;
         });
         WaitFor([this] { return plan_->GetOpenState() == AWidget::OPENED; }, "the plan dialog opens");
         Wait(20);
+        const std::string name = std::string("puzzle_") + c.kind + (quick ? "_auto" : "_solved");
+        into_->push_back([=] {
+            played[name].info_at_start = IsShown(plan_, "ID_INFO_PAGES");
+            return true;
+        });
     }
 
     void TakePlan(const std::string& name)
@@ -273,6 +303,8 @@ private:
         ClickControl([this] { return std::static_pointer_cast<velmo::CGuiDialogEx>(plan_); }, "ID_OK");
         into_->push_back([=] {
             Played& record = played[name];
+            record.info_at_end = IsShown(plan_, "ID_INFO_PAGES");
+            record.rounds_at_end = !Shown(plan_, "ID_ROUNDS_LEFT").empty();
             record.done = plan_->GetPuzzle()->GetState() == PUZZLE_DONE;
             record.auto_solved = plan_->GetPuzzle()->IsAutoSolved();
             record.result = plan_->GetResult();
@@ -322,6 +354,10 @@ private:
         players_.push_back(player);
         const std::weak_ptr<Step> self = player;
         *player = [=] {
+            std::vector<std::string>& seen = played[name + "_solved"].rounds_seen;
+            const std::string rounds = Shown(plan_, "ID_ROUNDS_LEFT");
+            if (!rounds.empty() && (seen.empty() || seen.back() != rounds))
+                seen.push_back(rounds);
             if (plan_->GetPuzzle()->GetState() >= PUZZLE_SOLVED)
                 return true;
             std::deque<Step> move;
@@ -484,6 +520,17 @@ TEST(ShopWindow, EachPuzzleIsPlayedByMouseInThePlanDialogAndEachShopDialogShows)
         EXPECT_TRUE(button.auto_solved) << name;
         EXPECT_EQ(button.result, CPlanBuildDialog::RESULT_PLAN_WON) << name;
         EXPECT_EQ(button.score_gained, 0) << name << ": a solved-for-you puzzle gives no score";
+        for (const Played* record : {&mouse, &button}) {
+            EXPECT_TRUE(record->info_at_start) << name << ": how to play shows as the puzzle starts";
+            EXPECT_FALSE(record->info_at_end) << name << ": how to play is gone once the puzzle is solved";
+            EXPECT_FALSE(record->rounds_at_end) << name << ": no rounds left once solved";
+        }
+        // Only the search is played in rounds: it counts them down to the last.
+        std::vector<std::string> expected_rounds;
+        if (std::string(c.kind) == "search")
+            for (std::int64_t left = watcher->search_stages; left >= 1; --left)
+                expected_rounds.push_back("Pairs left to find: " + std::to_string(left));
+        EXPECT_EQ(mouse.rounds_seen, expected_rounds) << name;
     }
     // The rings read apart and show where home is.
     const auto probe = [&watcher](const std::string& what) {

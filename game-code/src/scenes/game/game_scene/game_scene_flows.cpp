@@ -312,7 +312,9 @@ void CGameScene::PollPlaying()
         flow_.state = GAME_STATE_CHIPS_HIDDEN;
         return;
     }
-    if (IsHintDue()) {
+    // A hint speaks of the level in play: once the last plate broke or the
+    // clock ran out, it waits for the level's end, which sorts the queue.
+    if (field_->IsInPlay() && IsHintDue()) {
         StartFlow(&CGameScene::FlowShowHint);
         return;
     }
@@ -767,12 +769,16 @@ void CGameScene::FlowLevelComplete()
         user_record->CompleteLevel(field_->GetStatistics(), 0, 0);
     hint_timer_.stop();
     hint_pending_ = false;
+    // A tutorial, and an arrow pointing into the board or its panels (a
+    // bonus ready, a move to make), is put back for a level in play; a
+    // hint in words is shown before the level's count.
     while (!hints_to_show_.empty()) {
-        const int kind = user_event_depot.exists() ? user_event_depot->GetHint(hints_to_show_.front()).kind
-                                                   : UserEventHint::empty;
+        const UserEventHint& hint = user_event_depot.exists() ? user_event_depot->GetHint(hints_to_show_.front())
+                                                             : CUserEventDepot::EmptyHint();
+        const int kind = hint.kind;
         if (kind == UserEventHint::empty) {
             DropFrontHint();
-        } else if (kind == UserEventHint::tutorial) {
+        } else if (kind == UserEventHint::tutorial || hint.hint_type == HINT_ARROW) {
             user_event_depot->RearmHint(hints_to_show_.front());
             DropFrontHint();
         } else {
