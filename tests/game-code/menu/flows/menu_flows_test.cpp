@@ -391,6 +391,73 @@ void Answer(MenuWatcher& w, const std::string& name, std::function<std::shared_p
     w.Do(name, [dialog, result] { dialog()->SetResult(result); });
 }
 
+// A notice the system cannot show that is kept after the menu opened (a
+// player picked from the list whose progress did not read, the way to the
+// city already taken) waits for the menu's next rest, whatever the way
+// back: the return from the city, and from a tourney level into the
+// tourney menu, which stays behind it.
+TEST(MenuFlows, ANoticeKeptWhileTheMenuShowsReachesThePlayerOnTheWayBack)
+{
+    struct Case {
+        const char* way;
+        std::function<void(MenuWatcher&)> leave; // the notice is kept on the way out
+        int entry;
+        int state; // where the menu rests behind the notice and after it
+    };
+    const std::vector<Case> cases = {
+        {"the city",
+         [](MenuWatcher& w) {
+             w.Do("press on the city", [&w] { w.Menu().OnEvent(CCommonCity::event_construction_press, 0, 0); });
+         },
+         CMenuScene::ENTRY_FROM_CITY, State::STATE_MAIN},
+        {"a tourney level",
+         [](MenuWatcher& w) {
+             w.Do("one level open", [] { user_record->_trn_max_avail_level = 1; });
+             OpenModeMenu(w, CBottomMenuPanel::RESULT_TOURNEY, State::STATE_TOURNEY);
+             ChooseTourneyLevel(w, "TOURNEY_LEVEL_0_00");
+         },
+         CMenuScene::ENTRY_FROM_GAME, State::STATE_TOURNEY},
+    };
+    const std::string notice = "The progress of player \"Kim\" could not be read: the game starts it anew.";
+    velmo::test::AlertCapture refused(-1);
+    ASSERT_NO_FATAL_FAILURE(RunHeldMenuSteps([&](MenuWatcher& w) {
+        for (const Case& c : cases) {
+            const std::string way = c.way;
+            StartAs(w, "Ann", EnableModes);
+            c.leave(w);
+            w.Then("on the way out", [&w] { return w.Menu().IsFlowRunning(); });
+            w.Do("kept on the way to " + way, [&] {
+                refused.Clear();
+                TellPlayer(notice, "Marvanta");
+                ASSERT_EQ(refused.Shown().size(), 1u) << "the system's box was tried first";
+            });
+            w.WaitForResult([](int) {});
+            w.Do("not shown on the way out", [&w, way] {
+                EXPECT_TRUE(HasNoticesForTheGame()) << way;
+                EXPECT_EQ(w.Menu().GetNoticeDialog()->GetOpenState(), AWidget::CLOSED) << way;
+            });
+            w.Enter(c.entry);
+            w.WaitForState(State::STATE_NOTICE);
+            w.Do("the notice after " + way, [&w, &notice, way] {
+                EXPECT_TRUE(IsOpen(w.Menu().GetNoticeDialog())) << way;
+                EXPECT_FALSE(HasNoticesForTheGame()) << "shown once";
+                EXPECT_EQ(w.Menu().GetNoticeDialog()->GetNoticeLabel(), NoticeLabelText(notice, 70)) << way;
+                w.Menu().GetNoticeDialog()->SetResult(CNoticeDialog::RESULT_OK);
+            });
+            w.WaitForState(c.state);
+            w.Wait(10);
+            w.Do("back where it rests after " + way, [&w, c, way] {
+                EXPECT_EQ(w.Menu().GetState(), c.state) << way;
+                EXPECT_EQ(w.Menu().GetNoticeDialog()->GetOpenState(), AWidget::CLOSED) << way;
+                EXPECT_EQ(w.Menu().GetDimFader()->GetAlpha(), 0) << way;
+                if (c.state == State::STATE_TOURNEY) {
+                    EXPECT_TRUE(IsOpen(w.Menu().GetTourneyDialog())) << "the tourney menu stayed behind it";
+                }
+            });
+        }
+    }));
+}
+
 // Every way out of the menu, from a player set up for it, and the scene's
 // result, with every scene there to go to.
 TEST(MenuFlows, EveryWayOutLeavesWithItsResult)
