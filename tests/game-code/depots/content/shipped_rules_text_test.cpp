@@ -442,6 +442,7 @@ TEST_F(ShippedRulesText, ACaughtUpCityBringsWhatItsBuiltConstructionsBringAndNoM
     // The city an earlier build left: built and planned, nothing brought.
     const auto earlier_city = [&user] {
         user.SetGameMode(GAME_MODE_ADVENTURE, 0);
+        user._adv_is_started = false;
         user.StartAdventure();
         user._city.constructions["watchtower"] = {true, true, 0};
         user._city.constructions["tavern"] = {true, false, 0};
@@ -465,11 +466,13 @@ TEST_F(ShippedRulesText, ACaughtUpCityBringsWhatItsBuiltConstructionsBringAndNoM
              user._adv_is_started = false;
              user.StartAdventure();
              ASSERT_FALSE(chips_depot->FindChip(22)->adv_is_avail);
+             ASSERT_FALSE(user.IsBonusOnShow(GV_BONUS_FIREBALL));
              ASSERT_TRUE(profile.Load());
          }},
         {"the epoch restarted",
          [&] {
              earlier_city();
+             ASSERT_FALSE(user.IsBonusOnShow(GV_BONUS_FIREBALL));
              user.SaveEpochStart();
              user._city.constructions.clear();
              user.RestoreEpochStart();
