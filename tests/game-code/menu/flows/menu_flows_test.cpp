@@ -7,7 +7,8 @@
 // current player), the restart dialogs, the extras, tourney and blitz menus
 // with their questions and the return into them after a game, the scene's
 // result of every way out, a way that leads to a scene the game does not
-// have, the hint queue and the splash music.
+// have, the hint queue, the splash music, and the notices the system could
+// not show: at the entry, and kept later, at the menu's next rest.
 #include "../menu_watcher.h"
 #include "alert_capture.h"
 

@@ -1,7 +1,8 @@
 // The profiles file and the saved game: profile operations, the binary round
-// trip with and without the scramble, damaged files, profiles whose data does
-// not load, files that cannot be opened or are no regular file, the writer
-// of the file, the stored uuid, the record versions and the chip counts.
+// trip with and without the scramble, damaged files, damaged names mended
+// with their progress and every name held to the name field, profiles whose
+// data does not load, files that cannot be opened or are no regular file,
+// the writer of the file, the stored uuid, the record versions and the chip counts.
 #include "profiles_fixture.h"
 
 #include "non_regular_files.h"
