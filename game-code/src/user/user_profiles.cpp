@@ -314,7 +314,8 @@ std::string CUserProfiles::RepairDamagedNames(bool file_whole, const std::string
         log_error("CUserProfiles: the name of profile %u in %s is damaged; the profile is kept as \"%s\".",
                   static_cast<unsigned>(number), _file_path.c_str(), name.c_str());
         // The last player's stored name follows their profile.
-        if (profile.name == cur_name && std::find(taken.begin(), taken.end(), cur_name) == taken.end())
+        if (cur == cur_name && profile.name == cur_name &&
+            std::find(taken.begin(), taken.end(), cur_name) == taken.end())
             cur = name;
         profile.name = name;
         taken.push_back(name);
