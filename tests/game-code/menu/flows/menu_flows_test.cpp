@@ -393,10 +393,10 @@ void Answer(MenuWatcher& w, const std::string& name, std::function<std::shared_p
 }
 
 // A notice the system cannot show that is kept after the menu opened (a
-// player picked from the list whose progress did not read, the way to the
-// city already taken) waits for the menu's next rest, whatever the way
-// back: the return from the city, and from a tourney level into the
-// tourney menu, which stays behind it.
+// player picked from the list whose progress did not read, a notice that
+// comes while the menu is on its way out) is shown at the menu's next rest,
+// whatever the way back: as the list closes, on the return from the city,
+// and from a tourney level into the tourney menu, which stays behind it.
 TEST(MenuFlows, ANoticeKeptWhileTheMenuShowsReachesThePlayerOnTheWayBack)
 {
     struct Case {
@@ -422,6 +422,29 @@ TEST(MenuFlows, ANoticeKeptWhileTheMenuShowsReachesThePlayerOnTheWayBack)
     const std::string notice = "The progress of player \"Kim\" could not be read: the game starts it anew.";
     velmo::test::AlertCapture refused(-1);
     ASSERT_NO_FATAL_FAILURE(RunHeldMenuSteps([&](MenuWatcher& w) {
+        // Told while the players list shows (the progress of the player
+        // picked did not read): the notice follows as the list closes.
+        StartAs(w, "Ann", EnableModes);
+        w.Do("players", [&w] {
+            user_profiles->AddUser("Kim", false);
+            w.Menu().GetTopPanel()->SetResult(CTopMenuPanel::RESULT_CHANGE_USER);
+        });
+        w.WaitForState(State::STATE_USER_SELECT);
+        w.Do("Kim, not read", [&] {
+            refused.Clear();
+            TellPlayer(notice, "Marvanta");
+            CUserSelectDialog& list = *w.Menu().GetUserSelectDialog();
+            list.SelectUser("Kim");
+            list.SetResult(CUserSelectDialog::RESULT_OK);
+        });
+        w.WaitForState(State::STATE_NOTICE);
+        w.Do("the notice after the list", [&w, &notice] {
+            EXPECT_EQ(user_profiles->GetCurUser(), "Kim");
+            EXPECT_EQ(w.Menu().GetUserSelectDialog()->GetOpenState(), AWidget::CLOSED);
+            EXPECT_EQ(w.Menu().GetNoticeDialog()->GetNoticeLabel(), NoticeLabelText(notice, 70));
+            w.Menu().GetNoticeDialog()->SetResult(CNoticeDialog::RESULT_OK);
+        });
+        w.WaitForState(State::STATE_MAIN);
         for (const Case& c : cases) {
             const std::string way = c.way;
             StartAs(w, "Ann", EnableModes);
