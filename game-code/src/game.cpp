@@ -35,6 +35,7 @@
 #include "user/user_profiles.h"
 #include "user_event_depot.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -118,7 +119,7 @@ bool CGame::Update(float dt)
         play_time_timer_.restart();
     }
     // A profile chosen in the menu may not have read.
-    TellProfileNotices();
+    TellFileNotices();
     if (current_scene_->Update(dt))
         return true;
 
@@ -274,7 +275,9 @@ void CGame::LoadConfig()
     velmo::IValues* v = values();
     if (v == nullptr || !velmo::kernel_store.is_available())
         return;
-    LoadGameConfig(options_host_, *v, GetGameIni(), GetConfigPath());
+    const std::string notice = LoadGameConfig(options_host_, *v, GetGameIni(), GetConfigPath());
+    if (!notice.empty())
+        config_notices_.push_back(notice);
 }
 
 void CGame::PreRun()
@@ -420,19 +423,24 @@ void CGame::CreateProfiles()
     user_profiles.Create(static_cast<unsigned>(CUserProfiles::archive_binary), GetProfilesPath(), save_hook_,
                          load_hook_);
     user_record.Create();
-    TellProfileNotices();
+    TellFileNotices();
 }
 
 // The log has the causes; the player is told once of each thing that
-// happened to their profiles (a file set aside, nothing saved this time, a
-// profile's progress or name that did not read): in the system's box, or
-// in the menu where the system cannot show one.
-void CGame::TellProfileNotices()
+// happened to the files the game keeps for them (the options, the profiles
+// or the high scores set aside, nothing saved this time, a profile's
+// progress or name that did not read): in the system's box, or in the menu
+// where the system cannot show one.
+void CGame::TellFileNotices()
 {
-    if (!user_profiles.exists())
-        return;
-    for (const std::string& text : user_profiles->TakeNotices())
+    for (const std::string& text : std::exchange(config_notices_, {}))
         TellPlayer(text, title_);
+    if (user_profiles.exists())
+        for (const std::string& text : user_profiles->TakeNotices())
+            TellPlayer(text, title_);
+    if (hiscores_depot.exists())
+        for (const std::string& text : hiscores_depot->TakeNotices())
+            TellPlayer(text, title_);
 }
 
 // Every object a profile restores exists now: the game becomes what the
@@ -450,8 +458,8 @@ void CGame::InstallProfileState()
     });
     InstallSavedGame(*user_profiles);
     user_profiles->LoadCurProfile();
-    TellProfileNotices();
     hiscores_depot.Create(save_hook_, load_hook_, LocaleNames());
+    TellFileNotices();
 }
 
 void CGame::PostRun()

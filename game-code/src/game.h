@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace velmo {
 class AScene;
@@ -86,12 +87,15 @@ private:
     void CreateMenuScene();
     void LoadEmitters(int stage);
     void CreateProfiles();
-    void TellProfileNotices();
+    void TellFileNotices();
     void InstallProfileState();
     void PrepareDirectEntry(int scene);
     void AddGameScene();
 
     std::string title_;
+    // What the options file gave the player to hear, told with the
+    // profiles' notices.
+    std::vector<std::string> config_notices_;
     // The player's options go through it from the loading to the exit.
     CEngineOptionsHost options_host_;
     CWideScreenDecorator decorator_;

@@ -32,15 +32,21 @@ void log_debug(const char* text)
         velmo::kernel_log->Debug("%s", text);
 }
 
-void set_aside(const std::string& path)
+// Logs the damage and says what the player is told of it.
+std::string set_aside(const std::string& path)
 {
     const std::string aside = velmo::SetFileAside(path);
-    if (!aside.empty())
+    if (!aside.empty()) {
         log_warning("Config: %s is damaged; set aside as %s, the options keep their start-up values.", path.c_str(),
                     aside.c_str());
-    else
-        log_warning("Config: %s is damaged and could not be set aside; the options keep their start-up values.",
-                    path.c_str());
+        return "The file of your options was damaged and could not be read. The file as it was is kept as\n" + aside +
+               "\nThe options take the values the game starts with.";
+    }
+    log_warning("Config: %s is damaged and could not be set aside; the options keep their start-up values.",
+                path.c_str());
+    return "The file of your options\n" + path +
+           "\nis damaged, and could not be moved aside. It is left as it is: the options take the values the game "
+           "starts with, and are not saved this time.";
 }
 
 void apply(IOptionsHost& host, const GameOptions& options)
@@ -107,7 +113,7 @@ std::string GetConfigPath()
     return std::string(velmo::kernel_store->GetFolder()) + "config.xml";
 }
 
-GameOptions ReadGameOptions(const std::string& path, const GameOptions& defaults)
+GameOptions ReadGameOptions(const std::string& path, const GameOptions& defaults, std::string* notice)
 {
     // No file is a first start (or a folder cleared by hand): nothing is
     // wrong, so nothing is opened and nothing logged.  A file that is there
@@ -116,15 +122,17 @@ GameOptions ReadGameOptions(const std::string& path, const GameOptions& defaults
     if (!present)
         return defaults;
     velmo::CXmlFile file;
-    if (!file.TryOpen(path.c_str())) {
-        set_aside(path);
+    const auto damaged = [&] {
+        const std::string told = set_aside(path);
+        if (notice != nullptr)
+            *notice = told;
         return defaults;
-    }
+    };
+    if (!file.TryOpen(path.c_str()))
+        return damaged();
     const velmo::CXmlNode root = file.SelectNode("Config");
-    if (!root.IsValid()) {
-        set_aside(path);
-        return defaults;
-    }
+    if (!root.IsValid())
+        return damaged();
     GameOptions options;
     options.music_volume = root.GetInt("mus_vol", defaults.music_volume);
     options.sound_volume = root.GetInt("snd_vol", defaults.sound_volume);
@@ -144,8 +152,9 @@ bool WriteGameOptions(const std::string& path, const GameOptions& options)
     return file.Save(path.c_str());
 }
 
-void LoadGameConfig(IOptionsHost& host, velmo::IValues& values, const GameIni& ini, const std::string& path)
+std::string LoadGameConfig(IOptionsHost& host, velmo::IValues& values, const GameIni& ini, const std::string& path)
 {
+    std::string notice;
     log_debug("Config loading...");
     const GameOptions current = host.GetOptions();
     try {
@@ -158,7 +167,7 @@ void LoadGameConfig(IOptionsHost& host, velmo::IValues& values, const GameIni& i
         values.Create("exit_url", velmo::core::param(""));
     }
     try {
-        const GameOptions options = ReadGameOptions(path, current);
+        const GameOptions options = ReadGameOptions(path, current, &notice);
         apply(host, options);
         // Through windowed mode first, so a switch to full screen always
         // starts from the window.
@@ -169,6 +178,7 @@ void LoadGameConfig(IOptionsHost& host, velmo::IValues& values, const GameIni& i
         host.SetTargetFps(current.custom_cursor ? fps_with_custom_cursor : fps_with_system_cursor);
         host.SetWindowed(current.windowed);
     }
+    return notice;
 }
 
 void SaveGameConfig(IOptionsHost& host, const std::string& path)

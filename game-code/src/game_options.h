@@ -1,8 +1,8 @@
 // The player's options (music and sound volume, custom cursor, windowed or
 // full screen), kept in "config.xml" in the save folder: read before the
 // splash scene opens, written whole at the end of the run.  A file the game
-// cannot use never stops it: it is logged, set aside, and the options keep
-// the values the ini files gave them.
+// cannot use never stops it: it is logged, set aside, the player told where,
+// and the options keep the values the ini files gave them.
 #pragma once
 
 #include "ini_files.h"
@@ -61,16 +61,19 @@ std::string GetConfigPath();
 // The options of the file at `path`, each missing attribute taking its value
 // from `defaults`.  A missing file gives the defaults.  A file that does not
 // parse or has no "Config" root gives the defaults too, after a log line, and
-// is renamed aside (kernel/store.h) so the exit does not overwrite it unseen.
-GameOptions ReadGameOptions(const std::string& path, const GameOptions& defaults);
+// is renamed aside (kernel/store.h) so the exit does not overwrite it unseen;
+// `notice`, when given, then gets what the player is told of it (where the
+// copy is, or that the file is kept and not saved).
+GameOptions ReadGameOptions(const std::string& path, const GameOptions& defaults, std::string* notice = nullptr);
 // Writes the options as a new document, whole or not at all; false when the
 // file could not be written.
 bool WriteGameOptions(const std::string& path, const GameOptions& options);
 
 // The start of a run: publishes the ini's game values, then applies the
 // options of `path` through the host.  When applying them fails, every option
-// returns to what it was before.
-void LoadGameConfig(IOptionsHost& host, velmo::IValues& values, const GameIni& ini, const std::string& path);
+// returns to what it was before.  Returns what the player must be told of a
+// damaged file (empty when nothing).
+std::string LoadGameConfig(IOptionsHost& host, velmo::IValues& values, const GameIni& ini, const std::string& path);
 // The end of a run: writes the host's current options to `path`; a failure
 // is logged and goes no further.
 void SaveGameConfig(IOptionsHost& host, const std::string& path);

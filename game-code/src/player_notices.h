@@ -1,7 +1,9 @@
-// What the game tells the player about their files (a profile set aside, a
-// name that did not read): shown in the system's message box, and where the
+// What the game tells the player about their files (the profiles, the
+// options or the high scores set aside, a name mended, a profile's progress
+// that did not read): shown in the system's message box, and where the
 // system cannot show one (no display server's box, a desktop without the
-// helper), kept here until the menu shows it in a dialog of the game's own.
+// helper), kept here until the menu shows it in a dialog of the game's own
+// the next time it comes to rest.
 // The log has the causes either way.
 #pragma once
 

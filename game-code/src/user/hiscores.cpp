@@ -21,6 +21,7 @@
 #include <charconv>
 #include <cstring>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -365,14 +366,28 @@ void CHiscores::Load()
 // Moves the save-folder file out of the way so that the next save cannot
 // lose what it holds; a file that cannot be moved is kept and never written
 // over this run (kernel/store.h).
-void CHiscores::SetDamagedAside(const std::string& name, const char* damage) const
+void CHiscores::SetDamagedAside(const std::string& name, const char* damage, bool read_kept)
 {
     const std::string aside = velmo::SetFileAside(name);
-    if (aside.empty())
+    const std::string goes_on = read_kept ? "The game keeps the scores that could be read."
+                                          : "The game goes on with the high scores it comes with.";
+    if (aside.empty()) {
         log_error("CHiscores: %s %s; it could not be set aside and is kept, the high scores are not saved this run.",
                   name.c_str(), damage);
-    else
-        log_error("CHiscores: %s %s; set aside as \"%s\".", name.c_str(), damage, aside.c_str());
+        _notices.push_back("The file of high scores\n" + name +
+                           "\nis damaged, and could not be moved aside. It is left as it is: " + goes_on +
+                           " New scores are not saved this time.");
+        return;
+    }
+    log_error("CHiscores: %s %s; set aside as \"%s\".", name.c_str(), damage, aside.c_str());
+    _notices.push_back("The file of high scores was damaged and could not be read" +
+                       std::string(read_kept ? " whole" : "") + ". The file as it was is kept as\n" + aside + "\n" +
+                       goes_on);
+}
+
+std::vector<std::string> CHiscores::TakeNotices()
+{
+    return std::exchange(_notices, {});
 }
 
 // Reads the tables of one file; false when it holds nothing to read (empty)
@@ -400,7 +415,7 @@ bool CHiscores::LoadFrom(const std::string& name, bool from_save_folder)
     const velmo::CXmlNode root = file.SelectNode("//Hiscores");
     if (!parsed || !root.IsValid()) {
         if (from_save_folder)
-            SetDamagedAside(name, "cannot be read; the default high scores are used");
+            SetDamagedAside(name, "cannot be read; the default high scores are used", false);
         return false;
     }
 
@@ -431,7 +446,7 @@ bool CHiscores::LoadFrom(const std::string& name, bool from_save_folder)
     if (skipped != 0) {
         const std::string damage = "has " + std::to_string(skipped) + " elements the high scores cannot read";
         if (from_save_folder) {
-            SetDamagedAside(name, damage.c_str());
+            SetDamagedAside(name, damage.c_str(), true);
             // What did read takes the moved file's place at the next save.
             _changed = true;
         } else {

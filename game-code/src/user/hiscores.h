@@ -3,7 +3,8 @@
 // blitz difficulty, shared by every profile (rows name a player by uuid and
 // profile name).  Kept in "hiscores.xml" in the save folder; a missing or
 // empty file starts from the shipped "Settings/hiscores.xml".  A file the
-// game cannot read is set aside and the defaults take its place.
+// game cannot read is set aside and the defaults take its place; the player
+// is told where the copy is (TakeNotices).
 #pragma once
 
 #include "user/file_writer.h"
@@ -103,11 +104,17 @@ public:
     const TourneyTables& GetTourneyTables() const { return _tourney; }
     const BlitzTables& GetBlitzTables() const { return _blitz; }
     const std::string& GetFilePath() const { return _file_path; }
+    // What the player must be told since the last call, each thing once: the
+    // file was damaged and where its copy is, or that it could not be moved
+    // and new scores are not saved.  The game shows them.
+    std::vector<std::string> TakeNotices();
 
 private:
     bool IsCurPlayer(const boost::uuids::uuid& uuid, const std::string& name) const;
     bool LoadFrom(const std::string& name, bool from_save_folder);
-    void SetDamagedAside(const std::string& name, const char* damage) const;
+    // Sets the save folder's damaged file aside (logged, and kept for the
+    // player's notice); `read_kept`: what did read stays in the tables.
+    void SetDamagedAside(const std::string& name, const char* damage, bool read_kept);
     void LoadDefaults();
     void MapDefaultNames();
 
@@ -123,6 +130,7 @@ private:
     bool _tourney_automatic = false;
     std::string _file_path;
     FileWriter _writer;
+    std::vector<std::string> _notices;
 };
 
 // The save folder's "hiscores.xml".

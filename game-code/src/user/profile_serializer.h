@@ -26,12 +26,15 @@ class profile_serializer final : public CUserProfiles::ISerializable {
 public:
     explicit profile_serializer(Game& game) : _game(&game) {}
 
+    // The game's own step after a load (Game::Loaded) runs once the archive
+    // is read whole and closed, and only then.
     bool Load(std::istream& stream) override
     {
         return Guard("load", [&] {
-            IArchive archive(stream, LoadFlags);
-            archive >> boost::serialization::make_nvp("ProfileData", *_game);
-        });
+                   IArchive archive(stream, LoadFlags);
+                   archive >> boost::serialization::make_nvp("ProfileData", *_game);
+               }) &&
+               Guard("load", [&] { _game->Loaded(); });
     }
 
     bool Save(std::ostream& stream) override

@@ -531,16 +531,20 @@ void CSavedGame::serialize(Archive& archive, unsigned version)
     archive& make_nvp("ChipsData", chips);
     UserEventsRecord events{user_event_depot.get(), *_kept};
     archive& make_nvp("UserEvents", events);
-    // The city of a profile an earlier build saved brings what its
-    // constructions bring now.
-    if (Archive::is_loading::value && user_record.exists())
-        user_record->CatchUpCityBrings();
     TrophyRoomRecord room{_room, _kept->room};
     archive& make_nvp("TrophyRoom", room);
     if (Archive::is_loading::value && _load_step)
         _load_step();
     GameSceneRecord scene{_scene, *_kept};
     archive& make_nvp("GameScene", scene);
+}
+
+void CSavedGame::Loaded()
+{
+    // The city of a profile an earlier build saved brings what its
+    // constructions bring now.
+    if (user_record.exists())
+        user_record->CatchUpCityBrings();
 }
 
 CSavedGame& GetSavedGame()

@@ -106,6 +106,10 @@ public:
     // in the same process (the tests) keeps nothing of the one before.
     void ForgetKept();
 
+    // What the game makes of a state once its archive has loaded whole, out
+    // of it: the player's city brings what its constructions bring now.
+    void Loaded();
+
     // The archive form of the game's saved state (binary or XML, without
     // header).
     template <class Archive>

@@ -185,15 +185,15 @@ public:
     void StartNextEpoch();
 
     void SetHasPlan(const std::string& id);
-    // Builds the construction: the chip kind it brings plays from the next
-    // level, with the jar of its bonus on show, and the rules hear of it.
+    // Builds the construction: it brings what it brings (BringConstruction)
+    // and the rules hear of it.
     void BuyConstruction(const std::string& id);
     // What the bought constructions of the adventure bring by the current
-    // catalogue: each one's chip kind in play and the jar of the bonus it
-    // fills on show.  A city bought under this catalogue has all of it; a
-    // profile saved by an earlier build of the game, before a construction
-    // brought what it brings now, gets it when it loads and when its epoch
-    // starts over.
+    // catalogue (BringConstruction for each; a plan held brings nothing).  A
+    // city bought under this catalogue has all of it; a profile saved by an
+    // earlier build of the game, before a construction brought what it
+    // brings now, gets it once it is loaded (CSavedGame::Loaded) and when
+    // its epoch starts over.
     void CatchUpCityBrings();
     // The adventure's end: every bought construction of the epochs below its
     // decorated upgrade takes it at once (no level is left to raise it), in
@@ -312,6 +312,14 @@ private:
     void SelectSets();
     // The record's bonus variables available by its level.
     void MakeBlitzBonusesAvailable(BlitzData& record) const;
+    // What one construction brings by the catalogue, the one rule of a
+    // purchase and of the catch-up: the chip kind it brings plays from the
+    // next level, dealt first there when `just_built` (caught up, a kind
+    // already in play keeps its urgency and use), and the jar of the bonus
+    // that kind fills shows in the adventure's set, remembered as had from
+    // the next level (the tourney's bonus list, the blitz records and the
+    // extras read it).
+    void BringConstruction(const std::string& id, bool just_built);
     // The adventure's set shows the variable (whatever mode is current),
     // remembered as available from the level after those completed.
     void ShowInAdventure(int variable);

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -131,18 +132,47 @@ bool is_unreadable_for_permission(const std::string& path)
     return std::filesystem::is_regular_file(path, error) && ::access(path.c_str(), R_OK) != 0 && errno == EACCES;
 }
 
-// A name as the game lets a player type one: some text, valid UTF-8, no
-// control character and no "|" (the labels' line break).  Anything else in
-// the file is damage.
-bool IsIntactName(const std::string& name)
+// A character the name field takes: no control character (C0, DEL, C1),
+// no "|" (the labels' line break) and no line or paragraph separator.
+bool IsNameChar(std::uint32_t c)
 {
-    if (name.empty() || !velmo::core::validate_utf8(name.data(), name.size()))
-        return false;
-    return std::none_of(name.begin(), name.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7f || c == '|';
-    });
+    return c >= 0x20 && c != 0x7f && !(c >= 0x80 && c < 0xa0) && c != '|' && c != 0x2028 && c != 0x2029;
 }
+
+} // namespace
+
+bool CUserProfiles::IsTypedName(const std::string& name)
+{
+    return !name.empty() && RepairName(name) == name;
+}
+
+std::string CUserProfiles::RepairName(const std::string& stored)
+{
+    velmo::core::ustring name;
+    std::size_t chars = 0;
+    const char* p = stored.data();
+    const char* const end = p + stored.size();
+    while (p < end && chars < name_max_chars) {
+        const std::size_t step = velmo::core::utf8_step(p, end);
+        std::uint32_t c = '?';
+        if (velmo::core::validate_utf8(p, step)) {
+            c = velmo::core::decode_utf8(p, end);
+            if (!IsNameChar(c))
+                c = '?';
+        }
+        p += step;
+        // As the field types it: no space first, none after another.
+        if (c == ' ' && (name.empty() || name.back() == ' '))
+            continue;
+        name.append_char(c);
+        ++chars;
+    }
+    if (!name.empty() && name.back() == ' ')
+        name.pop_back();
+    return name.empty() ? std::string(repaired_name) : std::string(name);
+}
+
+namespace {
 
 bool file_holds(const std::string& path, const std::vector<char>& bytes)
 {
@@ -254,62 +284,103 @@ void CUserProfiles::ReadFile()
             _profiles.clear();
         SetDamagedAside(_profiles.size());
     }
-    const bool names_dropped = DropDamagedNames(whole);
-    ChooseCurProfile(cur_name, names_dropped);
-    // The file set aside holds the dropped profiles; the others are written
-    // at once, so that a run that ends early does not lose them too.
-    if (names_dropped && whole && !_keep_file)
+    cur_name = RepairDamagedNames(whole, cur_name);
+    ChooseCurProfile(cur_name);
+    // The file set aside holds the names as they were; the mended ones are
+    // written at once, so that a run that ends early does not lose them.
+    if (_names_repaired && !_keep_file)
         Save();
 }
 
-bool CUserProfiles::DropDamagedNames(bool file_whole)
+std::string CUserProfiles::RepairDamagedNames(bool file_whole, const std::string& cur_name)
 {
-    std::vector<std::string> seen;
-    std::size_t dropped = 0;
-    for (auto it = _profiles.begin(); it != _profiles.end();) {
-        // Two profiles of one name cannot be made in the game either.
-        const bool intact = IsIntactName(it->name) && std::find(seen.begin(), seen.end(), it->name) == seen.end();
-        if (intact) {
-            seen.push_back(it->name);
-            ++it;
-            continue;
+    // The names that stand as they are: whole, as the field types them, the
+    // first of their spelling.
+    std::vector<const Profile*> intact;
+    std::vector<std::string> taken;
+    for (const Profile& profile : _profiles)
+        if (IsTypedName(profile.name) && std::find(taken.begin(), taken.end(), profile.name) == taken.end()) {
+            intact.push_back(&profile);
+            taken.push_back(profile.name);
         }
-        log_error("CUserProfiles: the name of profile %u in %s is damaged; the profile is dropped.",
-                  static_cast<unsigned>(seen.size() + dropped + 1), _file_path.c_str());
-        it = _profiles.erase(it);
-        ++dropped;
+    std::string cur = cur_name;
+    std::vector<std::string> repaired;
+    std::size_t number = 0;
+    for (Profile& profile : _profiles) {
+        ++number;
+        if (std::find(intact.begin(), intact.end(), &profile) != intact.end())
+            continue;
+        const std::string name = UniqueName(RepairName(profile.name), taken);
+        log_error("CUserProfiles: the name of profile %u in %s is damaged; the profile is kept as \"%s\".",
+                  static_cast<unsigned>(number), _file_path.c_str(), name.c_str());
+        // The last player's stored name follows their profile.
+        if (cur == cur_name && profile.name == cur_name &&
+            std::find(taken.begin(), taken.end(), cur_name) == taken.end())
+            cur = name;
+        profile.name = name;
+        taken.push_back(name);
+        repaired.push_back(name);
     }
     // A file already set aside as damaged has been told about.
-    if (dropped == 0 || !file_whole)
-        return dropped != 0;
+    if (repaired.empty() || !file_whole)
+        return cur;
+    _names_repaired = true;
+    std::string which;
+    for (std::size_t i = 0; i < repaired.size(); ++i) {
+        if (i != 0)
+            which += i + 1 == repaired.size() ? " and " : ", ";
+        which += "\"" + repaired[i] + "\"";
+    }
+    const std::string told = repaired.size() == 1
+                                 ? "A player's name in the file of player profiles could not be read as it was, so "
+                                   "that profile is kept, with its progress, as " +
+                                       which + "."
+                                 : std::to_string(repaired.size()) +
+                                       " players' names in the file of player profiles could not be read as they "
+                                       "were, so those profiles are kept, with their progress, as " +
+                                       which + ".";
     const std::string aside = velmo::SetFileAside(_file_path);
-    const std::string which = dropped == 1 ? "A player's name" : std::to_string(dropped) + " players' names";
     if (aside.empty()) {
         StopSaving("CUserProfiles: %s holds damaged names and could not be set aside; it is kept, and progress "
                    "cannot be saved this run.",
-                   which + " in the file of player profiles\n" + _file_path +
-                       "\ncould not be read, and the file could not be moved aside. It is left as it is; you can "
-                       "play, but nothing will be kept this time.");
-        return true;
+                   told + " The file\n" + _file_path +
+                       "\ncould not be moved aside. It is left as it is; you can play, but nothing will be kept "
+                       "this time.");
+        return cur;
     }
-    log_error("CUserProfiles: %s set aside as %s; the game goes on with the %u profiles whose names read.",
+    log_error("CUserProfiles: %s set aside as %s; the game goes on with the %u profiles, names mended.",
               _file_path.c_str(), aside.c_str(), static_cast<unsigned>(_profiles.size()));
-    _notices.push_back(which + " in the file of player profiles could not be read, so " +
-                       (dropped == 1 ? "that profile is" : "those profiles are") +
-                       " left out. The file as it was is kept as\n" + aside + "\n" + GoesOnWith(_profiles.size()));
-    return true;
+    _notices.push_back(told + " The file as it was is kept as\n" + aside);
+    return cur;
 }
 
-void CUserProfiles::ChooseCurProfile(const std::string& cur_name, bool names_dropped)
+std::string CUserProfiles::UniqueName(const std::string& name, const std::vector<std::string>& taken)
+{
+    if (std::find(taken.begin(), taken.end(), name) == taken.end())
+        return name;
+    for (int n = 2;; ++n) {
+        const std::string suffix = " " + std::to_string(n);
+        // The number stands within the field's length.
+        velmo::core::ustring base(name);
+        while (base.length() + suffix.size() > name_max_chars)
+            base.pop_back();
+        while (!base.empty() && base.back() == ' ')
+            base.pop_back();
+        const std::string candidate = std::string(base) + suffix;
+        if (std::find(taken.begin(), taken.end(), candidate) == taken.end())
+            return candidate;
+    }
+}
+
+void CUserProfiles::ChooseCurProfile(const std::string& cur_name)
 {
     _cur_profile = cur_name.empty() ? _profiles.begin() : Find(cur_name);
     if (_cur_profile != _profiles.end() || cur_name.empty() || _profiles.empty())
         return;
-    // The stored name of the last player names nobody: damaged, or the name
-    // of a profile left out.  The only player is the one, unless the last
-    // player may be the one left out; otherwise the player chooses (the menu
-    // asks while nobody is current).
-    if (_profiles.size() == 1 && !names_dropped) {
+    // The stored name of the last player names nobody: it is damaged, or
+    // the name in the list was and is mended.  The only player is the one;
+    // otherwise the player chooses (the menu asks while nobody is current).
+    if (_profiles.size() == 1) {
         _cur_profile = _profiles.begin();
         log_error("CUserProfiles: the current profile's name in %s names no profile; the only profile, \"%s\", "
                   "is taken.",

@@ -6,10 +6,11 @@
 // part, whenever it saves.  A file that does not read, or reads with bytes
 // left over, is set aside (kernel/store.h) and the game starts with no
 // profiles; it is never overwritten unseen.  A profile whose name is damaged
-// (no text a player could type, or a name taken twice) is left out, the file
-// as it was set aside.  A stored current name that names no profile takes
-// the only profile there is; otherwise nobody is current and the menu asks
-// the player to choose.  A file that can neither be
+// (not a name the name field could make: no UTF-8, a control character, a
+// "|", too long, or a name taken twice) keeps its progress under a mended
+// name, the file as it was set aside.  A stored current name that names no
+// profile takes the only profile there is; otherwise nobody is current and
+// the menu asks the player to choose.  A file that can neither be
 // opened nor made, that may not be read, or that cannot be set aside, stops
 // nothing: it is left as it is and the game goes on without saving.  A
 // profile whose progress does not read is copied to a file of its own
@@ -31,6 +32,23 @@
 class CUserProfiles {
 public:
     enum : unsigned { archive_binary = 0, archive_xml = 1 };
+
+    // The most characters of a name: the name field's max_length in the
+    // menu's layout.
+    static constexpr std::size_t name_max_chars = 16;
+    // The name a profile whose stored name holds nothing usable is given.
+    static constexpr const char* repaired_name = "Player";
+
+    // Whether `name` is one the name field could make: some text of UTF-8,
+    // at most name_max_chars characters, no control character (C0, DEL, C1),
+    // no "|" (the labels' line break), no line separator, no space first or
+    // last, no two spaces together.
+    static bool IsTypedName(const std::string& name);
+    // `stored` held to those rules: each sequence that is no UTF-8 and each
+    // character the field does not take becomes "?", the spaces the field
+    // drops go, the rest is cut at name_max_chars; nothing left gives
+    // repaired_name.  A name the field could make comes back as it is.
+    static std::string RepairName(const std::string& stored);
 
     struct Profile {
         std::string name;
@@ -98,15 +116,18 @@ private:
     // Sets the unreadable file aside (logged); one that cannot be moved is
     // kept and saving stops.
     void SetDamagedAside(std::size_t profiles_read);
-    // Drops the profiles whose names are damaged (not text a player could
-    // type, or a name taken twice); when the file was otherwise whole it is
-    // set aside and the player told.  True when one was dropped.
-    bool DropDamagedNames(bool file_whole);
+    // Mends the names of the profiles whose names are damaged (not one the
+    // name field could make, or a name taken before): RepairName, made
+    // unique; when the file was otherwise whole it is set aside and the
+    // player told which names the profiles now have.  Returns the stored
+    // current name, following its profile's mended name.
+    std::string RepairDamagedNames(bool file_whole, const std::string& cur_name);
+    // `name`, or with " 2", " 3" ... (within name_max_chars) when taken.
+    static std::string UniqueName(const std::string& name, const std::vector<std::string>& taken);
     // The current profile after reading: the one of the stored name, the
     // first for an empty name; a name that names nobody takes the only
-    // profile there is (unless a profile was dropped: it may have been the
-    // last player's), or leaves the choice to the player (told either way).
-    void ChooseCurProfile(const std::string& cur_name, bool names_dropped);
+    // profile there is, or leaves the choice to the player (told either way).
+    void ChooseCurProfile(const std::string& cur_name);
     // The notices' last sentence: what the game goes on with.
     static std::string GoesOnWith(std::size_t profiles);
     // Logs `format` (with the path), tells the player `notice` and never
@@ -146,6 +167,8 @@ private:
     // The current profile did not load and its stored bytes could not be
     // copied: its progress is not written over them.
     bool _cur_uncopied = false;
+    // Names were mended as the file was read: it is written back at once.
+    bool _names_repaired = false;
     std::vector<std::string> _notices;
 };
 

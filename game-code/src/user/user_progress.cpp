@@ -462,37 +462,35 @@ void CUser::BuyConstruction(const std::string& id)
     const ConstructionMediaDesc& desc =
         progress_links.epochs != nullptr ? progress_links.epochs->FindConstruction(id) : none;
     AddMediaHistory(_adv_level + 1, desc.background, desc.music);
-    if (chips_depot.exists()) {
-        chips_depot->MakeChipAvailable(desc.ball_type);
-        if (chips_depot->FindChip(desc.ball_type) != nullptr && _game_mode != GAME_MODE_NONE) {
-            const std::int64_t credit = chips_depot->GetResCredit(desc.ball_type).type;
-            if (IsGameVariable(credit))
-                SetValueAvailable(static_cast<int>(credit));
-        }
-    }
+    BringConstruction(id, true);
     UserEventArgs args;
     args.id = id;
     FireUserEvents(UE_KIND_CONSTRUCTION_BUILT, args);
 }
 
-void CUser::CatchUpCityBrings()
+void CUser::BringConstruction(const std::string& id, bool just_built)
 {
     if (!chips_depot.exists() || progress_links.epochs == nullptr)
         return;
-    for (const auto& [id, state] : _city.constructions) {
-        if (!state.bought)
-            continue;
-        const std::int64_t type = progress_links.epochs->FindConstruction(id).ball_type;
-        const ChipDescEx* chip = chips_depot->FindChip(type);
-        if (chip == nullptr)
-            continue;
-        // Only a kind not yet in play: one in play keeps its urgency and use.
-        if (!chip->adv_is_avail)
-            chips_depot->MakeChipAvailable(type);
-        const std::int64_t credit = chips_depot->GetResCredit(type).type;
-        if (IsGameVariable(credit) && !_adv_resource_avails[static_cast<std::size_t>(credit)])
-            ShowInAdventure(static_cast<int>(credit));
-    }
+    const std::int64_t type = progress_links.epochs->FindConstruction(id).ball_type;
+    const ChipDescEx* chip = chips_depot->FindChip(type);
+    if (chip == nullptr)
+        return;
+    // A building just built deals its kind first in the next level; caught
+    // up, only a kind not yet in play comes: one in play keeps its urgency
+    // and use.
+    if (just_built || !chip->adv_is_avail)
+        chips_depot->MakeChipAvailable(type);
+    const std::int64_t credit = chips_depot->GetResCredit(type).type;
+    if (IsGameVariable(credit) && !_adv_resource_avails[static_cast<std::size_t>(credit)])
+        ShowInAdventure(static_cast<int>(credit));
+}
+
+void CUser::CatchUpCityBrings()
+{
+    for (const auto& [id, state] : _city.constructions)
+        if (state.bought)
+            BringConstruction(id, false);
 }
 
 void CUser::DecorateCity()

@@ -1,7 +1,8 @@
 // Fuzzes the profiles file in both archive forms (binary and XML): the list
 // with its current name, then every profile's saved game loaded into the
 // player record, the chips and the user events, saved again and reloaded.
-// Nothing may crash or stop the program.  A binary file that reads without
+// Nothing may crash or stop the program, and every name read is one the
+// name field could make, none twice.  A binary file that reads without
 // damage must have been read whole: the same bytes one shorter, or one
 // longer, are damage.
 #include "user_files.h"
@@ -13,6 +14,7 @@
 #include "user/user_profiles.h"
 #include "user_event_depot.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -71,6 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             InstallSavedGame(profiles);
             std::vector<std::string> names;
             profiles.GetUsers(names);
+            // Whatever the file held, every name is one the name field
+            // could make, and no two are alike.
+            for (std::size_t i = 0; i < names.size(); ++i)
+                if (!CUserProfiles::IsTypedName(names[i]) ||
+                    std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(i), names[i]) !=
+                        names.begin() + static_cast<std::ptrdiff_t>(i))
+                    std::abort();
             profiles.LoadCurProfile();
             for (const std::string& name : names) {
                 profiles.SetCurUser(name);

@@ -355,6 +355,15 @@ void CMenuScene::OnEvent(int event, const velmo::core::param& first, const velmo
 
 void CMenuScene::Dispatch()
 {
+    // A notice kept while the menu was open or away is shown where the menu
+    // comes to rest; the state stays as it was behind it.
+    const bool resting = flow_.state == STATE_MAIN || flow_.state == STATE_TOURNEY || flow_.state == STATE_BLITZ ||
+                         flow_.state == STATE_EXTRAS;
+    if (resting && HasNoticesForTheGame()) {
+        notice_return_ = flow_.state;
+        Start(&CMenuScene::ShowNoticeFlow);
+        return;
+    }
     switch (flow_.state) {
     case STATE_MAIN:
         DispatchMain();
@@ -610,6 +619,7 @@ void CMenuScene::ContinueEntry()
 {
     if (HasNoticesForTheGame()) {
         flow_.EndFlow();
+        notice_return_ = STATE_NOT_LOADED;
         Start(&CMenuScene::ShowNoticeFlow);
         return;
     }
@@ -666,8 +676,12 @@ void CMenuScene::CloseNoticeFlow()
         flow_.stage = 1;
         return;
     }
-    if (Idle(*dim_) && !Closing(notice_.get()))
+    if (!Idle(*dim_) || Closing(notice_.get()))
+        return;
+    if (notice_return_ == STATE_NOT_LOADED)
         ContinueEntry();
+    else
+        EndTo(notice_return_);
 }
 
 void CMenuScene::ReturnFromCityFlow()

@@ -172,8 +172,12 @@ private:
     void CancelAddUserFlow();
     void UserExistsFlow();
     void CloseUserExistsFlow();
-    // A notice the system could not show, in the game's own dialog, before
-    // the menu asks anything; the entry goes on once each was read.
+    // A notice the system could not show, in the game's own dialog: at the
+    // entry before the menu asks anything (the entry goes on once each was
+    // read), and whenever the menu comes to rest in its main menu or a mode
+    // menu while one waits (kept after the menu opened: a profile picked
+    // from the list, a return from the city, a game or a mode menu), which
+    // it shows again after the last.
     void ShowNoticeFlow();
     void CloseNoticeFlow();
     // The entry's last step: notices, then a player (a name for the first,
@@ -314,5 +318,8 @@ private:
     std::shared_ptr<CScreenFader> dim_;
     std::shared_ptr<CScreenFader> trans_;
     std::vector<int> hint_queue_;
+    // Where the notices return to: the entry (STATE_NOT_LOADED) or the state
+    // they were shown over.
+    int notice_return_ = STATE_NOT_LOADED;
     LeaveCheck can_leave_;
 };

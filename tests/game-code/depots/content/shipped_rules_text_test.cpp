@@ -15,8 +15,9 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
-#include <regex>
+#include <functional>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -526,6 +527,74 @@ TEST_F(ShippedRulesText, EveryBonusCoinALevelDealsHasItsJarOnAProfileAnEarlierBu
         EXPECT_EQ(filled, (std::set<std::int64_t>{GV_BONUS_BOMB, GV_BONUS_FIREBALL}));
     }
     EXPECT_FALSE(user.IsBonusOnShow(GV_BONUS_HAMMER)) << "the net sheds are not bought";
+    DestroyEpochsDepot();
+}
+
+// What a city brings when it is caught up (a profile an earlier build
+// saved, loaded; an epoch restarted from a snapshot an earlier build took):
+// a watchtower bought brings the fire ball's coins and its jar, and the jar
+// counts as had from the next level, which the tourney's bonus list, the
+// blitz records and the extras read; the tavern's plan, held but not built,
+// brings nothing.
+TEST_F(ShippedRulesText, ACaughtUpCityBringsWhatItsBuiltConstructionsBringAndNoMore)
+{
+    CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
+    ASSERT_TRUE(epochs_depot.exists()) << log_.Dump();
+    CUser& user = *user_record;
+    ASSERT_EQ(epochs_depot->FindConstruction("watchtower").ball_type, 22);
+    ASSERT_EQ(epochs_depot->FindConstruction("tavern").ball_type, 21);
+    // The city an earlier build left: built and planned, nothing brought.
+    const auto earlier_city = [&user] {
+        user.SetGameMode(GAME_MODE_ADVENTURE, 0);
+        user._adv_is_started = false;
+        user.StartAdventure();
+        user._city.constructions["watchtower"] = {true, true, 0};
+        user._city.constructions["tavern"] = {true, false, 0};
+        user._i_epoch = 1;
+        user._adv_level = 13;
+        user._adv_n_completed_levels = 12;
+        for (int v = GV_BONUS_BOMB; v <= GV_BONUS_FIREBALL; ++v)
+            user._was_resource_avail_levels[static_cast<std::size_t>(v)] = CUser::no_level;
+    };
+    struct Case {
+        const char* way;
+        std::function<void()> catch_up;
+    };
+    StoredProfile profile;
+    const Case cases[] = {
+        {"the profile loaded",
+         [&] {
+             earlier_city();
+             ASSERT_TRUE(profile.Save());
+             // A new run of the game loads the profile.
+             user._adv_is_started = false;
+             user.StartAdventure();
+             ASSERT_FALSE(chips_depot->FindChip(22)->adv_is_avail);
+             ASSERT_FALSE(user.IsBonusOnShow(GV_BONUS_FIREBALL));
+             ASSERT_TRUE(profile.Load());
+         }},
+        {"the epoch restarted",
+         [&] {
+             earlier_city();
+             ASSERT_FALSE(user.IsBonusOnShow(GV_BONUS_FIREBALL));
+             user.SaveEpochStart();
+             user._city.constructions.clear();
+             user.RestoreEpochStart();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        ASSERT_NO_FATAL_FAILURE(c.catch_up());
+        ASSERT_TRUE(user.IsConstructionBought("watchtower"));
+        ASSERT_TRUE(user.HasConstructionPlan("tavern"));
+        EXPECT_TRUE(chips_depot->FindChip(22)->adv_is_avail) << "the fire ball's coins fall";
+        EXPECT_TRUE(user.IsBonusOnShow(GV_BONUS_FIREBALL)) << "with its jar";
+        EXPECT_TRUE(user.WasValueAvailable(GV_BONUS_FIREBALL, 13)) << "had from the next level";
+        EXPECT_FALSE(user.WasValueAvailable(GV_BONUS_FIREBALL, 12));
+        EXPECT_FALSE(chips_depot->FindChip(21)->adv_is_avail) << "a plan held brings no coin";
+        EXPECT_FALSE(user.IsBonusOnShow(GV_BONUS_BOMB)) << "and no jar";
+        EXPECT_FALSE(user.WasValueAvailable(GV_BONUS_BOMB, -1)) << "and was never had";
+    }
     DestroyEpochsDepot();
 }
 

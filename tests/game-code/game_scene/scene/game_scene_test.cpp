@@ -14,6 +14,7 @@
 #include "scenes/common/common_dialogs.h"
 #include "scenes/common/game_top_panel.h"
 #include "scenes/common/help_dialog.h"
+#include "scenes/common/hint_dialogs.h"
 #include "scenes/common/pause_dialog.h"
 #include "scenes/game/game_scene/adventure_dialogs.h"
 #include "scenes/game/game_scene/bonus_game_panel.h"
@@ -800,6 +801,92 @@ TEST_F(GameSceneTest, TheLevelsChipKindsAreTheOnesTheBoardDealsAndTheirRulesHold
     EXPECT_TRUE(user_event_depot->FindEvent("dealt")->acquired) << "the rule on kind 2 held at the start";
     EXPECT_GT(user_event_depot->GetHintSlotCount(), 0u) << "its tutorial went to the hint queue";
     user_event_depot.Destroy();
+}
+
+// A tutorial's arrow in play, as the level's rule shows it at the start:
+// its tip on the cell meant, and of the sides where the panel stays inside
+// the screen, the panel takes the one that hides least of the board.
+TEST_F(GameSceneTest, ATutorialArrowInPlayStandsWhereItHidesLeastOfTheBoard)
+{
+    velmo::test::write_bytes(
+        "Settings/Scenes/Common/common_dialogs.xml",
+        velmo::test::to_bytes(common_layout.substr(0, common_layout.rfind("</Dialogs>")) + R"(
+    <ArrowHintDialog id="arrow" left="0" top="0" width="1024" height="768">
+        <Control type="AREA" id="ID_PANEL" left="312" top="280" width="400" height="176"/>
+        <Control type="AREA" id="ID_ANCHOR_BL" left="352" top="512" width="40" height="56"/>
+        <Control type="AREA" id="ID_ANCHOR_BR" left="672" top="512" width="40" height="56"/>
+        <Control type="AREA" id="ID_ANCHOR_TL" left="352" top="224" width="40" height="56"/>
+        <Control type="AREA" id="ID_ANCHOR_TR" left="672" top="224" width="40" height="56"/>
+        <Control type="PAGECONTROL" id="ID_HINTS" left="312" top="280"><Page id="a"/><Page id="b"/></Control>
+        <Control type="AREA" id="ID_CONTINUE" left="540" top="400" width="140" height="40"/>
+    </ArrowHintDialog></Dialogs>)"));
+    velmo::test::write_bytes("Settings/user_events.xml",
+                             velmo::test::to_bytes("<UserEvents><UserEvent id='dealt' mode='any' available_by_default='1'>"
+                                                   "<If type='IF_GAME_BALL_APPEAR' id='2'/>"
+                                                   "<Then type='THEN_SHOW_TUTORIAL' id='HINT_ARROW' page='1' scene='Game'/>"
+                                                   "</UserEvent></UserEvents>"));
+    struct DepotGuard {
+        DepotGuard() { user_event_depot.Create(); }
+        ~DepotGuard() { user_event_depot.Destroy(); }
+    } depot;
+    OpenScene();
+    scene_->PreRun();
+    ASSERT_GT(user_event_depot->GetHintSlotCount(), 0u) << "the rule on kind 2 held at the start";
+    // The depot's notice of the hint in slot 0, as the observers pass it on.
+    scene_->OnEvent(100, velmo::core::param(0), velmo::core::param("Game"));
+    std::shared_ptr<velmo::CGuiDialogEx> hint;
+    for (int i = 0; i < 600 && !hint; ++i) {
+        Frame();
+        if (scene_->GetState() == GAME_STATE_HINT && scene_->GetHintDialog() &&
+            scene_->GetHintDialog()->GetOpenState() == AWidget::OPENED)
+            hint = scene_->GetHintDialog();
+    }
+    ASSERT_TRUE(hint) << "the level's tutorial shows";
+    ASSERT_EQ(hint.get(), static_cast<velmo::CGuiDialogEx*>(dialogs_->GetArrowHint().get())) << "as an arrow";
+
+    using Rect = velmo::core::rect2f;
+    const auto overlap = [](const Rect& a, const Rect& b) {
+        const float w = std::min(a.right, b.right) - std::max(a.left, b.left);
+        const float h = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+        return w > 0.0f && h > 0.0f ? w * h : 0.0f;
+    };
+    const Rect board = Field().GetRect();
+    // The cell of kind 2 the rule meant, as the board gives it (its centre
+    // line), and the points the arrows aim at on it.
+    const Rect target = ArrowTargetInside(Field().GetChipCellRect(2), {0.0f, 0.0f},
+                                          CGameField::GetSettings().cell_height / 4.0f);
+    const auto panel = hint->GetWidget("ID_PANEL");
+    const Rect shown(panel->GetLeft(), panel->GetTop(), panel->GetLeft() + panel->GetWidth(),
+                     panel->GetTop() + panel->GetHeight());
+    // Where the panel stands with each arrow's tip on its point; of those
+    // inside the screen, the cover of the board.
+    float least = -1.0f;
+    float first_fitting = -1.0f;
+    int open = 0;
+    for (const char* id : {"ID_ANCHOR_BL", "ID_ANCHOR_BR", "ID_ANCHOR_TL", "ID_ANCHOR_TR"}) {
+        const auto arrow = hint->GetWidget(id);
+        const bool lower = id[10] == 'B';
+        const float aim_x = lower ? target.left : target.right;
+        const float aim_y = lower ? target.top : target.bottom;
+        if (arrow->GetOpenState() != AWidget::CLOSED) {
+            ++open;
+            EXPECT_FLOAT_EQ(arrow->GetLeft(), aim_x) << "the tip on the cell meant";
+            EXPECT_FLOAT_EQ(arrow->GetTop(), aim_y) << "the tip on the cell meant";
+        }
+        const float dx = aim_x - arrow->GetLeft();
+        const float dy = aim_y - arrow->GetTop();
+        const Rect moved(shown.left + dx, shown.top + dy, shown.right + dx, shown.bottom + dy);
+        if (moved.left < 0.0f || moved.right >= 1024.0f || moved.top < 0.0f || moved.bottom >= 768.0f)
+            continue;
+        const float cover = overlap(moved, board);
+        if (first_fitting < 0.0f)
+            first_fitting = cover;
+        least = least < 0.0f ? cover : std::min(least, cover);
+    }
+    EXPECT_EQ(open, 1) << "one arrow";
+    ASSERT_GE(least, 0.0f) << "a side fits";
+    EXPECT_FLOAT_EQ(overlap(shown, board), least) << "the panel hides least of the board";
+    EXPECT_GT(first_fitting, least) << "the case tells: the first side that fits hides more";
 }
 
 TEST_F(GameSceneTest, LevelsInPlayAreKeptOnlyWhileTheyArePlayed)

@@ -1,6 +1,6 @@
 // How a bomb ball goes off on the board, each way the help and the hints
 // name (bomb_triggers.h): selected and clicked again, swapped with a
-// neighbour (the swap stands without a line), or reached by another bomb's
+// neighbour in either order (the swap stands without a line), or reached by another bomb's
 // blast; and what the blast hits, the eight cells around it.  A line never
 // takes a bomb: a swap that would line gems up through one moves back.
 #include "play_fixture.h"
@@ -113,6 +113,29 @@ TEST_F(BombPlayTest, EveryWayTheHelpNamesSetsTheBombOff)
         }
         ASSERT_TRUE(RunUntilIdle());
         EXPECT_FALSE(HasBomb()) << "the bomb is gone";
+    }
+}
+
+// A swap with a bomb stands whichever of the two the player selects first:
+// the bomb, then its neighbour, or the neighbour, then the bomb.  Either way
+// the bomb goes off in the neighbour's cell and no line is made.
+TEST_F(BombPlayTest, ASwapWithABombStandsWhicheverIsSelectedFirst)
+{
+    struct Case {
+        const char* order;
+        int first_y, second_y; // in column 2: the bomb at row 2, a blue below it
+    };
+    const Case cases[] = {{"the bomb first", 2, 3}, {"the gem first", 3, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order);
+        field = std::make_shared<CGameField>(&owner);
+        StartWithPlates({"GBRYG", "YRGBY", "BG@GB", "YRBRY", "GBRGB"});
+        ClickSwap(Index(2, c.first_y), Index(2, c.second_y));
+        RunUntilTheSwapIsDone();
+        EXPECT_EQ(HitCells(), Blasts({{2, 3}})) << "the bomb went off where it was moved";
+        EXPECT_EQ(field->GetStatistics().n_matches, 0) << "no line was made";
+        ASSERT_TRUE(RunUntilIdle());
+        EXPECT_FALSE(HasBomb());
     }
 }
 

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace velmo::test {
 namespace {
@@ -333,29 +334,38 @@ TEST_F(Panels, TheLockHintsNameTheLevelsTheUnlockAsks)
     user_event_depot.Destroy();
 }
 
-// The shipped rules: each mode is opened by levels won in the adventure,
-// and its lock's hint shows that number.
-TEST_F(Panels, TheShippedLockHintsNameTheShippedUnlock)
+// The shipped rules and texts: the tourney opens after 10 levels of the
+// adventure and the blitz after 25, as the player reads it on each lock's
+// hint before winning any.
+TEST_F(Panels, TheShippedLockHintsSayTenLevelsForTheTourneyAndTwentyFiveForTheBlitz)
 {
-    const std::string events = std::string(VELMO_CONTENT_DIR) + "/Settings/user_events.xml";
-    user_event_depot.Create(events);
-    locale_.AddString("locked", "%d to win, %d won");
+    user_event_depot.Create(std::string(VELMO_CONTENT_DIR) + "/Settings/user_events.xml");
+    std::ifstream in(std::string(VELMO_CONTENT_DIR) + "/Locale/en/menu_dialogs.xml");
+    const std::string strings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct Case {
+        const char* lock;
+        const char* alias;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"ID_TOURNEY_LOCK_IMG", "menu_tourney_locked",
+         "The tourney opens after|10 levels of the adventure.|Levels won so far: 0"},
+        {"ID_BLITZ_LOCK_IMG", "menu_blitz_locked",
+         "The blitz opens after|25 levels of the adventure.|Levels won so far: 0"},
+    };
     auto bottom = Make<CBottomMenuPanel>(bottom_layout);
-    for (const char* mode : {"tourney", "blitz"}) {
-        SCOPED_TRACE(mode);
-        const UserEventData* opener = nullptr;
-        for (const UserEventData& rule : user_event_depot->GetEvents())
-            for (const UserEventAction& action : rule.actions)
-                if (action.type == THEN_GAME_MODE_AVAILABLE && action.id_text == mode)
-                    opener = &rule;
-        ASSERT_NE(opener, nullptr) << "no rule opens the mode";
-        EXPECT_EQ(opener->condition.type, IF_PLAYER_COMPLETE_LEVELS);
-        EXPECT_GT(opener->condition.amount, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lock);
+        const std::string open = std::string("alias=\"") + c.alias + "\">";
+        const std::size_t from = strings.find(open);
+        ASSERT_NE(from, std::string::npos) << "the shipped text";
+        const std::size_t text = from + open.size();
+        locale_.AddString(c.alias, strings.substr(text, strings.find("</String>", text) - text));
         auto hint = std::make_shared<CGuiDialogEx>(
-            Node("<Hint><Control type='LABEL' id='ID_HINT' string='locked'/></Hint>"), nullptr, AWidget::CLOSED);
-        bottom->OnShowGuiHint(std::string(mode) == "tourney" ? "ID_TOURNEY_LOCK_IMG" : "ID_BLITZ_LOCK_IMG", hint);
-        EXPECT_EQ(hint->GetWidget<CGuiLabel>("ID_HINT")->GetLabel().GetText(),
-                  std::to_string(opener->condition.amount) + " to win, 0 won");
+            Node(std::string("<Hint><Control type='LABEL' id='ID_HINT' string='") + c.alias + "'/></Hint>"), nullptr,
+            AWidget::CLOSED);
+        bottom->OnShowGuiHint(c.lock, hint);
+        EXPECT_EQ(hint->GetWidget<CGuiLabel>("ID_HINT")->GetLabel().GetText(), c.read);
     }
     user_event_depot.Destroy();
 }

@@ -7,7 +7,8 @@
 // current player), the restart dialogs, the extras, tourney and blitz menus
 // with their questions and the return into them after a game, the scene's
 // result of every way out, a way that leads to a scene the game does not
-// have, the hint queue and the splash music.
+// have, the hint queue, the splash music, and the notices the system could
+// not show: at the entry, and kept later, at the menu's next rest.
 #include "../menu_watcher.h"
 #include "alert_capture.h"
 
@@ -389,6 +390,96 @@ void Answer(MenuWatcher& w, const std::string& name, std::function<std::shared_p
 {
     w.Then(name + " open", [dialog] { return IsOpen(dialog()); });
     w.Do(name, [dialog, result] { dialog()->SetResult(result); });
+}
+
+// A notice the system cannot show that is kept after the menu opened (a
+// player picked from the list whose progress did not read, a notice that
+// comes while the menu is on its way out) is shown at the menu's next rest,
+// whatever the way back: as the list closes, on the return from the city,
+// and from a tourney level into the tourney menu, which stays behind it.
+TEST(MenuFlows, ANoticeKeptWhileTheMenuShowsReachesThePlayerOnTheWayBack)
+{
+    struct Case {
+        const char* way;
+        std::function<void(MenuWatcher&)> leave; // the notice is kept on the way out
+        int entry;
+        int state; // where the menu rests behind the notice and after it
+    };
+    const std::vector<Case> cases = {
+        {"the city",
+         [](MenuWatcher& w) {
+             w.Do("press on the city", [&w] { w.Menu().OnEvent(CCommonCity::event_construction_press, 0, 0); });
+         },
+         CMenuScene::ENTRY_FROM_CITY, State::STATE_MAIN},
+        {"a tourney level",
+         [](MenuWatcher& w) {
+             w.Do("one level open", [] { user_record->_trn_max_avail_level = 1; });
+             OpenModeMenu(w, CBottomMenuPanel::RESULT_TOURNEY, State::STATE_TOURNEY);
+             ChooseTourneyLevel(w, "TOURNEY_LEVEL_0_00");
+         },
+         CMenuScene::ENTRY_FROM_GAME, State::STATE_TOURNEY},
+    };
+    const std::string notice = "The progress of player \"Kim\" could not be read: the game starts it anew.";
+    velmo::test::AlertCapture refused(-1);
+    ASSERT_NO_FATAL_FAILURE(RunHeldMenuSteps([&](MenuWatcher& w) {
+        // Told while the players list shows (the progress of the player
+        // picked did not read): the notice follows as the list closes.
+        StartAs(w, "Ann", EnableModes);
+        w.Do("players", [&w] {
+            user_profiles->AddUser("Kim", false);
+            w.Menu().GetTopPanel()->SetResult(CTopMenuPanel::RESULT_CHANGE_USER);
+        });
+        w.WaitForState(State::STATE_USER_SELECT);
+        w.Do("Kim, not read", [&] {
+            refused.Clear();
+            TellPlayer(notice, "Marvanta");
+            CUserSelectDialog& list = *w.Menu().GetUserSelectDialog();
+            list.SelectUser("Kim");
+            list.SetResult(CUserSelectDialog::RESULT_OK);
+        });
+        w.WaitForState(State::STATE_NOTICE);
+        w.Do("the notice after the list", [&w, &notice] {
+            EXPECT_EQ(user_profiles->GetCurUser(), "Kim");
+            EXPECT_EQ(w.Menu().GetUserSelectDialog()->GetOpenState(), AWidget::CLOSED);
+            EXPECT_EQ(w.Menu().GetNoticeDialog()->GetNoticeLabel(), NoticeLabelText(notice, 70));
+            w.Menu().GetNoticeDialog()->SetResult(CNoticeDialog::RESULT_OK);
+        });
+        w.WaitForState(State::STATE_MAIN);
+        for (const Case& c : cases) {
+            const std::string way = c.way;
+            StartAs(w, "Ann", EnableModes);
+            c.leave(w);
+            w.Then("on the way out", [&w] { return w.Menu().IsFlowRunning(); });
+            w.Do("kept on the way to " + way, [&] {
+                refused.Clear();
+                TellPlayer(notice, "Marvanta");
+                ASSERT_EQ(refused.Shown().size(), 1u) << "the system's box was tried first";
+            });
+            w.WaitForResult([](int) {});
+            w.Do("not shown on the way out", [&w, way] {
+                EXPECT_TRUE(HasNoticesForTheGame()) << way;
+                EXPECT_EQ(w.Menu().GetNoticeDialog()->GetOpenState(), AWidget::CLOSED) << way;
+            });
+            w.Enter(c.entry);
+            w.WaitForState(State::STATE_NOTICE);
+            w.Do("the notice after " + way, [&w, &notice, way] {
+                EXPECT_TRUE(IsOpen(w.Menu().GetNoticeDialog())) << way;
+                EXPECT_FALSE(HasNoticesForTheGame()) << "shown once";
+                EXPECT_EQ(w.Menu().GetNoticeDialog()->GetNoticeLabel(), NoticeLabelText(notice, 70)) << way;
+                w.Menu().GetNoticeDialog()->SetResult(CNoticeDialog::RESULT_OK);
+            });
+            w.WaitForState(c.state);
+            w.Wait(10);
+            w.Do("back where it rests after " + way, [&w, c, way] {
+                EXPECT_EQ(w.Menu().GetState(), c.state) << way;
+                EXPECT_EQ(w.Menu().GetNoticeDialog()->GetOpenState(), AWidget::CLOSED) << way;
+                EXPECT_EQ(w.Menu().GetDimFader()->GetAlpha(), 0) << way;
+                if (c.state == State::STATE_TOURNEY) {
+                    EXPECT_TRUE(IsOpen(w.Menu().GetTourneyDialog())) << "the tourney menu stayed behind it";
+                }
+            });
+        }
+    }));
 }
 
 // Every way out of the menu, from a player set up for it, and the scene's

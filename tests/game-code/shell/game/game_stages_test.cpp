@@ -333,6 +333,32 @@ TEST_F(GameStagesTest, AProfilesFileThatCannotBeOpenedIsToldOnceAndTheGameGoesOn
     EXPECT_TRUE(std::filesystem::is_symlink("profiles.xml")) << "nothing was written in its place";
 }
 
+// The options and the high scores the player's machine wrote, damaged: the
+// game goes on with its own values, and the player is told of each once,
+// where its copy is kept, as of the profiles.
+TEST_F(GameStagesTest, DamagedOptionsAndHighScoresAreToldWithWhereTheirCopiesAre)
+{
+    const std::string folder = std::filesystem::current_path().string() + "/";
+    WriteFile("config.xml", "<Config mus_vol=");
+    WriteFile("hiscores.xml", "<Hiscores><Adventure><Lev");
+    Publish(false, false);
+    AlertCapture alerts;
+    game_ = std::make_unique<CGame>("Marvanta");
+    game_->PreRun();
+    for (int stage = 0; stage < game_->GetStagesCount(); ++stage)
+        game_->InitStage(stage);
+    EXPECT_EQ(ReadText("config.xml.damaged"), "<Config mus_vol=") << log_.Dump();
+    EXPECT_EQ(ReadText("hiscores.xml.damaged"), "<Hiscores><Adventure><Lev");
+    ASSERT_EQ(alerts.Shown().size(), 2u);
+    for (const char* copy : {"config.xml.damaged", "hiscores.xml.damaged"}) {
+        const auto told = std::find_if(alerts.Shown().begin(), alerts.Shown().end(), [&](const AlertCapture::Alert& a) {
+            return a.text.find("\n" + folder + copy + "\n") != std::string::npos;
+        });
+        ASSERT_NE(told, alerts.Shown().end()) << copy << " on a line of its own";
+        EXPECT_EQ(told->caption, "Marvanta");
+    }
+}
+
 // One damaged byte in the stored name of the last player: the game starts
 // with that player (the only one), says so once, and saves the session at
 // exit as usual.

@@ -158,8 +158,10 @@ TEST_F(Options, MissingAttributesKeepTheStartUpValues)
     };
     for (const Case& c : cases) {
         WriteConfig(c.text);
-        EXPECT_EQ(ReadGameOptions(Path(), start_), c.expected) << c.text;
+        std::string notice;
+        EXPECT_EQ(ReadGameOptions(Path(), start_, &notice), c.expected) << c.text;
         EXPECT_FALSE(fs::exists(Path("config.xml.damaged"))) << c.text;
+        EXPECT_EQ(notice, "") << "nothing to tell";
     }
 }
 
@@ -183,7 +185,7 @@ TEST_F(Options, AFirstStartOnAnEmptySaveFolderLogsNoError)
     log_.Clear();
     FakeHost host(start_);
     FakeValues values;
-    LoadGameConfig(host, values, GameIni(), Path());
+    EXPECT_EQ(LoadGameConfig(host, values, GameIni(), Path()), "") << "nothing to tell";
     EXPECT_EQ(host.options_, start_);
     EXPECT_TRUE(log_.Texts(velmo::ILog::kind_error).empty()) << log_.Dump();
     EXPECT_FALSE(log_.Contains("Error")) << log_.Dump();
@@ -207,10 +209,14 @@ TEST_F(Options, ADamagedFileIsSetAsideAndTheStartUpValuesStay)
         fs::remove(Path("config.xml.damaged"));
         WriteConfig(text);
         log_.Clear();
-        EXPECT_EQ(ReadGameOptions(Path(), start_), start_) << '"' << text << '"';
+        std::string notice;
+        EXPECT_EQ(ReadGameOptions(Path(), start_, &notice), start_) << '"' << text << '"';
         EXPECT_FALSE(fs::exists(Path())) << '"' << text << '"';
         EXPECT_EQ(ReadWholeFile(Path("config.xml.damaged")), text) << "the damaged copy is kept as it was";
         EXPECT_TRUE(log_.Contains("set aside as " + Path("config.xml.damaged"))) << log_.Dump();
+        // The player is told where, the path on a line of its own.
+        EXPECT_NE(notice.find("options was damaged"), std::string::npos) << notice;
+        EXPECT_NE(notice.find("\n" + Path("config.xml.damaged") + "\n"), std::string::npos) << notice;
     }
 }
 
@@ -238,8 +244,11 @@ TEST_F(Options, ADamagedFileThatCannotBeSetAsideIsNeverWrittenOver)
     for (int copy = 2; copy <= 100; ++copy)
         write_bytes(Path(("config.xml.damaged-" + std::to_string(copy)).c_str()), to_bytes("older"));
     WriteConfig("<Config mus_vol=");
-    EXPECT_EQ(ReadGameOptions(Path(), start_), start_);
+    std::string notice;
+    EXPECT_EQ(ReadGameOptions(Path(), start_, &notice), start_);
     EXPECT_TRUE(log_.Contains("could not be set aside")) << log_.Dump();
+    EXPECT_NE(notice.find("\n" + Path() + "\n"), std::string::npos) << "where it is left: " << notice;
+    EXPECT_NE(notice.find("not saved this time"), std::string::npos) << notice;
     FakeHost host(start_);
     SaveGameConfig(host, Path());
     EXPECT_EQ(ReadWholeFile(Path()), "<Config mus_vol=");

@@ -858,8 +858,27 @@ TEST(PlaythroughDamagedSaves, EachDamagedSaveFolderStartsTheGameAndTellsThePlaye
                 .write(bytes.data(), std::streamsize(bytes.size()));
         };
     };
+    const auto write_file = [](const char* name, std::string bytes) {
+        return [name, bytes](const fs::path& at) {
+            std::ofstream(at / name, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+        };
+    };
+    // The only player's name, "Zoe", with a byte that is no UTF-8 where it
+    // is stored as the last player's and in the list.
+    std::string bad_name = profiles;
+    for (std::size_t at = bad_name.find(std::string("\x03\0\0\0\0\0\0\0Zoe", 11)); at != std::string::npos;
+         at = bad_name.find(std::string("\x03\0\0\0\0\0\0\0Zoe", 11), at + 1))
+        bad_name[at + 9] = '\xff';
+    const std::string config = pristine.at("config.xml");
+    const std::string hiscores = pristine.at("hiscores.xml");
     const bool root = ::geteuid() == 0;
     std::vector<Case> cases = {
+        {"truncated options", "config.xml", write_file("config.xml", config.substr(0, config.size() / 2)), "menu",
+         Expect::SetAside, "options was damaged"},
+        {"truncated high scores", "hiscores.xml", write_file("hiscores.xml", hiscores.substr(0, hiscores.size() / 2)),
+         "menu", Expect::SetAside, "high scores was damaged"},
+        {"the only name with a byte that is no UTF-8", "profiles.xml", write_profiles(bad_name), "menu",
+         Expect::SetAside, "kept, with its progress, as \"Z?e\""},
         {"truncated profiles", "profiles.xml", write_profiles(profiles.substr(0, profiles.size() / 2)), "new_player",
          Expect::SetAside, "was damaged"},
         {"truncated by one byte", "profiles.xml", write_profiles(profiles.substr(0, profiles.size() - 1)),

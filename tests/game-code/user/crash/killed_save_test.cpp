@@ -27,8 +27,13 @@ TEST_F(KilledSave, LeavesTheOldOrTheNewFile)
 {
     {
         CUserProfiles profiles(0u, "profiles.xml", {}, {});
-        for (int i = 0; i < 200; ++i)
-            profiles.AddUser("player " + std::to_string(i) + std::string(400, 'x'), false);
+        // Names as long as the name field makes them (a longer one would be
+        // mended at the next read, a write of its own).
+        for (int i = 0; i < 5000; ++i) {
+            std::string name = "player " + std::to_string(i);
+            name.resize(CUserProfiles::name_max_chars, 'x');
+            profiles.AddUser(name, false);
+        }
         profiles.Save();
     }
     std::set<bytes> versions;
@@ -69,7 +74,7 @@ TEST_F(KilledSave, LeavesTheOldOrTheNewFile)
         EXPECT_EQ(versions.count(read_file("profiles.xml")), 1u) << "round " << round;
     }
     CUserProfiles after(0u, "profiles.xml", {}, {});
-    EXPECT_GE(after.GetUser(199).size(), 400u);
+    EXPECT_EQ(after.GetUser(4999), "player 4999xxxxx") << "the whole list reads";
     EXPECT_FALSE(Exists("profiles.xml.damaged"));
 }
 

@@ -320,9 +320,17 @@ TEST_F(Hiscores, DamagedFilesAreSetAsideAndTheDefaultsServe)
         CHiscores& h = Make();
         EXPECT_EQ(h.GetAdventureRecord(1).name, "Anna") << "defaults for: " << text;
         EXPECT_TRUE(h.IsChanged());
+        const std::vector<std::string> notices = h.TakeNotices();
         if (!text.empty()) {
             EXPECT_EQ(ReadText("hiscores.xml.damaged"), text) << "the damaged copy is kept";
             EXPECT_FALSE(Exists("hiscores.xml"));
+            // The player is told where, the path on a line of its own.
+            ASSERT_EQ(notices.size(), 1u);
+            EXPECT_NE(notices[0].find("high scores was damaged"), std::string::npos) << notices[0];
+            EXPECT_NE(notices[0].find("\nhiscores.xml.damaged\n"), std::string::npos) << notices[0];
+            EXPECT_TRUE(h.TakeNotices().empty()) << "told once";
+        } else {
+            EXPECT_TRUE(notices.empty()) << "an empty file is no damage";
         }
         hiscores_depot.Destroy();
         EXPECT_TRUE(Exists("hiscores.xml")) << "the destructor writes the changed tables";
@@ -419,6 +427,10 @@ TEST_F(Hiscores, AFileThatCannotBeSetAsideIsNeverWrittenOver)
     EXPECT_EQ(h.GetAdventureRecord(1).name, "Anna") << "the defaults serve the run";
     EXPECT_TRUE(log_.Contains("could not be set aside and is kept")) << log_.Dump();
     EXPECT_FALSE(log_.Contains("set aside as \"\"")) << log_.Dump();
+    const std::vector<std::string> notices = h.TakeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("\nhiscores.xml\n"), std::string::npos) << "where it is left: " << notices[0];
+    EXPECT_NE(notices[0].find("not saved this time"), std::string::npos) << notices[0];
     h.SetAdventureTime(3, 10.0f);
     EXPECT_FALSE(h.Save());
     hiscores_depot.Destroy();
@@ -458,6 +470,11 @@ TEST_F(Hiscores, ElementsTheReaderSkipsAreReportedAndKept)
         EXPECT_TRUE(log_.Contains("has 1 elements the high scores cannot read")) << log_.Dump();
         EXPECT_EQ(ReadText("hiscores.xml.damaged"), text) << "the file as it was is kept";
         EXPECT_TRUE(h.IsChanged()) << "the rows read are written in its place";
+        const std::vector<std::string> notices = h.TakeNotices();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].find("\nhiscores.xml.damaged\nThe game keeps the scores that could be read."),
+                  std::string::npos)
+            << notices[0];
         hiscores_depot.Destroy();
         EXPECT_EQ(ReadText("hiscores.xml").find("name=\"A\"") != std::string::npos, c.rows == 1);
     }

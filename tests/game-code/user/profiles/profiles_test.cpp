@@ -1,13 +1,16 @@
 // The profiles file and the saved game: profile operations, the binary round
-// trip with and without the scramble, damaged files, profiles whose data does
-// not load, files that cannot be opened or are no regular file, the writer
-// of the file, the stored uuid, the record versions and the chip counts.
+// trip with and without the scramble, damaged files, damaged names mended
+// with their progress and every name held to the name field, profiles whose
+// data does not load, files that cannot be opened or are no regular file,
+// the writer of the file, the stored uuid, the record versions and the chip counts.
 #include "profiles_fixture.h"
 
 #include "non_regular_files.h"
 #include "without_file_override.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -309,21 +312,23 @@ TEST_F(Profiles, ACurrentNameThatNamesNobodyTakesTheOnlyPlayerOrAsks)
 }
 
 // A name in the list that no player could have typed is a damaged record:
-// that profile is left out, the file as it was set aside, the others
-// written back at once, and the player told.  The last player may have
-// been the one left out, so the player is asked who they are.
-TEST_F(Profiles, ADamagedNameInTheListIsLeftOutSetAsideAndSaid)
+// the profile keeps its progress under a mended name, the file as it was is
+// set aside, the mended list written back at once, and the player told the
+// new name and where the copy is.  The stored name of the last player names
+// nobody now, so among two the player is asked who they are.
+TEST_F(Profiles, ADamagedNameInTheListIsMendedKeepingItsProgressSetAsideAndSaid)
 {
     struct Case {
         const char* what;
         std::size_t at; // in "Lee", the second profile's name
         char damage;
+        const char* mended;
     };
     const Case cases[] = {
-        {"no UTF-8", 1, '\xe5'},
-        {"a control character", 2, '\x05'},
-        {"a line break of the labels", 0, '|'},
-        {"the name of the other player, \"Kee\"", 0, 'K'},
+        {"no UTF-8", 1, '\xe5', "L?e"},
+        {"a control character", 2, '\x05', "Le?"},
+        {"a line break of the labels", 0, '|', "?ee"},
+        {"the name of the other player, \"Kee\"", 0, 'K', "Kee 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -331,9 +336,10 @@ TEST_F(Profiles, ADamagedNameInTheListIsLeftOutSetAsideAndSaid)
         std::filesystem::remove("profiles.xml.damaged");
         user_record.Create();
         const bool twice = c.damage == 'K';
+        const std::string other = twice ? "Kee" : "Kim";
         {
             CUserProfiles& p = Open();
-            p.AddUser(twice ? "Kee" : "Kim", false);
+            p.AddUser(other, false);
             p.AddUser("Lee", false);
             p.SetCurUser("Lee");
             user_record->_adv_level = 9;
@@ -349,25 +355,176 @@ TEST_F(Profiles, ADamagedNameInTheListIsLeftOutSetAsideAndSaid)
         file[listed + 8 + c.at] = c.damage;
         write_bytes("profiles.xml", file);
 
+        user_record.Create();
         CUserProfiles& p = Open();
         std::vector<std::string> names;
         p.GetUsers(names);
-        EXPECT_EQ(names, std::vector<std::string>{twice ? "Kee" : "Kim"}) << "the damaged record is left out";
-        EXPECT_EQ(p.GetCurUser(), "") << "the last player may be the one left out: the player chooses";
+        EXPECT_EQ(names, (std::vector<std::string>{other, c.mended})) << "no profile is left out";
+        EXPECT_EQ(p.GetCurUser(), "") << "the stored last name names nobody now: the player chooses";
         EXPECT_EQ(read_file("profiles.xml.damaged"), file) << "the file as it was is kept";
-        CUserProfiles stored(0u, "profiles.xml", {}, {});
-        stored.GetUsers(names);
-        EXPECT_EQ(names.size(), 1u) << "the others are written back at once";
+        {
+            CUserProfiles stored(0u, "profiles.xml", {}, {});
+            stored.GetUsers(names);
+            EXPECT_EQ(names, (std::vector<std::string>{other, c.mended})) << "written back at once";
+        }
         const std::vector<std::string> notices = p.TakeNotices();
         ASSERT_EQ(notices.size(), 2u);
-        EXPECT_NE(notices[0].find("name in the file of player profiles could not be read"), std::string::npos)
+        EXPECT_NE(notices[0].find("kept, with its progress, as \"" + std::string(c.mended) + "\""), std::string::npos)
             << notices[0];
-        EXPECT_NE(notices[0].find("\nprofiles.xml.damaged\n"), std::string::npos)
+        EXPECT_NE(notices[0].find("\nprofiles.xml.damaged"), std::string::npos)
             << "the path on a line of its own: " << notices[0];
         EXPECT_NE(notices[1].find("choose your name"), std::string::npos) << notices[1];
         EXPECT_TRUE(p.TakeNotices().empty()) << "said once";
+        ASSERT_TRUE(p.SetCurUser(c.mended));
+        EXPECT_FALSE(p.IsCurProfileLoadFailed());
+        EXPECT_EQ(user_record->_adv_level, 9u) << "the progress is the mended name's";
         user_profiles.Destroy();
     }
+}
+
+// The only player's name with a byte that is no UTF-8, in the list alone
+// or in the stored last name too: the profile loads with its progress under
+// the mended name, which is the current one, and the player is told.
+TEST_F(Profiles, TheOnlyPlayersNameWithoutUtf8KeepsTheProfileAndItsProgress)
+{
+    for (const bool both : {false, true}) {
+        SCOPED_TRACE(both ? "the last name too" : "the list alone");
+        std::filesystem::remove("profiles.xml");
+        std::filesystem::remove("profiles.xml.damaged");
+        user_record.Create();
+        {
+            CUserProfiles& p = Open();
+            p.AddUser("Lee", false);
+            p.SetCurUser("Lee");
+            user_record->_adv_level = 9;
+            ASSERT_TRUE(p.SaveCurProfile());
+            user_profiles.Destroy();
+        }
+        bytes file = read_file("profiles.xml");
+        const std::string text(file.begin(), file.end());
+        const std::string lee = std::string("\x03\0\0\0\0\0\0\0", 8) + "Lee";
+        const std::size_t cur = text.find(lee);
+        const std::size_t listed = text.find(lee, cur + 1);
+        ASSERT_NE(listed, std::string::npos);
+        file[listed + 9] = '\xff';
+        if (both)
+            file[cur + 9] = '\xff';
+        write_bytes("profiles.xml", file);
+
+        user_record.Create();
+        CUserProfiles& p = Open();
+        EXPECT_EQ(p.GetCurUser(), "L?e");
+        ASSERT_TRUE(p.LoadCurProfile());
+        EXPECT_EQ(user_record->_adv_level, 9u) << "the progress is kept";
+        const std::vector<std::string> notices = p.TakeNotices();
+        ASSERT_FALSE(notices.empty());
+        EXPECT_NE(notices[0].find("as \"L?e\""), std::string::npos) << notices[0];
+        EXPECT_EQ(read_file("profiles.xml.damaged"), file);
+        user_profiles.Destroy();
+
+        user_record.Create();
+        CUserProfiles& again = Open();
+        EXPECT_EQ(again.GetCurUser(), "L?e") << "the mended file reads as it is";
+        EXPECT_TRUE(again.TakeNotices().empty());
+        ASSERT_TRUE(again.LoadCurProfile());
+        EXPECT_EQ(user_record->_adv_level, 9u);
+        user_profiles.Destroy();
+    }
+}
+
+// A name is held to what the name field makes: UTF-8 text of at most its
+// sixteen characters, no control character (C0, DEL, C1), no "|", no line
+// separator, no space first, last or after another.  What it does not take
+// becomes "?"; nothing usable gives the name a new player starts with.
+TEST(ProfileNames, AStoredNameIsHeldToWhatTheNameFieldTakes)
+{
+    const auto Repeat = [](const std::string& text, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i)
+            out += text;
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::string stored;
+        std::string held;
+    };
+    const Case cases[] = {
+        {"typed", "Ann Lee", "Ann Lee"},
+        {"letters beyond ASCII", "Zo\xc3\xab \xe6\x9d\x8e", "Zo\xc3\xab \xe6\x9d\x8e"},
+        {"sixteen characters", std::string(16, 'a'), std::string(16, 'a')},
+        {"sixteen of two bytes", Repeat("\xc3\xa9", 16), Repeat("\xc3\xa9", 16)},
+        {"seventeen of two bytes", Repeat("\xc3\xa9", 17), Repeat("\xc3\xa9", 16)},
+        {"five thousand characters", std::string(5000, 'b'), std::string(16, 'b')},
+        {"a C1 control, U+0085", "Ann\xc2\x85", "Ann?"},
+        {"DEL", "A\x7f" "b", "A?b"},
+        {"a tab", "A\tb", "A?b"},
+        {"a line break of the labels", "A|b", "A?b"},
+        {"a line separator", "A\xe2\x80\xa8" "b", "A?b"},
+        {"a byte that is no UTF-8", "L\xff" "e", "L?e"},
+        {"a sequence cut short", "Le\xe6\x9d", "Le?"},
+        {"a surrogate", "A\xed\xa0\x80", "A?"},
+        {"spaces the field drops", "  Bo   b ", "Bo b"},
+        {"nothing", "", "Player"},
+        {"only spaces", "   ", "Player"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CUserProfiles::RepairName(c.stored), c.held);
+        EXPECT_EQ(CUserProfiles::IsTypedName(c.stored), c.stored == c.held);
+        EXPECT_TRUE(CUserProfiles::IsTypedName(c.held)) << "held once is held";
+    }
+}
+
+// The length the profiles hold a name to is the name fields' own, in both
+// dialogs that make a player.
+TEST(ProfileNames, TheLimitIsTheNameFieldsMaxLength)
+{
+    std::ifstream in(std::string(VELMO_CONTENT_DIR) + "/Settings/Scenes/Menu/menu.xml");
+    const std::string layout((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t fields = 0;
+    for (std::size_t at = layout.find("id=\"ID_USER_NAME\""); at != std::string::npos;
+         at = layout.find("id=\"ID_USER_NAME\"", at + 1)) {
+        const std::size_t limit = layout.find("max_length=\"", at);
+        ASSERT_LT(limit, layout.find('>', at)) << "the field gives its limit";
+        EXPECT_EQ(std::stoul(layout.substr(limit + 12)), CUserProfiles::name_max_chars);
+        ++fields;
+    }
+    EXPECT_EQ(fields, 2u) << "the new player's dialog and the first player's";
+}
+
+// Names stored that the game could never have made (written by another
+// program, or by an earlier build that held nothing to the field's rules)
+// are mended as the file is read, each made unique, and the player told.
+TEST_F(Profiles, StoredNamesTheFieldCouldNotMakeAreMendedUniqueAndSaid)
+{
+    {
+        CUserProfiles& p = Open();
+        for (const std::string& name :
+             {std::string("Ann\xc2\x85"), std::string("Ann?"), std::string(5000, 'b'), std::string(16, 'b'),
+              std::string("Zoe")})
+            p.AddUser(name, false);
+        p.SetCurUser("Ann\xc2\x85");
+        user_record->_adv_level = 7;
+        ASSERT_TRUE(p.SaveCurProfile());
+        user_profiles.Destroy();
+    }
+    user_record.Create();
+    CUserProfiles& p = Open();
+    std::vector<std::string> names;
+    p.GetUsers(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"Ann? 2", "Ann?", std::string(14, 'b') + " 2", std::string(16, 'b'),
+                                               "Zoe"}))
+        << "a typed name keeps its spelling; a mended one takes a number within the limit";
+    EXPECT_EQ(p.GetCurUser(), "Ann? 2") << "the last player's name follows their profile";
+    ASSERT_TRUE(p.LoadCurProfile());
+    EXPECT_EQ(user_record->_adv_level, 7u);
+    const std::vector<std::string> notices = p.TakeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("2 players' names"), std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find("\"Ann? 2\" and \"" + std::string(14, 'b') + " 2\""), std::string::npos) << notices[0];
+    EXPECT_TRUE(Exists("profiles.xml.damaged"));
+    user_profiles.Destroy();
 }
 
 // A profile whose progress does not read: its stored bytes are copied before

@@ -153,6 +153,31 @@ TEST_F(XmlProfiles, DamagedDocumentsKeepTheProfilesBeforeTheDamage)
     EXPECT_TRUE(log_.Contains("stored length exceeds the data left")) << log_.Dump();
 }
 
+// A damaged document whose profiles before the damage include a damaged
+// name: that profile is kept with its progress under the mended name, and
+// the player is told of the name as well as of the file set aside.
+TEST_F(XmlProfiles, ANameMendedBeforeTheDamageIsToldToo)
+{
+    std::string text = WriteTwo();
+    Replace(text, "<UserName>A</UserName>", "<UserName>A|</UserName>");
+    const std::size_t second = text.find("<UserProfile>");
+    ASSERT_NE(second, std::string::npos);
+    WriteFile("profiles.xml", text.substr(0, second + 40));
+    CUserProfiles& p = OpenXml();
+    std::vector<std::string> names;
+    p.GetUsers(names);
+    EXPECT_EQ(names, std::vector<std::string>{"A?"});
+    const std::vector<std::string> notices = p.TakeNotices();
+    // The stored last name, "A", names nobody now: the only player is taken.
+    ASSERT_EQ(notices.size(), 3u);
+    EXPECT_NE(notices[0].find("\nprofiles.xml.damaged\n"), std::string::npos) << notices[0];
+    EXPECT_NE(notices[1].find("kept, with its progress, as \"A?\""), std::string::npos) << notices[1];
+    EXPECT_NE(notices[2].find("goes on with \"A?\""), std::string::npos) << notices[2];
+    EXPECT_EQ(p.GetCurUser(), "A?");
+    ASSERT_TRUE(p.LoadCurProfile());
+    EXPECT_EQ(user_record->_adv_level, 7u) << "the progress is the mended name's";
+}
+
 // No record of a profile is tracked.  A class tag that says it is would make
 // Boost read an object id the document never gave (uninitialised memory):
 // such a profile is refused, in any spelling of the attribute, and the

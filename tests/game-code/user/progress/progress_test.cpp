@@ -5,6 +5,10 @@
 #include "controls/gui_time_winder.h"
 #include "scenes/game/depots/level_play_statistics.h"
 
+#include <map>
+#include <string>
+#include <vector>
+
 namespace velmo::test {
 namespace {
 
@@ -188,6 +192,52 @@ TEST_F(ProgressTest, AdventureStartEpochSnapshotAndBestCity)
     user.StartAdventure();
     EXPECT_TRUE(user._city.constructions.empty());
     EXPECT_TRUE(user.IsBoughtInBestCity("mill"));
+}
+
+// The adventure's end decorates the city the player built, in the record
+// and in the city view the celebration shows: each bought construction below
+// its decorated upgrade takes it; one already decorated, a plan never
+// built and the final constructions (which stand as they were built) are
+// left as they are, and the view hears of the raised ones only.
+TEST_F(ProgressTest, TheAdventuresEndDecoratesTheBuiltCityInTheRecordAndTheViewButNotTheFinals)
+{
+    class Catalogue final : public IEpochsCatalogue {
+    public:
+        std::uint64_t GetEpochCount() const override { return 2; }
+        const EpochMediaDesc& GetEpoch(std::uint64_t) const override { return epoch_; }
+        const ConstructionMediaDesc& FindConstruction(const std::string&) const override { return construction_; }
+        const std::vector<std::string>& GetFinalConstructions() const override { return finals_; }
+
+    private:
+        EpochMediaDesc epoch_;
+        ConstructionMediaDesc construction_;
+        std::vector<std::string> finals_{"palace", "tower"};
+    } catalogue;
+    struct View final : ICityDepot {
+        void SetConstructionUpgrade(const std::string& id, unsigned upgrade, int mode) override
+        {
+            told.push_back(id + " " + std::to_string(upgrade) + " " + std::to_string(mode));
+        }
+        std::vector<std::string> told;
+    } view;
+    progress_links.epochs = &catalogue;
+    progress_links.city = &view;
+    CUser& user = *user_record;
+    user.StartAdventure();
+    user._city.constructions["mill"] = {true, true, 1};
+    user._city.constructions["pier"] = {true, true, 0};
+    user._city.constructions["quay"] = {true, true, CUser::decorated_upgrade};
+    user._city.constructions["well"] = {true, false, 0};
+    user._city.constructions["palace"] = {true, true, 0};
+    user._city.constructions["tower"] = {true, true, 1};
+
+    user.DecorateCity();
+    const std::map<std::string, unsigned> upgrades = {
+        {"mill", CUser::decorated_upgrade}, {"pier", CUser::decorated_upgrade}, {"quay", CUser::decorated_upgrade},
+        {"well", 0u}, {"palace", 0u}, {"tower", 1u}};
+    for (const auto& [id, upgrade] : upgrades)
+        EXPECT_EQ(user._city.constructions[id].upgrade, upgrade) << id;
+    EXPECT_EQ(view.told, (std::vector<std::string>{"mill 2 0", "pier 2 0"})) << "the celebration shows them decorated";
 }
 
 TEST_F(ProgressTest, MediaHistory)
