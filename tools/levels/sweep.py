@@ -3,7 +3,7 @@
 program as CI, with more seeds and paces, in a few processes at once, and the
 tables the README shows.
 
-    sweep.py levels   [--groups 5] [--pace-ms 1000] [--jobs 4] [--binary B]
+    sweep.py levels   [--groups 5] [--first-group 1] [--pace-ms 1000] [--jobs 4] [--binary B]
     sweep.py campaign [--paces 1000,2000,3000] [--seeds 20] [--price-percent 100]
                       [--jobs 4] [--binary B]
 
@@ -26,6 +26,7 @@ packages do not meet.  --binary is the test program
 """
 
 import argparse
+import json
 import os
 import re
 import statistics
@@ -38,6 +39,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 DEFAULT_BINARY = os.path.join(ROOT, "build", "tests", "test_game_gamefield_levels")
 
 CAMPAIGN = 100
+# level -> its limit and every run's time (None: never finished), for --raw.
+RAW = {}
 FINALE_FIRST = 96
 
 
@@ -60,7 +63,10 @@ def level_shares(output):
         level, finished, limit = int(match.group(1)), int(match.group(2)), float(match.group(4))
         times = match.group(5).split()
         shares = [1.0 if t == "-" else min(1.0, float(t.rstrip("s")) / limit) for t in times]
+        finished = sum(1 for t in times if t != "-" and float(t.rstrip("s")) <= limit)
         levels[level] = (sum(shares) / len(shares), finished, shares)
+        RAW.setdefault(level, {"limit": limit, "times": []})["times"].extend(
+            None if t == "-" else float(t.rstrip("s")) for t in times)
     return levels
 
 
@@ -85,10 +91,11 @@ def judge(levels):
 
 def sweep_levels(args):
     workroot = tempfile.mkdtemp(prefix="level-sweep-")
-    groups = list(range(1, args.groups + 1))
+    groups = list(range(args.first_group, args.first_group + args.groups))
 
     def one(group):
-        env = {"LEVEL_CHECK_FIRST_SEED": str(8 * (group - 1) + 1), "LEVEL_CHECK_PACE_MS": str(args.pace_ms)}
+        env = {"LEVEL_CHECK_FIRST_SEED": str(8 * (group - 1) + 1), "LEVEL_CHECK_PACE_MS": str(args.pace_ms),
+               "LEVEL_CHECK_CLOCK_PERCENT": str(args.clock_percent)}
         code, output = run(args.binary, "LevelCheck.EveryLevelIsFinishedInTimeInMostRuns", env,
                            os.path.join(workroot, "g%d" % group))
         return group, code, output
@@ -122,6 +129,9 @@ def sweep_levels(args):
         breaches, finale = judge(merged)
         print("| all | %s | %.1f | | | %s |" % (" | ".join("%.1f" % (100 * b) for b in bands(merged)), 100 * finale,
                                                "holds" if not breaches else "; ".join(breaches)))
+        if args.raw:
+            with open(args.raw, "w") as out:
+                json.dump(RAW, out)
         short = sorted((l for l in merged if l <= CAMPAIGN), key=lambda l: merged[l][1] / len(merged[l][2]))[:5]
         print()
         print("levels finished least often: " + ", ".join(
@@ -194,10 +204,14 @@ def main():
     parser.add_argument("--binary", default=DEFAULT_BINARY)
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--groups", type=int, default=5)
+    parser.add_argument("--first-group", type=int, default=1, help="levels: group g plays seeds 8(g-1)+1 to 8g")
     parser.add_argument("--pace-ms", type=int, default=1000)
     parser.add_argument("--paces", default="1000,2000,3000")
     parser.add_argument("--seeds", type=int, default=20)
     parser.add_argument("--price-percent", type=int, default=100)
+    parser.add_argument("--clock-percent", type=int, default=100,
+                        help="levels: every clock scaled, to measure times past the level's own clock")
+    parser.add_argument("--raw", help="levels: every run's time per level, written as JSON")
     parser.add_argument("--chunk", type=int, default=5, help="campaigns per process")
     args = parser.parse_args()
     if args.what == "levels":

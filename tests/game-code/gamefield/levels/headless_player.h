@@ -138,6 +138,14 @@ public:
 
     bool IsLoaded() const { return loaded_ && field_->GetOpenState() == AWidget::OPENED; }
 
+    // Gives the level another clock before play (a sweep that measures how
+    // long the levels take sets a long one).
+    void SetClock(float seconds)
+    {
+        limit_ = seconds;
+        field_->GetStatistics().time_left = seconds;
+    }
+
     // Plays until the level ends: the play time it took, or a negative
     // number when the time ran out first.  A level that did not load, or a
     // board that does not end its level within its play time and a grace,

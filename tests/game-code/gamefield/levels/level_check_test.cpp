@@ -12,7 +12,9 @@
 //
 // A sweep may play other seeds and another pace: LEVEL_CHECK_FIRST_SEED
 // (the first of the eight seeds, 1 unless set) and LEVEL_CHECK_PACE_MS (the
-// thinking time before each move, 1000 unless set);
+// thinking time before each move, 1000 unless set) and LEVEL_CHECK_CLOCK_PERCENT
+// (every level's clock scaled, to measure how long a level takes past its
+// own clock; the times printed are then judged by the sweep, not here);
 // tools/levels/sweep.py runs groups of eight seeds so.
 #include "headless_player.h"
 
@@ -63,6 +65,7 @@ protected:
         std::string error;
         const auto first_seed = std::uint32_t(EnvNumber("LEVEL_CHECK_FIRST_SEED", 1));
         const float think = float(EnvNumber("LEVEL_CHECK_PACE_MS", 1000)) / 1000.0f;
+        const long clock_percent = EnvNumber("LEVEL_CHECK_CLOCK_PERCENT", 100);
         std::printf("seeds %u-%u, a move every %.2f s\n", first_seed, first_seed + runs_per_level - 1, double(think));
         for (std::int64_t level = 1;; ++level) {
             const std::string text = ShippedLevelText(level);
@@ -82,6 +85,8 @@ protected:
                     replay_error_ = "level " + std::to_string(level) + " does not load";
                     return;
                 }
+                if (clock_percent != 100)
+                    run.SetClock(desc.settings.play_time * float(clock_percent) / 100.0f);
                 if (seed == first_seed)
                     for (const ChipDesc& kind : run.Kinds())
                         outcome.kinds += " " + std::to_string(kind.type);
