@@ -144,6 +144,10 @@ CAMPAIGN_LINE = re.compile(
     r"(\d+); stuck at level (\d+)$", re.M)
 
 
+HELD_LINE = re.compile(r"^pace (\d+) ms, seed (\d+): constructions held back by gold (\d+), marble (\d+), timber (\d+)$", re.M)
+INCOME_LINE = re.compile(r"^pace (\d+) ms, seed (\d+): brought per level, by ten levels played:([\d -]*)$", re.M)
+
+
 def sweep_campaign(args):
     workroot = tempfile.mkdtemp(prefix="campaign-sweep-")
     paces = [int(p) for p in args.paces.split(",")]
@@ -164,7 +168,16 @@ def sweep_campaign(args):
     with ThreadPoolExecutor(max_workers=args.jobs) as pool:
         results = list(pool.map(one, jobs))
     rows = []
+    held = {}
+    income = {}
+    if args.log:
+        with open(args.log, "w") as log:
+            log.write("".join(output for _, _, output in results))
     for job, code, output in results:
+        for pace, seed, gold, marble, timber in HELD_LINE.findall(output):
+            held[(int(pace), int(seed))] = (int(gold), int(marble), int(timber))
+        for pace, seed, bands in INCOME_LINE.findall(output):
+            income[(int(pace), int(seed))] = [int(b) for b in bands.split()]
         found = CAMPAIGN_LINE.findall(output)
         if len(found) != job[2]:
             print("pace %d, seeds from %d: %d of %d campaigns printed (exit %d)" % (job[0], job[1], len(found), job[2], code),
@@ -172,30 +185,39 @@ def sweep_campaign(args):
             print(output[-3000:], file=sys.stderr)
         rows.extend(found)
     rows.sort(key=lambda r: (int(r[0]), int(r[1])))
-    print("Campaign check, prices at %d%%, %d seeds per pace" % (args.price_percent, args.seeds))
+    print("Campaign check, prices at %s%%, %d seeds per pace" % (args.price_percent, args.seeds))
     print()
-    print("| pace | seed | epochs end after levels | last epoch ends | gold, marble, timber left | levels lost "
-          "| epoch restarts | extra time bought (cost) | stuck at |")
-    print("|---|---|---|---|---|---|---|---|---|")
+    print("| pace | seed | epochs end after levels | last epoch ends | gold, marble, timber left | held back by gold, "
+          "marble, timber | levels lost | epoch restarts | extra time bought (cost) | stuck at |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
     for r in rows:
         ends = r[2].split()
-        print("| %.1f s | %s | %s | %s | %s, %s, %s | %s | %s | %s (%s) | %s |" % (
-            int(r[0]) / 1000.0, r[1], " ".join(ends), ends[-1] if len(ends) == 7 else "never", r[3], r[4], r[5], r[6],
+        print("| %.1f s | %s | %s | %s | %s, %s, %s | %s | %s | %s | %s (%s) | %s |" % (
+            int(r[0]) / 1000.0, r[1], " ".join(ends), ends[-1] if len(ends) == 7 else "never", r[3], r[4], r[5],
+            "%d, %d, %d" % held.get((int(r[0]), int(r[1])), (0, 0, 0)), r[6],
             r[8], r[9], r[10], r[11] if r[11] != "0" else "-"))
     print()
     print("| pace | seeds | city finished | last epoch ends (min, median, max) | within 88-98 | median gold, marble, "
-          "timber left | levels lost | extra time bought | stuck |")
-    print("|---|---|---|---|---|---|---|---|---|")
+          "timber left | held back by gold, marble, timber | levels lost | extra time bought | stuck |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
     for pace in paces:
         mine = [r for r in rows if int(r[0]) == pace]
         done = [int(r[2].split()[-1]) for r in mine if len(r[2].split()) == 7]
         within = sum(1 for e in done if 88 <= e <= 98)
         left = [statistics.median(int(r[i]) for r in mine) for i in (3, 4, 5)] if mine else [0, 0, 0]
-        print("| %.1f s | %d | %d | %s | %d | %d, %d, %d | %d | %d | %d |" % (
+        held_sum = [sum(held.get((pace, int(r[1])), (0, 0, 0))[i] for r in mine) for i in range(3)]
+        print("| %.1f s | %d | %d | %s | %d | %d, %d, %d | %d, %d, %d | %d | %d | %d |" % (
             pace / 1000.0, len(mine), len(done),
             "%d, %g, %d" % (min(done), statistics.median(done), max(done)) if done else "-", within,
-            left[0], left[1], left[2], sum(int(r[6]) for r in mine), sum(int(r[9]) for r in mine),
-            sum(1 for r in mine if r[11] != "0")))
+            left[0], left[1], left[2], held_sum[0], held_sum[1], held_sum[2], sum(int(r[6]) for r in mine),
+            sum(int(r[9]) for r in mine), sum(1 for r in mine if r[11] != "0")))
+    print()
+    print("Brought per level (every resource, net of extra time), mean per ten levels played:")
+    for pace in paces:
+        mine = [income[k] for k in income if k[0] == pace]
+        if mine:
+            width = min(len(m) for m in mine)
+            print("%.1f s: %s" % (pace / 1000.0, " ".join(str(int(statistics.mean(m[i] for m in mine))) for i in range(width))))
 
 
 def main():
@@ -208,10 +230,11 @@ def main():
     parser.add_argument("--pace-ms", type=int, default=1000)
     parser.add_argument("--paces", default="1000,2000,3000")
     parser.add_argument("--seeds", type=int, default=20)
-    parser.add_argument("--price-percent", type=int, default=100)
+    parser.add_argument("--price-percent", default="100", help="campaign: one percent, or gold,marble,timber")
     parser.add_argument("--clock-percent", type=int, default=100,
                         help="levels: every clock scaled, to measure times past the level's own clock")
     parser.add_argument("--raw", help="levels: every run's time per level, written as JSON")
+    parser.add_argument("--log", help="campaign: every process's output, written to the file")
     parser.add_argument("--chunk", type=int, default=5, help="campaigns per process")
     args = parser.parse_args()
     if args.what == "levels":

@@ -39,6 +39,8 @@
 
 #include <array>
 #include <cstdio>
+#include <map>
+#include <utility>
 #include <numeric>
 #include <regex>
 #include <sstream>
@@ -71,6 +73,15 @@ struct CampaignOutcome {
     std::int64_t stuck_at = 0;
     // The city as each epoch ends: "id upgrade" of every bought construction.
     std::vector<std::string> cities;
+    // The level after which each construction was bought, in order.
+    std::vector<std::pair<std::string, std::int64_t>> bought;
+    // Per resource, the constructions it held back: short of its price at
+    // the last visit to the shop before the purchase.
+    std::array<int, 3> held_back{};
+    // What the levels brought (every resource together), per level played.
+    std::vector<int> income;
+    // Internal: the resources each construction was last short of.
+    std::map<std::string, std::array<bool, 3>> short_of;
 };
 
 // The thinking times of the campaigns to play, in milliseconds.
@@ -85,13 +96,12 @@ std::vector<int> Paces()
     return paces;
 }
 
-// The epochs file with every construction's price times percent / 100.
-std::string ScaledEpochs(const std::string& text, long percent)
+// The epochs file with every construction's price in resource r times
+// percents[r - 1] / 100.
+std::string ScaledEpochs(const std::string& text, const std::array<long, 3>& percents)
 {
-    if (percent == 100)
-        return text;
     static const std::regex price(R"(<Price>.*?</Price>)");
-    static const std::regex amount(R"(amount="(\d+)\")");
+    static const std::regex amount(R"re(type="([123])" amount="(\d+)")re");
     std::string out;
     auto from = text.cbegin();
     for (std::sregex_iterator it(text.begin(), text.end(), price), end; it != end; ++it) {
@@ -101,7 +111,8 @@ std::string ScaledEpochs(const std::string& text, long percent)
         auto at = element.cbegin();
         for (std::sregex_iterator a(element.begin(), element.end(), amount); a != std::sregex_iterator(); ++a) {
             scaled.append(at, element.cbegin() + a->position());
-            scaled += "amount=\"" + std::to_string(std::stol((*a)[1].str()) * percent / 100) + "\"";
+            const long percent = percents[std::size_t(std::stol((*a)[1].str()) - 1)];
+            scaled += "type=\"" + (*a)[1].str() + "\" amount=\"" + std::to_string(std::stol((*a)[2].str()) * percent / 100) + "\"";
             at = element.cbegin() + a->position() + a->length();
         }
         scaled.append(at, element.cend());
@@ -112,21 +123,39 @@ std::string ScaledEpochs(const std::string& text, long percent)
     return out;
 }
 
+// CAMPAIGN_CHECK_PRICE_PERCENT: one percent for every resource, or three
+// (gold, marble, timber) apart by commas; 100 each unless set.
+std::array<long, 3> PricePercents()
+{
+    std::array<long, 3> percents{100, 100, 100};
+    const char* text = std::getenv("CAMPAIGN_CHECK_PRICE_PERCENT");
+    if (text == nullptr || *text == '\0')
+        return percents;
+    std::stringstream list(text);
+    std::string item;
+    for (std::size_t r = 0; r < 3 && std::getline(list, item, ','); ++r)
+        percents[r] = std::stol(item);
+    if (std::string(text).find(',') == std::string::npos)
+        percents.fill(percents[0]);
+    return percents;
+}
+
 class CampaignCheck : public ShippedGameFixture {
 protected:
     void SetUp() override
     {
         ShippedGameFixture::SetUp();
-        const long percent = EnvNumber("CAMPAIGN_CHECK_PRICE_PERCENT", 100);
-        if (percent != 100) {
+        const std::array<long, 3> percents = PricePercents();
+        if (percents != std::array<long, 3>{100, 100, 100}) {
             DestroyEpochsDepot();
             core::dynamic_interface<IReadData> stream = kernel_file_system->ReadFile("Settings/Scenes/Shop/epochs.xml");
             ASSERT_TRUE(stream);
             std::string text(stream->GetSize(), '\0');
             text.resize(stream->Read(text.data(), static_cast<unsigned long>(text.size())));
-            const CXmlFile file(ScaledEpochs(text, percent), true);
+            const CXmlFile file(ScaledEpochs(text, percents), true);
             epochs_depot.Create(file.SelectNode("Epochs"));
-            std::printf("every construction's price at %ld%%\n", percent);
+            std::printf("every construction's price at %ld%% in gold, %ld%% in marble, %ld%% in timber\n", percents[0],
+                        percents[1], percents[2]);
         }
     }
 
@@ -150,7 +179,19 @@ protected:
                 const std::string id = depot.GetCurrentConstructionId(i);
                 if (!user.HasConstructionPlan(id) && depot.CanAffordPlan(i))
                     user.SetHasPlan(id);
-                changed = depot.BuyCurrentConstruction(i) || changed;
+                const bool was_bought = user.IsConstructionBought(id);
+                std::array<bool, 3> short_now{};
+                for (int r = GV_RESOURCE_1; r <= GV_RESOURCE_3; ++r)
+                    short_now[std::size_t(r - GV_RESOURCE_1)] = user.GetValue(r) < depot.GetConstructionPrice(i, r);
+                if (depot.BuyCurrentConstruction(i)) {
+                    changed = true;
+                    outcome.bought.emplace_back(id, level);
+                    const auto found = outcome.short_of.find(id);
+                    for (std::size_t r = 0; found != outcome.short_of.end() && r < 3; ++r)
+                        outcome.held_back[r] += found->second[r] ? 1 : 0;
+                } else if (!was_bought) {
+                    outcome.short_of[id] = short_now;
+                }
                 all_bought = all_bought && user.IsConstructionBought(id);
             }
             if (all_bought) {
@@ -248,6 +289,9 @@ protected:
                 outcome.stuck_at = level;
                 break;
             }
+            int before = 0;
+            for (int r = GV_RESOURCE_1; r <= GV_RESOURCE_3; ++r)
+                before += user.GetValue(r);
             if (!PlayLevel(level, text, seed, pace_ms, attempt, outcome)) {
                 // Game over: the menu restarts the epoch with fresh lives.
                 const auto epoch = std::int64_t(outcome.epoch_ends.size());
@@ -262,6 +306,11 @@ protected:
                 user.RestoreEpochStart();
                 continue;
             }
+            int after = 0;
+            for (int r = GV_RESOURCE_1; r <= GV_RESOURCE_3; ++r)
+                after += user.GetValue(r);
+            // Extra time bought in the level is paid from what it brought.
+            outcome.income.push_back(after - before);
             user.NextLevel(0, 0);
             Shop(level, outcome);
         }
@@ -271,6 +320,39 @@ protected:
         return outcome;
     }
 };
+
+// The price of a resource within an epoch: construction by construction it
+// never falls and rises by at most half, so one construction priced out of
+// step with its epoch (twice its price in one resource, say) stands out.
+// The campaign's first construction (the pier, priced for the first
+// level's earnings) opens the city below the rest: the campaign check
+// requires it to be bought after the first level instead.
+TEST_F(CampaignCheck, EachEpochsPricesClimbStepByStep)
+{
+    const std::vector<EpochDesc>& epochs = epochs_depot->GetEpochs();
+    ASSERT_EQ(epochs.size(), 7u);
+    const auto amount = [](const ConstructionDesc& c, std::int64_t type) {
+        for (const ResourceAmount& entry : c.price)
+            if (entry.type == type)
+                return entry.amount;
+        return 0;
+    };
+    for (std::size_t e = 0; e < epochs.size(); ++e) {
+        const std::vector<ConstructionDesc>& constructions = epochs[e].constructions;
+        for (std::size_t i = e == 0 ? 2 : 1; i < constructions.size(); ++i) {
+            for (std::int64_t type = GV_RESOURCE_1; type <= GV_RESOURCE_3; ++type) {
+                const int before = amount(constructions[i - 1], type);
+                const int now = amount(constructions[i], type);
+                EXPECT_EQ(before == 0, now == 0) << constructions[i].id << ": resource " << type
+                                                 << " is priced in only part of its epoch";
+                EXPECT_GE(now, before) << constructions[i].id << " costs less of resource " << type << " than "
+                                       << constructions[i - 1].id;
+                EXPECT_LE(2 * now, 3 * before) << constructions[i].id << " costs more than half as much again of resource "
+                                               << type << " as " << constructions[i - 1].id;
+            }
+        }
+    }
+}
 
 TEST_F(CampaignCheck, TheEconomyLastsTheCampaignAtASteadyPace)
 {
@@ -297,6 +379,20 @@ TEST_F(CampaignCheck, TheEconomyLastsTheCampaignAtASteadyPace)
                         pace, seed, ends.c_str(), outcome.unspent[0], outcome.unspent[1], outcome.unspent[2],
                         outcome.levels_lost, outcome.lives_lost, outcome.epoch_restarts, outcome.extra_time_bought,
                         outcome.extra_time_spent, static_cast<long long>(outcome.stuck_at));
+            std::string bought;
+            for (const auto& [id, level] : outcome.bought)
+                bought += " " + id + " " + std::to_string(level);
+            std::printf("pace %d ms, seed %u: bought after levels:%s\n", pace, seed, bought.c_str());
+            std::printf("pace %d ms, seed %u: constructions held back by gold %d, marble %d, timber %d\n", pace, seed,
+                        outcome.held_back[0], outcome.held_back[1], outcome.held_back[2]);
+            std::string income;
+            for (std::size_t first = 0; first < outcome.income.size(); first += 10) {
+                const std::size_t last = std::min(first + 10, outcome.income.size());
+                income += " " + std::to_string(std::accumulate(outcome.income.begin() + std::ptrdiff_t(first),
+                                                               outcome.income.begin() + std::ptrdiff_t(last), 0) /
+                                               int(last - first));
+            }
+            std::printf("pace %d ms, seed %u: brought per level, by ten levels played:%s\n", pace, seed, income.c_str());
             for (std::size_t e = 0; e < outcome.cities.size(); ++e)
                 std::printf("pace %d ms, seed %u, city as epoch %zu ends:%s\n", pace, seed, e + 1, outcome.cities[e].c_str());
             std::fflush(stdout);
@@ -305,6 +401,10 @@ TEST_F(CampaignCheck, TheEconomyLastsTheCampaignAtASteadyPace)
     for (const CampaignOutcome& outcome : outcomes) {
         const std::string who = "pace " + std::to_string(outcome.pace_ms) + " ms, seed " + std::to_string(outcome.seed);
         EXPECT_EQ(outcome.stuck_at, 0) << who << ": the player cannot get past level " << outcome.stuck_at;
+        // The pier is priced for what the first level brings.
+        ASSERT_FALSE(outcome.bought.empty()) << who;
+        EXPECT_EQ(outcome.bought.front(), std::make_pair(epochs_depot->GetEpochs()[0].constructions[0].id, std::int64_t(1)))
+            << who << ": the first construction is not bought after the first level";
         EXPECT_EQ(outcome.epoch_ends.size(), epochs) << who << ": the city is not finished by level 100";
         if (outcome.epoch_ends.size() != epochs)
             continue;
