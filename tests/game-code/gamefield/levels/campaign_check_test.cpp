@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
@@ -71,6 +72,8 @@ struct CampaignOutcome {
     int extra_time_spent = 0;
     // The level the player could not get past; 0 when none.
     std::int64_t stuck_at = 0;
+    // The hammer jar's limit in the record that played.
+    int hammer_limit = 0;
     // The city as each epoch ends: "id upgrade" of every bought construction.
     std::vector<std::string> cities;
     // The level after which each construction was bought, in order.
@@ -89,7 +92,7 @@ std::vector<int> Paces()
 {
     const char* text = std::getenv("CAMPAIGN_CHECK_PACES_MS");
     std::vector<int> paces;
-    std::stringstream list(text != nullptr && *text != '\0' ? text : "1000,2500");
+    std::stringstream list(text != nullptr && *text != '\0' ? text : "1000,3000");
     for (std::string item; std::getline(list, item, ',');)
         if (!item.empty())
             paces.push_back(std::stoi(item));
@@ -230,6 +233,15 @@ protected:
                 user_event_depot->FireEvents(UE_KIND_LEVEL_START, args);
             }
             bool finished = run.Play() >= 0.0f;
+            if (EnvNumber("CAMPAIGN_CHECK_VERBOSE", 0) != 0) {
+                std::string kinds;
+                for (const ChipDesc& kind : run.Kinds())
+                    kinds += " " + std::to_string(kind.type);
+                std::printf("level %lld, attempt %d: kinds%s, %s in %.0f s, gold %d marble %d timber %d\n",
+                            static_cast<long long>(level), attempt, kinds.c_str(), finished ? "won" : "lost",
+                            double(run.Field().GetStatistics().time), user.GetValue(GV_RESOURCE_1),
+                            user.GetValue(GV_RESOURCE_2), user.GetValue(GV_RESOURCE_3));
+            }
             // The clock ran out: the offer of extra time, bought whenever
             // the player holds its price.
             for (std::uint64_t purchase = 1; !finished; ++purchase) {
@@ -278,6 +290,8 @@ protected:
         user.SetAdventureFinished();
         user.StartAdventure();
         user.SetGameMode(GAME_MODE_ADVENTURE, 0);
+        int minimum = 0;
+        user.GetValueLimits(GV_BONUS_HAMMER, minimum, outcome.hammer_limit);
         int attempt = 0;
         std::int64_t restarted_epoch = -1;
         int restarts = 0;
@@ -358,12 +372,6 @@ TEST_F(CampaignCheck, TheEconomyLastsTheCampaignAtASteadyPace)
 {
     const std::size_t epochs = epochs_depot->GetEpochCount();
     ASSERT_EQ(epochs, 7u);
-    // The jars fill to the limits the chips depot gives them, not the
-    // record's default.
-    int minimum = 0;
-    int maximum = 0;
-    user_record->GetValueLimits(GV_BONUS_HAMMER, minimum, maximum);
-    ASSERT_EQ(maximum, 24) << "the hammer jar's limit";
     const auto first_seed = std::uint32_t(EnvNumber("CAMPAIGN_CHECK_FIRST_SEED", 1));
     const auto seed_count = std::uint32_t(EnvNumber("CAMPAIGN_CHECK_SEEDS", 3));
     std::vector<CampaignOutcome> outcomes;
@@ -383,6 +391,8 @@ TEST_F(CampaignCheck, TheEconomyLastsTheCampaignAtASteadyPace)
             for (const auto& [id, level] : outcome.bought)
                 bought += " " + id + " " + std::to_string(level);
             std::printf("pace %d ms, seed %u: bought after levels:%s\n", pace, seed, bought.c_str());
+            std::printf("pace %d ms, seed %u: the first level brought %d\n", pace, seed,
+                        outcome.income.empty() ? 0 : outcome.income.front());
             std::printf("pace %d ms, seed %u: constructions held back by gold %d, marble %d, timber %d\n", pace, seed,
                         outcome.held_back[0], outcome.held_back[1], outcome.held_back[2]);
             std::string income;
@@ -393,6 +403,10 @@ TEST_F(CampaignCheck, TheEconomyLastsTheCampaignAtASteadyPace)
                                                int(last - first));
             }
             std::printf("pace %d ms, seed %u: brought per level, by ten levels played:%s\n", pace, seed, income.c_str());
+            std::string every;
+            for (int brought : outcome.income)
+                every += " " + std::to_string(brought);
+            std::printf("pace %d ms, seed %u: brought by each level played:%s\n", pace, seed, every.c_str());
             for (std::size_t e = 0; e < outcome.cities.size(); ++e)
                 std::printf("pace %d ms, seed %u, city as epoch %zu ends:%s\n", pace, seed, e + 1, outcome.cities[e].c_str());
             std::fflush(stdout);
@@ -400,11 +414,17 @@ TEST_F(CampaignCheck, TheEconomyLastsTheCampaignAtASteadyPace)
     }
     for (const CampaignOutcome& outcome : outcomes) {
         const std::string who = "pace " + std::to_string(outcome.pace_ms) + " ms, seed " + std::to_string(outcome.seed);
+        // The jars fill to the limits the chips depot gives them, not the
+        // record's default.
+        EXPECT_EQ(outcome.hammer_limit, 24) << who << ": the hammer jar's limit";
         EXPECT_EQ(outcome.stuck_at, 0) << who << ": the player cannot get past level " << outcome.stuck_at;
-        // The pier is priced for what the first level brings.
+        // The pier is priced for what the first level brings: every player
+        // buys it after the first level.
         ASSERT_FALSE(outcome.bought.empty()) << who;
-        EXPECT_EQ(outcome.bought.front(), std::make_pair(epochs_depot->GetEpochs()[0].constructions[0].id, std::int64_t(1)))
+        const ConstructionDesc& pier = epochs_depot->GetEpochs()[0].constructions[0];
+        EXPECT_EQ(outcome.bought.front(), std::make_pair(pier.id, std::int64_t(1)))
             << who << ": the first construction is not bought after the first level";
+
         EXPECT_EQ(outcome.epoch_ends.size(), epochs) << who << ": the city is not finished by level 100";
         if (outcome.epoch_ends.size() != epochs)
             continue;

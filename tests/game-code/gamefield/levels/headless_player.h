@@ -324,7 +324,7 @@ private:
 // check's pace, has finished each epoch (the median of its seeds; the
 // README's campaign table).  The level check plays every level with what
 // such a player's city has brought by then.
-constexpr std::array<std::int64_t, 7> campaign_epoch_ends{9, 23, 37, 51, 65, 79, 93};
+constexpr std::array<std::int64_t, 7> campaign_epoch_ends{9, 24, 44, 54, 68, 80, 92};
 
 // Whether the campaign's player has bought the `index`-th of the `count`
 // constructions of `epoch` (from 0) before `level`: an epoch's
