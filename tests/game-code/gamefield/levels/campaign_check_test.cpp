@@ -168,6 +168,9 @@ protected:
         ShippedGameFixture::TearDown();
     }
 
+    // A level played with a clock no player can beat; 0 for none.
+    static inline std::int64_t impossible_level = 0;
+
     // What the shop does for a player who buys as soon as they can: every
     // plan whose thresholds are held is won, every construction with its
     // plan and price is bought, a finished epoch is celebrated.
@@ -226,6 +229,11 @@ protected:
                               std::uint32_t(pace_ms) * 7u);
             user.SetLevelPlaying(0, 0);
             HeadlessRun run(GAME_MODE_ADVENTURE * 1000 + level, text, float(pace_ms) / 1000.0f);
+            // A level no player can finish: a second on its clock and a
+            // second for every minute bought.
+            const bool impossible = level == impossible_level;
+            if (impossible)
+                run.SetClock(1.0f);
             if (user_event_depot.exists()) {
                 const LevelPlayStatistics statistics = run.Field().GetStatistics();
                 UserEventArgs args;
@@ -254,7 +262,7 @@ protected:
                 user.AddValue(offer.resource, -offer.price);
                 ++outcome.extra_time_bought;
                 outcome.extra_time_spent += offer.price;
-                run.AddTime(adventure_depot->GetExtraTime());
+                run.AddTime(impossible ? 1.0f : adventure_depot->GetExtraTime());
                 finished = run.Play() >= 0.0f;
             }
             if (finished) {
@@ -366,6 +374,29 @@ TEST_F(CampaignCheck, EachEpochsPricesClimbStepByStep)
             }
         }
     }
+}
+
+// A level the player cannot finish: every minute of extra time the player
+// holds the price of is bought, then every life but the last is lost on it,
+// then the epoch is restarted (back to level 1 with fresh lives and the
+// resources of the epoch's start); after the last restart allowed the
+// campaign ends there, reported, and no later level is played.
+TEST_F(CampaignCheck, ALevelNoOneFinishesCostsLivesRestartsTheEpochAndIsReported)
+{
+    impossible_level = 3;
+    const CampaignOutcome outcome = PlayCampaign(1, 1000);
+    impossible_level = 0;
+    const int lives = int(common_depot->GetStartLives());
+    const int rounds = restarts_allowed + 1;
+    EXPECT_EQ(outcome.stuck_at, 3);
+    EXPECT_EQ(outcome.epoch_restarts, rounds);
+    EXPECT_EQ(outcome.levels_lost, rounds * lives);
+    EXPECT_EQ(outcome.lives_lost, rounds * (lives - 1));
+    EXPECT_GT(outcome.extra_time_bought, 0) << "the first level's earnings buy a minute";
+    EXPECT_TRUE(outcome.epoch_ends.empty());
+    // Levels 1 and 2 are won once per round, level 3 never.
+    EXPECT_EQ(outcome.income.size(), std::size_t(2 * rounds));
+    EXPECT_EQ(user_record->GetLevel(GAME_MODE_ADVENTURE, 0), 3);
 }
 
 TEST_F(CampaignCheck, TheEconomyLastsTheCampaignAtASteadyPace)
