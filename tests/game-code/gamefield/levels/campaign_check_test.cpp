@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <utility>
@@ -381,6 +382,26 @@ TEST_F(CampaignCheck, EachEpochsPricesClimbStepByStep)
 // then the epoch is restarted (back to level 1 with fresh lives and the
 // resources of the epoch's start); after the last restart allowed the
 // campaign ends there, reported, and no later level is played.
+// The campaign's first construction is priced for the first level however
+// it is won: the time bonus of the level won at once (its whole clock left)
+// pays for its plan's threshold and its price.
+TEST_F(CampaignCheck, TheFirstLevelWonAtOncePaysForThePier)
+{
+    LevelDesc desc;
+    std::string error;
+    ASSERT_TRUE(ReadLevelText(ShippedLevelText(1), desc, error)) << error;
+    const double range = double(common_depot->GetLastLevel(GAME_MODE_ADVENTURE) -
+                                common_depot->GetFirstLevel(GAME_MODE_ADVENTURE) + 1);
+    const long bonus = std::lround(double(int(desc.settings.play_time)) * double(adventure_depot->GetTimeMultiplier()) *
+                                   (double(adventure_depot->GetLevelMultiplier()) / range + 1.0));
+    const ConstructionDesc& pier = epochs_depot->GetEpochs()[0].constructions[0];
+    for (const std::vector<ResourceAmount>* list : {&pier.plan_price, &pier.price})
+        for (const ResourceAmount& entry : *list) {
+            EXPECT_EQ(entry.type, GV_RESOURCE_1) << pier.id << " asks for gold only";
+            EXPECT_LE(entry.amount, bonus) << pier.id << ": more than the first level's time bonus of " << bonus;
+        }
+}
+
 TEST_F(CampaignCheck, ALevelNoOneFinishesCostsLivesRestartsTheEpochAndIsReported)
 {
     impossible_level = 3;
