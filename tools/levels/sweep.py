@@ -3,9 +3,10 @@
 program as CI, with more seeds and paces, in a few processes at once, and the
 tables the README shows.
 
-    sweep.py levels   [--groups 5] [--first-group 1] [--pace-ms 1000] [--jobs 4] [--binary B]
-    sweep.py campaign [--paces 1000,2000,3000] [--seeds 20] [--price-percent 100]
-                      [--jobs 4] [--binary B]
+    sweep.py levels   [--groups 5] [--first-group 1] [--pace-ms 1000] [--clock-percent 100]
+                      [--raw FILE] [--jobs 4] [--binary B]
+    sweep.py campaign [--paces 1000,2000,3000] [--seeds 20] [--chunk 5]
+                      [--price-percent 100 | GOLD,MARBLE,TIMBER] [--log FILE] [--jobs 4] [--binary B]
 
 levels: the level check over groups of eight seeds (group g plays seeds
 8(g-1)+1 to 8g); per group it prints the share of the play time needed per

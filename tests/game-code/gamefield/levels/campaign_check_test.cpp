@@ -26,7 +26,9 @@
 // CI plays a few seeds at two paces; a sweep sets CAMPAIGN_CHECK_PACES_MS
 // (thinking times before each move, "1000,2000,3000"), CAMPAIGN_CHECK_FIRST_SEED
 // and CAMPAIGN_CHECK_SEEDS, and CAMPAIGN_CHECK_PRICE_PERCENT to play with
-// every construction's price scaled (tools/levels/sweep.py runs it so).
+// every construction's price scaled (tools/levels/sweep.py runs it so);
+// CAMPAIGN_CHECK_VERBOSE=1 prints every level played, its kinds and the
+// resources held after it.
 #include "headless_player.h"
 
 #include "scenes/game/depots/game_adventure_depot.h"
