@@ -74,7 +74,7 @@ class Stretch:
                 raise content_files.ContentError('levels %d-%d: no shape "%s"' % (self.first, self.last, shape))
         self.spans = {key: Span(node.get(key), default) for key, default in self.KEYS.items()}
 
-    def values(self, level, shape_times=None, shapes=None):
+    def values(self, level, shape_times=None, shapes=None, level_times=None):
         t = (level - self.first) / max(self.last - self.first, 1)
         out = {key: span.at(t) for key, span in self.spans.items()}
         # puzzle_layers stays fractional: a stretch from 2 to 3 gives the
@@ -86,6 +86,9 @@ class Stretch:
         # and layers: their clock is scaled so the shape does not decide the
         # level's difficulty.
         out['play_time'] *= (shape_times or {}).get(out['shape'], 1.0)
+        # A level the level check finds slower or quicker to clear than its
+        # neighbours gets its own share of their clock.
+        out['play_time'] *= (level_times or {}).get(level, 1.0)
         out['play_time'] = round(out['play_time'] / 5.0) * 5.0
         return out
 
@@ -111,6 +114,7 @@ def read_recipe(content, name):
         'stretches': [Stretch(node) for node in root.findall('Stretch')],
         'shape_times': {},
         'shapes': {},
+        'level_times': {},
     }
     for node in root.findall('ShapeTimes/Shape'):
         shape = node.get('name', '')
@@ -128,12 +132,24 @@ def read_recipe(content, name):
             number = int(node.get('number', ''))
         except ValueError:
             raise content_files.ContentError('%s: a Level needs its number' % name) from None
-        shape = node.get('shape', '')
-        if shape not in SHAPES:
-            raise content_files.ContentError('%s: level %d: no shape "%s"' % (name, number, shape))
         if not 1 <= number <= recipe['count']:
-            raise content_files.ContentError('%s: there is no level %d to give a shape' % (name, number))
-        recipe['shapes'][number] = shape
+            raise content_files.ContentError('%s: there is no level %d to give a shape or a time' % (name, number))
+        shape = node.get('shape')
+        if shape is not None:
+            if shape not in SHAPES:
+                raise content_files.ContentError('%s: level %d: no shape "%s"' % (name, number, shape))
+            recipe['shapes'][number] = shape
+        time = node.get('time')
+        if time is not None:
+            try:
+                factor = float(time)
+            except ValueError:
+                raise content_files.ContentError('%s: level %d: the time "%s" is not a number' % (name, number, time)) from None
+            if not 0.25 <= factor <= 4.0:
+                raise content_files.ContentError('%s: level %d: the time %g is not between 0.25 and 4' % (name, number, factor))
+            recipe['level_times'][number] = factor
+        if shape is None and time is None:
+            raise content_files.ContentError('%s: level %d gives neither a shape nor a time' % (name, number))
     covered = {}
     for stretch in recipe['stretches']:
         for level in range(stretch.first, stretch.last + 1):
@@ -479,7 +495,7 @@ def main(argv):
         raise content_files.ContentError('%s names %d levels, the recipe makes %d' % (SETTINGS, total, recipe['count']))
 
     rng = random.Random(recipe['seed'])
-    levels = [build(n, recipe['by_level'][n].values(n, recipe['shape_times'], recipe['shapes']), recipe, rng, cell_size) for n in range(1, recipe['count'] + 1)]
+    levels = [build(n, recipe['by_level'][n].values(n, recipe['shape_times'], recipe['shapes'], recipe['level_times']), recipe, rng, cell_size) for n in range(1, recipe['count'] + 1)]
     for level in levels:
         fault = check(level, True)
         if fault is None and level.number in medals and level.play_time <= medals[level.number]:

@@ -375,7 +375,7 @@ TEST(BoardGenerators, ARecipeThatBreaksTheRulesStopsTheRun)
          "no stretch makes level 11"},
         {"another number of levels", recipe, ReplaceFirst(settings, R"(n_total_levels="120")", R"(n_total_levels="121")"),
          "names 121 levels, the recipe makes 120"},
-        {"no room for the bronze time", ReplaceFirst(recipe, R"(play_time="150 160")", R"(play_time="100 160")"),
+        {"no room for the bronze time", ReplaceFirst(recipe, R"(play_time="140 195")", R"(play_time="100 195")"),
          settings, "level 1: the play time 100 leaves no room for the bronze time 115"},
         {"an unknown shape", ReplaceFirst(recipe, R"(shapes="open")", R"(shapes="spiral")"), settings,
          "no shape \"spiral\""},
@@ -389,6 +389,12 @@ TEST(BoardGenerators, ARecipeThatBreaksTheRulesStopsTheRun)
          settings, "level 93: no shape \"spiral\""},
         {"a shape for a level the recipe does not make", ReplaceFirst(recipe, R"(<Level number="93")", R"(<Level number="121")"),
          settings, "there is no level 121 to give a shape"},
+        {"a level's clock scaled past four times", ReplaceFirst(recipe, R"(<Level number="93" shape="arch")", R"(<Level number="93" time="5")"),
+         settings, "level 93: the time 5 is not between 0.25 and 4"},
+        {"a level's clock scale not a number", ReplaceFirst(recipe, R"(<Level number="93" shape="arch")", R"(<Level number="93" time="x")"),
+         settings, "level 93: the time \"x\" is not a number"},
+        {"a level element that changes nothing", ReplaceFirst(recipe, R"(<Level number="93" shape="arch")", R"(<Level number="93")"),
+         settings, "level 93 gives neither a shape nor a time"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

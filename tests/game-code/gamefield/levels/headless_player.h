@@ -12,6 +12,7 @@
 #include "scenes/game/gamefield/avail_move_hint.h"
 #include "scenes/game/gamefield/game_field.h"
 #include "scenes/game/gamefield/level_file.h"
+#include "scenes/shop/epochs_depot.h"
 #include "user/user.h"
 
 #include "core/random.h"
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -27,7 +30,8 @@
 
 namespace velmo::test {
 
-// Seconds the player looks at the board before each move.
+// Seconds the player looks at the board before each move: the level
+// check's pace; the campaign check plays at this pace and slower ones.
 constexpr float headless_think_time = 1.0f;
 constexpr float headless_frame_time = 0.02f;
 // A board that has not ended its level this long after the level's play time
@@ -82,7 +86,11 @@ public:
 
     std::uint64_t GetLevelTimeMs() override { return time_ms; }
     const FieldModeRules& GetFieldRules() override { return rules; }
-    std::vector<ChipDesc> ChooseChipTypes(const LevelDesc& level) override { return ChooseLevelChipTypes(level); }
+    std::vector<ChipDesc> ChooseChipTypes(const LevelDesc& level) override
+    {
+        chosen = ChooseLevelChipTypes(level);
+        return chosen;
+    }
     void AddLevelTime(float) override {}
     CFlyingChipsWidget* GetFlyingChips() override { return flying.get(); }
     core::point2f GetValueTargetPos(int) override { return {}; }
@@ -99,6 +107,8 @@ public:
 
     std::shared_ptr<CFlyingChipsWidget> flying;
     FieldModeRules rules;
+    // The kinds the level was given last.
+    std::vector<ChipDesc> chosen;
     std::uint64_t time_ms = 0;
 };
 
@@ -106,7 +116,8 @@ public:
 class HeadlessRun {
 public:
     // `key` is mode x 1000 + level, as the scene loads it.
-    HeadlessRun(std::int64_t key, const std::string& text) : field_(std::make_shared<CGameField>(&owner_))
+    HeadlessRun(std::int64_t key, const std::string& text, float think_time = headless_think_time)
+        : field_(std::make_shared<CGameField>(&owner_)), think_time_(think_time)
     {
         // As the scene starts a level: the level depot, then the board.
         const CXmlFile file(text, true);
@@ -127,6 +138,14 @@ public:
 
     bool IsLoaded() const { return loaded_ && field_->GetOpenState() == AWidget::OPENED; }
 
+    // Gives the level another clock before play (a sweep that measures how
+    // long the levels take sets a long one).
+    void SetClock(float seconds)
+    {
+        limit_ = seconds;
+        field_->GetStatistics().time_left = seconds;
+    }
+
     // Plays until the level ends: the play time it took, or a negative
     // number when the time ran out first.  A level that did not load, or a
     // board that does not end its level within its play time and a grace,
@@ -138,7 +157,7 @@ public:
             return -1.0f;
         }
         const auto frames = static_cast<std::int64_t>((limit_ + headless_grace_time) / headless_frame_time);
-        float think = headless_think_time;
+        float think = think_time_;
         for (std::int64_t frame = 0; field_->GetResult() == FIELD_RESULT_NONE; ++frame) {
             if (frame == frames) {
                 ADD_FAILURE() << "the board has not ended the level " << headless_grace_time
@@ -151,13 +170,27 @@ public:
             think -= headless_frame_time;
             if (think > 0.0f)
                 continue;
-            think = headless_think_time;
+            think = think_time_;
             MakeMove();
         }
         return field_->GetResult() == FIELD_RESULT_COMPLETE ? played_ : -1.0f;
     }
 
+    // After a run out of time: the clock gets `seconds` more and play goes
+    // on over the same board, as the game scene does when the player buys
+    // extra time; Play() then plays on.
+    void AddTime(float seconds)
+    {
+        field_->ClearResult();
+        field_->GetStatistics().time_left += seconds;
+        ++field_->GetStatistics().n_extra_time_used;
+        limit_ += seconds;
+        field_->ResumePlay();
+    }
+
     CGameField& Field() { return *field_; }
+    // The chip kinds the level plays.
+    const std::vector<ChipDesc>& Kinds() const { return owner_.chosen; }
 
     // The puzzle layers left, as " (column, row) x count" per cell.
     std::string Leftover() const
@@ -281,10 +314,70 @@ private:
     HeadlessOwner owner_;
     std::shared_ptr<CGameField> field_;
     std::vector<std::uint64_t> puzzle_cells_;
+    float think_time_ = headless_think_time;
     bool loaded_ = false;
     float limit_ = 0.0f;
     float played_ = 0.0f;
 };
+
+// The level after which a player of the campaign check, at the level
+// check's pace, has finished each epoch (the median of its seeds; the
+// README's campaign table).  The level check plays every level with what
+// such a player's city has brought by then.
+constexpr std::array<std::int64_t, 7> campaign_epoch_ends{9, 24, 44, 54, 68, 80, 92};
+
+// Whether the campaign's player has bought the `index`-th of the `count`
+// constructions of `epoch` (from 0) before `level`: an epoch's
+// constructions are bought one by one, evenly over its levels.
+inline bool BoughtBefore(std::size_t epoch, std::size_t index, std::size_t count, std::int64_t level)
+{
+    if (epoch >= campaign_epoch_ends.size())
+        return level > campaign_epoch_ends.back();
+    const std::int64_t start = epoch == 0 ? 0 : campaign_epoch_ends[epoch - 1];
+    const std::int64_t end = campaign_epoch_ends[epoch];
+    const std::int64_t bought = start + (end - start) * std::int64_t(index + 1) / std::int64_t(count);
+    return bought < level;
+}
+
+// A new adventure entered as the menu enters it, then the city the
+// campaign's player has built by `level` bought through the player record
+// (so the chips depot plays the kinds those constructions bring and the
+// jars they show are on show), the player at `level`.  The chips depot,
+// the epochs depot and the player record must exist.
+inline void EnterCampaignAt(std::int64_t level)
+{
+    CUser& user = *user_record;
+    user.SetGameMode(GAME_MODE_NONE, 0);
+    user.SetAdventureFinished();
+    user.StartAdventure();
+    user.SetGameMode(GAME_MODE_ADVENTURE, 0);
+    const CEpochsDepot& depot = *epochs_depot;
+    for (std::size_t epoch = 0; !user.AreEpochsComplete(); ++epoch) {
+        const std::size_t count = depot.GetCurrentConstructionCount();
+        std::size_t bought = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!BoughtBefore(epoch, i, count, level))
+                break;
+            user.BuyConstruction(depot.GetCurrentConstructionId(i));
+            ++bought;
+        }
+        if (bought < count || count == 0)
+            break;
+        user.StartNextEpoch();
+    }
+    user.SetLevel(level, GAME_MODE_ADVENTURE, 0);
+}
+
+// A whole number from the environment (a sweep's settings), or `fallback`.
+inline long EnvNumber(const char* name, long fallback)
+{
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0')
+        return fallback;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    return end != nullptr && *end == '\0' ? value : fallback;
+}
 
 // A test over the shipped game: the package in the test's folder, the
 // file service over it, the depots created and the player in adventure.
@@ -298,11 +391,13 @@ protected:
         ASSERT_TRUE(OpenShippedGame(error)) << error;
         Create("resources.pak");
         CreateShippedDepots();
+        CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
         SetMode(GAME_MODE_ADVENTURE, 1);
     }
 
     void TearDown() override
     {
+        DestroyEpochsDepot();
         CGameField::GetSettings() = GameFieldSettings{};
         CAvailMoveHint::GetSettings() = CAvailMoveHint::Settings{};
         DepotsFixture::TearDown();

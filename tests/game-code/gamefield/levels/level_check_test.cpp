@@ -1,10 +1,21 @@
 // Every shipped level, played by the real board (CGameField, without a
 // window) over the game's own settings and a simple seeded greedy player:
 // each must be finished (every puzzle layer broken) within its play time in
-// most runs, and the tourney's medal times must be within reach.  The
-// player takes a fixed time to think before each move; the board plays
-// every rule it plays in the game, the destruction of chips when no move is
-// left included.
+// nearly every run, and the tourney's medal times must be within reach.
+// Each level is played with the chip kinds the campaign gives it: the
+// chips depot and the jars are those of a player whose city has grown as
+// the campaign's does by that level (EnterCampaignAt), so a level that
+// allows six or seven kinds gets them, as in the game.  The player takes a
+// fixed time to think before each move; the board plays every rule it
+// plays in the game, the destruction of chips when no move is left
+// included.
+//
+// A sweep may play other seeds and another pace: LEVEL_CHECK_FIRST_SEED
+// (the first of the eight seeds, 1 unless set) and LEVEL_CHECK_PACE_MS (the
+// thinking time before each move, 1000 unless set) and LEVEL_CHECK_CLOCK_PERCENT
+// (every level's clock scaled, to measure how long a level takes past its
+// own clock; the times printed are then judged by the sweep, not here);
+// tools/levels/sweep.py runs groups of eight seeds so.
 #include "headless_player.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +31,15 @@ namespace {
 
 // Seeded runs per level, and how many of them must finish in time.
 constexpr std::uint32_t runs_per_level = 8;
-constexpr std::uint32_t runs_to_finish = 5;
+constexpr std::uint32_t runs_to_finish = 7;
 
 struct LevelOutcome {
     std::int64_t level = 0;
     float play_time = 0.0f;
     std::vector<float> times; // negative: not finished in time
     std::string leftover;     // what the first unfinished run left
+    std::int64_t allowed_kinds = 0;
+    std::string kinds; // the types the first run played, " 1 2 ..."
 };
 
 // The suite runs in one process (see tests/CMakeLists.txt): its first test
@@ -50,6 +63,10 @@ protected:
     {
         std::vector<LevelOutcome> outcomes;
         std::string error;
+        const auto first_seed = std::uint32_t(EnvNumber("LEVEL_CHECK_FIRST_SEED", 1));
+        const float think = float(EnvNumber("LEVEL_CHECK_PACE_MS", 1000)) / 1000.0f;
+        const long clock_percent = EnvNumber("LEVEL_CHECK_CLOCK_PERCENT", 100);
+        std::printf("seeds %u-%u, a move every %.2f s\n", first_seed, first_seed + runs_per_level - 1, double(think));
         for (std::int64_t level = 1;; ++level) {
             const std::string text = ShippedLevelText(level);
             if (text.empty())
@@ -59,15 +76,20 @@ protected:
                 replay_error_ = "level " + std::to_string(level) + ": " + error;
                 return;
             }
-            SetMode(GAME_MODE_ADVENTURE, std::uint64_t(level));
-            LevelOutcome outcome{level, desc.settings.play_time, {}, {}};
-            for (std::uint32_t seed = 1; seed <= runs_per_level; ++seed) {
+            EnterCampaignAt(level);
+            LevelOutcome outcome{level, desc.settings.play_time, {}, {}, desc.settings.allow_ball_types, {}};
+            for (std::uint32_t seed = first_seed; seed < first_seed + runs_per_level; ++seed) {
                 core::seed_random(seed * 7919u + std::uint32_t(level));
-                HeadlessRun run(GAME_MODE_ADVENTURE * 1000 + level, text);
+                HeadlessRun run(GAME_MODE_ADVENTURE * 1000 + level, text, think);
                 if (!run.IsLoaded()) {
                     replay_error_ = "level " + std::to_string(level) + " does not load";
                     return;
                 }
+                if (clock_percent != 100)
+                    run.SetClock(desc.settings.play_time * float(clock_percent) / 100.0f);
+                if (seed == first_seed)
+                    for (const ChipDesc& kind : run.Kinds())
+                        outcome.kinds += " " + std::to_string(kind.type);
                 outcome.times.push_back(run.Play());
                 if (outcome.times.back() < 0.0f && outcome.leftover.empty())
                     outcome.leftover = run.Leftover();
@@ -121,6 +143,28 @@ TEST_F(LevelCheck, EveryLevelIsFinishedInTimeInMostRuns)
     }
     std::printf("all levels: %u of %zu runs finished in time\n", finished_runs, outcomes_.size() * runs_per_level);
     EXPECT_TRUE(reports_dump_.empty()) << reports_dump_;
+}
+
+// Every campaign level plays as many kinds as its file allows: the
+// campaign's city has brought enough by then (amethyst, amber and the
+// bonus balls of the jars it shows), so levels 41-88 play six and 89-100
+// seven, and no level plays fewer than the game gives it.
+TEST_F(LevelCheck, EachLevelPlaysTheKindsTheCampaignGivesIt)
+{
+    ASSERT_GE(outcomes_.size(), 100u);
+    std::map<std::size_t, std::int64_t> levels_by_count;
+    for (const LevelOutcome& outcome : outcomes_) {
+        const auto count = std::size_t(std::count(outcome.kinds.begin(), outcome.kinds.end(), ' '));
+        EXPECT_EQ(std::int64_t(count), outcome.allowed_kinds) << "level " << outcome.level << " played kinds" << outcome.kinds;
+        if (outcome.level <= 100)
+            ++levels_by_count[count];
+        if (outcome.level == 41 || outcome.level == 89 || outcome.level == 100)
+            std::printf("level %lld plays kinds%s\n", static_cast<long long>(outcome.level), outcome.kinds.c_str());
+    }
+    for (const auto& [count, levels] : levels_by_count)
+        std::printf("%zu kinds: %lld campaign levels\n", count, static_cast<long long>(levels));
+    EXPECT_GE(levels_by_count[6], 40) << "levels with six kinds";
+    EXPECT_GE(levels_by_count[7], 10) << "levels with seven kinds";
 }
 
 TEST_F(LevelCheck, TourneyMedalTimesAreWithinReach)

@@ -1,0 +1,248 @@
+#!/usr/bin/env python3
+"""The wide sweeps of the level check and the campaign check: the same test
+program as CI, with more seeds and paces, in a few processes at once, and the
+tables the README shows.
+
+    sweep.py levels   [--groups 5] [--first-group 1] [--pace-ms 1000] [--clock-percent 100]
+                      [--raw FILE] [--jobs 4] [--binary B]
+    sweep.py campaign [--paces 1000,2000,3000] [--seeds 20] [--chunk 5]
+                      [--price-percent 100 | GOLD,MARBLE,TIMBER] [--log FILE] [--jobs 4] [--binary B]
+
+levels: the level check over groups of eight seeds (group g plays seeds
+8(g-1)+1 to 8g); per group it prints the share of the play time needed per
+band of ten levels, the finale's share, the hardest level before the finale,
+the fewest runs of eight finished on one level, and whether the climb rule
+(per band of ten no fall of more than 2 points, no level before the finale
+harder than the finale) holds; then the bands over all seeds.
+
+campaign: the campaign check, per pace and seed: the level after which the
+last epoch ends, what is left of each resource then, the levels lost, the
+epoch restarts, the extra time bought (and what it cost), and the level a
+player could not get past; then per pace the range and median of the end
+level and the median leftovers.
+
+Each process runs in a folder of its own below a temporary folder, so their
+packages do not meet.  --binary is the test program
+(build/tests/test_game_gamefield_levels by default).
+"""
+
+import argparse
+import json
+import os
+import re
+import statistics
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+DEFAULT_BINARY = os.path.join(ROOT, "build", "tests", "test_game_gamefield_levels")
+
+CAMPAIGN = 100
+# level -> its limit and every run's time (None: never finished), for --raw.
+RAW = {}
+FINALE_FIRST = 96
+
+
+def run(binary, test_filter, env, workdir):
+    full_env = dict(os.environ)
+    full_env.update(env)
+    os.makedirs(workdir, exist_ok=True)
+    result = subprocess.run([binary, "--gtest_filter=" + test_filter], cwd=workdir, env=full_env,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    return result.returncode, result.stdout
+
+
+LEVEL_LINE = re.compile(r"^level\s+(\d+): (\d+)/(\d+) in time \(limit ([\d.]+)s\):(.*)$", re.M)
+
+
+def level_shares(output):
+    """level -> (share of its time needed, runs finished) from a level check's log."""
+    levels = {}
+    for match in LEVEL_LINE.finditer(output):
+        level, finished, limit = int(match.group(1)), int(match.group(2)), float(match.group(4))
+        times = match.group(5).split()
+        shares = [1.0 if t == "-" else min(1.0, float(t.rstrip("s")) / limit) for t in times]
+        finished = sum(1 for t in times if t != "-" and float(t.rstrip("s")) <= limit)
+        levels[level] = (sum(shares) / len(shares), finished, shares)
+        RAW.setdefault(level, {"limit": limit, "times": []})["times"].extend(
+            None if t == "-" else float(t.rstrip("s")) for t in times)
+    return levels
+
+
+def bands(levels, width=10):
+    return [statistics.mean(levels[l][0] for l in range(first, first + width))
+            for first in range(1, CAMPAIGN + 1, width)]
+
+
+def judge(levels):
+    """The climb rule's breaches, as words."""
+    out = []
+    ten = bands(levels)
+    for i in range(1, len(ten)):
+        if ten[i] < ten[i - 1] - 0.02:
+            out.append("levels %d-%d fall %.1f points" % (10 * i + 1, 10 * i + 10, 100 * (ten[i - 1] - ten[i])))
+    finale = statistics.mean(levels[l][0] for l in range(FINALE_FIRST, CAMPAIGN + 1))
+    harder = [l for l in range(1, FINALE_FIRST) if levels[l][0] > finale]
+    if harder:
+        out.append("levels %s harder than the finale" % ", ".join(map(str, harder)))
+    return out, finale
+
+
+def sweep_levels(args):
+    workroot = tempfile.mkdtemp(prefix="level-sweep-")
+    groups = list(range(args.first_group, args.first_group + args.groups))
+
+    def one(group):
+        env = {"LEVEL_CHECK_FIRST_SEED": str(8 * (group - 1) + 1), "LEVEL_CHECK_PACE_MS": str(args.pace_ms),
+               "LEVEL_CHECK_CLOCK_PERCENT": str(args.clock_percent)}
+        code, output = run(args.binary, "LevelCheck.EveryLevelIsFinishedInTimeInMostRuns", env,
+                           os.path.join(workroot, "g%d" % group))
+        return group, code, output
+
+    with ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        results = sorted(pool.map(one, groups))
+    print("Level check, a move every %.1f s, %d groups of eight seeds" % (args.pace_ms / 1000.0, len(groups)))
+    print()
+    print("| seeds | " + " | ".join("%d-%d" % (f, f + 9) for f in range(1, CAMPAIGN + 1, 10)) +
+          " | finale 96-100 | hardest before it | fewest finished | climb |")
+    print("|---" * 15 + "|")
+    every = {}
+    for group, code, output in results:
+        levels = level_shares(output)
+        if len(levels) < CAMPAIGN:
+            print("group %d: the level check did not play the campaign (exit %d)" % (group, code))
+            print(output[-2000:], file=sys.stderr)
+            continue
+        for level, (share, finished, shares) in levels.items():
+            every.setdefault(level, []).extend(shares)
+        breaches, finale = judge(levels)
+        hardest = max(range(1, FINALE_FIRST), key=lambda l: levels[l][0])
+        fewest = min(levels[l][1] for l in range(1, CAMPAIGN + 1))
+        fewest_at = [l for l in range(1, CAMPAIGN + 1) if levels[l][1] == fewest]
+        print("| %d-%d | %s | %.1f | %d: %.1f | %d/8 (level %s) | %s |" % (
+            8 * group - 7, 8 * group, " | ".join("%.1f" % (100 * b) for b in bands(levels)), 100 * finale,
+            hardest, 100 * levels[hardest][0], fewest, ", ".join(map(str, fewest_at[:4])),
+            "holds" if not breaches else "; ".join(breaches)))
+    if every:
+        merged = {l: (statistics.mean(s), sum(1 for x in s if x < 1.0), s) for l, s in every.items()}
+        breaches, finale = judge(merged)
+        print("| all | %s | %.1f | | | %s |" % (" | ".join("%.1f" % (100 * b) for b in bands(merged)), 100 * finale,
+                                               "holds" if not breaches else "; ".join(breaches)))
+        if args.raw:
+            with open(args.raw, "w") as out:
+                json.dump(RAW, out)
+        short = sorted((l for l in merged if l <= CAMPAIGN), key=lambda l: merged[l][1] / len(merged[l][2]))[:5]
+        print()
+        print("levels finished least often: " + ", ".join(
+            "%d (%d of %d)" % (l, merged[l][1], len(merged[l][2])) for l in short))
+
+
+CAMPAIGN_LINE = re.compile(
+    r"^pace (\d+) ms, seed (\d+): epochs end after levels([\d ]*); unspent gold (-?\d+), marble (-?\d+), "
+    r"timber (-?\d+); (\d+) levels lost, (\d+) lives lost, (\d+) epoch restarts, (\d+) extra time bought for "
+    r"(\d+); stuck at level (\d+)$", re.M)
+
+
+HELD_LINE = re.compile(r"^pace (\d+) ms, seed (\d+): constructions held back by gold (\d+), marble (\d+), timber (\d+)$", re.M)
+INCOME_LINE = re.compile(r"^pace (\d+) ms, seed (\d+): brought per level, by ten levels played:([\d -]*)$", re.M)
+
+
+def sweep_campaign(args):
+    workroot = tempfile.mkdtemp(prefix="campaign-sweep-")
+    paces = [int(p) for p in args.paces.split(",")]
+    chunk = max(1, args.chunk)
+    jobs = []
+    for pace in paces:
+        for first in range(1, args.seeds + 1, chunk):
+            jobs.append((pace, first, min(chunk, args.seeds - first + 1)))
+
+    def one(job):
+        pace, first, count = job
+        env = {"CAMPAIGN_CHECK_PACES_MS": str(pace), "CAMPAIGN_CHECK_FIRST_SEED": str(first),
+               "CAMPAIGN_CHECK_SEEDS": str(count), "CAMPAIGN_CHECK_PRICE_PERCENT": str(args.price_percent)}
+        code, output = run(args.binary, "CampaignCheck.*", env,
+                           os.path.join(workroot, "p%d-s%d" % (pace, first)))
+        return job, code, output
+
+    with ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        results = list(pool.map(one, jobs))
+    rows = []
+    held = {}
+    income = {}
+    if args.log:
+        with open(args.log, "w") as log:
+            log.write("".join(output for _, _, output in results))
+    for job, code, output in results:
+        for pace, seed, gold, marble, timber in HELD_LINE.findall(output):
+            held[(int(pace), int(seed))] = (int(gold), int(marble), int(timber))
+        for pace, seed, bands in INCOME_LINE.findall(output):
+            income[(int(pace), int(seed))] = [int(b) for b in bands.split()]
+        found = CAMPAIGN_LINE.findall(output)
+        if len(found) != job[2]:
+            print("pace %d, seeds from %d: %d of %d campaigns printed (exit %d)" % (job[0], job[1], len(found), job[2], code),
+                  file=sys.stderr)
+            print(output[-3000:], file=sys.stderr)
+        rows.extend(found)
+    rows.sort(key=lambda r: (int(r[0]), int(r[1])))
+    print("Campaign check, prices at %s%%, %d seeds per pace" % (args.price_percent, args.seeds))
+    print()
+    print("| pace | seed | epochs end after levels | last epoch ends | gold, marble, timber left | held back by gold, "
+          "marble, timber | levels lost | epoch restarts | extra time bought (cost) | stuck at |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
+    for r in rows:
+        ends = r[2].split()
+        print("| %.1f s | %s | %s | %s | %s, %s, %s | %s | %s | %s | %s (%s) | %s |" % (
+            int(r[0]) / 1000.0, r[1], " ".join(ends), ends[-1] if len(ends) == 7 else "never", r[3], r[4], r[5],
+            "%d, %d, %d" % held.get((int(r[0]), int(r[1])), (0, 0, 0)), r[6],
+            r[8], r[9], r[10], r[11] if r[11] != "0" else "-"))
+    print()
+    print("| pace | seeds | city finished | last epoch ends (min, median, max) | within 88-98 | median gold, marble, "
+          "timber left | held back by gold, marble, timber | levels lost | extra time bought | stuck |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
+    for pace in paces:
+        mine = [r for r in rows if int(r[0]) == pace]
+        done = [int(r[2].split()[-1]) for r in mine if len(r[2].split()) == 7]
+        within = sum(1 for e in done if 88 <= e <= 98)
+        left = [statistics.median(int(r[i]) for r in mine) for i in (3, 4, 5)] if mine else [0, 0, 0]
+        held_sum = [sum(held.get((pace, int(r[1])), (0, 0, 0))[i] for r in mine) for i in range(3)]
+        print("| %.1f s | %d | %d | %s | %d | %d, %d, %d | %d, %d, %d | %d | %d | %d |" % (
+            pace / 1000.0, len(mine), len(done),
+            "%d, %g, %d" % (min(done), statistics.median(done), max(done)) if done else "-", within,
+            left[0], left[1], left[2], held_sum[0], held_sum[1], held_sum[2], sum(int(r[6]) for r in mine),
+            sum(int(r[9]) for r in mine), sum(1 for r in mine if r[11] != "0")))
+    print()
+    print("Brought per level (every resource, net of extra time), mean per ten levels played:")
+    for pace in paces:
+        mine = [income[k] for k in income if k[0] == pace]
+        if mine:
+            width = min(len(m) for m in mine)
+            print("%.1f s: %s" % (pace / 1000.0, " ".join(str(int(statistics.mean(m[i] for m in mine))) for i in range(width))))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("what", choices=["levels", "campaign"])
+    parser.add_argument("--binary", default=DEFAULT_BINARY)
+    parser.add_argument("--jobs", type=int, default=4)
+    parser.add_argument("--groups", type=int, default=5)
+    parser.add_argument("--first-group", type=int, default=1, help="levels: group g plays seeds 8(g-1)+1 to 8g")
+    parser.add_argument("--pace-ms", type=int, default=1000)
+    parser.add_argument("--paces", default="1000,2000,3000")
+    parser.add_argument("--seeds", type=int, default=20)
+    parser.add_argument("--price-percent", default="100", help="campaign: one percent, or gold,marble,timber")
+    parser.add_argument("--clock-percent", type=int, default=100,
+                        help="levels: every clock scaled, to measure times past the level's own clock")
+    parser.add_argument("--raw", help="levels: every run's time per level, written as JSON")
+    parser.add_argument("--log", help="campaign: every process's output, written to the file")
+    parser.add_argument("--chunk", type=int, default=5, help="campaigns per process")
+    args = parser.parse_args()
+    if args.what == "levels":
+        sweep_levels(args)
+    else:
+        sweep_campaign(args)
+
+
+if __name__ == "__main__":
+    main()
