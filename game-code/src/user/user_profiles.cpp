@@ -321,8 +321,7 @@ std::string CUserProfiles::RepairDamagedNames(bool file_whole, const std::string
         taken.push_back(name);
         repaired.push_back(name);
     }
-    // A file already set aside as damaged has been told about.
-    if (repaired.empty() || !file_whole)
+    if (repaired.empty())
         return cur;
     _names_repaired = true;
     std::string which;
@@ -339,6 +338,12 @@ std::string CUserProfiles::RepairDamagedNames(bool file_whole, const std::string
                                        " players' names in the file of player profiles could not be read as they "
                                        "were, so those profiles are kept, with their progress, as " +
                                        which + ".";
+    // A damaged file is set aside already, and told: the names are told
+    // beside it.
+    if (!file_whole) {
+        _notices.push_back(told);
+        return cur;
+    }
     const std::string aside = velmo::SetFileAside(_file_path);
     if (aside.empty()) {
         StopSaving("CUserProfiles: %s holds damaged names and could not be set aside; it is kept, and progress "
