@@ -17,6 +17,7 @@
 #include "../shell/real_game_run.h"
 #include "forwarding_runnable.h"
 #include "sdl_input.h"
+#include "wait_limit.h"
 #include "window_screenshot.h"
 
 #include "core/handles.h"
@@ -45,7 +46,8 @@ struct MenuWatchOptions {
 class MenuWatcher : public velmo::test::ForwardingRunnable {
 public:
     using Step = std::function<bool()>;
-    // Loop time in milliseconds a step may take.
+    // Loop time in milliseconds a step may take (and as many frames at 60
+    // a second, see WaitLimit).
     static constexpr std::int64_t step_limit_ms = 60 * 1000;
 
     using Options = MenuWatchOptions;
@@ -73,22 +75,18 @@ public:
         const bool running = hold ? (Menu().Update(dt), true) : ForwardingRunnable::Update(dt);
         if (!running || steps_.empty())
             return running && !steps_.empty();
-        step_clock_.start();
-        ++step_frames_;
         const Entry& step = steps_.front();
         const bool in_its_scene = step.scene == any_scene || game_->GetCurrentSceneId() == step.scene;
-        if (step_clock_.time() > step_limit_ms) {
-            ADD_FAILURE() << "this step never ended: " << step.name << " (" << step_frames_ << " frames, "
-                          << step_clock_.time() << " ms of loop time"
+        if (step_limit_.Passed()) {
+            ADD_FAILURE() << "this step never ended: " << step.name << " (" << step_limit_.Spent()
                           << (in_its_scene ? std::string(")")
                                            : ", waiting for scene " + std::to_string(step.scene) + " while scene " +
                                                  std::to_string(game_->GetCurrentSceneId()) + " shows)");
             return false;
         }
         if (in_its_scene && steps_.front().done()) {
-            step_frames_ = 0;
             steps_.pop_front();
-            step_clock_.restart();
+            step_limit_.Restart();
         }
         return true;
     }
@@ -252,9 +250,9 @@ public:
         });
         Press(point);
     }
-    // A click of the real mouse on the scene at (x, y), once the engine sees
+    // The real mouse brought to (x, y) on the scene, until the engine sees
     // the pointer there.
-    void ClickAt(int x, int y)
+    void MoveMouse(int x, int y)
     {
         auto frames = std::make_shared<int>(0);
         Then("the mouse at " + std::to_string(x) + "," + std::to_string(y), [=] {
@@ -262,6 +260,11 @@ public:
                 SDL_WarpMouseInWindow(velmo::test::GameWindow(), x, y);
             return velmo::kernel_mouse->GetPosX() == x && velmo::kernel_mouse->GetPosY() == y && *frames > 2;
         });
+    }
+    // A click of the real mouse on the scene at (x, y).
+    void ClickAt(int x, int y)
+    {
+        MoveMouse(x, y);
         Press(std::make_shared<std::pair<int, int>>(x, y));
     }
 
@@ -313,8 +316,7 @@ private:
     int scene_ = SCENE_MENU;
     std::deque<Entry> steps_;
     std::deque<Entry>* into_ = &steps_; // where Then adds
-    velmo::core::loop_timer step_clock_;
-    int step_frames_ = 0;
+    velmo::test::WaitLimit step_limit_{step_limit_ms};
     std::string pending_shot_;
     std::function<void(const std::string&)> on_shot_;
 };

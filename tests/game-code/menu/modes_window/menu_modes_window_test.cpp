@@ -70,7 +70,6 @@ public:
     explicit ModesWatcher(std::shared_ptr<CGame> game) : ForwardingRunnable(game), game_(std::move(game))
     {
         Script();
-        clock_.start();
     }
 
     // Cheats on (the developer keys) before the game reads the option.
@@ -92,9 +91,11 @@ public:
             }
             return true;
         }
-        // Bounded by loop time: an idle machine runs hundreds of frames a second.
-        if (clock_.time() > 300 * 1000) {
-            ADD_FAILURE() << "the script did not end (" << steps_.size() << " steps left)";
+        // Bounded by loop time and frames both (see WaitLimit): an idle
+        // machine runs hundreds of frames a second, a loaded one a few.
+        if (script_limit_.Passed()) {
+            ADD_FAILURE() << "the script did not end (" << steps_.size() << " steps left; " << script_limit_.Spent()
+                          << ")";
             return false;
         }
         // A step that failed ends the script: the next ones would look for
@@ -318,7 +319,7 @@ private:
 
     std::shared_ptr<CGame> game_;
     std::deque<Step> steps_;
-    velmo::core::loop_timer clock_;
+    velmo::test::WaitLimit script_limit_{300 * 1000};
     bool cheats_on_ = false;
     int splash_frames_ = 0;
     std::string shot_;

@@ -25,6 +25,7 @@
 #include "objects/xml.h"
 #include "scenes/city/city_scene.h"
 #include "controls/gui_trophy.h"
+#include "controls/info_dialog.h"
 #include "scenes/city/common_city.h"
 #include "scenes/city/construction.h"
 #include "scenes/common/common_dialogs.h"
@@ -582,7 +583,9 @@ void WinTheLevel(MenuWatcher& w, Walk& walk, bool look_at_result)
 
 // The shop at rest: its hints (they come one after another as it opens)
 // read and closed, the first of them looked at when asked, until none has
-// come for a second of the game's time and at least 60 frames.
+// come for a second of the game's time and at least 60 frames; the mouse
+// then rests on the sky, where it shows no construction's info (the click
+// that left the last screen may have left it over one).
 void ShopAtRest(MenuWatcher& w, Walk& walk, bool look_at_hint)
 {
     auto hint_shot = std::make_shared<bool>(!look_at_hint);
@@ -613,6 +616,11 @@ void ShopAtRest(MenuWatcher& w, Walk& walk, bool look_at_hint)
             *calm_frames = 0;
         }
         return ++*calm_frames > 60 && calm->time() >= 1000;
+    });
+    w.MoveMouse(300, 100);
+    w.Then("no construction's info", [&w] {
+        const auto& info = w.Game().GetCommonCity()->GetInfoDialog();
+        return !info || info->GetOpenState() == AWidget::CLOSED;
     });
 }
 
