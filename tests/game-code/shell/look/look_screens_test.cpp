@@ -1,21 +1,31 @@
 // The game's look measured on its main screens, in the real game's window
-// under Xvfb on the built package, with real mouse and key events: a new
-// player at the start of the campaign, and a player in the third epoch, each
-// walk from the main menu through the epoch selector into a level, win it
-// (the developer key F9), take the result and go on to the shop and from
-// there to the city.  The new player plays the first level, on the smallest
-// board the shipped levels use, reads its first hint and pauses it once (the
-// pause lies over the level: its board and panels stay, its chips hidden);
-// the player of the third epoch visits the trophy room from the menu (some
-// trophies earned, most not), plays the first level on the largest board,
-// loses it once (the offer of extra time, a life lost) and wins it then.
-// The menu's city is raised above its bottom panel, so the pier on the shore
-// shows; the level's bonus panel shows each slot drawn, the bonuses not yet
-// got as empty sockets.  Each screen
-// leaves look_<set>_<screen>.png in screenshots/, and every text the player
-// reads there is measured in the window's pixels: its letters stand out
-// from their ground (4.5 : 1), lie whole inside their box, their dialog's
-// frame and the window, and are drawn at least 14 px high.
+// under Xvfb on the built package, with real mouse and key events.  A new
+// player at the start of the campaign walks from the main menu through the
+// epoch page into the first level, on the smallest board the shipped levels
+// use, reads its first hint, pauses it once (the pause lies over the level:
+// its board and panels stay, its chips hidden), wins it (the developer key
+// F9), takes the result and goes on to the shop and from there to the city.
+// A player in the third epoch, made on a first start and met again on the
+// next, is walked in three parts, each a test of its own that stays within
+// about a minute: the menu, the trophy room (some trophies earned, most not)
+// and the epoch page; the first level of the largest board lost once (the
+// offer of extra time, a life lost); that level won, its result, the shop
+// and the city.  A player whose first epoch stands built wins a level and
+// the shop celebrates the epoch: the fireworks over the whole city, the page
+// that says the epoch is complete, the epoch page with the next epoch lit,
+// and the shop of the second epoch.
+//
+// The pictures behind the epoch pages and the celebration reach the
+// window's bottom edge; the menu's city is raised above its bottom panel so
+// the pier on the shore shows, and so is the shop's in the first two epochs;
+// the level's bonus panel shows each slot drawn, the bonuses not yet got as
+// empty sockets.  Each screen leaves look_<set>_<screen>.png in
+// screenshots/, and every text the player reads there is measured in the
+// window's pixels: its letters stand out from their ground (4.5 : 1), lie
+// whole inside their box, their dialog's frame and the window, and are drawn
+// at least 14 px high.  The walks wait for the game's states and count the
+// game's frames, never the wall clock: on a loaded machine a walk takes
+// longer, it does not race.
 #include "../../menu/menu_watcher.h"
 #include "../../text_legibility.h"
 
