@@ -6,6 +6,7 @@
 
 #include "forwarding_runnable.h"
 #include "sdl_input.h"
+#include "wait_limit.h"
 #include "window_pixels.h"
 #include "window_screenshot.h"
 
@@ -70,19 +71,17 @@ inline void PushWaitMs(std::deque<Step>& steps, std::int64_t ms)
     });
 }
 
-// Done once `done` holds; a failure naming `what` after `limit_ms` of loop
-// time (never frames: an idle machine runs hundreds of frames a second
-// through the same timed fades).
+// Done once `done` holds; a failure naming `what` once `limit_ms` of loop
+// time and as many frames at 60 a second have passed (see WaitLimit).
 inline void PushWaitFor(std::deque<Step>& steps, std::function<bool()> done, std::string what, std::int64_t limit_ms)
 {
-    auto clock = std::make_shared<core::loop_timer>();
+    auto limit = std::make_shared<WaitLimit>(limit_ms);
     steps.push_back([=] {
-        clock->start();
         if (done())
             return true;
-        if (clock->time() < limit_ms)
+        if (!limit->Passed())
             return false;
-        ADD_FAILURE() << "waited in vain: " << what;
+        ADD_FAILURE() << "waited in vain: " << what << " (" << limit->Spent() << ")";
         return true;
     });
 }
@@ -95,16 +94,16 @@ inline std::shared_ptr<ScreenPoint> PushMove(std::deque<Step>& steps,
 {
     auto point = std::make_shared<ScreenPoint>();
     auto frames = std::make_shared<int>(0);
-    auto clock = std::make_shared<core::loop_timer>();
+    auto limit = std::make_shared<WaitLimit>(5000);
     steps.push_back([=] {
-        clock->start();
         const std::optional<ScreenPoint> at = where();
         if (!at)
             return true;
         *point = *at;
         if (*frames % 10 == 0)
             SDL_WarpMouseInWindow(GameWindow(), point->first, point->second);
-        if (++*frames > 2 && clock->time() > 5000) {
+        const bool over = limit->Passed();
+        if (++*frames > 2 && over) {
             ADD_FAILURE() << "the mouse never reached " << what;
             return true;
         }
@@ -163,8 +162,9 @@ protected:
 // The running step is out of the list, so that it may put steps before the
 // rest.  A shot is the window's picture at the end of a frame, written into
 // the folder given, with the pixels asked for read back as "<shot> <probe>".
-// The script is bounded by loop time, not frames: an idle machine runs
-// several hundred frames a second through the same steps.
+// The script is bounded by loop time and frames both (see WaitLimit): an
+// idle machine runs several hundred frames a second through the same steps,
+// a loaded one a few.
 class StageWatcher : public ForwardingRunnable {
 public:
     using Step = test::Step;
@@ -194,11 +194,10 @@ public:
             if (!Begin())
                 return false;
             showing_ = true;
-            script_clock_.start();
         }
         stage_->Update(dt);
-        if (script_clock_.time() > script_limit_ms) {
-            ADD_FAILURE() << "the script did not end";
+        if (script_limit_.Passed()) {
+            ADD_FAILURE() << "the script did not end (" << script_limit_.Spent() << ")";
             steps_.clear();
         }
         if (steps_.empty()) {
@@ -289,7 +288,7 @@ private:
     std::filesystem::path shot_folder_;
     std::int64_t wait_limit_ms_;
     bool showing_ = false;
-    core::loop_timer script_clock_;
+    WaitLimit script_limit_{script_limit_ms};
     std::string shot_;
     Probes probes_;
 };

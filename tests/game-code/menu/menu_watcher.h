@@ -2,7 +2,11 @@
 // once its menu shows: the watcher plays a list of steps, one step tried
 // once a frame until it says it is done.  A step is tried while the game
 // shows its scene (the menu, unless the script said otherwise with In);
-// meanwhile the game plays on.  It may step the game with a fixed frame
+// meanwhile the game plays on.  The steps that press keys and buttons, and
+// the frames they leave to the game after, run in whatever scene shows: a
+// click may end its scene before those frames have passed (on a loaded
+// machine, with long frames, a fade of a fixed time takes fewer frames), and
+// a button pressed must be let go wherever the game went.  It may step the game with a fixed frame
 // time, and may hold the menu itself (the scene's own update, so a result
 // it leaves with is read by the steps instead of switching the scene).  The
 // run ends when the steps are done, or when the game ends; a step that does
@@ -13,6 +17,7 @@
 #include "../shell/real_game_run.h"
 #include "forwarding_runnable.h"
 #include "sdl_input.h"
+#include "wait_limit.h"
 #include "window_screenshot.h"
 
 #include "core/handles.h"
@@ -41,7 +46,8 @@ struct MenuWatchOptions {
 class MenuWatcher : public velmo::test::ForwardingRunnable {
 public:
     using Step = std::function<bool()>;
-    // Loop time in milliseconds a step may take.
+    // Loop time in milliseconds a step may take (and as many frames at 60
+    // a second, see WaitLimit).
     static constexpr std::int64_t step_limit_ms = 60 * 1000;
 
     using Options = MenuWatchOptions;
@@ -69,14 +75,18 @@ public:
         const bool running = hold ? (Menu().Update(dt), true) : ForwardingRunnable::Update(dt);
         if (!running || steps_.empty())
             return running && !steps_.empty();
-        step_clock_.start();
-        if (step_clock_.time() > step_limit_ms) {
-            ADD_FAILURE() << "this step never ended: " << steps_.front().name;
+        const Entry& step = steps_.front();
+        const bool in_its_scene = step.scene == any_scene || game_->GetCurrentSceneId() == step.scene;
+        if (step_limit_.Passed()) {
+            ADD_FAILURE() << "this step never ended: " << step.name << " (" << step_limit_.Spent()
+                          << (in_its_scene ? std::string(")")
+                                           : ", waiting for scene " + std::to_string(step.scene) + " while scene " +
+                                                 std::to_string(game_->GetCurrentSceneId()) + " shows)");
             return false;
         }
-        if (game_->GetCurrentSceneId() == steps_.front().scene && steps_.front().done()) {
+        if (in_its_scene && steps_.front().done()) {
             steps_.pop_front();
-            step_clock_.restart();
+            step_limit_.Restart();
         }
         return true;
     }
@@ -102,6 +112,9 @@ public:
         return *dynamic_cast<SceneType*>(game_->GetCurrentScene().get());
     }
     CGame& Game() { return *game_; }
+
+    // A step's scene that stands for any.
+    static constexpr int any_scene = -1;
 
     // The steps added from now on are tried while the game shows `scene`.
     void In(int scene) { scene_ = scene; }
@@ -178,20 +191,30 @@ public:
             menu.Update(0.0f);
         });
     }
-    // The window's picture at the end of the next frame, handed to `look`.
-    void Shoot(const std::string& name, std::function<void(const std::string&)> look = nullptr)
+    // The window's picture at the end of the next frame, handed to `look`;
+    // with `when`, at the end of the first frame after which `when` holds
+    // (the same frame: a moment that lasts a frame is not missed however
+    // long the frames are).
+    void Shoot(const std::string& name, std::function<void(const std::string&)> look = nullptr,
+               Step when = nullptr)
     {
-        Do("shot " + name, [this, name, look] {
+        Then("shot " + name, [this, name, look, when] {
+            if (when && !when())
+                return false;
             pending_shot_ = name;
             on_shot_ = look;
+            return true;
         });
-        Wait(2);
+        Anywhere([this] { Wait(2); });
     }
+    // A key pressed and let go, and two frames for the game to take it.
     void Key(SDL_Scancode key)
     {
-        for (bool down : {true, false})
-            Do("key", [key, down] { velmo::test::PushKey(key, down); });
-        Wait(2);
+        Anywhere([this, key] {
+            for (bool down : {true, false})
+                Do("key", [key, down] { velmo::test::PushKey(key, down); });
+            Wait(2);
+        });
     }
     void Type(const std::string& text)
     {
@@ -225,14 +248,48 @@ public:
             return velmo::kernel_mouse->GetPosX() == point->first &&
                    velmo::kernel_mouse->GetPosY() == point->second && *frames > 2;
         });
-        for (bool down : {true, false})
-            Do("button", [=] { velmo::test::PushButton(down, point->first, point->second); });
-        Wait(3);
+        Press(point);
+    }
+    // The real mouse brought to (x, y) on the scene, until the engine sees
+    // the pointer there.
+    void MoveMouse(int x, int y)
+    {
+        auto frames = std::make_shared<int>(0);
+        Then("the mouse at " + std::to_string(x) + "," + std::to_string(y), [=] {
+            if ((*frames)++ % 10 == 0)
+                SDL_WarpMouseInWindow(velmo::test::GameWindow(), x, y);
+            return velmo::kernel_mouse->GetPosX() == x && velmo::kernel_mouse->GetPosY() == y && *frames > 2;
+        });
+    }
+    // A click of the real mouse on the scene at (x, y).
+    void ClickAt(int x, int y)
+    {
+        MoveMouse(x, y);
+        Press(std::make_shared<std::pair<int, int>>(x, y));
     }
 
     bool reached_menu = false;
 
 private:
+    // The steps `add` adds are tried in any scene.
+    void Anywhere(const std::function<void()>& add)
+    {
+        const int scene = scene_;
+        scene_ = any_scene;
+        add();
+        scene_ = scene;
+    }
+    // The left button pressed and let go where the mouse was brought, and
+    // three frames for the game to take the click.
+    void Press(const std::shared_ptr<std::pair<int, int>>& point)
+    {
+        Anywhere([this, point] {
+            for (bool down : {true, false})
+                Do("button", [=] { velmo::test::PushButton(down, point->first, point->second); });
+            Wait(3);
+        });
+    }
+
     static std::shared_ptr<velmo::AWidget> FindDeep(velmo::AWidget& widget, const std::string& id)
     {
         auto* container = dynamic_cast<velmo::AWidgetContainer*>(&widget);
@@ -259,7 +316,7 @@ private:
     int scene_ = SCENE_MENU;
     std::deque<Entry> steps_;
     std::deque<Entry>* into_ = &steps_; // where Then adds
-    velmo::core::loop_timer step_clock_;
+    velmo::test::WaitLimit step_limit_{step_limit_ms};
     std::string pending_shot_;
     std::function<void(const std::string&)> on_shot_;
 };

@@ -24,7 +24,9 @@
 
 // A step of the script: runs once `after` seconds have passed since the
 // step before and `when`, if given, holds; a state that does not come
-// within `when_limit` seconds more fails the test, and the step runs then.
+// within `when_limit` seconds more (and as many frames at 60 a second: some
+// of the game's effects count frames, which a loaded machine draws few of)
+// fails the test, and the step runs then.
 struct TimedStep {
     static constexpr float when_limit = 30.0f;
 
@@ -43,10 +45,13 @@ public:
             ready_ = true;
             Ready();
             since_ = 0.0f;
+            frames_since_ = 0;
         }
         since_ += dt;
+        ++frames_since_;
         if (ready_ && next_ < steps.size() && Due(steps[next_])) {
             since_ = 0.0f;
+            frames_since_ = 0;
             // A step may put steps after itself.
             const std::function<void()> action = steps[next_++].action;
             action();
@@ -94,14 +99,18 @@ private:
     {
         if (since_ < step.after || !step.when || step.when())
             return since_ >= step.after;
-        if (since_ < step.after + TimedStep::when_limit)
+        if (since_ < step.after + TimedStep::when_limit ||
+            frames_since_ < static_cast<long>((step.after + TimedStep::when_limit) * 60.0f))
             return false;
-        ADD_FAILURE() << "a step's state never came";
+        ADD_FAILURE() << "a step's state never came (step " << next_ + 1 << " of " << steps.size() << ", due "
+                      << step.after << " s after the one before; " << frames_since_ << " frames, " << since_
+                      << " s)";
         return true;
     }
 
     bool ready_ = false;
     std::size_t next_ = 0;
     float since_ = 0.0f;
+    long frames_since_ = 0;
     std::string shot_;
 };

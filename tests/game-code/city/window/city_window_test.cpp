@@ -195,7 +195,11 @@ TEST(CityWindow, TheCityGrowsOnItsCoast)
                  w.Shoot("city_building.png");
              }},
             {1.2f, [&w] { w.Shoot("city_build_salute.png"); }},
-            {6.0f, [&w, &seen] { seen.idle_after_salute = !w.City().IsConstructionBusy("guild_hall"); }},
+            // Idle again once its salute has flown (the sparkles and the
+            // rockets play out over frames: on a loaded machine, over more
+            // of the game's time).
+            {6.0f, [&w, &seen] { seen.idle_after_salute = !w.City().IsConstructionBusy("guild_hall"); },
+             [&w] { return !w.City().IsConstructionBusy("guild_hall"); }},
             {0.05f, point}, {0.05f, press}, {0.05f, release},
             // The city as the campaign check (seed 1) leaves it at the end of
             // epochs 1, 3 and 7: every construction bought, the earlier ones

@@ -13,6 +13,7 @@
 #include "../../shell/real_game_run.h"
 #include "forwarding_runnable.h"
 #include "sdl_input.h"
+#include "wait_limit.h"
 #include "window_pixels.h"
 #include "window_screenshot.h"
 
@@ -102,11 +103,10 @@ public:
         const bool going = ForwardingRunnable::Update(dt);
         if (!going)
             ended_in_scene = game_->GetCurrentSceneId();
-        // Bounded by loop time, not frames: an idle machine runs hundreds of frames a second.
-        if (!clock_.is_running())
-            clock_.start();
-        if (clock_.time() > 240 * 1000) {
-            ADD_FAILURE() << "the script did not end (step " << step << ")";
+        // Bounded by loop time and frames both (see WaitLimit): an idle
+        // machine runs hundreds of frames a second, a loaded one a few.
+        if (script_limit_.Passed()) {
+            ADD_FAILURE() << "the script did not end (step " << step << "; " << script_limit_.Spent() << ")";
             return false;
         }
         return going && !done;
@@ -333,8 +333,8 @@ public:
             done = true; // the shop's picture is taken
         if (step != 17)
             return;
-        if (!shop_clock_.is_running()) {
-            shop_clock_.start();
+        if (!shop_entered_) {
+            shop_entered_ = true;
             went_to_shop = user_record->_adv_cur_scene == 1 && !user_record->IsLevelPlaying(GAME_MODE_ADVENTURE, 0);
             profile_after = FileBytes(GetProfilesPath());
         }
@@ -343,9 +343,9 @@ public:
         if (shop != nullptr && shop->GetState() == CShopScene::STATE_IDLE) {
             shot = "game_scene_shop.png";
             step = 18;
-        } else if (shop_clock_.time() > shop_entry_limit_ms) {
+        } else if (shop_entry_limit_.Passed()) {
             ADD_FAILURE() << "the shop never stood idle after its fade-in (state "
-                          << (shop != nullptr ? shop->GetState() : -1) << ")";
+                          << (shop != nullptr ? shop->GetState() : -1) << "; " << shop_entry_limit_.Spent() << ")";
             done = true;
         }
     }
@@ -376,10 +376,10 @@ public:
 private:
     std::shared_ptr<CGame> game_;
     bool cheats_on_ = false;
-    velmo::core::loop_timer clock_;
-    // Loop time from the shop's first frame.
-    velmo::core::loop_timer shop_clock_;
-    static constexpr std::int64_t shop_entry_limit_ms = 30 * 1000;
+    velmo::test::WaitLimit script_limit_{240 * 1000};
+    // From the shop's first frame.
+    bool shop_entered_ = false;
+    velmo::test::WaitLimit shop_entry_limit_{30 * 1000};
 };
 
 TEST(GameSceneWindow, PlaysALevelWithTheMouseAndGoesOnToTheNext)

@@ -137,12 +137,12 @@ public:
 
     bool Update(float dt) override
     {
-        if (!clock_.is_running())
-            clock_.start();
-        // Bounded by loop time, not frames: an idle machine runs several
-        // hundred frames a second through the same waits.
-        if (clock_.time() > script_limit_ms) {
-            ADD_FAILURE() << mode_.name << ": the script did not end; waiting for " << waiting_for_ << "\n"
+        // Bounded by loop time and frames both (see WaitLimit): an idle
+        // machine runs several hundred frames a second through the same
+        // waits, a loaded one a few.
+        if (script_limit_.Passed()) {
+            ADD_FAILURE() << mode_.name << ": the script did not end (" << script_limit_.Spent()
+                          << "); waiting for " << waiting_for_ << "\n"
                           << (Scene() != nullptr ? Describe(*Scene()) : std::string("not in the game scene"));
             return false;
         }
@@ -432,7 +432,7 @@ private:
     bool cheats_on_ = false;
     bool mode_chosen_ = false;
     bool button_down_ = false;
-    velmo::core::loop_timer clock_;
+    velmo::test::WaitLimit script_limit_{script_limit_ms};
     velmo::core::loop_timer skip_clock_;
     std::deque<Step> steps_;
     std::string waiting_for_ = "the game scene";

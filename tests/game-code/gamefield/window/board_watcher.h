@@ -8,6 +8,7 @@
 #include "../../shell/real_game_run.h"
 #include "sdl_input.h"
 #include "forwarding_runnable.h"
+#include "wait_limit.h"
 #include "window_pixels.h"
 #include "window_screenshot.h"
 
@@ -26,6 +27,8 @@
 #include "scenes/game/gamefield/game_field.h"
 #include "scenes/game/gamefield/level_file.h"
 #include "scenes/game/level_clock.h"
+#include "scenes/splash/splash_dialogs.h"
+#include "scenes/splash/splash_scene.h"
 #include "user/user.h"
 
 #include <SDL.h>
@@ -137,7 +140,7 @@ inline LevelDesc WindowLevel(int plate_layers = 1, bool obstacles = false)
 
 class BoardWatcher : public velmo::test::ForwardingRunnable {
 public:
-    explicit BoardWatcher(std::shared_ptr<CGame> game) : ForwardingRunnable(std::move(game)) {}
+    explicit BoardWatcher(std::shared_ptr<CGame> game) : ForwardingRunnable(game), game_(std::move(game)) {}
 
     void ProcessInput(float dt) override
     {
@@ -149,9 +152,10 @@ public:
     bool Update(float dt) override
     {
         // The board starts once the game has read its settings and loaded
-        // its particles (the splash's loading stages).
-        ++game_frames_;
-        if (!started_ && field_balls_depot.exists() && bonus_depot.exists() && game_frames_ > 240) {
+        // its particles: the splash's loading dialog has run its last stage
+        // (however many frames or seconds that took; the splash ends soon
+        // after, and the run with it).
+        if (!started_ && field_balls_depot.exists() && bonus_depot.exists() && InitDone()) {
             started_ = true;
             velmo::core::seed_random(77);
             if (user_record.exists()) {
@@ -278,8 +282,15 @@ public:
     std::function<void()> probe;
 
 private:
+    bool InitDone() const
+    {
+        const auto* splash = dynamic_cast<const CSplashScene*>(game_->GetCurrentScene().get());
+        return splash != nullptr && splash->GetInitDialog() &&
+               splash->GetInitDialog()->GetStage() >= game_->GetStagesCount() - 1;
+    }
+
+    std::shared_ptr<CGame> game_;
     bool started_ = false;
-    int game_frames_ = 0;
 };
 
 // A play's mouse and pace: a click presses now and lets go some frames
@@ -327,23 +338,22 @@ struct ScriptedWatcher : BoardWatcher {
 // Runs the game with a scripted watcher that plays `play` every frame of
 // the board until the play finishes it, on a level with `plate_layers` gold
 // plates on each plated cell (and a lock and a freeze with `obstacles`); the
-// board's level must load.  Bounded by loop
-// time, not frames: an idle machine runs several hundred frames a second.
+// board's level must load.  Bounded by loop time and frames both (see
+// WaitLimit): an idle machine runs several hundred frames a second, a
+// loaded one a few.
 // Wrap the call in ASSERT_NO_FATAL_FAILURE.
 template <class Play>
 void PlayBoard(std::shared_ptr<ScriptedWatcher>& watcher, std::shared_ptr<Play> play, int plate_layers = 1,
                bool obstacles = false)
 {
     constexpr std::int64_t play_limit_ms = 240 * 1000;
-    auto clock = std::make_shared<velmo::core::loop_timer>();
-    ScriptedWatcher::next_script = [play, clock](BoardWatcher& w) {
-        if (!clock->is_running())
-            clock->start();
-        if (clock->time() <= play_limit_ms) {
+    auto limit = std::make_shared<velmo::test::WaitLimit>(play_limit_ms);
+    ScriptedWatcher::next_script = [play, limit](BoardWatcher& w) {
+        if (!limit->Passed()) {
             (*play)(w);
             return;
         }
-        ADD_FAILURE() << "the play did not end";
+        ADD_FAILURE() << "the play did not end (" << limit->Spent() << ")";
         w.finished = true;
     };
     ScriptedWatcher::next_plate_layers = plate_layers;

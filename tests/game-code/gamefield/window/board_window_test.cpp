@@ -318,10 +318,11 @@ struct LightPlay {
         TilesFieldSettings& s = CTilesField::GetSettings();
         const std::uint64_t watched = std::uint64_t(f.GetModel().GetGrid().Index(3, 3));
         switch (step) {
-        case 0: // a wave soon
+        case 0: // a wave soon, each tile lit longer than a loaded machine's frame
             if (!quiet)
                 return;
             s.period_min_ms = s.period_max_ms = 300;
+            s.cell_delay_ms = 400;
             tiles.RestartWavePeriod();
             step = 1;
             return;

@@ -78,7 +78,6 @@ public:
     explicit ModesWatcher(std::shared_ptr<CGame> game) : ForwardingRunnable(game), game_(std::move(game))
     {
         Script();
-        clock_.start();
     }
 
     // Cheats on (the developer keys) before the game reads the option.
@@ -100,9 +99,11 @@ public:
             }
             return true;
         }
-        // Bounded by loop time: an idle machine runs hundreds of frames a second.
-        if (clock_.time() > 300 * 1000) {
-            ADD_FAILURE() << "the script did not end (" << steps_.size() << " steps left)";
+        // Bounded by loop time and frames both (see WaitLimit): an idle
+        // machine runs hundreds of frames a second, a loaded one a few.
+        if (script_limit_.Passed()) {
+            ADD_FAILURE() << "the script did not end (" << steps_.size() << " steps left; " << script_limit_.Spent()
+                          << ")";
             return false;
         }
         // A step that failed ends the script: the next ones would look for
@@ -373,7 +374,7 @@ private:
 
     std::shared_ptr<CGame> game_;
     std::deque<Step> steps_;
-    velmo::core::loop_timer clock_;
+    velmo::test::WaitLimit script_limit_{300 * 1000};
     bool cheats_on_ = false;
     float clock_before_ = -1.0f;
     int splash_frames_ = 0;

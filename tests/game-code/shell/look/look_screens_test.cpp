@@ -1,21 +1,31 @@
 // The game's look measured on its main screens, in the real game's window
-// under Xvfb on the built package, with real mouse and key events: a new
-// player at the start of the campaign, and a player in the third epoch, each
-// walk from the main menu through the epoch selector into a level, win it
-// (the developer key F9), take the result and go on to the shop and from
-// there to the city.  The new player plays the first level, on the smallest
-// board the shipped levels use, reads its first hint and pauses it once (the
-// pause lies over the level: its board and panels stay, its chips hidden);
-// the player of the third epoch visits the trophy room from the menu (some
-// trophies earned, most not), plays the first level on the largest board,
-// loses it once (the offer of extra time, a life lost) and wins it then.
-// The menu's city is raised above its bottom panel, so the pier on the shore
-// shows; the level's bonus panel shows each slot drawn, the bonuses not yet
-// got as empty sockets.  Each screen
-// leaves look_<set>_<screen>.png in screenshots/, and every text the player
-// reads there is measured in the window's pixels: its letters stand out
-// from their ground (4.5 : 1), lie whole inside their box, their dialog's
-// frame and the window, and are drawn at least 14 px high.
+// under Xvfb on the built package, with real mouse and key events.  A new
+// player at the start of the campaign walks from the main menu through the
+// epoch page into the first level, on the smallest board the shipped levels
+// use, reads its first hint, pauses it once (the pause lies over the level:
+// its board and panels stay, its chips hidden), wins it (the developer key
+// F9), takes the result and goes on to the shop and from there to the city.
+// A player in the third epoch, made on a first start and met again on the
+// next, is walked in three parts, each a test of its own that stays within
+// about a minute: the menu, the trophy room (some trophies earned, most not)
+// and the epoch page; the first level of the largest board lost once (the
+// offer of extra time, a life lost); that level won, its result, the shop
+// and the city.  A player whose first epoch stands built wins a level and
+// the shop celebrates the epoch: the fireworks over the whole city, the page
+// that says the epoch is complete, the epoch page with the next epoch lit,
+// and the shop of the second epoch.
+//
+// The pictures behind the epoch pages and the celebration reach the
+// window's bottom edge; the menu's city is raised above its bottom panel so
+// the pier on the shore shows, and so is the shop's in the first two epochs;
+// the level's bonus panel shows each slot drawn, the bonuses not yet got as
+// empty sockets.  Each screen leaves look_<set>_<screen>.png in
+// screenshots/, and every text the player reads there is measured in the
+// window's pixels: its letters stand out from their ground (4.5 : 1), lie
+// whole inside their box, their dialog's frame and the window, and are drawn
+// at least 14 px high.  The walks wait for the game's states and count the
+// game's frames, never the wall clock: on a loaded machine a walk takes
+// longer, it does not race.
 #include "../../menu/menu_watcher.h"
 #include "../../text_legibility.h"
 
@@ -25,6 +35,7 @@
 #include "objects/xml.h"
 #include "scenes/city/city_scene.h"
 #include "controls/gui_trophy.h"
+#include "controls/info_dialog.h"
 #include "scenes/city/common_city.h"
 #include "scenes/city/construction.h"
 #include "scenes/common/common_dialogs.h"
@@ -42,10 +53,15 @@
 #include "scenes/menu/menu_panels.h"
 #include "scenes/menu/options_dialogs.h"
 #include "scenes/shop/epochs_depot.h"
+#include "controls/fireworks.h"
+#include "controls/screen_fader.h"
+#include "scenes/shop/bottom_shop_panel.h"
+#include "scenes/shop/shop_dialogs.h"
 #include "scenes/shop/shop_scene.h"
 #include "user/user.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -201,19 +217,68 @@ struct Walk {
     std::map<std::string, std::string> measured;
 };
 
-// Measures the screen as it is shot; `also` looks at it further.
+// Measures the screen as it is shot, `settle_frames` on (and, with `when`,
+// in the first frame after which `when` holds); `also` looks at it further.
 void Look(MenuWatcher& w, Walk& walk, const std::string& screen, int settle_frames = 20,
-          std::function<void()> also = nullptr)
+          std::function<void()> also = nullptr, MenuWatcher::Step when = nullptr)
 {
     w.Wait(settle_frames);
     const std::string shot = "look_" + walk.set + "_" + screen + ".png";
-    w.Shoot(shot, [&w, &walk, also](const std::string& name) {
-        walk.shots.push_back(name);
-        const std::vector<Reading> read = ReadScreen(w.Game(), name);
-        walk.readings.insert(walk.readings.end(), read.begin(), read.end());
-        if (also)
-            also();
-    });
+    w.Shoot(
+        shot,
+        [&w, &walk, also](const std::string& name) {
+            walk.shots.push_back(name);
+            const std::vector<Reading> read = ReadScreen(w.Game(), name);
+            walk.readings.insert(walk.readings.end(), read.begin(), read.end());
+            if (also)
+                also();
+        },
+        std::move(when));
+}
+
+// How many rows at the window's bottom are black, read from the frame just
+// drawn: a row is black when nearly all its pixels are (a spark of the
+// fireworks does not light it).  0 where the picture reaches the edge.
+int BlackRowsAtBottom()
+{
+    constexpr int band = 240;
+    const int width = velmo::kernel_window->GetWidth(velmo::WS_CURRENT);
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * band * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // OpenGL's rows run from the bottom.
+    glReadPixels(0, 0, width, band, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    int rows = 0;
+    for (int row = 0; row < band; ++row, ++rows) {
+        const unsigned char* p = pixels.data() + static_cast<std::size_t>(row) * width * 3;
+        int dark = 0;
+        for (int x = 0; x < width; ++x, p += 3)
+            dark += p[0] + p[1] + p[2] < 24 ? 1 : 0;
+        if (dark * 100 < width * 95)
+            break;
+    }
+    return rows;
+}
+
+// The picture behind the screen reaches the window's bottom edge.
+void LookAtBottomEdge(Walk& walk, const std::string& screen)
+{
+    const int rows = BlackRowsAtBottom();
+    const std::string what = "the " + screen + " reaches the window's bottom";
+    walk.seen[what] = rows == 0;
+    walk.measured[what] = std::to_string(rows) + " black rows at the bottom";
+}
+
+// The pier on the shore (the city's lowest construction) stands above the
+// top of `panel`, the bottom panel of the scene that shows the city.
+void LookAtPier(MenuWatcher& w, Walk& walk, const std::string& what, const velmo::core::rect2f& panel)
+{
+    const auto& city = w.Game().GetCommonCity();
+    const auto& constructions = city ? city->GetConstructions() : nullptr;
+    const CConstruction* pier = constructions ? constructions->FindConstruction("pier") : nullptr;
+    walk.seen[what] = pier != nullptr && pier->GetRect().bottom <= panel.top + 1.0f;
+    walk.measured[what] = pier != nullptr ? "the pier " + velmo::test::Text(pier->GetRect()) + ", the panel " +
+                                                velmo::test::Text(panel)
+                                          : "no pier";
 }
 
 // How much the window's brightness varies over the box: 0 for a plain fill,
@@ -284,8 +349,9 @@ void MainMenu(MenuWatcher& w)
 }
 
 // From the main menu's PLAY to the level in play, the intro skipped when it
-// comes; the epoch selector on the way.
-void IntoLevel(MenuWatcher& w, Walk& walk, bool first_hint)
+// comes; the epoch selector on the way, looked at when asked (its picture
+// reaches the window's edges).
+void IntoLevel(MenuWatcher& w, Walk& walk, bool first_hint, bool look_at_epochs = true)
 {
     w.Click([&w] { return w.Menu().GetBottomPanel().get(); }, "ID_PLAY");
     w.Then("the epoch selector", [&w] {
@@ -296,9 +362,9 @@ void IntoLevel(MenuWatcher& w, Walk& walk, bool first_hint)
         }
         return !w.Menu().IsFlowRunning() && w.Menu().GetState() == State::STATE_EPOCHS;
     });
-    Look(w, walk, "epochs", 60);
-    w.Click([&w] { return w.Game().GetCommonDialogs()->GetEpochSelector().get(); },
-            "ID_PLAY");
+    if (look_at_epochs)
+        Look(w, walk, "epochs", 60, [&walk] { LookAtBottomEdge(walk, "epoch page"); });
+    w.Click([&w] { return w.Game().GetCommonDialogs()->GetEpochSelector().get(); }, "ID_PLAY");
     w.In(SCENE_GAME);
     w.Then("the level", [&w, &walk] {
         const CGameScene& scene = w.Scene<CGameScene>();
@@ -313,21 +379,6 @@ void IntoLevel(MenuWatcher& w, Walk& walk, bool first_hint)
         Look(w, walk, "level_hint");
     }
     w.CloseLevelHints();
-}
-
-// A click of the real mouse on the scene at (x, y), once the engine sees
-// the pointer there.
-void ClickAt(MenuWatcher& w, int x, int y)
-{
-    auto frames = std::make_shared<int>(0);
-    w.Then("the mouse at " + std::to_string(x) + "," + std::to_string(y), [=] {
-        if ((*frames)++ % 10 == 0)
-            SDL_WarpMouseInWindow(velmo::test::GameWindow(), x, y);
-        return velmo::kernel_mouse->GetPosX() == x && velmo::kernel_mouse->GetPosY() == y && *frames > 2;
-    });
-    for (bool down : {true, false})
-        w.Do("button", [=] { velmo::test::PushButton(down, x, y); });
-    w.Wait(3);
 }
 
 // A hint the level shows in play (a new gem, a new bonus) read and closed
@@ -369,7 +420,7 @@ void LoseTheLevel(MenuWatcher& w, Walk& walk)
     w.Click([dialog] { return dialog("AdventureBuyExtraTimeDialog").get(); }, "ID_CANCEL");
     w.Then("the lives left", [dialog] { return IsOpen(dialog("AdventureLivesLeftDialog")); });
     Look(w, walk, "lives_left");
-    ClickAt(w, 60, 700);
+    w.ClickAt(60, 700);
     w.Then("the level again", [&w] {
         const CGameScene& scene = w.Scene<CGameScene>();
         return !scene.GetFlow().IsRunning() && (scene.GetState() == GAME_STATE_PLAYING || ShownLevelHint(scene));
@@ -494,21 +545,26 @@ void TrophyRoom(MenuWatcher& w, Walk& walk)
 // (the pier on the shore) is not hidden by the panel.
 void LookAtMenuCity(MenuWatcher& w, Walk& walk)
 {
-    const auto& city = w.Game().GetCommonCity();
-    const auto& constructions = city ? city->GetConstructions() : nullptr;
-    const CConstruction* pier = constructions ? constructions->FindConstruction("pier") : nullptr;
     const auto& panel = w.Menu().GetBottomPanel();
     const auto plate = panel ? panel->FindWidget("back") : nullptr;
-    walk.seen["the menu shows the pier above its bottom panel"] =
-        pier != nullptr && plate && pier->GetRect().bottom <= plate->GetRect().top + 1.0f;
-    if (pier != nullptr && plate)
-        walk.measured["the menu shows the pier above its bottom panel"] =
-            "the pier " + velmo::test::Text(pier->GetRect()) + ", the panel " + velmo::test::Text(plate->GetRect());
+    LookAtPier(w, walk, "the menu shows the pier above its bottom panel",
+               plate ? plate->GetRect() : velmo::core::rect2f(0.0f, 0.0f, 0.0f, 0.0f));
 }
 
-// F9 wins the level; its result, then on to the shop (the shop's hints
-// closed) and from its landscape to the city.
-void ResultShopAndCity(MenuWatcher& w, Walk& walk)
+// The same in the shop of the first epochs (the city raised no more than
+// the current epoch's constructions need, whose shore it is).
+void LookAtShopCity(MenuWatcher& w, Walk& walk)
+{
+    const auto& panel = w.Scene<CShopScene>().GetBottomPanel();
+    const auto frame = panel ? panel->FindWidget("frame") : nullptr;
+    LookAtPier(w, walk, "the shop shows the pier above its bottom panel",
+               frame ? frame->GetRect() : velmo::core::rect2f(0.0f, 0.0f, 0.0f, 0.0f));
+}
+
+// F9 wins the level and its result comes: looked at once it has counted
+// everything, else taken at once (the count hurries and the dialog closes
+// by itself); on to the shop.
+void WinTheLevel(MenuWatcher& w, Walk& walk, bool look_at_result)
 {
     const auto result = [&w] {
         return std::static_pointer_cast<CAdventureLevelCompleteDialog>(
@@ -517,7 +573,7 @@ void ResultShopAndCity(MenuWatcher& w, Walk& walk)
     // F9 counts in play only: pressed again while the board still plays (a
     // hint that came first took it).
     auto frames = std::make_shared<int>(0);
-    w.Then("the result", [&w, result, frames] {
+    w.Then("the result", [&w, result, frames, look_at_result] {
         if (CloseShownHint(w))
             return false;
         const CGameScene& scene = w.Scene<CGameScene>();
@@ -527,19 +583,27 @@ void ResultShopAndCity(MenuWatcher& w, Walk& walk)
         else if (phase == 2)
             velmo::test::PushKey(SDL_SCANCODE_F9, false);
         const auto dialog = result();
-        return IsOpen(dialog) && dialog->IsFinished();
+        return IsOpen(dialog) && (dialog->IsFinished() || !look_at_result);
     });
-    Look(w, walk, "result", 40);
+    if (look_at_result)
+        Look(w, walk, "result", 40);
     w.Click([result] { return result().get(); }, "ID_OK");
     w.In(SCENE_SHOP);
-    // The shop's hints come a while after it opens, one after another: the
-    // shop is at rest once none has come for a second.
-    auto hint_shot = std::make_shared<bool>(walk.set != "start");
-    auto calm = std::make_shared<int>(0);
-    w.Then("the shop at rest", [&w, &walk, hint_shot, calm] {
+}
+
+// The shop at rest: its hints (they come one after another as it opens)
+// read and closed, the first of them looked at when asked, until none has
+// come for a second of the game's time and at least 60 frames; the mouse
+// then rests on the sky, where it shows no construction's info (the click
+// that left the last screen may have left it over one).
+void ShopAtRest(MenuWatcher& w, Walk& walk, bool look_at_hint)
+{
+    auto hint_shot = std::make_shared<bool>(!look_at_hint);
+    auto calm_frames = std::make_shared<int>(0);
+    auto calm = std::make_shared<velmo::core::loop_timer>();
+    w.Then("the shop at rest", [&w, &walk, hint_shot, calm_frames, calm] {
         CShopScene& shop = w.Scene<CShopScene>();
         if (shop.GetState() == CShopScene::STATE_HINT && IsOpen(shop.GetHintDialog())) {
-            *calm = 0;
             const bool look = !*hint_shot;
             *hint_shot = true;
             w.First([&w, &walk, look] {
@@ -550,22 +614,70 @@ void ResultShopAndCity(MenuWatcher& w, Walk& walk)
                 w.Then("the shop's hint closes",
                        [&w] { return w.Scene<CShopScene>().GetState() != CShopScene::STATE_HINT; });
             });
+            calm->stop();
             return false;
         }
-        const bool at_rest = shop.GetState() == CShopScene::STATE_IDLE && shop.GetHintQueue().empty();
-        *calm = at_rest ? *calm + 1 : 0;
-        return *calm > 60;
+        if (shop.GetState() != CShopScene::STATE_IDLE || !shop.GetHintQueue().empty()) {
+            calm->stop();
+            return false;
+        }
+        if (!calm->is_running()) {
+            calm->start();
+            *calm_frames = 0;
+        }
+        return ++*calm_frames > 60 && calm->time() >= 1000;
     });
-    Look(w, walk, "shop", 40);
-    ClickAt(w, 300, 160);
+    w.MoveMouse(300, 100);
+    w.Then("no construction's info", [&w] {
+        const auto& info = w.Game().GetCommonCity()->GetInfoDialog();
+        return !info || info->GetOpenState() == AWidget::CLOSED;
+    });
+}
+
+// The shop at rest (its pier looked at when asked), then from its
+// landscape to the city.
+void ShopAndCity(MenuWatcher& w, Walk& walk, bool look_at_pier)
+{
+    ShopAtRest(w, walk, walk.set == "start");
+    Look(w, walk, "shop", 40, [&w, &walk, look_at_pier] {
+        if (look_at_pier)
+            LookAtShopCity(w, walk);
+    });
+    w.ClickAt(300, 160);
     w.In(SCENE_CITY);
-    w.Wait(90);
     // Its "click to continue" blinks: shot at its clearest.
-    w.Then("the city's hint at its clearest", [&w] {
+    Look(w, walk, "city", 90, nullptr, [&w] {
         const auto& hint = w.Scene<CCityScene>().GetHintLabel();
         return !hint || (hint->IsVisible() && hint->GetTransparency() < 0.03f);
     });
-    Look(w, walk, "city", 0);
+}
+
+// The shop celebrates the epoch just finished: the fanfares and the
+// fireworks over the whole city, its panels gone; then the page that says
+// the epoch is complete, taken by its OK; then the epoch page with the next
+// epoch lit once its appearing has played out, left by its continue button
+// for the shop.  Each picture reaches the window's bottom.
+void Celebration(MenuWatcher& w, Walk& walk)
+{
+    w.Then("the celebration", [&w] {
+        CShopScene& shop = w.Scene<CShopScene>();
+        return IsOpen(shop.FindWidget("left_fanfare")) && IsOpen(shop.FindWidget("right_fanfare")) &&
+               shop.GetBottomPanel()->GetOpenState() == AWidget::CLOSED &&
+               !shop.GetFireworks()->GetInFlight().empty();
+    });
+    Look(w, walk, "celebration", 20, [&walk] { LookAtBottomEdge(walk, "celebration"); });
+    w.Then("the epoch complete page", [&w] { return IsOpen(w.Scene<CShopScene>().GetEpochCompleteDialog()); });
+    Look(w, walk, "epoch_complete", 20, [&walk] { LookAtBottomEdge(walk, "epoch complete page"); });
+    w.Click([&w] { return w.Scene<CShopScene>().GetEpochCompleteDialog().get(); }, "ID_OK");
+    const auto selector = [&w] { return w.Game().GetCommonDialogs()->GetEpochSelector(); };
+    w.Then("the next epoch's page", [&w, selector] {
+        const auto page = selector();
+        return IsOpen(page) && page->GetMode() == CEpochSelectorDialog::MODE_COMPLETED &&
+               !page->HasAppearEmitter() && page->HasFires() &&
+               !w.Scene<CShopScene>().GetTransitionFader()->IsFading();
+    });
+    Look(w, walk, "next_epoch", 20, [&walk] { LookAtBottomEdge(walk, "next epoch's page"); });
+    w.Click([selector] { return selector().get(); }, "ID_CONTINUE");
 }
 
 // The first start: a name typed, confirmed with Enter.
@@ -578,10 +690,9 @@ void NewPlayer(MenuWatcher& w, const std::string& name)
     MainMenu(w);
 }
 
-// A player in the third epoch: the constructions of the first two epochs
-// built and decorated, the epochs moved on as the shop moves them, at
-// `level` of the adventure with the gold, marble and timber of a while.
-void IntoThirdEpoch(std::uint64_t level)
+// The player starts the adventure; its intro and its first epoch's opening
+// were shown long ago.
+CUser& StartedAdventure()
 {
     if (!epochs_depot.exists())
         CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
@@ -590,17 +701,24 @@ void IntoThirdEpoch(std::uint64_t level)
     user.StartAdventure();
     user._was_intro_shown = true;
     user._was_adv_first_epoch_opened = true;
-    const std::uint64_t epoch_ends[] = {15, 30};
-    for (std::size_t e = 0; e < 2; ++e) {
-        for (const auto& construction : epochs_depot->GetEpochs()[e].constructions) {
-            user.SetHasPlan(construction.id);
-            user.BuyConstruction(construction.id);
-            user.SetConstructionUpgrade(construction.id, 2);
-        }
-        user._adv_level = epoch_ends[e];
-        user._adv_n_completed_levels = epoch_ends[e] - 1;
-        user.StartNextEpoch();
+    return user;
+}
+
+// The constructions of the `epoch`-th epoch (from 0) bought and decorated.
+void BuildEpoch(CUser& user, std::size_t epoch)
+{
+    for (const auto& construction : epochs_depot->GetEpochs()[epoch].constructions) {
+        user.SetHasPlan(construction.id);
+        user.BuyConstruction(construction.id);
+        user.SetConstructionUpgrade(construction.id, 2);
     }
+}
+
+// The player at `level` of the adventure with the gold, marble and timber
+// of a while; the modes that `level` has opened (the tourney after ten
+// levels, the blitz after 25) and the trophy room came to the menu long ago.
+void AtLevel(CUser& user, std::uint64_t level)
+{
     user._adv_level = level;
     user._adv_n_completed_levels = level - 1;
     // Enough gold for the extra time the level offers (3,000 from level 75).
@@ -609,18 +727,73 @@ void IntoThirdEpoch(std::uint64_t level)
     user._adv_resources[GV_RESOURCE_3] = 620;
     user._adv_resources[GV_SCORE] = 186000;
     user._adv_cur_scene = 0;
-    // The tourney opens after ten levels, the blitz after 25; their buttons
-    // and the trophy room's have come to the menu long ago.
-    user._trn_is_enabled = user._was_menu_tourney_button_shown = true;
-    user._blz_is_enabled = user._was_menu_blitz_button_shown = true;
+    user._trn_is_enabled = user._was_menu_tourney_button_shown = level > 10;
+    user._blz_is_enabled = user._was_menu_blitz_button_shown = level > 25;
     user._was_menu_trophy_button_shown = true;
-    for (const char* id : earned_trophies)
-        user.AddTrophy(id, TrophyData{10, 1330592707});
     user.SetGameMode(GAME_MODE_NONE, 0);
 }
 
-// What every walk must show and how its texts read.
-void CheckWalk(const Walk& walk, const std::vector<std::string>& screens)
+// The levels the first two epochs take in the walks' campaign.
+constexpr std::uint64_t epoch_ends[] = {15, 30};
+constexpr std::uint64_t first_epoch_last_level = epoch_ends[0];
+
+// A player in the third epoch: the constructions of the first two epochs
+// built and decorated, the epochs moved on as the shop moves them, at
+// `level` of the adventure, with some trophies earned.
+void IntoThirdEpoch(std::uint64_t level)
+{
+    CUser& user = StartedAdventure();
+    for (std::size_t e = 0; e < 2; ++e) {
+        BuildEpoch(user, e);
+        user._adv_level = epoch_ends[e];
+        user._adv_n_completed_levels = epoch_ends[e] - 1;
+        user.StartNextEpoch();
+    }
+    for (const char* id : earned_trophies)
+        user.AddTrophy(id, TrophyData{10, 1330592707});
+    AtLevel(user, level);
+}
+
+// A player at the first epoch's last level with its four constructions
+// built and decorated: the shop has not celebrated the epoch yet (it does
+// when the player next comes to it).
+void IntoFirstEpochsEnd(std::uint64_t level)
+{
+    CUser& user = StartedAdventure();
+    BuildEpoch(user, 0);
+    AtLevel(user, level);
+}
+
+// A player made on a first start and left there (the game ends by its exit
+// dialog, saving the profile), at a point of the campaign `make` sets.
+void MakePlayer(RealGameRun& run, const std::string& name, std::function<void()> make)
+{
+    std::shared_ptr<LookWatcher> watcher;
+    ASSERT_NO_FATAL_FAILURE(RunLook(run, watcher, [name, make](MenuWatcher& w) {
+        NewPlayer(w, name);
+        w.Do("the campaign so far", make);
+        w.Click([&w] { return w.Menu().GetBottomPanel().get(); }, "ID_EXIT");
+        w.Then("exit dialog", [&w] { return IsOpen(w.Menu().GetExitDialog()); });
+        w.Click([&w] { return w.Menu().GetExitDialog().get(); }, "ID_OK");
+        w.Then("the game ends", [] { return false; });
+    }));
+}
+
+// The player of the third epoch, made and left at the first level of the
+// largest board (`largest` says which).
+void MakeThirdEpochPlayer(RealGameRun& run, BoardSize& largest)
+{
+    MakePlayer(run, "Ines", [&largest] {
+        const auto sizes = BoardSizes();
+        largest = sizes.back().first;
+        IntoThirdEpoch(sizes.back().second);
+    });
+}
+
+// What every walk must show and how its texts read; the screens named in
+// `textless` show none (a celebration over the whole city).
+void CheckWalk(const Walk& walk, const std::vector<std::string>& screens,
+               const std::vector<std::string>& textless = {})
 {
     std::vector<std::string> expected;
     for (const std::string& screen : screens)
@@ -631,7 +804,12 @@ void CheckWalk(const Walk& walk, const std::vector<std::string>& screens)
         int texts = 0;
         for (const Reading& r : walk.readings)
             texts += r.shot == shot ? 1 : 0;
-        EXPECT_GT(texts, 0) << shot << " shows texts to read";
+        const bool has_none = std::any_of(textless.begin(), textless.end(), [&](const std::string& screen) {
+            return shot == "look_" + walk.set + "_" + screen + ".png";
+        });
+        if (!has_none) {
+            EXPECT_GT(texts, 0) << shot << " shows texts to read";
+        }
     }
     for (const Reading& r : walk.readings) {
         const std::string what = r.shot + ": " + r.id + " \"" + r.text + "\"";
@@ -639,6 +817,13 @@ void CheckWalk(const Walk& walk, const std::vector<std::string>& screens)
         EXPECT_GE(r.height, least_text_height) << what << " is drawn high enough to read";
         EXPECT_EQ(r.cut, "") << what << " lies whole where it is shown";
     }
+}
+
+// Each of `whats` was seen on the walk's screens.
+void CheckSeen(Walk& walk, const std::vector<std::string>& whats)
+{
+    for (const std::string& what : whats)
+        EXPECT_TRUE(walk.seen[what]) << what << ": " << walk.measured[what];
 }
 
 TEST(LookScreens, AtTheStartOfTheCampaignEveryTextReads)
@@ -654,7 +839,8 @@ TEST(LookScreens, AtTheStartOfTheCampaignEveryTextReads)
         IntoLevel(w, walk, true);
         Look(w, walk, "level", 30, [&w, &walk] { LookAtBonusPanel(w, walk); });
         PauseAndResume(w, walk);
-        ResultShopAndCity(w, walk);
+        WinTheLevel(w, walk, true);
+        ShopAndCity(w, walk, true);
     }));
 
     ASSERT_FALSE(walk.sizes.empty());
@@ -662,55 +848,114 @@ TEST(LookScreens, AtTheStartOfTheCampaignEveryTextReads)
     EXPECT_EQ(walk.sizes.front().second, 1u) << "the campaign starts on the smallest board";
     EXPECT_EQ(walk.board, smallest) << "the first level is played on " << SizeName(smallest);
     CheckWalk(walk, {"menu", "epochs", "level_hint", "level", "pause", "result", "shop_hint", "shop", "city"});
-    for (const char* what :
-         {"the bonus panel is open", "the bonus panel has its eight slots", "every bonus slot is drawn",
-          "the bonuses not got yet show as empty sockets", "the board stays under the pause",
-          "its chips are hidden in the pause", "the panels stay under the pause", "the level shows beside the pause"})
-        EXPECT_TRUE(walk.seen[what]) << what << ": " << walk.measured[what];
+    CheckSeen(walk, {"the epoch page reaches the window's bottom", "the bonus panel is open",
+                     "the bonus panel has its eight slots", "every bonus slot is drawn",
+                     "the bonuses not got yet show as empty sockets", "the board stays under the pause",
+                     "its chips are hidden in the pause", "the panels stay under the pause",
+                     "the level shows beside the pause", "the shop shows the pier above its bottom panel"});
 }
 
-TEST(LookScreens, InTheThirdEpochEveryTextReads)
+// The player of the third epoch: the menu, the trophy room and the epoch
+// page.
+TEST(LookScreens, InTheThirdEpochTheMenuAndTheTrophiesRead)
 {
     RealGameRun run;
-    // The player made and left in the third epoch, at the first level of the
-    // largest board.
     BoardSize largest{0, 0};
-    std::shared_ptr<LookWatcher> first;
-    ASSERT_NO_FATAL_FAILURE(RunLook(run, first, [&largest](MenuWatcher& w) {
-        NewPlayer(w, "Ines");
-        w.Do("the third epoch", [&largest] {
-            const auto sizes = BoardSizes();
-            largest = sizes.back().first;
-            IntoThirdEpoch(sizes.back().second);
-        });
-        w.Click([&w] { return w.Menu().GetBottomPanel().get(); }, "ID_EXIT");
-        w.Then("exit dialog", [&w] { return IsOpen(w.Menu().GetExitDialog()); });
-        w.Click([&w] { return w.Menu().GetExitDialog().get(); }, "ID_OK");
-        w.Then("the game ends", [] { return false; });
-    }));
+    ASSERT_NO_FATAL_FAILURE(MakeThirdEpochPlayer(run, largest));
 
     Walk walk;
     walk.set = "epoch3";
     std::uint64_t epoch = 0;
-    std::shared_ptr<LookWatcher> second;
-    ASSERT_NO_FATAL_FAILURE(RunLook(run, second, [&walk, &epoch](MenuWatcher& w) {
+    std::shared_ptr<LookWatcher> watcher;
+    ASSERT_NO_FATAL_FAILURE(RunLook(run, watcher, [&walk, &epoch](MenuWatcher& w) {
         MainMenu(w);
         w.Do("epoch", [&epoch] { epoch = user_record->_i_epoch; });
         Look(w, walk, "menu", 30, [&w, &walk] { LookAtMenuCity(w, walk); });
         TrophyRoom(w, walk);
         IntoLevel(w, walk, false);
-        Look(w, walk, "level", 30);
-        LoseTheLevel(w, walk);
-        ResultShopAndCity(w, walk);
     }));
 
     EXPECT_EQ(epoch, 2u) << "the player is in the third epoch";
+    CheckWalk(walk, {"menu", "trophy_room", "epochs"});
+    CheckSeen(walk, {"the menu shows the pier above its bottom panel", "the trophies earned are lit",
+                     "the trophies not earned yet are told apart", "the path to the sun is explained",
+                     "the epoch page reaches the window's bottom"});
+}
+
+// The player of the third epoch plays the first level of the largest board
+// and loses it once: the offer of extra time, a life lost.
+TEST(LookScreens, InTheThirdEpochALostLevelReads)
+{
+    RealGameRun run;
+    BoardSize largest{0, 0};
+    ASSERT_NO_FATAL_FAILURE(MakeThirdEpochPlayer(run, largest));
+
+    Walk walk;
+    walk.set = "epoch3";
+    std::shared_ptr<LookWatcher> watcher;
+    ASSERT_NO_FATAL_FAILURE(RunLook(run, watcher, [&walk](MenuWatcher& w) {
+        MainMenu(w);
+        IntoLevel(w, walk, false, false);
+        Look(w, walk, "level", 30);
+        LoseTheLevel(w, walk);
+    }));
+
     EXPECT_EQ(walk.board, largest) << "the level is played on the largest board, " << SizeName(largest);
-    CheckWalk(walk,
-              {"menu", "trophy_room", "epochs", "level", "extra_time", "lives_left", "result", "shop", "city"});
-    for (const char* what : {"the menu shows the pier above its bottom panel", "the trophies earned are lit",
-                             "the trophies not earned yet are told apart", "the path to the sun is explained"})
-        EXPECT_TRUE(walk.seen[what]) << what << ": " << walk.measured[what];
+    CheckWalk(walk, {"level", "extra_time", "lives_left"});
+}
+
+// The player of the third epoch wins that level: its result, the shop of
+// the third epoch and the city.
+TEST(LookScreens, InTheThirdEpochTheResultTheShopAndTheCityRead)
+{
+    RealGameRun run;
+    BoardSize largest{0, 0};
+    ASSERT_NO_FATAL_FAILURE(MakeThirdEpochPlayer(run, largest));
+
+    Walk walk;
+    walk.set = "epoch3";
+    std::shared_ptr<LookWatcher> watcher;
+    ASSERT_NO_FATAL_FAILURE(RunLook(run, watcher, [&walk](MenuWatcher& w) {
+        MainMenu(w);
+        IntoLevel(w, walk, false, false);
+        WinTheLevel(w, walk, true);
+        ShopAndCity(w, walk, false);
+    }));
+
+    CheckWalk(walk, {"result", "shop", "city"});
+}
+
+// A player whose four constructions of the first epoch all stand wins a
+// level: the shop celebrates the epoch over the whole city (the panels
+// gone), tells that it is complete, shows the epoch page with the second
+// epoch lit, and opens again in the second epoch.  Each of those pictures
+// reaches the window's bottom, and the pier still shows above the shop's
+// bottom panel.
+TEST(LookScreens, AtTheEndOfTheFirstEpochTheCityIsCelebrated)
+{
+    RealGameRun run;
+    ASSERT_NO_FATAL_FAILURE(MakePlayer(run, "Noor", [] { IntoFirstEpochsEnd(first_epoch_last_level); }));
+
+    Walk walk;
+    walk.set = "epoch2";
+    std::uint64_t epoch = 0;
+    std::shared_ptr<LookWatcher> watcher;
+    ASSERT_NO_FATAL_FAILURE(RunLook(run, watcher, [&walk, &epoch](MenuWatcher& w) {
+        MainMenu(w);
+        IntoLevel(w, walk, false, false);
+        WinTheLevel(w, walk, false);
+        Celebration(w, walk);
+        w.Do("epoch", [&epoch] { epoch = user_record->_i_epoch; });
+        ShopAtRest(w, walk, false);
+        Look(w, walk, "shop", 40, [&w, &walk] { LookAtShopCity(w, walk); });
+    }));
+
+    EXPECT_EQ(epoch, 1u) << "the player went on to the second epoch";
+    CheckWalk(walk, {"celebration", "epoch_complete", "next_epoch", "shop"}, {"celebration"});
+    CheckSeen(walk, {"the celebration reaches the window's bottom",
+                     "the epoch complete page reaches the window's bottom",
+                     "the next epoch's page reaches the window's bottom",
+                     "the shop shows the pier above its bottom panel"});
 }
 
 } // namespace

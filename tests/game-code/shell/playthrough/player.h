@@ -15,6 +15,7 @@
 #include "forwarding_runnable.h"
 #include "sdl_input.h"
 #include "step_queue.h"
+#include "wait_limit.h"
 #include "window_pixels.h"
 #include "window_screenshot.h"
 
@@ -69,7 +70,7 @@ struct PlayerPlan {
     std::uint64_t levels_to_win = 1;
     // Real swaps for this long, then F9 (0: F9 at once).
     std::int64_t swap_budget_ms = 90000;
-    // The whole run, in loop time.
+    // The whole run, in loop time (and as many frames at 60 a second).
     std::int64_t run_limit_ms = 6 * 60 * 1000;
     // The trophy room opened and closed once from a level and once from the
     // shop, as soon as the top panel's trophy button takes clicks there.
@@ -92,7 +93,7 @@ public:
         on_moment_ = next_moment;
         menu_script_ = next_menu_script;
         on_frame_ = next_frame;
-        clock_.start();
+        run_limit_ = velmo::test::WaitLimit(plan_.run_limit_ms);
     }
 
     // What the next player does and tells (set before RealGameRun::Run).
@@ -121,8 +122,8 @@ public:
             return false;
         if (on_frame_)
             on_frame_();
-        if (clock_.time() > plan_.run_limit_ms) {
-            ADD_FAILURE() << "the run took too long; last moment: " << last_moment;
+        if (run_limit_.Passed()) {
+            ADD_FAILURE() << "the run took too long (" << run_limit_.Spent() << "); last moment: " << last_moment;
             return false;
         }
         if (!steps_.empty()) {
@@ -189,16 +190,16 @@ public:
             return timer->time() >= ms;
         });
     }
-    // Until `done` holds; a failure naming `what` after `limit_ms` of loop time.
+    // Until `done` holds; a failure naming `what` after `limit_ms` of loop
+    // time and as many frames at 60 a second (see WaitLimit).
     // With `called_off`: a hint that comes up first (modal, it took the click
     // meant to bring `done`) calls off the steps queued and `called_off`
     // runs; the player then closes the hint and decides again.
     void WaitFor(std::function<bool()> done, std::string what, std::int64_t limit_ms = 20000,
                  std::function<void()> called_off = nullptr)
     {
-        auto timer = std::make_shared<velmo::core::loop_timer>();
+        auto limit = std::make_shared<velmo::test::WaitLimit>(limit_ms);
         Then([=] {
-            timer->start();
             if (done())
                 return true;
             if (called_off && AnyHintUp(*game_->GetCommonDialogs())) {
@@ -206,9 +207,9 @@ public:
                 called_off();
                 return true;
             }
-            if (timer->time() < limit_ms)
+            if (!limit->Passed())
                 return false;
-            ADD_FAILURE() << "waited in vain: " << what;
+            ADD_FAILURE() << "waited in vain: " << what << " (" << limit->Spent() << ")";
             finished_ = true;
             return true;
         });
@@ -217,16 +218,15 @@ public:
     // the engine sees it there.
     void MoveTo(std::function<std::optional<Point>()> where)
     {
-        auto timer = std::make_shared<velmo::core::loop_timer>();
+        auto limit = std::make_shared<velmo::test::WaitLimit>(5000);
         auto tries = std::make_shared<int>(0);
         Then([=] {
-            timer->start();
             const std::optional<Point> at = where();
             if (!at)
                 return true;
             if ((*tries)++ % 10 == 0)
                 SDL_WarpMouseInWindow(velmo::test::GameWindow(), at->first, at->second);
-            if (timer->time() > 5000) {
+            if (limit->Passed()) {
                 ADD_FAILURE() << "the mouse never reached " << at->first << "," << at->second;
                 return true;
             }
@@ -471,7 +471,24 @@ private:
             Moment("level_" + std::to_string(user_record->_adv_n_completed_levels + 1) + "_hint_" +
                    (pages ? std::to_string(pages->GetActiveIndex()) : std::string("none")));
             ClickOn([hint]() -> velmo::CGuiDialog* { return hint.get(); }, HintContinueId(*hint));
-            WaitFor([scene] { return scene->GetState() != GAME_STATE_HINT; }, "the level's hint closes");
+            // This hint is gone once the level is out of its hints, or once
+            // another shows (the arrow's dialog serves every arrow hint, at
+            // its own page and place): with long frames, the hint's closing
+            // and the next one's opening may both pass within the click's
+            // own wait.
+            const auto page = [hint] {
+                const auto control = hint->GetWidget<velmo::CGuiPageControl>("ID_HINTS");
+                return control ? static_cast<long>(control->GetActiveIndex()) : -1L;
+            };
+            const long shown_page = page();
+            const velmo::core::point2f shown_at(hint->GetLeft(), hint->GetTop());
+            WaitFor(
+                [scene, hint, page, shown_page, shown_at] {
+                    const auto now = ShownLevelHint(*scene);
+                    return scene->GetState() != GAME_STATE_HINT || (now && now != hint) || page() != shown_page ||
+                           hint->GetLeft() != shown_at.x || hint->GetTop() != shown_at.y;
+                },
+                "the level's hint closes");
             return;
         }
         if (const auto result = scene->GetModeDialog("AdventureLevelCompleteDialog");
@@ -716,7 +733,7 @@ private:
     std::function<void()> on_frame_;
     std::deque<Step> steps_;
     std::set<std::string> seen_;
-    velmo::core::loop_timer clock_;
+    velmo::test::WaitLimit run_limit_{0};
     velmo::core::loop_timer level_clock_;
     std::uint64_t level_won_before_ = 0;
     std::string shot_;

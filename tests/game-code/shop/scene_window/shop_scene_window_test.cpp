@@ -227,6 +227,8 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
             // The first building stands: the shop points to the city once.
             {0.3f,
              [&w, &seen] {
+                 if (!w.Shop().GetHintDialog())
+                     return; // it never came (a failure already)
                  seen.city_hint = true;
                  w.Shoot("shop_city_hint.png");
                  w.ClickOn(*w.Shop().GetHintDialog(), "ID_OK",
@@ -274,6 +276,13 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
                      w.Game().GetCommonDialogs()->GetEpochSelector()->GetOpenState() == AWidget::OPENED;
                  seen.epoch = user_record->_i_epoch;
                  w.Shoot("shop_epoch_selector.png");
+             },
+             // Once the fireworks have come down and the page has come out
+             // of black with the next epoch lit (over more of the game's
+             // time on a loaded machine: the rockets fly their frames).
+             [&w] {
+                 const auto& selector = w.Game().GetCommonDialogs()->GetEpochSelector();
+                 return selector->GetOpenState() == AWidget::OPENED && !selector->HasAppearEmitter();
              }},
             {1.0f,
              [&w] {
