@@ -189,6 +189,12 @@ TEST(FrameDamage, IsWhereTheBatchesBetweenTheCommonHeadAndTailLie)
          Drawn({B('h', kWhole), B('a', kLeft)}), {kWhole}},
         {"a repeated batch dropped: head and tail may not overlap", Drawn({B('a', kLeft), B('b', kRight), B('a', kLeft)}),
          Drawn({B('a', kLeft), B('a', kLeft)}), {kRight}},
+        {"a batch came in and one far from it changed: the batches between them count not",
+         Drawn({B('g', kWhole), B('a', kLeft), B('m', middle), B('c', kLow)}),
+         Drawn({B('g', kWhole), B('x', kRight), B('a', kLeft), B('m', middle), B('d', kLow)}), {kRight, kLow}},
+        {"a batch went and the ground changed: all of it",
+         Drawn({B('g', kWhole), B('a', kLeft), B('m', middle), B('c', kLow)}),
+         Drawn({B('h', kWhole), B('m', middle), B('c', kLow)}), {kWhole}},
         {"from nothing: each batch where it lies", Drawn({}), Drawn({B('a', kLeft), B('c', kLow)}), {kLeft, kLow}},
         {"two quads far apart in one batch changed, the quads between them not",
          WithQuads({B('g', kWhole)}, 7, {B('a', kLeft), B('m', middle), B('c', kLow)}),
@@ -196,6 +202,10 @@ TEST(FrameDamage, IsWhereTheBatchesBetweenTheCommonHeadAndTailLie)
         {"a quad added in a batch: where it lies",
          WithQuads({B('g', kWhole)}, 7, {B('a', kLeft), B('c', kLow)}),
          WithQuads({B('g', kWhole)}, 7, {B('a', kLeft), B('m', middle), B('c', kLow)}), {middle}},
+        {"a quad came into a batch and one far from it changed",
+         WithQuads({B('g', kWhole)}, 7, {B('a', kLeft), B('m', middle), B('c', kLow)}),
+         WithQuads({B('g', kWhole)}, 7, {B('x', kRight), B('a', kLeft), B('m', middle), B('d', kLow)}),
+         {kRight, kLow}},
         {"a batch of quads under other settings: all of it, both times",
          WithQuads({B('g', kWhole)}, 7, {B('a', kLeft), B('c', kLow)}),
          WithQuads({B('g', kWhole)}, 8, {B('a', kLeft), B('c', kLow)}), {{10, 10, 160, 760}}},
@@ -429,11 +439,12 @@ TEST_F(FramePatchTest, TheWindowShowsWhatWholeFramesWouldShow)
     if (!kernel_impl::CanShowPart())
         GTEST_SKIP() << "the window cannot show part of its back buffer: every frame was drawn whole";
     // The moves (the first step is where the sprite stood), the colour, the
-    // second sprite coming and the small steps after the big change (but the
-    // first, drawn whole to fill the back buffer again) are patches.  The
-    // turn splits the one batch of quads in three, so it and the frame after
-    // it are drawn whole.
-    EXPECT_EQ(shown.patched, 9u) << "frames patched: " << shown.patched_names;
+    // second sprite coming, the turn, the second sprite going and the small
+    // steps after the big change (but the first, drawn whole to fill the back
+    // buffer again) are patches.  The turn splits the one batch of quads in
+    // three; matched in order with the batch before, only the turned sprite
+    // and the second one's quads count.
+    EXPECT_EQ(shown.patched, 11u) << "frames patched: " << shown.patched_names;
 }
 
 TEST_F(FramePatchTest, TwoSmallChangesFarApartAreCopiedAsTwoSmallBoxes)
@@ -469,15 +480,16 @@ TEST_F(FramePatchTest, TwoSmallChangesFarApartAreCopiedAsTwoSmallBoxes)
     const Shown shown = ShowAndCompare(frames);
     if (!kernel_impl::CanShowPart())
         GTEST_SKIP() << "the window cannot show part of its back buffer: every frame was drawn whole";
-    // Every frame is a patch of two boxes, each the change's own pixels with
-    // the margin of two each way, and no more pixels are copied; but the
-    // first of each half (the ground's batch split: all of it changed) and
-    // the one after it (drawn whole to fill the back buffer again).
+    // Every frame but the first (drawn whole after the redraw asked) is a
+    // patch; each but the first in batches of their own (where the still
+    // quad between them moved to a batch of its own, and is drawn again) is
+    // one of two boxes, each the change's own pixels with the margin of two
+    // each way, and no more pixels are copied.
     const long glint_pixels = static_cast<long>((glint_size + 4) * (glint_size + 4));
     const long label_pixels = static_cast<long>((label_width + 4) * (label_height + 4));
-    EXPECT_EQ(shown.patched, 8u) << "frames patched: " << shown.patched_names;
+    EXPECT_EQ(shown.patched, frames.size() - 1) << "frames patched: " << shown.patched_names;
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        if (i % 6 < 2)
+        if (i == 0 || i == 6)
             continue;
         SCOPED_TRACE(frames[i].first);
         EXPECT_EQ(shown.copied[i], glint_pixels + label_pixels) << "copied as " << Text(shown.parts[i]);

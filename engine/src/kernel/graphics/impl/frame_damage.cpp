@@ -81,23 +81,59 @@ void AddBoxes(DamageRegion& damage, const DrawnBatch* items, std::size_t from, s
         damage.Add(items[i].box);
 }
 
+// How far after `from` (before `end`, at most kLookAhead on) `item` comes
+// in `items`; 0 when it does not.
+constexpr std::size_t kLookAhead = 8;
+
+std::size_t Ahead(const DrawnBatch& item, const DrawnBatch* items, std::size_t from, std::size_t end)
+{
+    for (std::size_t k = 1; k <= kLookAhead && from + k < end; ++k)
+        if (items[from + k] == item)
+            return k;
+    return 0;
+}
+
 // Between the common runs of two lists of batches (or of parts): where as
-// many are on each side, the pairs that differ (`pair` adds those); else
-// every one of both sides.
+// many are on each side, the pairs that differ (`pair` adds those).  Else
+// the two lists are matched in order, item by equal item: what came in or
+// went (up to kLookAhead in a row) adds where it lies, two that differ where
+// neither came in nor went are a pair.  A pixel outside all these is drawn
+// by the same matched items in the same order in both frames.
 template <class Pair>
 void AddDamage(DamageRegion& damage, const DrawnBatch* shown, std::size_t shown_size, const DrawnBatch* next,
                std::size_t next_size, Pair pair)
 {
     const Runs runs = CommonRuns(shown, shown_size, next, next_size);
     const std::size_t shown_end = shown_size - runs.tail, next_end = next_size - runs.tail;
-    if (shown_end - runs.head != next_end - runs.head) {
-        AddBoxes(damage, shown, runs.head, shown_end);
-        AddBoxes(damage, next, runs.head, next_end);
+    if (shown_end - runs.head == next_end - runs.head) {
+        for (std::size_t i = runs.head; i < shown_end; ++i)
+            if (!(shown[i] == next[i]))
+                pair(shown[i], next[i]);
         return;
     }
-    for (std::size_t i = runs.head; i < shown_end; ++i)
-        if (!(shown[i] == next[i]))
-            pair(shown[i], next[i]);
+    std::size_t i = runs.head, j = runs.head;
+    while (i < shown_end && j < next_end) {
+        if (shown[i] == next[j]) {
+            ++i;
+            ++j;
+            continue;
+        }
+        const std::size_t came = Ahead(shown[i], next, j, next_end);
+        const std::size_t went = Ahead(next[j], shown, i, shown_end);
+        if (came != 0 && (went == 0 || came <= went)) {
+            AddBoxes(damage, next, j, j + came);
+            j += came;
+        } else if (went != 0) {
+            AddBoxes(damage, shown, i, i + went);
+            i += went;
+        } else {
+            pair(shown[i], next[j]);
+            ++i;
+            ++j;
+        }
+    }
+    AddBoxes(damage, shown, i, shown_end);
+    AddBoxes(damage, next, j, next_end);
 }
 
 } // namespace

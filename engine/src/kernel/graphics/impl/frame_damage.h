@@ -109,10 +109,11 @@ private:
 // draws `next`: the boxes of the batches between their common first and last
 // runs (those draw the same pixels over the same ground in both).  Where the
 // runs between hold as many batches on each side, only the pairs that differ
-// count, and a pair with the same settings counts only the parts between its
-// own common runs, again part by part where as many are on each side.  A
-// batch or part that changed adds where it was and where it is.  Empty when
-// the frames draw the same.  `limit`: the most boxes (see DamageRegion).
+// count; else the batches between are matched in order, and those that came
+// in or went count with the pairs that differ.  A pair with the same
+// settings counts only its parts that differ, found the same way.  A batch
+// or part that changed adds where it was and where it is.  Empty when the
+// frames draw the same.  `limit`: the most boxes (see DamageRegion).
 DamageRegion FrameDamage(const DrawnFrame& shown, const DrawnFrame& next,
                          std::size_t limit = DamageRegion::kDefaultLimit);
 
