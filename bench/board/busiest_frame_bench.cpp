@@ -10,10 +10,12 @@
 //   vertices, indices, programs, textures, blending and matrices) played back
 //   by plain OpenGL, with a clear, the swap and the wait: the same quads drawn
 //   again with no engine in between (`floor_ms`, `ratio`: busiest / floor);
-// - the engine's empty frame: clear and swap (`empty_ms`,
-//   `empty_ratio`: busiest / empty), which tells the size of the frame
-//   against the window's own cost rather than the engine's.
-// Ratios are medians of the per-iteration ratios; `draw_calls` are the
+// - the engine's empty frame: clear and swap (`empty_ms`), the window's own
+//   cost.  No ratio to it is reported: a clear and a swap cost little
+//   beside the busiest frame and move with the machine's load far more than
+//   the frame and its floor do, so busiest / empty did not reproduce
+//   (between 11 and 25 in runs on one machine).
+// The ratio is the median of the per-iteration ratios; `draw_calls` are the
 // busiest frame's OpenGL draw calls.  Goal: under 16.7 ms (a 60 Hz frame).
 // Process time is measured, so the software driver's own threads count; the
 // driver runs on whatever the run has (LP_NUM_THREADS if set, else Mesa's
@@ -258,7 +260,7 @@ void BM_BusiestBoardFrame(benchmark::State& state)
             SDL_GL_SwapWindow(SDL_GL_GetCurrentWindow());
             glFinish();
         };
-        std::vector<double> busy, empty, floors, ratios, empty_ratios;
+        std::vector<double> busy, empty, floors, ratios;
         for (auto _ : state) {
             state.PauseTiming();
             prepare();
@@ -282,7 +284,6 @@ void BM_BusiestBoardFrame(benchmark::State& state)
             busy.push_back(ProcessSeconds() - start);
             draw_calls = graphics->GetDrawCalls() - calls_before;
             ratios.push_back(floors.back() > 0 ? busy.back() / floors.back() : 0);
-            empty_ratios.push_back(empty.back() > 0 ? busy.back() / empty.back() : 0);
             state.ResumeTiming();
         }
         cpu_set_t usable;
@@ -296,7 +297,6 @@ void BM_BusiestBoardFrame(benchmark::State& state)
         state.counters["floor_ms"] = bench::Median(floors) * 1000.0;
         state.counters["empty_ms"] = bench::Median(empty) * 1000.0;
         state.counters["ratio"] = bench::Median(ratios);
-        state.counters["empty_ratio"] = bench::Median(empty_ratios);
         state.counters["driver_threads"] = threads != nullptr ? std::atof(threads) : 0.0;
         state.counters["processors"] =
             sched_getaffinity(0, sizeof(usable), &usable) == 0 ? double(CPU_COUNT(&usable)) : 0.0;

@@ -3,9 +3,9 @@
 // in as many seconds.  The screens: the first level as a new player meets it
 // (from its first frame, its tutorials left standing as a player reads
 // them), the shop, the city and the main menu left alone (no input); then,
-// in a second run of the game whose player skips the tutorials, the first
-// level's opening (from its first frame until its board is in play) and
-// that level in clean play.
+// in runs of the game whose player skips the tutorials, the first level's
+// opening (from its first frame until its board is in play) and that level
+// in clean play (a run for each place of the pointer, below).
 // Frames shown are counted as the window gets them, whole swaps and copies
 // of a changed part alike; the bare window shows the same number, evenly
 // spread over the same wall seconds, in a process of its own started right
@@ -22,8 +22,20 @@
 // Mesa's default, one a processor the process may use): the output says.
 // Goals at 60 Hz: at most 1.5x the bare window in the menu and the city, 2x
 // in a level in play.
+// A frame that changed a little is drawn and copied only where it changed,
+// so what it costs follows where the pointer rests (the cursor's glint and
+// trail are drawn there): the shop, the city, the menu and the level in play
+// are each measured with the pointer left at a few places over the scene, as
+// a player leaves it (the pointer warped there, as a player's mouse moves
+// it), and the pixels copied to the window a frame shown are reported
+// (`<screen>_pixels`; a frame swapped or copied whole counts the window).
+// Counters and rows are named `<screen>@<place>`; BENCH_SCREENS_POINTERS=N
+// takes the first N places only.
+// BENCH_SCREENS_PATCH_LIMIT=N lets a patch take at most N boxes (1: the
+// bounding box of its changes), to compare.
 // Counters per screen (medians): `<screen>_cores` (processor seconds per
-// second), `<screen>_shown_fps` (frames the window got), `<screen>_ratio`.
+// second), `<screen>_shown_fps` (frames the window got), `<screen>_ratio`,
+// `<screen>_pixels`.
 // Needs a display and the built package (the program stands beside it): run
 // xvfb-run -a -s '-screen 0 1024x768x24' build/game-code/bench_screens
 // (BENCH_SCREENS=menu,city measures only the screens named).
@@ -59,6 +71,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -73,6 +86,8 @@ namespace {
 // level is measured from its first frame: its loading, its opening and the
 // first tutorial standing over the board.
 constexpr float settle_seconds = 3.0f;
+// On the same screen with the pointer moved: its glint settles.
+constexpr float moved_settle_seconds = 1.0f;
 constexpr float measure_seconds = 5.0f;
 constexpr float level_settle_seconds = 1.0f;
 constexpr float level_measure_seconds = 25.0f;
@@ -106,8 +121,26 @@ struct Round {
     double shown_fps = 0; // frames the window got: swaps and copies
     double patched_fps = 0; // of those, frames drawn and copied only where they changed
     double draws = 0; // OpenGL draw calls a frame shown
+    double pixels = 0; // window pixels copied a frame shown
     double bare_cores = 0;
     double ratio = 0;
+};
+
+// Where the pointer is left on a screen, in window pixels.
+struct Pointer {
+    const char* name;
+    int x;
+    int y;
+};
+
+// The middle (where the splash pages are clicked through), and places a
+// player leaves the pointer at after a click: low on the left, high on the
+// right, low on the right.
+const Pointer pointers[] = {
+    {"middle", 512, 384},
+    {"low left", 170, 610},
+    {"high right", 860, 160},
+    {"low right", 830, 650},
 };
 
 struct Screen {
@@ -116,7 +149,9 @@ struct Screen {
         : name(name_), scene(scene_), entry_code(entry_code_), kind(kind_), settle(settle_), measure(measure_)
     {
     }
+    std::string Label() const { return pointer == nullptr ? name : std::string(name) + "@" + pointer->name; }
     const char* name;
+    const Pointer* pointer = nullptr; // left where it was (the middle) when null
     SceneId scene;
     int entry_code;
     Kind kind;
@@ -228,8 +263,13 @@ public:
                 velmo::engine_loop->SetTargetFps(target_fps_);
             if (screen.kind == Kind::opening || screen.kind == Kind::level)
                 SkipTutorials();
+            // The same screen again with the pointer moved on settles less.
+            settle_ = screen.settle;
             if (game_->GetCurrentSceneId() != screen.scene)
                 game_->SwitchScene(screen.scene, screen.entry_code);
+            else if (screen.kind == Kind::still)
+                settle_ = std::min(screen.settle, moved_settle_seconds);
+            PlacePointer(screen);
             entered_ = true;
             since_ = 0;
             if (screen.kind == Kind::opening || screen.kind == Kind::first_level)
@@ -257,14 +297,23 @@ public:
             break;
         }
         since_ += dt;
-        if (!measuring_ && since_ >= screen.settle)
+        if (!measuring_ && since_ >= settle_)
             Begin();
-        else if (measuring_ && since_ >= screen.settle + screen.measure)
+        else if (measuring_ && since_ >= settle_ + screen.measure)
             End(screen);
         return ForwardingRunnable::Update(dt);
     }
 
 private:
+    // The pointer left where the screen wants it, as a player's mouse moves
+    // it there.
+    static void PlacePointer(const Screen& screen)
+    {
+        const Pointer& at = screen.pointer != nullptr ? *screen.pointer : pointers[0];
+        if (SDL_Window* window = SDL_GL_GetCurrentWindow())
+            SDL_WarpMouseInWindow(window, at.x, at.y);
+    }
+
     static void SkipTutorials()
     {
         if (user_event_depot.exists())
@@ -288,6 +337,7 @@ private:
         presented_ = Graphics()->GetPresentedFrames();
         patched_ = Graphics()->GetPatchedFrames();
         draws_ = Graphics()->GetDrawCalls();
+        pixels_ = Graphics()->GetShownPixels();
     }
 
     void End(Screen& screen)
@@ -302,6 +352,9 @@ private:
         round.draws = presented != 0 ? static_cast<double>(Graphics()->GetDrawCalls() - draws_) /
                                            static_cast<double>(presented)
                                      : 0;
+        round.pixels = presented != 0 ? static_cast<double>(Graphics()->GetShownPixels() - pixels_) /
+                                            static_cast<double>(presented)
+                                      : 0;
         // The game waits while the bare window shows as many frames.
         round.bare_cores = BareWindowCores(presented, round.seconds);
         // The bare window took the focus (a display without a window manager
@@ -333,9 +386,11 @@ private:
     bool release_ = false;
     long frames_ = 0;
     float since_ = 0;
+    float settle_ = 0;
     double cpu_ = 0, wall_ = 0;
     std::uint64_t frame_ = 0;
     unsigned long presented_ = 0, patched_ = 0, draws_ = 0;
+    unsigned long long pixels_ = 0;
 };
 
 // The median of one figure over a screen's rounds.
@@ -395,19 +450,56 @@ void BM_Screens(benchmark::State& state)
                                      }),
                       screens.end());
     }
+    // The screens a player sits at, with the pointer at each place
+    // (BENCH_SCREENS_POINTERS=N: the first N places only).
+    std::size_t places = std::size(pointers);
+    if (const char* text = std::getenv("BENCH_SCREENS_POINTERS"))
+        places = std::clamp<std::size_t>(static_cast<std::size_t>(std::atoi(text)), 1, places);
+    std::vector<Screen> placed;
+    for (const Screen& screen : screens) {
+        if (screen.kind != Kind::still && screen.kind != Kind::level) {
+            placed.push_back(screen);
+            continue;
+        }
+        for (std::size_t i = 0; i < places; ++i) {
+            placed.push_back(screen);
+            placed.back().pointer = &pointers[i];
+        }
+    }
+    screens.swap(placed);
     const int rounds = RoundsWanted();
+    const char* limit_text = std::getenv("BENCH_SCREENS_PATCH_LIMIT");
+    const std::size_t patch_limit = limit_text != nullptr ? static_cast<std::size_t>(std::atoi(limit_text)) : 0;
     PrintSetting(target_fps, rounds);
-    // Two runs of the game a round, each from a fresh save folder and its
-    // first level: a new player's (the first level with its tutorials, then
-    // the other screens) and a player's who skips the tutorials (the first
-    // level's opening, then clean play).
-    std::vector<Screen*> new_player, skipping;
-    for (Screen& screen : screens)
-        (screen.kind == Kind::opening || screen.kind == Kind::level ? skipping : new_player).push_back(&screen);
+    std::printf("a patch's boxes at most: %zu%s\n",
+                patch_limit > 0 ? patch_limit : velmo::kernel_impl::DamageRegion::kDefaultLimit,
+                patch_limit > 0 ? " (BENCH_SCREENS_PATCH_LIMIT)" : " (the engine's)");
+    // Runs of the game a round, each from a fresh save folder and its first
+    // level: a new player's (the first level with its tutorials, then the
+    // other screens), and for each place of the pointer a player's who skips
+    // the tutorials (the first level's opening in the first, then clean
+    // play).  A level in play gets a run of its own for each place: a player
+    // sitting idle at the board for half a minute is shown a hint, which
+    // would stand over the next place's board.
+    std::vector<std::vector<Screen*>> runs(1);
+    std::vector<Screen*> openings;
+    for (Screen& screen : screens) {
+        if (screen.kind == Kind::opening) {
+            openings.push_back(&screen);
+        } else if (screen.kind == Kind::level) {
+            runs.push_back(openings);
+            openings.clear();
+            runs.back().push_back(&screen);
+        } else {
+            runs.front().push_back(&screen);
+        }
+    }
+    if (!openings.empty())
+        runs.push_back(openings);
     for (auto _ : state) {
         for (int round = 0; round < rounds; ++round) {
-            for (const std::vector<Screen*>* run : {&new_player, &skipping}) {
-                if (run->empty())
+            for (const std::vector<Screen*>& run : runs) {
+                if (run.empty())
                     continue;
                 velmo::test::TempFolder home;
                 ::setenv("XDG_DATA_HOME", home.Path().c_str(), 1);
@@ -419,32 +511,35 @@ void BM_Screens(benchmark::State& state)
                     velmo::DestroyEngine();
                     return;
                 }
-                velmo::engine_loop->Run(std::make_shared<ScreensRun>(game, *run, target_fps));
+                if (patch_limit > 0)
+                    velmo::kernel_impl::COglGraphics::Instance()->SetPatchLimit(patch_limit);
+                velmo::engine_loop->Run(std::make_shared<ScreensRun>(game, run, target_fps));
                 game.reset();
                 velmo::DestroyEngine();
             }
         }
     }
     std::printf("medians of %d rounds\n", rounds);
-    std::printf("screen       seconds  cores  loop fps  shown fps  patched fps  draws/shown  bare cores  ratio  "
-                "(ratio each round)\n");
+    std::printf("screen@pointer          seconds  cores  loop fps  shown fps  patched fps  draws/shown  "
+                "pixels/shown  bare cores  ratio  (ratio each round)\n");
     for (const Screen& screen : screens) {
-        const std::string name = screen.name;
+        const std::string name = screen.Label();
         const double ratio = MedianOf(screen, &Round::ratio);
         state.counters[name + "_cores"] = MedianOf(screen, &Round::cores);
         state.counters[name + "_shown_fps"] = MedianOf(screen, &Round::shown_fps);
         state.counters[name + "_ratio"] = ratio;
+        state.counters[name + "_pixels"] = MedianOf(screen, &Round::pixels);
         std::string each;
         for (const Round& round : screen.rounds) {
             char text[32];
             std::snprintf(text, sizeof text, "%s%.2f", each.empty() ? "" : " ", round.ratio);
             each += text;
         }
-        std::printf("%-12s %7.1f %6.3f %9.1f %10.1f %12.1f %12.1f %11.3f %6.2f  (%s)\n", screen.name,
+        std::printf("%-22s %8.1f %6.3f %9.1f %10.1f %12.1f %12.1f %13.0f %11.3f %6.2f  (%s)\n", name.c_str(),
                     MedianOf(screen, &Round::seconds), MedianOf(screen, &Round::cores),
                     MedianOf(screen, &Round::loop_fps), MedianOf(screen, &Round::shown_fps),
                     MedianOf(screen, &Round::patched_fps), MedianOf(screen, &Round::draws),
-                    MedianOf(screen, &Round::bare_cores), ratio, each.c_str());
+                    MedianOf(screen, &Round::pixels), MedianOf(screen, &Round::bare_cores), ratio, each.c_str());
     }
 }
 BENCHMARK(BM_Screens)->Arg(60)->Arg(0)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);

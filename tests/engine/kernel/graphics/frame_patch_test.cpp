@@ -14,9 +14,12 @@
 #include <X11/Xutil.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -49,40 +52,175 @@ const PixelBox kLeft{10, 10, 30, 30};
 const PixelBox kRight{500, 300, 540, 320};
 const PixelBox kLow{100, 700, 160, 760};
 
-struct DamageCase {
+// Boxes in a fixed order, to compare lists whatever order they were found in.
+std::vector<PixelBox> Sorted(std::vector<PixelBox> boxes)
+{
+    std::sort(boxes.begin(), boxes.end(), [](const PixelBox& a, const PixelBox& b) {
+        return std::tie(a.top, a.left, a.bottom, a.right) < std::tie(b.top, b.left, b.bottom, b.right);
+    });
+    return boxes;
+}
+
+std::string Text(const std::vector<PixelBox>& boxes)
+{
+    std::string text;
+    for (const PixelBox& b : boxes)
+        text += "{" + std::to_string(b.left) + ", " + std::to_string(b.top) + ", " + std::to_string(b.right) + ", " +
+                std::to_string(b.bottom) + "} ";
+    return text.empty() ? "none" : text;
+}
+
+// A quad changed in one channel of its tint (a label fading, a glint
+// changing colour) draws other pixels, so its key must differ from the
+// quad's before: every value of every channel gives a key of its own.
+TEST(FrameDamage, AQuadsKeyTellsEveryTintOfItApart)
+{
+    const auto key = [](std::uint32_t color) {
+        const Quad quad = test::MakeQuad(640, 600, 140, 30, color);
+        return kernel_impl::MixBytes(kernel_impl::kHashStart, quad.v, sizeof quad.v);
+    };
+    for (const int shift : {0, 8, 16, 24}) {
+        std::set<std::uint64_t> keys;
+        for (std::uint32_t value = 0; value < 256; ++value)
+            keys.insert(key((0xFFFFFFFFu & ~(0xFFu << shift)) | value << shift));
+        EXPECT_EQ(keys.size(), 256u) << "the channel at bit " << shift << ": tints of one key";
+    }
+}
+
+struct RegionCase {
     const char* name;
-    std::vector<DrawnBatch> shown;
-    std::vector<DrawnBatch> next;
-    PixelBox damage;
+    std::size_t limit;
+    std::vector<PixelBox> added;
+    std::vector<PixelBox> boxes;
 };
 
-TEST(FrameDamage, IsTheBoxOfTheBatchesBetweenTheCommonHeadAndTail)
+TEST(DamageRegion, KeepsChangesFarApartApartAndMergesWhereOneBoxCostsLess)
 {
+    const std::vector<RegionCase> cases = {
+        {"nothing", 4, {}, {}},
+        {"an empty box adds nothing", 4, {{5, 5, 5, 40}, kLeft}, {kLeft}},
+        {"two small boxes far apart stay apart", 4, {kLeft, kRight}, {kLeft, kRight}},
+        {"overlapping boxes are one", 4, {{0, 0, 100, 100}, {50, 50, 150, 150}}, {{0, 0, 150, 150}}},
+        {"a box inside another adds nothing", 4, {{0, 0, 100, 100}, {20, 20, 40, 40}}, {{0, 0, 100, 100}}},
+        {"boxes a few pixels apart are one", 4, {{0, 0, 40, 40}, {50, 0, 90, 40}}, {{0, 0, 90, 40}}},
+        {"long boxes crossing far out stay two", 4, {{0, 300, 1000, 310}, {500, 0, 510, 700}},
+         {{500, 0, 510, 700}, {0, 300, 1000, 310}}},
+        {"a box reaching two held ones joins them all", 4,
+         {{0, 0, 40, 40}, {400, 0, 440, 40}, {30, 0, 410, 40}}, {{0, 0, 440, 40}}},
+        {"as many as the limit stay apart", 4, {kLeft, kRight, kLow, {900, 20, 920, 40}},
+         {kLeft, {900, 20, 920, 40}, kRight, kLow}},
+        {"past the limit, their bounding box", 4, {kLeft, kRight, kLow, {900, 20, 920, 40}, {900, 700, 920, 720}},
+         {{10, 10, 920, 760}}},
+        {"a limit of one: the bounding box", 1, {kLeft, kRight}, {{10, 10, 540, 320}}},
+    };
+    for (const RegionCase& c : cases) {
+        kernel_impl::DamageRegion region(c.limit);
+        for (const PixelBox& box : c.added)
+            region.Add(box);
+        EXPECT_EQ(Text(Sorted(region.Boxes())), Text(Sorted(c.boxes))) << c.name;
+        long area = 0;
+        for (const PixelBox& box : c.boxes)
+            area += box.Area();
+        EXPECT_EQ(region.Area(), area) << c.name;
+    }
+}
+
+TEST(DamageRegion, ClippedKeepsOnlyThePixelsInside)
+{
+    kernel_impl::DamageRegion region;
+    region.Add({-20, -20, 10, 10});
+    region.Add({1000, 700, 1100, 800});
+    region.Add({2000, 10, 2100, 40});
+    region.ClipTo(kWhole);
+    EXPECT_EQ(Text(Sorted(region.Boxes())), Text({{0, 0, 10, 10}, {1000, 700, 1024, 768}}));
+}
+
+struct DamageCase {
+    const char* name;
+    DrawnFrame shown;
+    DrawnFrame next;
+    std::vector<PixelBox> damage;
+};
+
+// A batch of quads of one setting: its key mixes its parts' keys.
+void AddQuadBatch(DrawnFrame& frame, std::uint64_t setting, const std::vector<DrawnBatch>& quads)
+{
+    DrawnBatch batch;
+    batch.setting = setting;
+    batch.key = setting;
+    batch.first_part = static_cast<std::uint32_t>(frame.parts.size());
+    batch.parts = static_cast<std::uint32_t>(quads.size());
+    for (const DrawnBatch& quad : quads) {
+        batch.key = batch.key * 31 + quad.key;
+        batch.box = kernel_impl::Union(batch.box, quad.box);
+        frame.parts.push_back(quad);
+    }
+    frame.batches.push_back(batch);
+}
+
+DrawnFrame WithQuads(std::vector<DrawnBatch> before, std::uint64_t setting, const std::vector<DrawnBatch>& quads)
+{
+    DrawnFrame frame = Drawn(std::move(before));
+    AddQuadBatch(frame, setting, quads);
+    return frame;
+}
+
+TEST(FrameDamage, IsWhereTheBatchesBetweenTheCommonHeadAndTailLie)
+{
+    const PixelBox near_left{36, 10, 56, 30};
+    const PixelBox middle{400, 400, 440, 440};
     const std::vector<DamageCase> cases = {
-        {"the same frame", {B('g', kWhole), B('a', kLeft)}, {B('g', kWhole), B('a', kLeft)}, {}},
-        {"both empty", {}, {}, {}},
-        {"a batch moved: where it was and where it is",
-         {B('g', kWhole), B('a', kLeft), B('c', kLow)},
-         {B('g', kWhole), B('a', kRight), B('c', kLow)},
-         {10, 10, 540, 320}},
-        {"a batch changed in place", {B('g', kWhole), B('a', kLeft)}, {B('g', kWhole), B('b', kLeft)}, kLeft},
-        {"a batch added in the middle",
-         {B('g', kWhole), B('c', kLow)},
-         {B('g', kWhole), B('a', kRight), B('c', kLow)},
-         kRight},
-        {"a batch gone at the end", {B('g', kWhole), B('a', kLeft), B('c', kLow)}, {B('g', kWhole), B('a', kLeft)},
-         kLow},
-        {"the ground changed: all of it", {B('g', kWhole), B('a', kLeft)}, {B('h', kWhole), B('a', kLeft)}, kWhole},
-        {"a repeated batch dropped: head and tail may not overlap",
-         {B('a', kLeft), B('b', kRight), B('a', kLeft)},
-         {B('a', kLeft), B('a', kLeft)},
-         kRight},
-        {"from nothing", {}, {B('a', kLeft), B('c', kLow)}, {10, 10, 160, 760}},
+        {"the same frame", Drawn({B('g', kWhole), B('a', kLeft)}), Drawn({B('g', kWhole), B('a', kLeft)}), {}},
+        {"both empty", Drawn({}), Drawn({}), {}},
+        {"a batch moved far: where it was and where it is, apart",
+         Drawn({B('g', kWhole), B('a', kLeft), B('c', kLow)}), Drawn({B('g', kWhole), B('a', kRight), B('c', kLow)}),
+         {kLeft, kRight}},
+        {"a batch moved a little: one box over both places", Drawn({B('g', kWhole), B('a', kLeft)}),
+         Drawn({B('g', kWhole), B('a', near_left)}), {{10, 10, 56, 30}}},
+        {"a batch changed in place", Drawn({B('g', kWhole), B('a', kLeft)}), Drawn({B('g', kWhole), B('b', kLeft)}),
+         {kLeft}},
+        {"two batches far apart changed", Drawn({B('g', kWhole), B('a', kLeft), B('m', middle), B('c', kLow)}),
+         Drawn({B('g', kWhole), B('b', kLeft), B('m', middle), B('d', kLow)}), {kLeft, kLow}},
+        {"a batch added in the middle", Drawn({B('g', kWhole), B('c', kLow)}),
+         Drawn({B('g', kWhole), B('a', kRight), B('c', kLow)}), {kRight}},
+        {"a batch gone at the end", Drawn({B('g', kWhole), B('a', kLeft), B('c', kLow)}),
+         Drawn({B('g', kWhole), B('a', kLeft)}), {kLow}},
+        {"the ground changed: all of it", Drawn({B('g', kWhole), B('a', kLeft)}),
+         Drawn({B('h', kWhole), B('a', kLeft)}), {kWhole}},
+        {"a repeated batch dropped: head and tail may not overlap", Drawn({B('a', kLeft), B('b', kRight), B('a', kLeft)}),
+         Drawn({B('a', kLeft), B('a', kLeft)}), {kRight}},
+        {"a batch came in and one far from it changed: the batches between them count not",
+         Drawn({B('g', kWhole), B('a', kLeft), B('m', middle), B('c', kLow)}),
+         Drawn({B('g', kWhole), B('x', kRight), B('a', kLeft), B('m', middle), B('d', kLow)}), {kRight, kLow}},
+        {"a batch went and the ground changed: all of it",
+         Drawn({B('g', kWhole), B('a', kLeft), B('m', middle), B('c', kLow)}),
+         Drawn({B('h', kWhole), B('m', middle), B('c', kLow)}), {kWhole}},
+        {"from nothing: each batch where it lies", Drawn({}), Drawn({B('a', kLeft), B('c', kLow)}), {kLeft, kLow}},
+        {"two quads far apart in one batch changed, the quads between them not",
+         WithQuads({B('g', kWhole)}, 7, {B('a', kLeft), B('m', middle), B('c', kLow)}),
+         WithQuads({B('g', kWhole)}, 7, {B('b', kLeft), B('m', middle), B('d', kLow)}), {kLeft, kLow}},
+        {"a quad added in a batch: where it lies",
+         WithQuads({B('g', kWhole)}, 7, {B('a', kLeft), B('c', kLow)}),
+         WithQuads({B('g', kWhole)}, 7, {B('a', kLeft), B('m', middle), B('c', kLow)}), {middle}},
+        {"a quad came into a batch and one far from it changed",
+         WithQuads({B('g', kWhole)}, 7, {B('a', kLeft), B('m', middle), B('c', kLow)}),
+         WithQuads({B('g', kWhole)}, 7, {B('x', kRight), B('a', kLeft), B('m', middle), B('d', kLow)}),
+         {kRight, kLow}},
+        {"a batch of quads under other settings: all of it, both times",
+         WithQuads({B('g', kWhole)}, 7, {B('a', kLeft), B('c', kLow)}),
+         WithQuads({B('g', kWhole)}, 8, {B('a', kLeft), B('c', kLow)}), {{10, 10, 160, 760}}},
     };
     for (const DamageCase& c : cases) {
-        EXPECT_EQ(FrameDamage(Drawn(c.shown), Drawn(c.next)), c.damage) << c.name;
+        EXPECT_EQ(Text(Sorted(FrameDamage(c.shown, c.next).Boxes())), Text(Sorted(c.damage))) << c.name;
         // Either way round: what went and what came both count.
-        EXPECT_EQ(FrameDamage(Drawn(c.next), Drawn(c.shown)), c.damage) << c.name << ", back";
+        EXPECT_EQ(Text(Sorted(FrameDamage(c.next, c.shown).Boxes())), Text(Sorted(c.damage))) << c.name << ", back";
+        // One box, as far as the limit allows: their bounding box.
+        PixelBox bounds;
+        for (const PixelBox& box : c.damage)
+            bounds = kernel_impl::Union(bounds, box);
+        EXPECT_EQ(Text(FrameDamage(c.shown, c.next, 1).Boxes()), Text(bounds.Empty() ? std::vector<PixelBox>{}
+                                                                                       : std::vector<PixelBox>{bounds}))
+            << c.name << ", one box";
     }
 }
 
@@ -239,50 +377,124 @@ protected:
         return frames;
     }
 
+    // What showing a sequence came to: the frames patched (and their names),
+    // and for each frame the pixels copied and the boxes it was shown as.
+    struct Shown {
+        unsigned long patched = 0;
+        std::string patched_names;
+        std::vector<long> copied;
+        std::vector<std::vector<PixelBox>> parts;
+    };
+
+    // Shows the frames as the run loop does and checks after each that the
+    // window shows what the frame drawn whole shows.
+    Shown ShowAndCompare(const std::vector<std::pair<std::string, Frame>>& frames)
+    {
+        // Each frame drawn whole, for reference.
+        graphics_->AllowPatching(false);
+        std::vector<std::vector<unsigned char>> wholes;
+        for (const auto& frame : frames)
+            wholes.push_back(Whole(frame.second));
+        graphics_->AllowPatching(true);
+
+        Shown result;
+        const unsigned long patched_before = graphics_->GetPatchedFrames();
+        graphics_->ForceRedraw();
+        const int width = kernel_window->GetWidth(WS_CURRENT);
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            const unsigned long patched_now = graphics_->GetPatchedFrames();
+            const unsigned long long pixels_now = graphics_->GetShownPixels();
+            Show(frames[i].second);
+            if (graphics_->GetPatchedFrames() != patched_now)
+                result.patched_names += frames[i].first + "; ";
+            result.copied.push_back(static_cast<long>(graphics_->GetShownPixels() - pixels_now));
+            result.parts.push_back(graphics_->GetLastShownParts());
+            // The window's own picture: what the player sees.
+            const std::vector<unsigned char> shown = OnScreen();
+            EXPECT_EQ(shown.size(), wholes[i].size()) << "the window's picture is read from the X server";
+            if (shown.size() != wholes[i].size())
+                continue;
+            std::size_t differing = 0, first = 0;
+            for (std::size_t p = 0; p < shown.size(); p += 4)
+                if (std::memcmp(&shown[p], &wholes[i][p], 3) != 0 && differing++ == 0)
+                    first = p / 4;
+            EXPECT_EQ(differing, 0u) << frames[i].first << ": the first differing pixel at ("
+                                     << first % static_cast<std::size_t>(width) << ", "
+                                     << first / static_cast<std::size_t>(width) << ") from the bottom left: "
+                                     << int{shown[first * 4]} << "," << int{shown[first * 4 + 1]} << ","
+                                     << int{shown[first * 4 + 2]} << " for " << int{wholes[i][first * 4]} << ","
+                                     << int{wholes[i][first * 4 + 1]} << "," << int{wholes[i][first * 4 + 2]};
+        }
+        result.patched = graphics_->GetPatchedFrames() - patched_before;
+        return result;
+    }
+
     COglGraphics* graphics_ = nullptr;
     core::dynamic_interface<ITexture> pattern_;
 };
 
 TEST_F(FramePatchTest, TheWindowShowsWhatWholeFramesWouldShow)
 {
-    const auto frames = Sequence();
-
-    // Each frame drawn whole, for reference.
-    graphics_->AllowPatching(false);
-    std::vector<std::vector<unsigned char>> wholes;
-    for (const auto& frame : frames)
-        wholes.push_back(Whole(frame.second));
-    graphics_->AllowPatching(true);
-
-    const unsigned long patched_before = graphics_->GetPatchedFrames();
-    graphics_->ForceRedraw();
-    std::string patched_frames;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        const unsigned long patched_now = graphics_->GetPatchedFrames();
-        Show(frames[i].second);
-        if (graphics_->GetPatchedFrames() != patched_now)
-            patched_frames += frames[i].first + "; ";
-        // The window's own picture: what the player sees.
-        const std::vector<unsigned char> shown = OnScreen();
-        ASSERT_EQ(shown.size(), wholes[i].size()) << "the window's picture is read from the X server";
-        std::size_t differing = 0, first = 0;
-        for (std::size_t p = 0; p < shown.size(); p += 4)
-            if (std::memcmp(&shown[p], &wholes[i][p], 3) != 0 && differing++ == 0)
-                first = p / 4;
-        const int width = kernel_window->GetWidth(WS_CURRENT);
-        EXPECT_EQ(differing, 0u) << frames[i].first << ": the first differing pixel at ("
-                                 << first % static_cast<std::size_t>(width) << ", "
-                                 << first / static_cast<std::size_t>(width) << ") from the bottom left: " << int{shown[first * 4]} << "," << int{shown[first * 4 + 1]} << "," << int{shown[first * 4 + 2]} << " for " << int{wholes[i][first * 4]} << "," << int{wholes[i][first * 4 + 1]} << "," << int{wholes[i][first * 4 + 2]};
-    }
-    const unsigned long patched = graphics_->GetPatchedFrames() - patched_before;
+    const Shown shown = ShowAndCompare(Sequence());
     if (!kernel_impl::CanShowPart())
         GTEST_SKIP() << "the window cannot show part of its back buffer: every frame was drawn whole";
     // The moves (the first step is where the sprite stood), the colour, the
-    // second sprite coming and the small steps after the big change (but the
-    // first, drawn whole to fill the back buffer again) are patches.  The
-    // turn splits the one batch of quads in three, so it and the frame after
-    // it are drawn whole.
-    EXPECT_EQ(patched, 9u) << "frames patched: " << patched_frames;
+    // second sprite coming, the turn, the second sprite going and the small
+    // steps after the big change (but the first, drawn whole to fill the back
+    // buffer again) are patches.  The turn splits the one batch of quads in
+    // three; matched in order with the batch before, only the turned sprite
+    // and the second one's quads count.
+    EXPECT_EQ(shown.patched, 11u) << "frames patched: " << shown.patched_names;
+}
+
+TEST_F(FramePatchTest, TwoSmallChangesFarApartAreCopiedAsTwoSmallBoxes)
+{
+    // A glint that changes colour in the top left and a label whose
+    // light pulses in the bottom right: in one batch of quads with still
+    // quads between them, then in batches of their own.
+    const float glint_x = 60, glint_y = 40, glint_size = 24;
+    const float label_x = 640, label_y = 600, label_width = 140, label_height = 30;
+    const auto glint = [this, glint_x, glint_y, glint_size](int step) {
+        Quad(glint_x, glint_y, glint_size, glint_size, 0xFF000000u | (0x30u + 0x20u * static_cast<std::uint32_t>(step)) << 8 | 0xFFu);
+    };
+    const auto label = [this, label_x, label_y, label_width, label_height](int step) {
+        const std::uint32_t alpha = 0x60u + 0x18u * static_cast<std::uint32_t>(step % 5);
+        Quad(label_x, label_y, label_width, label_height, alpha << 24 | 0xFFFFFFu);
+    };
+    std::vector<std::pair<std::string, Frame>> frames;
+    for (int step = 0; step < 6; ++step)
+        frames.push_back({"in one batch, step " + std::to_string(step), Frame{0xFF302010, [=](COglGraphics&) {
+                              glint(step);
+                              Quad(400, 300, 200, 120);
+                              label(step);
+                          }}});
+    for (int step = 0; step < 6; ++step)
+        frames.push_back({"in batches of their own, step " + std::to_string(step),
+                          Frame{0xFF302010, [=](COglGraphics& g) {
+                                    glint(step);
+                                    g.SetWorldTransform(0, 0, 0, 0, 0, 1.0f, 1.0001f);
+                                    Quad(400, 300, 200, 120);
+                                    g.SetWorldTransform(0, 0, 0, 0, 0, 1, 1);
+                                    label(step);
+                                }}});
+    const Shown shown = ShowAndCompare(frames);
+    if (!kernel_impl::CanShowPart())
+        GTEST_SKIP() << "the window cannot show part of its back buffer: every frame was drawn whole";
+    // Every frame but the first (drawn whole after the redraw asked) is a
+    // patch; each but the first in batches of their own (where the still
+    // quad between them moved to a batch of its own, and is drawn again) is
+    // one of two boxes, each the change's own pixels with the margin of two
+    // each way, and no more pixels are copied.
+    const long glint_pixels = static_cast<long>((glint_size + 4) * (glint_size + 4));
+    const long label_pixels = static_cast<long>((label_width + 4) * (label_height + 4));
+    EXPECT_EQ(shown.patched, frames.size() - 1) << "frames patched: " << shown.patched_names;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (i == 0 || i == 6)
+            continue;
+        SCOPED_TRACE(frames[i].first);
+        EXPECT_EQ(shown.copied[i], glint_pixels + label_pixels) << "copied as " << Text(shown.parts[i]);
+        EXPECT_EQ(shown.parts[i].size(), 2u) << "copied as " << Text(shown.parts[i]);
+    }
 }
 
 // A texture whose pixels are written through Lock and Unlock (a video frame,

@@ -5,17 +5,33 @@
 
 namespace velmo::kernel_impl {
 
+namespace {
+
+// A product carries a bit only upwards: a change in a word's high bits alone
+// (a vertex colour's alpha) would reach only the hash's high bits, where the
+// same change in each of a quad's four vertices can cancel out.  Turning the
+// mixed value first brings those bits down, for the product to carry them up
+// through the whole hash.
+constexpr std::uint64_t kPrime = 0x100000001b3ull;
+
+std::uint64_t Step(std::uint64_t hash, std::uint64_t word)
+{
+    const std::uint64_t mixed = hash ^ word;
+    return ((mixed << 23) | (mixed >> 41)) * kPrime;
+}
+
+} // namespace
+
 std::uint64_t MixBytes(std::uint64_t hash, const void* bytes, std::size_t size)
 {
-    constexpr std::uint64_t prime = 0x100000001b3ull;
     const auto* p = static_cast<const unsigned char*>(bytes);
     for (; size >= 8; size -= 8, p += 8) {
         std::uint64_t word = 0;
         std::memcpy(&word, p, 8);
-        hash = (hash ^ word) * prime;
+        hash = Step(hash, word);
     }
     for (; size > 0; --size, ++p)
-        hash = (hash ^ *p) * prime;
+        hash = Step(hash, *p);
     return hash;
 }
 
@@ -58,46 +74,143 @@ Runs CommonRuns(const DrawnBatch* shown, std::size_t shown_size, const DrawnBatc
     return runs;
 }
 
-PixelBox Boxes(const DrawnBatch* items, std::size_t from, std::size_t to)
+// Adds where each of the items from..to lies.
+void AddBoxes(DamageRegion& damage, const DrawnBatch* items, std::size_t from, std::size_t to)
 {
-    PixelBox box;
     for (std::size_t i = from; i < to; ++i)
-        box = Union(box, items[i].box);
-    return box;
+        damage.Add(items[i].box);
 }
 
-PixelBox Damage(const DrawnBatch* shown, std::size_t shown_size, const DrawnBatch* next, std::size_t next_size)
+// How far after `from` (before `end`, at most kLookAhead on) `item` comes
+// in `items`; 0 when it does not.
+constexpr std::size_t kLookAhead = 8;
+
+std::size_t Ahead(const DrawnBatch& item, const DrawnBatch* items, std::size_t from, std::size_t end)
+{
+    for (std::size_t k = 1; k <= kLookAhead && from + k < end; ++k)
+        if (items[from + k] == item)
+            return k;
+    return 0;
+}
+
+// Between the common runs of two lists of batches (or of parts): where as
+// many are on each side, the pairs that differ (`pair` adds those).  Else
+// the two lists are matched in order, item by equal item: what came in or
+// went (up to kLookAhead in a row) adds where it lies, two that differ where
+// neither came in nor went are a pair.  A pixel outside all these is drawn
+// by the same matched items in the same order in both frames.
+template <class Pair>
+void AddDamage(DamageRegion& damage, const DrawnBatch* shown, std::size_t shown_size, const DrawnBatch* next,
+               std::size_t next_size, Pair pair)
 {
     const Runs runs = CommonRuns(shown, shown_size, next, next_size);
-    return Union(Boxes(shown, runs.head, shown_size - runs.tail), Boxes(next, runs.head, next_size - runs.tail));
+    const std::size_t shown_end = shown_size - runs.tail, next_end = next_size - runs.tail;
+    if (shown_end - runs.head == next_end - runs.head) {
+        for (std::size_t i = runs.head; i < shown_end; ++i)
+            if (!(shown[i] == next[i]))
+                pair(shown[i], next[i]);
+        return;
+    }
+    std::size_t i = runs.head, j = runs.head;
+    while (i < shown_end && j < next_end) {
+        if (shown[i] == next[j]) {
+            ++i;
+            ++j;
+            continue;
+        }
+        const std::size_t came = Ahead(shown[i], next, j, next_end);
+        const std::size_t went = Ahead(next[j], shown, i, shown_end);
+        if (came != 0 && (went == 0 || came <= went)) {
+            AddBoxes(damage, next, j, j + came);
+            j += came;
+        } else if (went != 0) {
+            AddBoxes(damage, shown, i, i + went);
+            i += went;
+        } else {
+            pair(shown[i], next[j]);
+            ++i;
+            ++j;
+        }
+    }
+    AddBoxes(damage, shown, i, shown_end);
+    AddBoxes(damage, next, j, next_end);
 }
 
 } // namespace
 
-PixelBox FrameDamage(const DrawnFrame& shown, const DrawnFrame& next)
+void DamageRegion::Add(const PixelBox& box)
 {
-    const std::vector<DrawnBatch>& a = shown.batches;
-    const std::vector<DrawnBatch>& b = next.batches;
-    const Runs runs = CommonRuns(a.data(), a.size(), b.data(), b.size());
-    const std::size_t a_end = a.size() - runs.tail, b_end = b.size() - runs.tail;
-    if (a_end - runs.head != b_end - runs.head)
-        return Union(Boxes(a.data(), runs.head, a_end), Boxes(b.data(), runs.head, b_end));
-    // As many on each side: batch against batch.
-    PixelBox damage;
-    for (std::size_t i = runs.head; i < a_end; ++i) {
-        const DrawnBatch& was = a[i];
-        const DrawnBatch& is = b[i];
-        if (was == is)
-            continue;
+    if (box.Empty())
+        return;
+    // Merged with every box held that one box would cost less than two
+    // with, until none is left to merge (a merged box may reach another).
+    PixelBox adding = box;
+    for (std::size_t i = 0; i < boxes_.size();) {
+        const PixelBox& held = boxes_[i];
+        const PixelBox both = Union(adding, held);
+        if (both.Area() <= adding.Area() + held.Area() + kBoxCost) {
+            adding = both;
+            boxes_.erase(boxes_.begin() + static_cast<std::ptrdiff_t>(i));
+            i = 0;
+        } else {
+            ++i;
+        }
+    }
+    boxes_.push_back(adding);
+    if (boxes_.size() > limit_) {
+        const PixelBox bounds = Bounds();
+        boxes_.assign(1, bounds);
+    }
+}
+
+void DamageRegion::ClipTo(const PixelBox& bounds)
+{
+    std::vector<PixelBox> clipped;
+    for (const PixelBox& box : boxes_) {
+        const PixelBox inside = Clip(box, bounds);
+        if (!inside.Empty())
+            clipped.push_back(inside);
+    }
+    boxes_.swap(clipped);
+}
+
+PixelBox DamageRegion::Bounds() const
+{
+    PixelBox bounds;
+    for (const PixelBox& box : boxes_)
+        bounds = Union(bounds, box);
+    return bounds;
+}
+
+long DamageRegion::Area() const
+{
+    long area = 0;
+    for (const PixelBox& box : boxes_)
+        area += box.Area();
+    return area;
+}
+
+DamageRegion FrameDamage(const DrawnFrame& shown, const DrawnFrame& next, std::size_t limit)
+{
+    DamageRegion damage(limit);
+    const auto part_pair = [&damage](const DrawnBatch& was, const DrawnBatch& is) {
+        damage.Add(was.box);
+        damage.Add(is.box);
+    };
+    const auto batch_pair = [&](const DrawnBatch& was, const DrawnBatch& is) {
         const bool parts_known = was.parts != 0 && is.parts != 0 &&
                                  was.first_part + was.parts <= shown.parts.size() &&
                                  is.first_part + is.parts <= next.parts.size();
-        if (was.setting == is.setting && parts_known)
-            damage = Union(damage, Damage(shown.parts.data() + was.first_part, was.parts,
-                                          next.parts.data() + is.first_part, is.parts));
-        else
-            damage = Union(damage, Union(was.box, is.box));
-    }
+        if (was.setting == is.setting && parts_known) {
+            AddDamage(damage, shown.parts.data() + was.first_part, was.parts, next.parts.data() + is.first_part,
+                      is.parts, part_pair);
+        } else {
+            damage.Add(was.box);
+            damage.Add(is.box);
+        }
+    };
+    AddDamage(damage, shown.batches.data(), shown.batches.size(), next.batches.data(), next.batches.size(),
+              batch_pair);
     return damage;
 }
 

@@ -29,7 +29,8 @@ struct PixelBox {
     }
 };
 
-// Mixes bytes into a running hash (FNV-style, a word at a time: a frame's
+// Mixes bytes into a running hash (FNV-style, a word at a time, turned
+// before each product so that every bit reaches the whole hash: a frame's
 // vertices are hashed each frame, so this must cost little beside drawing
 // them).  Start from kHashStart.
 constexpr std::uint64_t kHashStart = 0xcbf29ce484222325ull;
@@ -73,12 +74,47 @@ struct DrawnFrame {
     bool operator==(const DrawnFrame& other) const { return batches == other.batches; }
 };
 
+// The pixels that may differ between two frames, as a few boxes: changes far
+// apart stay apart, so each is drawn and shown on its own.  A box added that
+// overlaps or lies close to one held is merged with it when one box would
+// cost less than two: every box costs its pixels and `kBoxCost` more (its
+// own scissored pass over the scene's draws and its own copy to the
+// window).  Past `limit` boxes they fall back to their bounding box.
+class DamageRegion {
+public:
+    static constexpr long kBoxCost = 8192;
+    static constexpr std::size_t kDefaultLimit = 4;
+
+    explicit DamageRegion(std::size_t limit = kDefaultLimit) : limit_(limit == 0 ? 1 : limit) {}
+
+    // Adds the pixels of `box`; an empty box adds nothing.
+    void Add(const PixelBox& box);
+    // Keeps only the pixels inside `bounds`.
+    void ClipTo(const PixelBox& bounds);
+
+    bool Empty() const { return boxes_.empty(); }
+    const std::vector<PixelBox>& Boxes() const { return boxes_; }
+    // The smallest box holding them all.
+    PixelBox Bounds() const;
+    // The pixels of the boxes, a pixel under two counted twice (it is drawn
+    // and copied twice).
+    long Area() const;
+
+private:
+    std::vector<PixelBox> boxes_;
+    std::size_t limit_;
+};
+
 // The pixels that may differ between a frame that drew `shown` and one that
 // draws `next`: the boxes of the batches between their common first and last
 // runs (those draw the same pixels over the same ground in both).  Where the
 // runs between hold as many batches on each side, only the pairs that differ
-// count, and a pair with the same settings counts only the parts between its
-// own common runs.  Empty when the frames draw the same.
-PixelBox FrameDamage(const DrawnFrame& shown, const DrawnFrame& next);
+// count; else the batches between are matched in order, and those that came
+// in or went count with the pairs that differ.  A pair with the same
+// settings counts only its parts that differ, found the same way.  A batch
+// or part that changed adds where it was and where it is.  Empty when the
+// frames draw the same.  `limit`: the most boxes (see DamageRegion).
+DamageRegion FrameDamage(const DrawnFrame& shown, const DrawnFrame& next,
+                         std::size_t limit = DamageRegion::kDefaultLimit);
 
 } // namespace velmo::kernel_impl

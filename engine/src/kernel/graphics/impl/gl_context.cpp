@@ -149,6 +149,12 @@ bool CanShowPart()
 
 bool ShowPart(int x, int y, int width, int height)
 {
+    const WindowPart part{x, y, width, height};
+    return ShowParts(&part, 1);
+}
+
+bool ShowParts(const WindowPart* parts, std::size_t count)
+{
     const SubBufferCopy& found = sub_buffer_copy;
     if (found.copy == nullptr)
         return false;
@@ -156,11 +162,18 @@ bool ShowPart(int x, int y, int width, int height)
     const unsigned long drawable = found.current_drawable();
     if (display == nullptr || drawable == 0)
         return false;
-    if (width > 0 && height > 0) {
-        unsigned count = 0;
-        if (found.wait_retrace != nullptr && found.get_retrace(&count) == 0)
-            found.wait_retrace(2, static_cast<int>((count + 1) % 2), &count);
-        found.copy(display, drawable, x, y, width, height);
+    bool waited = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const WindowPart& part = parts[i];
+        if (part.width <= 0 || part.height <= 0)
+            continue;
+        if (!waited) {
+            unsigned retrace = 0;
+            if (found.wait_retrace != nullptr && found.get_retrace(&retrace) == 0)
+                found.wait_retrace(2, static_cast<int>((retrace + 1) % 2), &retrace);
+            waited = true;
+        }
+        found.copy(display, drawable, part.x, part.y, part.width, part.height);
     }
     return true;
 }

@@ -2,6 +2,8 @@
 // driver queries the service needs.
 #pragma once
 
+#include <cstddef>
+
 struct SDL_Window;
 
 namespace velmo::kernel_impl {
@@ -24,6 +26,16 @@ void FlushGlContext(SDL_Window* window);
 // which tells none) it is paced by the run loop alone.
 bool CanShowPart();
 bool ShowPart(int x, int y, int width, int height);
+// A part of the window in pixels, x and y from the bottom left.
+struct WindowPart {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+// Several parts of one frame, copied one after the other after a single
+// wait for the retrace; false when the window cannot show parts.
+bool ShowParts(const WindowPart* parts, std::size_t count);
 
 // Video memory in megabytes from GLX_MESA_query_renderer, or a fixed guess
 // when the driver does not answer.

@@ -261,8 +261,18 @@ void COglGraphics::Flush(bool final)
             setting = Mix(setting, *screen_transform_);
             if (batch_kind_ == kQuads) {
                 KeepQuadBatch(setting, batch_base_, batch_cursor_);
-                if (patching_ && !probing_)
-                    count = static_cast<GLsizei>(KeepQuadsInPatch());
+                if (patching_ && !probing_) {
+                    // Each box of the patch draws the quads reaching it.
+                    if (patches_.size() > 1 && patch_quads_.size() < kBatchVertices)
+                        patch_quads_.resize(kBatchVertices);
+                    InEachPatch([this, program](const PixelBox& box) {
+                        Vertex* out = patches_.size() == 1 ? batch_base_ : patch_quads_.data();
+                        const std::uint32_t kept = KeepQuadsIn(box, out);
+                        if (kept != 0)
+                            DrawBatch(reinterpret_cast<const char*>(out), static_cast<int>(kept), program);
+                    });
+                    count = 0;
+                }
             } else {
                 std::uint64_t key = Mix(setting, count);
                 key = MixBytes(key, base, static_cast<std::size_t>(batch_cursor_ - batch_base_) * sizeof(Vertex));
@@ -270,7 +280,7 @@ void COglGraphics::Flush(bool final)
             }
         }
         if (!probing_ && count != 0)
-            DrawBatch(base, count, program);
+            InEachPatch([this, base, count, program](const PixelBox&) { DrawBatch(base, count, program); });
         batch_count_ = 0;
         batch_opaque_white_ = true;
     }
@@ -281,19 +291,18 @@ void COglGraphics::Flush(bool final)
     }
 }
 
-std::uint32_t COglGraphics::KeepQuadsInPatch()
+std::uint32_t COglGraphics::KeepQuadsIn(const PixelBox& box, Vertex* out)
 {
-    // A quad that reaches no pixel of the patch changes nothing the scissor
-    // lets through; the driver would still set it up and bin it.  The quads
-    // kept move to the front of the batch, in their order (the batch was
-    // kept whole for the frame's comparison already).
+    // A quad that reaches no pixel of the box changes nothing the scissor
+    // lets through; the driver would still set it up and bin it.  The batch
+    // was kept whole for the frame's comparison already.
     const DrawnBatch& batch = scene_batches_.batches.back();
     std::uint32_t kept = 0;
     for (std::uint32_t i = 0; i < batch.parts; ++i) {
-        if (Clip(scene_batches_.parts[batch.first_part + i].box, patch_).Empty())
+        if (Clip(scene_batches_.parts[batch.first_part + i].box, box).Empty())
             continue;
-        if (kept != i)
-            std::copy_n(batch_base_ + 4 * i, 4, batch_base_ + 4 * kept);
+        if (out + 4 * kept != batch_base_ + 4 * i)
+            std::copy_n(batch_base_ + 4 * i, 4, out + 4 * kept);
         ++kept;
     }
     return kept;
@@ -501,64 +510,68 @@ void COglGraphics::RenderVertexArray(const VertexArray& array)
     const auto stride = static_cast<GLsizei>(vertices->GetVertexSize());
     const unsigned long vertex_count = vertices->GetVertexCount();
     const unsigned long index_count = indices_in_use_ ? indices_in_use_->GetIndexCount() : 0;
-    // Draw no more than the buffers hold.
-    switch (array.kind) {
-    case VA_LINES: {
-        const auto count = static_cast<GLsizei>(std::min(array.count * 2, vertex_count));
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glVertexPointer(4, GL_FLOAT, stride, base);
-        glColorPointer(4, GL_UNSIGNED_BYTE, stride, base + 16);
-        glDrawArrays(GL_LINES, 0, count);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        break;
-    }
-    case VA_TRIANGLES_NORMALS: {
-        const auto count = static_cast<GLsizei>(std::min(array.count * 3, vertex_count));
-        glVertexPointer(3, GL_FLOAT, stride, base);
-        glDisableClientState(GL_COLOR_ARRAY);
-        // Without vertex colours the triangles take the state's diffuse
-        // colour; with lighting on it is the diffuse material colour, the
-        // other material colours staying the state's.
-        const std::uint32_t diffuse = current_state_.diffuse;
-        glColor4ub(static_cast<GLubyte>(diffuse & 0xFF), static_cast<GLubyte>((diffuse >> 8) & 0xFF),
-                   static_cast<GLubyte>((diffuse >> 16) & 0xFF), static_cast<GLubyte>(diffuse >> 24));
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
-        glEnable(GL_COLOR_MATERIAL);
-        glNormalPointer(GL_FLOAT, stride, base + 12);
-        glTexCoordPointer(2, GL_FLOAT, stride, base + 24);
-        // Meshes give texture coordinates from 0 to 1 and tile beyond: a
-        // rectangle texture draws through its repeating 2D twin.  The texture
-        // matrix stays the identity.
-        auto* body = texture_is_rectangle_ ? dynamic_cast<COglIncTexture*>(texture_.get()) : nullptr;
-        const unsigned twin = body != nullptr ? body->GetRepeatingTexture() : 0;
-        if (twin != 0) {
-            glDisable(GL_TEXTURE_RECTANGLE_ARB);
-            glEnable(GL_TEXTURE_2D);
-            glBindTexture(GL_TEXTURE_2D, twin);
-        }
-        glDrawArrays(GL_TRIANGLES, 0, count);
-        if (twin != 0)
-            BindTexture(body);
-        glDisableClientState(GL_NORMAL_ARRAY);
-        glDisable(GL_COLOR_MATERIAL);
-        glEnableClientState(GL_COLOR_ARRAY);
-        break;
-    }
-    case VA_INDEXED_TRIANGLES: {
-        if (indices == nullptr)
-            return;
-        const auto count = static_cast<GLsizei>(std::min(array.count * 6, index_count));
-        glVertexPointer(4, GL_FLOAT, stride, base);
-        glTexCoordPointer(2, GL_FLOAT, stride, base + 20);
-        glColorPointer(4, GL_UNSIGNED_BYTE, stride, base + 16);
-        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, indices);
-        break;
-    }
-    default:
+    if (array.kind != VA_LINES && array.kind != VA_TRIANGLES_NORMALS &&
+        (array.kind != VA_INDEXED_TRIANGLES || indices == nullptr))
         return;
-    }
-    ++draw_calls_;
+    // Drawn once, or once in each box of a patched frame.
+    InEachPatch([&](const PixelBox&) {
+        // Draw no more than the buffers hold.
+        switch (array.kind) {
+        case VA_LINES: {
+            const auto count = static_cast<GLsizei>(std::min(array.count * 2, vertex_count));
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+            glVertexPointer(4, GL_FLOAT, stride, base);
+            glColorPointer(4, GL_UNSIGNED_BYTE, stride, base + 16);
+            glDrawArrays(GL_LINES, 0, count);
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            break;
+        }
+        case VA_TRIANGLES_NORMALS: {
+            const auto count = static_cast<GLsizei>(std::min(array.count * 3, vertex_count));
+            glVertexPointer(3, GL_FLOAT, stride, base);
+            glDisableClientState(GL_COLOR_ARRAY);
+            // Without vertex colours the triangles take the state's diffuse
+            // colour; with lighting on it is the diffuse material colour, the
+            // other material colours staying the state's.
+            const std::uint32_t diffuse = current_state_.diffuse;
+            glColor4ub(static_cast<GLubyte>(diffuse & 0xFF), static_cast<GLubyte>((diffuse >> 8) & 0xFF),
+                       static_cast<GLubyte>((diffuse >> 16) & 0xFF), static_cast<GLubyte>(diffuse >> 24));
+            glEnableClientState(GL_NORMAL_ARRAY);
+            glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+            glEnable(GL_COLOR_MATERIAL);
+            glNormalPointer(GL_FLOAT, stride, base + 12);
+            glTexCoordPointer(2, GL_FLOAT, stride, base + 24);
+            // Meshes give texture coordinates from 0 to 1 and tile beyond: a
+            // rectangle texture draws through its repeating 2D twin.  The texture
+            // matrix stays the identity.
+            auto* body = texture_is_rectangle_ ? dynamic_cast<COglIncTexture*>(texture_.get()) : nullptr;
+            const unsigned twin = body != nullptr ? body->GetRepeatingTexture() : 0;
+            if (twin != 0) {
+                glDisable(GL_TEXTURE_RECTANGLE_ARB);
+                glEnable(GL_TEXTURE_2D);
+                glBindTexture(GL_TEXTURE_2D, twin);
+            }
+            glDrawArrays(GL_TRIANGLES, 0, count);
+            if (twin != 0)
+                BindTexture(body);
+            glDisableClientState(GL_NORMAL_ARRAY);
+            glDisable(GL_COLOR_MATERIAL);
+            glEnableClientState(GL_COLOR_ARRAY);
+            break;
+        }
+        case VA_INDEXED_TRIANGLES: {
+            const auto count = static_cast<GLsizei>(std::min(array.count * 6, index_count));
+            glVertexPointer(4, GL_FLOAT, stride, base);
+            glTexCoordPointer(2, GL_FLOAT, stride, base + 20);
+            glColorPointer(4, GL_UNSIGNED_BYTE, stride, base + 16);
+            glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT, indices);
+            break;
+        }
+        default:
+            break;
+        }
+        ++draw_calls_;
+    });
 }
 
 } // namespace velmo::kernel_impl

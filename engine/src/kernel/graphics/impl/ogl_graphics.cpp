@@ -271,13 +271,32 @@ void COglGraphics::BeginPatch()
     if (!probed_ || !patching_allowed_ || force_redraw_ || !back_holds_shown_)
         return;
     const PixelBox window = WindowBox();
-    const PixelBox patch = Clip(FrameDamage(shown_batches_, probed_batches_), window);
-    if (!IsSmallChange(patch, window))
+    DamageRegion damage = FrameDamage(shown_batches_, probed_batches_, patch_limit_);
+    damage.ClipTo(window);
+    if (!IsSmallChange(damage, window))
         return;
     patching_ = true;
-    patch_ = patch;
+    patches_ = damage.Boxes();
     glEnable(GL_SCISSOR_TEST);
-    glScissor(patch.left, window.bottom - patch.bottom, patch.right - patch.left, patch.bottom - patch.top);
+    // One box is scissored to once; several each before every draw, and
+    // none scissors everything away.
+    ScissorTo(patches_.size() == 1 ? patches_.front() : PixelBox{});
+}
+
+void COglGraphics::ScissorTo(const PixelBox& box)
+{
+    if (box.Empty()) {
+        glScissor(0, 0, 0, 0);
+        return;
+    }
+    glScissor(box.left, window_box_.bottom - box.bottom, box.right - box.left, box.bottom - box.top);
+}
+
+void COglGraphics::NoteShown(const PixelBox* parts, std::size_t count)
+{
+    last_shown_parts_.assign(parts, parts + count);
+    for (std::size_t i = 0; i < count; ++i)
+        shown_pixels_ += static_cast<unsigned long long>(parts[i].Area());
 }
 
 void COglGraphics::PresentScreen()
@@ -287,7 +306,12 @@ void COglGraphics::PresentScreen()
         glDisable(GL_SCISSOR_TEST);
         patching_ = false;
         ++patched_frames_;
-        ShowPart(patch_.left, window.bottom - patch_.bottom, patch_.right - patch_.left, patch_.bottom - patch_.top);
+        window_parts_.clear();
+        for (const PixelBox& box : patches_)
+            window_parts_.push_back(
+                {box.left, window.bottom - box.bottom, box.right - box.left, box.bottom - box.top});
+        ShowParts(window_parts_.data(), window_parts_.size());
+        NoteShown(patches_.data(), patches_.size());
         // The scene drew other than its probe: what it drew outside the
         // patch is in neither buffer, so the next frame is drawn whole.
         const bool as_probed = scene_batches_ == probed_batches_;
@@ -299,18 +323,25 @@ void COglGraphics::PresentScreen()
         // a swap leaves it undefined.
         // (A frame shown holds a batch at least: no batches, none shown yet.)
         const bool shown_before = !shown_batches_.batches.empty();
-        last_change_small_ = shown_before && IsSmallChange(FrameDamage(shown_batches_, scene_batches_), window);
+        if (shown_before) {
+            DamageRegion damage = FrameDamage(shown_batches_, scene_batches_, patch_limit_);
+            damage.ClipTo(window);
+            last_change_small_ = IsSmallChange(damage, window);
+        } else {
+            last_change_small_ = false;
+        }
         back_holds_shown_ =
             last_change_small_ && patching_allowed_ && ShowPart(0, 0, window.right, window.bottom);
         if (!back_holds_shown_)
             FlushGlContext(window_);
+        NoteShown(&window, 1);
     }
     probed_ = false;
     std::swap(shown_batches_, scene_batches_);
     scene_batches_.Clear();
 }
 
-bool COglGraphics::IsSmallChange(const PixelBox& change, const PixelBox& window)
+bool COglGraphics::IsSmallChange(const DamageRegion& change, const PixelBox& window)
 {
     return change.Area() * 4 <= window.Area() * 3;
 }
@@ -526,7 +557,7 @@ void COglGraphics::Clear(unsigned color, unsigned flags)
     if (depth)
         glDepthMask(GL_TRUE);
     if (mask != 0)
-        glClear(mask);
+        InEachPatch([mask](const PixelBox&) { glClear(mask); });
     if (depth)
         glDepthMask(current_state_.depth_mask ? GL_TRUE : GL_FALSE);
 }

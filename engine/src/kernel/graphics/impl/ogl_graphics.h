@@ -130,6 +130,16 @@ public:
     // Of the presented frames, those drawn only where they differ from the
     // frame the window's back buffer held (the rest of the window kept).
     unsigned long GetPatchedFrames() const { return patched_frames_; }
+    // Window pixels shown since creation: the whole window for a frame
+    // swapped or copied whole, the boxes of a patched frame for it.
+    unsigned long long GetShownPixels() const { return shown_pixels_; }
+    // The boxes of the window (top-left origin) the last frame presented
+    // was shown as: the whole window, or the boxes of its patch.
+    const std::vector<PixelBox>& GetLastShownParts() const { return last_shown_parts_; }
+    // The most boxes a patch is drawn and shown in (at least 1, when the
+    // changes are drawn in their bounding box); past it, their bounding box.
+    void SetPatchLimit(std::size_t limit) { patch_limit_ = limit == 0 ? 1 : limit; }
+    std::size_t GetPatchLimit() const { return patch_limit_; }
     // Whether changed frames may be patched so.  It takes a window that can
     // show part of its back buffer (GLX_MESA_copy_sub_buffer) and a loop that
     // probes frames before drawing them (frames paced to the display); on by
@@ -173,12 +183,20 @@ private:
     // Before a screen scene is drawn: limits drawing to what changed from the
     // frame the back buffer holds, when the scene was probed and that is small.
     void BeginPatch();
+    // Runs `draw(box)` once; in a patched frame of several boxes, once for
+    // each, scissored to it (a patch of one box is scissored from its start).
+    template <class Draw>
+    void InEachPatch(Draw&& draw);
+    // Scissors drawing to `box` of the window.
+    void ScissorTo(const PixelBox& box);
     // After the screen scene: shows it (the patch, the whole back buffer or a
     // swap) and keeps its batches as the frame shown.
     void PresentScreen();
     // At most three quarters of the window: drawn as a patch, and after such
     // a change the next frame is probed to find its patch.
-    static bool IsSmallChange(const PixelBox& change, const PixelBox& window);
+    static bool IsSmallChange(const DamageRegion& change, const PixelBox& window);
+    // Keeps what the window showed of a frame presented.
+    void NoteShown(const PixelBox* parts, std::size_t count);
     static bool OnClose();
     // Restores the current texture's binding after a resource operation that
     // bound another texture.
@@ -196,9 +214,10 @@ private:
             Flush(false);
     }
     void LeaveVertexArrayMode();
-    // While a frame is patched: moves the last kept quad batch's quads that
-    // reach the patch to its front; answers how many.
-    std::uint32_t KeepQuadsInPatch();
+    // While a frame is patched: copies the last kept quad batch's quads that
+    // reach `box` to `out`, in their order (`out` may be the batch itself);
+    // answers how many.
+    std::uint32_t KeepQuadsIn(const PixelBox& box, Vertex* out);
     void SetBatchKind(int kind);
     void UseStateOf(unsigned long state);
     void UseTexture(const core::dynamic_interface<ITexture>& texture);
@@ -307,7 +326,8 @@ private:
     // the first).  After a small change the frame is
     // shown by copying the back buffer, which keeps it whole
     // (`back_holds_shown_`); the next frame is probed and drawn only inside
-    // its change (`patch_`, scissored), and only that part is copied.
+    // its change (`patches_`, a few boxes, each scissored in turn), and only
+    // those parts are copied.
     DrawnFrame scene_batches_;
     DrawnFrame probed_batches_;
     DrawnFrame shown_batches_;
@@ -319,8 +339,14 @@ private:
     bool last_change_small_ = false;
     bool back_holds_shown_ = false;
     bool patching_ = false;
-    PixelBox patch_;
+    std::vector<PixelBox> patches_;
+    std::size_t patch_limit_ = DamageRegion::kDefaultLimit;
+    // A patch's quads reaching one of several boxes, drawn from here.
+    std::vector<Vertex> patch_quads_;
+    std::vector<WindowPart> window_parts_;
     unsigned long patched_frames_ = 0;
+    unsigned long long shown_pixels_ = 0;
+    std::vector<PixelBox> last_shown_parts_;
     // Counts drawing the batches cannot bound (vertex arrays, own matrices):
     // its key never repeats, so its frame is drawn whole.
     std::uint64_t unbounded_draws_ = 0;
@@ -330,5 +356,22 @@ private:
     GfxCallbackVector callbacks_;
     CGraphics3d* graphics3d_ = nullptr;
 };
+
+template <class Draw>
+void COglGraphics::InEachPatch(Draw&& draw)
+{
+    if (!patching_) {
+        draw(window_box_);
+        return;
+    }
+    if (patches_.size() == 1) {
+        draw(patches_.front());
+        return;
+    }
+    for (const PixelBox& box : patches_) {
+        ScissorTo(box);
+        draw(box);
+    }
+}
 
 } // namespace velmo::kernel_impl
