@@ -527,7 +527,9 @@ TEST(ShopSceneWindow, EveryConstructionsInfoLiesWholeInItsFrame)
                 const bool own = std::any_of(in_info.begin(), in_info.end(),
                                              [&text](const auto& mine) { return mine.control == text.control; });
                 const velmo::core::rect2f& l = text.letters;
-                if (!own && l.left < frame.right && l.right > frame.left && l.top < frame.bottom && l.bottom > frame.top)
+                const bool under = l.left < frame.right && l.right > frame.left && l.top < frame.bottom &&
+                                   l.bottom > frame.top;
+                if (!own && under)
                     seen.covered.push_back(what);
                 const double contrast = velmo::test::WindowContrast(text.letters, width, height);
                 if (contrast < velmo::test::body_text_contrast)
@@ -591,7 +593,8 @@ TEST(ShopSceneWindow, EveryConstructionsInfoLiesWholeInItsFrame)
                      shop.GetHintDialog()->GetOpenState() == AWidget::OPENED) {
                      *calm = 0;
                      const std::string id = shop.GetHintDialog()->FindWidget("ID_CONTINUE") ? "ID_CONTINUE" : "ID_OK";
-                     w.ClickOn(*shop.GetHintDialog(), id, [&w] { return w.Shop().GetState() != CShopScene::STATE_HINT; });
+                     w.ClickOn(*shop.GetHintDialog(), id,
+                               [&w] { return w.Shop().GetState() != CShopScene::STATE_HINT; });
                      return false;
                  }
                  const bool at_rest = shop.GetState() == CShopScene::STATE_IDLE && shop.GetHintQueue().empty();
