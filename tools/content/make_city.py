@@ -329,30 +329,48 @@ def view_layout(order, placed, front_at):
     return '\n'.join(lines)
 
 
+# The info window's frame: at the right edge, clear of the strip of counters
+# and buttons the menu, the game and the shop show along the window's top
+# (and of the menu's link under it), so it never lies over a caption.
+INFO_FRAME = (648, 144, 360, 200)
+# The margin of the frame's parchment, the box of the page's line on the
+# construction and of the chip's words beside its picture.
+INFO_MARGIN = 36
+INFO_BALL = 40
+
+
 def info_layout(order):
     """The info window: a page per construction, its name and a line on it,
-    and the chip kind it brings."""
+    and the chip kind it brings.  The texts have boxes of their own inside
+    the frame: a long one wraps at a space instead of running out of it."""
+    left, top, width, height = INFO_FRAME
+    inner = width - 2 * INFO_MARGIN
+    ball_left, ball_top = left + INFO_MARGIN, top + 120
+    words_left = ball_left + INFO_BALL + 14
+    frame = 'left="%d" top="%d" width="%d" height="%d"' % INFO_FRAME
     lines = ['<?xml version="1.0" encoding="utf-8"?>',
              '<!-- Made by tools/content/make_city.py: what a rest on a construction tells. -->',
              '<Dialogs>', '<ConstructionsInfo>',
-             '    <ConstructionInfoDialog id="city_info" left="676" top="16" width="332" height="176" order="50">',
-             '        <Transformation center="842, 90">',
+             '    <ConstructionInfoDialog id="city_info" %s order="50">' % frame,
+             '        <Transformation center="%d, %d">' % (left + width // 2, top + height // 2),
              '            <TransformNode alpha_factor="0" frames_to_next="8"/>',
              '            <TransformNode/>',
              '        </Transformation>',
-             '        <Control type="PANEL" id="frame" kind="scroll" left="676" top="16" width="332" height="176"/>',
-             '        <Control type="PAGECONTROL" id="ID_PAGES" left="676" top="16" width="332" height="176">']
+             '        <Control type="PANEL" id="frame" kind="scroll" %s/>' % frame,
+             '        <Control type="PAGECONTROL" id="ID_PAGES" %s>' % frame]
     for name in order:
         lines += ['            <Page id="%s">' % name,
                   '                <Control type="LABEL" id="title" string="city_%s_title" style="dark_heading"'
-                  ' left="36" top="26"/>' % name,
+                  ' left="%d" top="26"/>' % (name, INFO_MARGIN),
                   '                <Control type="LABEL" id="text" string="city_%s_text" style="dark"'
-                  ' left="36" top="62"/>' % name,
+                  ' left="%d" top="62" width="%d" height="48"/>' % (name, INFO_MARGIN, inner),
                   '            </Page>']
     lines += ['        </Control>',
-              '        <Control type="IMAGE" id="ID_BALL_IMG" left="712" top="120" width="40" height="40"/>',
+              '        <Control type="IMAGE" id="ID_BALL_IMG" left="%d" top="%d" width="%d" height="%d"/>'
+              % (ball_left, ball_top, INFO_BALL, INFO_BALL),
               '        <Control type="LABEL" id="ID_BALL_RESOURCE" string="city_brings" style="dark"'
-              ' left="766" top="132"/>',
+              ' left="%d" top="%d" width="%d" height="%d"/>'
+              % (words_left, ball_top, left + width - INFO_MARGIN + 8 - words_left, height - 120 - 16),
               '    </ConstructionInfoDialog>', '</ConstructionsInfo>', '</Dialogs>', '']
     return '\n'.join(lines)
 

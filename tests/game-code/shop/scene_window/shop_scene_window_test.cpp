@@ -5,9 +5,11 @@
 // itself, then the player takes the plan), builds the pier and sees it in
 // the city full screen after a click on the city; then the rest of the epoch is built (as the developer key F9
 // does) and celebrated up to the epoch selector, and the next-level button
-// leads back to the game scene.  Every click is a real mouse click.  The
-// screenshots shop_*.png are left in screenshots/.
+// leads back to the game scene.  Every click is a real mouse click.  A player
+// in the third epoch rests on each construction of the catalogue for its info
+// window.  The screenshots shop_*.png are left in screenshots/.
 #include "../../shell/timed_watcher.h"
+#include "../../text_legibility.h"
 #include "sdl_input.h"
 #include "stand_in_scene.h"
 #include "window_pixels.h"
@@ -17,7 +19,9 @@
 #include "objects/xml.h"
 #include "scenes/common/game_top_panel.h"
 #include "scenes/common/trophy_room_dialog.h"
+#include "controls/info_dialog.h"
 #include "scenes/city/common_city.h"
+#include "scenes/city/construction.h"
 #include "scenes/common/common_dialogs.h"
 #include "scenes/common/epoch_selector_dialog.h"
 #include "scenes/puzzles/puzzle_widget.h"
@@ -83,10 +87,14 @@ public:
     // Of each shot: how many of 32 points along the window's bottom row are
     // lit (not black).
     std::map<std::string, int> lit_bottom;
+    // Looks further at each shot while the frame buffer holds it.
+    std::function<void(const std::string&)> on_shot;
 
 private:
     void Shot(const std::string& name) override
     {
+        if (on_shot)
+            on_shot(name);
         const int width = velmo::kernel_window->GetWidth(velmo::WS_CURRENT);
         const int height = velmo::kernel_window->GetHeight(velmo::WS_CURRENT);
         int lit = 0;
@@ -432,6 +440,203 @@ TEST(ShopSceneWindow, AClickAsTheFadeFromTheTrophyRoomLandsIsActedOn)
     EXPECT_TRUE(seen.room_closed);
     EXPECT_GT(seen.fader_alpha_at_click, 0) << "the click came while the fade back was landing";
     EXPECT_EQ(seen.state_after_click, CShopScene::STATE_PLAN) << "the click on the plan button was lost";
+}
+
+// The shop of a player in the third epoch: the first two epochs built and
+// decorated, the epochs moved on as the shop moves them.
+void IntoThirdEpoch()
+{
+    if (!epochs_depot.exists())
+        CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
+    CUser& user = *user_record;
+    user.StartAdventure();
+    user.SetGameMode(GAME_MODE_ADVENTURE, 0);
+    const std::uint64_t epoch_ends[] = {15, 30};
+    for (std::size_t e = 0; e < 2; ++e) {
+        for (const auto& construction : epochs_depot->GetEpochs()[e].constructions) {
+            user.SetHasPlan(construction.id);
+            user.BuyConstruction(construction.id);
+            user.SetConstructionUpgrade(construction.id, 2);
+        }
+        user._adv_level = epoch_ends[e];
+        user._adv_n_completed_levels = epoch_ends[e] - 1;
+        user.StartNextEpoch();
+    }
+    user._adv_level = 32;
+    user._adv_n_completed_levels = 31;
+    for (int r = GV_RESOURCE_1; r <= GV_SCORE; ++r)
+        user.AddValue(r, 900);
+}
+
+// What is wrong with the texts the info window shows now, each a line:
+// letters out of their box, the window's frame or the window; empty when
+// every text lies whole.  `texts` counts them.
+std::string CutInfoTexts(CInfoDialog& info, int& texts)
+{
+    std::string out;
+    const int width = velmo::kernel_window->GetWidth(velmo::WS_CURRENT);
+    const int height = velmo::kernel_window->GetHeight(velmo::WS_CURRENT);
+    const velmo::core::rect2f window(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height));
+    const velmo::core::rect2f frame = info.GetWidget("frame")->GetRect();
+    const std::vector<velmo::test::TextBox> boxes = velmo::test::TextBoxes(info);
+    texts = static_cast<int>(boxes.size());
+    for (const velmo::test::TextBox& text : boxes) {
+        std::string cut;
+        // A line's glyph cells may reach a pixel past a box that fits them.
+        if (!velmo::test::Inside(text.letters, text.box, 2.0f))
+            cut += " its box " + velmo::test::Text(text.box);
+        if (!velmo::test::Inside(text.letters, frame))
+            cut += " the frame " + velmo::test::Text(frame);
+        if (!velmo::test::Inside(text.letters, window))
+            cut += " the window";
+        if (!cut.empty())
+            out += text.id + " \"" + text.text + "\": letters " + velmo::test::Text(text.letters) + " cut by" + cut +
+                   "\n";
+    }
+    return out;
+}
+
+// A rest on each construction of the catalogue (every epoch's and the
+// monument's) shows its info window with its name, its line and the words of
+// what it brings, each whole inside the window's frame and the window.  A
+// rest of the real mouse on the tavern shows the window over the shop: no
+// text of the shop lies under its frame, and every text reads against its
+// ground.
+TEST(ShopSceneWindow, EveryConstructionsInfoLiesWholeInItsFrame)
+{
+    RealGameRun run;
+    struct Rested {
+        std::string id;
+        bool open = false;
+        int texts = 0;
+        std::string brings;
+        std::string cut;
+    };
+    struct Seen {
+        std::vector<Rested> rested;
+        bool tavern_info = false;
+        std::vector<std::string> covered;
+        std::vector<std::string> faint;
+        int shop_texts = 0;
+    } seen;
+
+    ShopWatcher::setup = [&seen](ShopWatcher& w) {
+        const auto info = [&w] { return w.Game().GetCommonCity()->GetInfoDialog(); };
+        w.on_shot = [&w, &seen, info](const std::string& name) {
+            if (name != "shop_tavern_info.png")
+                return;
+            seen.tavern_info = info()->GetOpenState() == AWidget::OPENED;
+            const int width = velmo::kernel_window->GetWidth(velmo::WS_CURRENT);
+            const int height = velmo::kernel_window->GetHeight(velmo::WS_CURRENT);
+            const velmo::core::rect2f frame = info()->GetWidget("frame")->GetRect();
+            const auto in_info = velmo::test::TextBoxes(*info());
+            for (const velmo::test::TextBox& text : velmo::test::TextBoxes(w.Shop())) {
+                ++seen.shop_texts;
+                const std::string what = text.id + " \"" + text.text + "\" " + velmo::test::Text(text.letters);
+                const bool own = std::any_of(in_info.begin(), in_info.end(),
+                                             [&text](const auto& mine) { return mine.control == text.control; });
+                const velmo::core::rect2f& l = text.letters;
+                const bool under = l.left < frame.right && l.right > frame.left && l.top < frame.bottom &&
+                                   l.bottom > frame.top;
+                if (!own && under)
+                    seen.covered.push_back(what);
+                const double contrast = velmo::test::WindowContrast(text.letters, width, height);
+                if (contrast < velmo::test::body_text_contrast)
+                    seen.faint.push_back(what + " at " + std::to_string(contrast) + " : 1");
+            }
+        };
+        // Each construction in turn, as a rest on it shows it.
+        std::vector<TimedStep> rests;
+        const auto rest_on = [&w, &seen, info](const std::string& id) {
+            return std::vector<TimedStep>{
+                {0.05f,
+                 [&w, id] {
+                     CConstruction* construction = w.Game().GetCommonCity()->GetConstructions()->FindConstruction(id);
+                     if (construction != nullptr)
+                         w.Game().GetCommonCity()->OnConstructionHold(construction);
+                 }},
+                {0.4f,
+                 [&seen, info, id] {
+                     Rested r;
+                     r.id = id;
+                     r.open = info()->GetOpenState() == AWidget::OPENED;
+                     r.cut = CutInfoTexts(*info(), r.texts);
+                     if (const auto label = info()->GetWidget<velmo::CGuiLabel>("ID_BALL_RESOURCE"))
+                         r.brings = label->GetLabel().GetText();
+                     seen.rested.push_back(r);
+                     info()->Hide();
+                 }},
+            };
+        };
+        w.steps = {
+            // A level of the third epoch won: the game scene leaves for the shop.
+            {0.05f,
+             [&w, rest_on] {
+                 IntoThirdEpoch();
+                 // The city the game built as it loaded, now the player's.
+                 w.Game().GetCommonCity()->ApplyUserCity(false);
+                 w.Game().SwitchScene(SCENE_GAME, 0);
+                 w.level->Stop(4);
+                 std::vector<std::string> ids;
+                 for (const EpochDesc& epoch : epochs_depot->GetEpochs())
+                     for (const ConstructionDesc& construction : epoch.constructions)
+                         ids.push_back(construction.id);
+                 for (const ConstructionDesc& construction : epochs_depot->GetGameCompleteConstructions())
+                     ids.push_back(construction.id);
+                 std::vector<TimedStep> all;
+                 for (const std::string& id : ids) {
+                     const std::vector<TimedStep> one = rest_on(id);
+                     all.insert(all.end(), one.begin(), one.end());
+                 }
+                 // After the shop is at rest (the step after this one).
+                 w.steps.insert(w.steps.end() - 1, all.begin(), all.end());
+             }},
+            // The shop's hints read and closed; at rest once none has come
+            // for a second.
+            {0.5f, [] {},
+             [&w, calm = std::make_shared<int>(0)] {
+                 if (w.Game().GetCurrentSceneId() != SCENE_SHOP)
+                     return false;
+                 CShopScene& shop = w.Shop();
+                 if (shop.GetState() == CShopScene::STATE_HINT && shop.GetHintDialog() &&
+                     shop.GetHintDialog()->GetOpenState() == AWidget::OPENED) {
+                     *calm = 0;
+                     const std::string id = shop.GetHintDialog()->FindWidget("ID_CONTINUE") ? "ID_CONTINUE" : "ID_OK";
+                     w.ClickOn(*shop.GetHintDialog(), id,
+                               [&w] { return w.Shop().GetState() != CShopScene::STATE_HINT; });
+                     return false;
+                 }
+                 const bool at_rest = shop.GetState() == CShopScene::STATE_IDLE && shop.GetHintQueue().empty();
+                 *calm = at_rest ? *calm + 1 : 0;
+                 return *calm > 60;
+             }},
+            // The real mouse rests on the tavern's foot.
+            {0.05f,
+             [&w] {
+                 const velmo::core::rect2f r =
+                     w.Game().GetCommonCity()->GetConstructions()->FindConstruction("tavern")->GetRect();
+                 SDL_WarpMouseInWindow(GameWindow(), int((r.left + r.right) / 2.0f), int(r.bottom - 30.0f));
+             }},
+            {1.0f, [&w] { w.Shoot("shop_tavern_info.png"); }},
+            {0.2f, [] { SDL_WarpMouseInWindow(GameWindow(), 300, 120); }},
+            {0.5f, [] {}},
+        };
+    };
+    std::shared_ptr<ShopWatcher> watcher;
+    ASSERT_NO_FATAL_FAILURE(run.Run(watcher));
+    ShopWatcher::setup = nullptr;
+
+    EXPECT_EQ(seen.rested.size(), 29u) << "seven epochs of four and the monument";
+    for (const Rested& r : seen.rested) {
+        EXPECT_TRUE(r.open) << r.id << ": a rest shows its info";
+        EXPECT_GE(r.texts, 3) << r.id << ": its name, its line and what it brings";
+        EXPECT_EQ(r.brings.rfind("Brings ", 0), 0u) << r.id << ": \"" << r.brings << "\"";
+        EXPECT_EQ(r.cut, "") << r.id;
+    }
+    EXPECT_TRUE(seen.tavern_info) << "a rest of the mouse on the tavern shows its info";
+    EXPECT_GT(seen.shop_texts, 3);
+    EXPECT_EQ(seen.covered, std::vector<std::string>{}) << "texts of the shop under the info window";
+    EXPECT_EQ(seen.faint, std::vector<std::string>{}) << "texts that do not stand out from their ground";
 }
 
 } // namespace
