@@ -4,6 +4,10 @@
 
 #include "../../engine/kernel/file_system/file_system_fixture.h"
 
+#include "libbitmapio/BitmapIO.h"
+
+#include <string>
+
 namespace velmo::test {
 
 class PackageFixture : public FileSystemFixture {
@@ -16,6 +20,18 @@ protected:
         std::filesystem::copy_file(VELMO_RESOURCES_PAK, "resources.pak");
         Create("resources.pak");
         ASSERT_TRUE(kernel_file_system->IsUsePack());
+    }
+
+    // Decodes the package's picture `file` into `picture`.
+    static ::testing::AssertionResult LoadPackedPicture(const std::string& file, CBitmapIO& picture)
+    {
+        core::dynamic_interface<IReadData> stream = kernel_file_system->ReadFile(file.c_str());
+        if (!stream)
+            return ::testing::AssertionFailure() << file << " is not in the package";
+        const bytes png = stream_bytes(*stream);
+        if (!picture.LoadFromMemory(png.data(), static_cast<long>(png.size())))
+            return ::testing::AssertionFailure() << file << " does not decode";
+        return ::testing::AssertionSuccess();
     }
 };
 

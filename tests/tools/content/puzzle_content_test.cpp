@@ -30,11 +30,8 @@ TEST_F(PuzzleContentTest, EveryPartLiesInClearTexels)
     const CXmlNode texture = script.SelectNode("/ResourceScript/Texture");
     ASSERT_TRUE(texture.IsValid());
     const std::string file = texture.GetString("file", "");
-    core::dynamic_interface<IReadData> stream = kernel_file_system->ReadFile(file.c_str());
-    ASSERT_TRUE(stream) << file;
-    const bytes png = stream_bytes(*stream);
     CBitmapIO picture;
-    ASSERT_TRUE(picture.LoadFromMemory(png.data(), static_cast<long>(png.size()))) << file;
+    ASSERT_TRUE(LoadPackedPicture(file, picture));
     const auto alpha = [&picture](int x, int y) {
         return picture.GetPixels()[std::size_t(y) * picture.GetStride() + std::size_t(x) * 4 + 3];
     };
@@ -106,12 +103,8 @@ TEST_F(PuzzleContentTest, TheSlidePuzzlesPiecesDifferFromOneAnother)
                 }
         }
         ASSERT_FALSE(file.empty()) << "no sprite " << alias;
-        if (!pictures.count(file)) {
-            core::dynamic_interface<IReadData> stream = kernel_file_system->ReadFile(file.c_str());
-            ASSERT_TRUE(stream) << file;
-            const bytes png = stream_bytes(*stream);
-            ASSERT_TRUE(pictures[file].bitmap.LoadFromMemory(png.data(), static_cast<long>(png.size()))) << file;
-        }
+        if (!pictures.count(file))
+            ASSERT_TRUE(LoadPackedPicture(file, pictures[file].bitmap));
         const Picture& picture = pictures[file];
         const core::rect2f r = sprite.GetRect2f("rect", core::rect2f());
         int columns = 0, rows = 0;

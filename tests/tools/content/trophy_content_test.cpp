@@ -28,11 +28,8 @@ TEST_F(TrophyContentTest, TrophiesOfOneShapeDifferInTheirMetalLitOrDim)
     const CXmlNode texture = script.SelectNode("/ResourceScript/Texture[@alias='trophy_room_trophies']");
     ASSERT_TRUE(texture.IsValid());
     const std::string file = texture.GetString("file", "");
-    core::dynamic_interface<IReadData> stream = kernel_file_system->ReadFile(file.c_str());
-    ASSERT_TRUE(stream) << file;
-    const bytes png = stream_bytes(*stream);
     CBitmapIO picture;
-    ASSERT_TRUE(picture.LoadFromMemory(png.data(), static_cast<long>(png.size()))) << file;
+    ASSERT_TRUE(LoadPackedPicture(file, picture));
 
     // The trophies in the order the room's rules give them, each earned and dim.
     std::vector<std::string> names;

@@ -345,7 +345,12 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
     // in the first stays above the panel.
     EXPECT_LT(seen.view_first_epoch, 0.0f) << "the shop raises the city above its panel";
     EXPECT_NEAR(seen.view_next_epoch, seen.view_first_epoch, 0.5f) << "the view moved from one epoch to the next";
-    EXPECT_LE(seen.pier_rect_next_epoch.bottom, seen.panel_top) << "the pier sinks under the panel in the next epoch";
+    // The shop raises the city until its lowest building stands on the
+    // panel's top edge, so the pier's bottom lies on that line, give or take
+    // the fraction of a pixel the view may differ by (above).
+    EXPECT_LE(seen.pier_rect_next_epoch.bottom, seen.panel_top + 1.0f)
+        << "the pier sinks under the panel in the next epoch (view " << seen.view_next_epoch << " after "
+        << seen.view_first_epoch << ")";
     // Without its panels the shop's city reaches the screen's bottom edge.
     for (const char* name : {"shop_epoch_celebration.png", "shop_epoch_complete.png", "shop_epoch_selector.png",
                              "shop_city_after_build.png"})
