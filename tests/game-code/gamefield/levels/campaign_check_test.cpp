@@ -60,6 +60,8 @@ constexpr std::int64_t last_epoch_from = 88;
 constexpr std::int64_t last_epoch_to = 98;
 // Restarts of one epoch after which the player is taken to be stuck.
 constexpr int restarts_allowed = 3;
+// What levels 1-100 bring, at least, in percent of the whole city's price.
+constexpr long margin_percent = 115;
 
 struct CampaignOutcome {
     std::uint32_t seed = 0;
@@ -86,6 +88,18 @@ struct CampaignOutcome {
     std::array<int, 3> held_back{};
     // What the levels brought (every resource together), per level played.
     std::vector<int> income;
+    // Per level played, what it brought by source: the level's time bonus,
+    // the city's and the milestones' yield after every level, the extra
+    // time paid, and the seconds played (every attempt); the rest of what
+    // it brought is the chips' credits (and the rules' rare rewards).
+    struct Sources {
+        int time_bonus = 0;
+        int yield = 0;
+        int extra_time = 0;
+        int seconds = 0;
+    };
+    std::vector<Sources> sources;
+    Sources playing;
     // Internal: the resources each construction was last short of.
     std::map<std::string, std::array<bool, 3>> short_of;
 };
@@ -244,6 +258,7 @@ protected:
                 user_event_depot->FireEvents(UE_KIND_LEVEL_START, args);
             }
             bool finished = run.Play() >= 0.0f;
+            outcome.playing.seconds += int(run.Field().GetStatistics().time);
             if (EnvNumber("CAMPAIGN_CHECK_VERBOSE", 0) != 0) {
                 std::string kinds;
                 for (const ChipDesc& kind : run.Kinds())
@@ -270,6 +285,9 @@ protected:
             }
             if (finished) {
                 user.CompleteLevel(run.Field().GetStatistics(), 0, 0);
+                outcome.playing.time_bonus = run.Field().GetStatistics().bonus_res_amount;
+                for (int r = GV_RESOURCE_1; r <= GV_RESOURCE_3; ++r)
+                    outcome.playing.yield += user._adv_prize_resources[std::size_t(r)];
                 user.ClearLevelPlaying(0, 0);
                 return true;
             }
@@ -317,6 +335,8 @@ protected:
             int before = 0;
             for (int r = GV_RESOURCE_1; r <= GV_RESOURCE_3; ++r)
                 before += user.GetValue(r);
+            const int spent_before = outcome.extra_time_spent;
+            outcome.playing = CampaignOutcome::Sources{};
             if (!PlayLevel(level, text, seed, pace_ms, attempt, outcome)) {
                 // Game over: the menu restarts the epoch with fresh lives.
                 const auto epoch = std::int64_t(outcome.epoch_ends.size());
@@ -336,6 +356,8 @@ protected:
                 after += user.GetValue(r);
             // Extra time bought in the level is paid from what it brought.
             outcome.income.push_back(after - before);
+            outcome.playing.extra_time = outcome.extra_time_spent - spent_before;
+            outcome.sources.push_back(outcome.playing);
             user.NextLevel(0, 0);
             Shop(level, outcome);
         }
@@ -457,6 +479,27 @@ TEST_F(CampaignCheck, TheEconomyLastsTheCampaignAtASteadyPace)
                                                int(last - first));
             }
             std::printf("pace %d ms, seed %u: brought per level, by ten levels played:%s\n", pace, seed, income.c_str());
+            // The same by source: chips' credits, time bonus, yield, extra
+            // time paid, seconds played; what sets one campaign apart.
+            std::string by_source;
+            for (std::size_t first = 0; first < outcome.sources.size(); first += 10) {
+                const std::size_t last = std::min(first + 10, outcome.sources.size());
+                std::array<int, 5> sum{};
+                for (std::size_t i = first; i < last; ++i) {
+                    const CampaignOutcome::Sources& level = outcome.sources[i];
+                    sum[0] += outcome.income[i] + level.extra_time - level.time_bonus - level.yield;
+                    sum[1] += level.time_bonus;
+                    sum[2] += level.yield;
+                    sum[3] += level.extra_time;
+                    sum[4] += level.seconds;
+                }
+                by_source += " |";
+                for (int part : sum)
+                    by_source += " " + std::to_string(part / int(last - first));
+            }
+            std::printf("pace %d ms, seed %u: per level by ten levels played (credits, time bonus, yield, extra time paid, "
+                        "seconds played):%s\n",
+                        pace, seed, by_source.c_str());
             std::string every;
             for (int brought : outcome.income)
                 every += " " + std::to_string(brought);
@@ -466,6 +509,13 @@ TEST_F(CampaignCheck, TheEconomyLastsTheCampaignAtASteadyPace)
             std::fflush(stdout);
         }
     }
+    // What the whole city costs, for the margin below.
+    long city_price = 0;
+    for (const EpochDesc& epoch : epochs_depot->GetEpochs())
+        for (const ConstructionDesc& construction : epoch.constructions)
+            for (const ResourceAmount& entry : construction.price)
+                city_price += entry.amount;
+    const bool shipped_prices = PricePercents() == std::array<long, 3>{100, 100, 100};
     for (const CampaignOutcome& outcome : outcomes) {
         const std::string who = "pace " + std::to_string(outcome.pace_ms) + " ms, seed " + std::to_string(outcome.seed);
         // The jars fill to the limits the chips depot gives them, not the
@@ -480,6 +530,16 @@ TEST_F(CampaignCheck, TheEconomyLastsTheCampaignAtASteadyPace)
             << who << ": the first construction is not bought after the first level";
 
         EXPECT_EQ(outcome.epoch_ends.size(), epochs) << who << ": the city is not finished by level 100";
+        // The margin: levels 1-100 bring enough for a city 10% dearer, and
+        // some to spare for the resource the player runs short of (a
+        // campaign that brings less than 115% of the price did not finish
+        // by level 100 with every price 10% higher).
+        if (shipped_prices) {
+            const long brought = std::accumulate(outcome.income.begin(), outcome.income.end(), 0L);
+            EXPECT_GE(100 * brought, margin_percent * city_price)
+                << who << ": levels 1-100 bring " << brought << ", less than " << margin_percent << "% of the city's price "
+                << city_price;
+        }
         if (outcome.epoch_ends.size() != epochs)
             continue;
         EXPECT_GE(outcome.epoch_ends.back(), last_epoch_from) << who << ": the city is finished too early";
