@@ -118,23 +118,7 @@ std::string GameLayout()
     return xml;
 }
 
-const std::string common_layout = R"(<Dialogs>
-    <GameTopPanel id="top" left="0" top="0" width="1024" height="72">
-        <Settings><Danger start_time="10" end_time="2" start_period="1" end_period="0.2"/></Settings>
-        <Control type="AREA" id="ID_BACK_IMG_GAME" left="0" top="0" width="1024" height="72"/>
-        <Control type="AREA" id="ID_BACK_IMG_SHOP" left="0" top="0" width="1024" height="72"/>
-        <Control type="IMAGE" id="ID_LIFE_DANGER" left="0" top="0"/>
-        <Control type="EMITTER" id="ID_ADD_LIFE" emitter="glow" left="50" top="30"/>
-        <Control type="INDICATOR" id="ID_RESOURCE_1" kind="res" value="GV_RESOURCE_1" left="100" top="20"/>
-        <Control type="INDICATOR" id="ID_RESOURCE_2" kind="res" value="GV_RESOURCE_2" left="200" top="20"/>
-        <Control type="INDICATOR" id="ID_RESOURCE_3" kind="res" value="GV_RESOURCE_3" left="300" top="20"/>
-        <Control type="INDICATOR" id="ID_RESOURCE_4" kind="res" value="GV_RESOURCE_4" left="400" top="20"/>
-        <Control type="AREA" id="ID_MENU" left="800" top="10" width="100" height="40"/>
-        <Control type="AREA" id="ID_SHOW_CITY" left="800" top="10" width="100" height="40"/>
-        <Control type="AREA" id="ID_TROPHY_ROOM" left="700" top="10" width="50" height="50"/>
-        <Control type="AREA" id="ID_TROPHY_ROOM_NA" left="700" top="10" width="50" height="50"/>
-        <Control type="EMITTER" id="ID_TROPHY_ROOM_GLARE" emitter="glow" left="720" top="30"/>
-    </GameTopPanel>)" + std::string(pause_layout) + R"(
+const std::string common_layout = std::string("<Dialogs>") + top_panel_layout + pause_layout + R"(
     <HelpDialog id="help" left="0" top="0" width="1024" height="768" order="45">
         <Control type="PAGECONTROL" id="ID_PAGES" left="0" top="0"><Page id="p"/></Control>
         <Control type="AREA" id="ID_PREV_PAGE" left="0" top="0" width="10" height="10"/>
