@@ -2,7 +2,10 @@
 // audio driver, the package copied beside the test program (the game opens
 // it there), and a runnable of the test's own that wraps the game and sees
 // every frame until the game ends.  Runs that look at what comes before the
-// menu end as the menu shows, unless the test plays the menu itself.
+// menu end as the menu shows, unless the test plays the menu itself.  The
+// game's frames are not paced to the wall clock: each counts as a 60th of a
+// second at least, as on a player's 60 Hz display, and the run gets through
+// the game's fades and waits as fast as its frames are drawn.
 #pragma once
 
 #include "forwarding_runnable.h"
@@ -15,6 +18,7 @@
 #include "engine/ini.h"
 #include "game.h"
 #include "game_entry.h"
+#include "loop/impl/loop_system_impl.h"
 #include "systems/loop.h"
 #include "systems/values.h"
 
@@ -55,6 +59,10 @@ public:
         auto game = StartMarvanta(description, lock);
         ASSERT_TRUE(game);
         watcher = std::make_shared<Watcher>(game);
+        // The game's frames as fast as they are drawn, each a 60th of a
+        // second on its clock at least: what a player's 60 Hz display shows
+        // it, without the wall clock's waits between frames.
+        velmo::engine_impl::CLoopSystem::Instance()->SetLeastStepMs(1000.0f / 60.0f);
         std::shared_ptr<velmo::IRunnable> runnable = watcher;
         if (!through_menu)
             runnable = std::make_shared<EndInMenu>(runnable, *game);
