@@ -348,9 +348,12 @@ TEST_F(LoopTest, ALeastStepRunsFramesUnpacedEachCountingAtLeastTheStep)
         EXPECT_TRUE(host_->sleeps_until.empty()) << "target " << c.target << ": a frame was waited for";
         EXPECT_EQ(host_->now - start, 30 * c.frame_cost) << "target " << c.target << ": only the frames took time";
         ASSERT_EQ(runnable.steps.size(), 31u);
-        for (std::size_t i = 0; i < runnable.steps.size(); ++i)
+        // The first frame, with none before it, counts as the step.
+        EXPECT_NEAR(runnable.steps[0], 1.0f / 60.0f, 1e-6f) << "target " << c.target;
+        for (std::size_t i = 1; i < runnable.steps.size(); ++i)
             EXPECT_NEAR(runnable.steps[i], c.expected_step, 1e-6f) << "target " << c.target << ", frame " << i;
-        EXPECT_NEAR(double(loop.GetTimeMs()), 31.0 * c.expected_step * 1000.0, 1.0) << "target " << c.target;
+        EXPECT_NEAR(double(loop.GetTimeMs()), 1000.0 / 60.0 + 30.0 * c.expected_step * 1000.0, 1.0)
+            << "target " << c.target;
     }
 
     // Back to the wall clock: a 60 fps target sleeps until each frame is due.
