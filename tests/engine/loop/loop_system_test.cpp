@@ -313,22 +313,23 @@ TEST_F(LoopTest, PacingSleepsUntilEachFrameIsDue)
     }
 }
 
-// With a least step, frames run back to back, whatever the target (the
-// game's options set one as it runs), and each moves the loop clock by the
-// step, or by what it took when it took longer; a least step of 0 brings
-// the pacing back.
-TEST_F(LoopTest, ALeastStepRunsFramesUnpacedEachCountingAtLeastTheStep)
+// With a least step, each frame moves the loop clock by the step, or by
+// what it took when it took longer, while frames keep the pacing of their
+// target (the game's options set one as it runs); a least step of 0 brings
+// the wall clock's steps back.
+TEST_F(LoopTest, ALeastStepCountsEachFrameAsAtLeastTheStepAndKeepsThePacing)
 {
     struct Case {
         float target;
         std::uint64_t frame_cost; // ms
+        std::uint64_t wall_step;  // ms between frames on the wall clock
         float expected_step;      // s, of every frame
     };
     const Case cases[] = {
-        {360.0f, 4, 1.0f / 60.0f},  // quick frames count as the step
-        {60.0f, 0, 1.0f / 60.0f},   // frames that cost nothing too, unslept
-        {60.0f, 25, 0.025f},        // a slower frame counts as long as it took
-        {-1.0f, 4, 1.0f / 60.0f},   // a loop that never waits: the same
+        {360.0f, 1, 3, 1.0f / 60.0f},  // paced at 3 ms, each counted as the step
+        {360.0f, 4, 4, 1.0f / 60.0f},  // quick frames back to back, as the step
+        {360.0f, 25, 25, 0.025f},      // a slower frame counts as long as it took
+        {-1.0f, 4, 4, 1.0f / 60.0f},   // a loop that never waits: the same
     };
     for (const Case& c : cases) {
         journal_.clear();
@@ -340,13 +341,10 @@ TEST_F(LoopTest, ALeastStepRunsFramesUnpacedEachCountingAtLeastTheStep)
         host_->frame_cost = c.frame_cost;
         host_->on_pump = [&](int pump) {
             // The game's options set their rate as the run starts.
-            if (pump == 1)
-                loop.SetTargetFps(120.0f);
+            if (pump == 1 && c.target > 0.0f)
+                loop.SetTargetFps(c.target);
         };
-        const std::uint64_t start = host_->now;
         ASSERT_EQ(loop.Run(&runnable), result::ended) << "target " << c.target;
-        EXPECT_TRUE(host_->sleeps_until.empty()) << "target " << c.target << ": a frame was waited for";
-        EXPECT_EQ(host_->now - start, 30 * c.frame_cost) << "target " << c.target << ": only the frames took time";
         ASSERT_EQ(runnable.steps.size(), 31u);
         // The first frame, with none before it, counts as the step.
         EXPECT_NEAR(runnable.steps[0], 1.0f / 60.0f, 1e-6f) << "target " << c.target;
@@ -354,9 +352,10 @@ TEST_F(LoopTest, ALeastStepRunsFramesUnpacedEachCountingAtLeastTheStep)
             EXPECT_NEAR(runnable.steps[i], c.expected_step, 1e-6f) << "target " << c.target << ", frame " << i;
         EXPECT_NEAR(double(loop.GetTimeMs()), 1000.0 / 60.0 + 30.0 * c.expected_step * 1000.0, 1.0)
             << "target " << c.target;
+        EXPECT_NEAR(double(loop.GetFrameDelta()), double(c.wall_step) / 1000.0, 1e-6) << "target " << c.target;
     }
 
-    // Back to the wall clock: a 60 fps target sleeps until each frame is due.
+    // Back to the wall clock: a 60 fps target's frames step by their period.
     journal_.clear();
     FakeRunnable runnable(journal_);
     runnable.end_at_update = 10;
@@ -364,22 +363,9 @@ TEST_F(LoopTest, ALeastStepRunsFramesUnpacedEachCountingAtLeastTheStep)
     loop.SetLeastStepMs(1000.0f / 60.0f);
     loop.SetLeastStepMs(0.0f);
     ASSERT_EQ(loop.Run(&runnable), result::ended);
-    EXPECT_FALSE(host_->sleeps_until.empty());
     EXPECT_EQ(runnable.steps[0], 0.0f) << "the first frame has no step";
     for (std::size_t i = 1; i < runnable.steps.size(); ++i)
         EXPECT_NEAR(runnable.steps[i], 0.017f, 0.0015f) << "frame " << i;
-}
-
-// A host-driven loop with a least step runs a frame at every call.
-TEST_F(LoopTest, ALeastStepMakesEveryRunFrameAFrame)
-{
-    auto& loop = MakeLoop(60.0f);
-    loop.SetLeastStepMs(1000.0f / 60.0f);
-    host_->frame_cost = 2;
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(loop.RunFrame(&runnable_), result::running);
-    EXPECT_EQ(runnable_.updates, 5);
-    EXPECT_NEAR(double(loop.GetTimeMs()), 5000.0 / 60.0, 1.0);
 }
 
 TEST_F(LoopTest, VeryLowTargetStillLooksAtEventsWhileWaiting)

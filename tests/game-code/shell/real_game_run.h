@@ -2,10 +2,12 @@
 // audio driver, the package copied beside the test program (the game opens
 // it there), and a runnable of the test's own that wraps the game and sees
 // every frame until the game ends.  Runs that look at what comes before the
-// menu end as the menu shows, unless the test plays the menu itself.  The
-// game's frames are not paced to the wall clock: each counts as a 60th of a
-// second at least, as on a player's 60 Hz display, and the run gets through
-// the game's fades and waits as fast as its frames are drawn.
+// menu end as the menu shows, unless the test plays the menu itself.  Each of
+// the game's frames counts as a 60th of a second at least, as on a player's
+// 60 Hz display: the run gets through the game's fades and waits as fast as
+// its frames are drawn, up to six times sooner than the wall clock; what the
+// game waits for in wall time (a sound's end, the X server) takes as many
+// times longer on its clock.
 #pragma once
 
 #include "forwarding_runnable.h"
@@ -59,9 +61,9 @@ public:
         auto game = StartMarvanta(description, lock);
         ASSERT_TRUE(game);
         watcher = std::make_shared<Watcher>(game);
-        // The game's frames as fast as they are drawn, each a 60th of a
-        // second on its clock at least: what a player's 60 Hz display shows
-        // it, without the wall clock's waits between frames.
+        // Each of the game's frames a 60th of a second on its clock at
+        // least, as on a player's 60 Hz display, while frames come at the
+        // game's own rate (up to 360 a second).
         velmo::engine_impl::CLoopSystem::Instance()->SetLeastStepMs(1000.0f / 60.0f);
         std::shared_ptr<velmo::IRunnable> runnable = watcher;
         if (!through_menu)

@@ -165,7 +165,7 @@ int CLoopSystem::Run(IRunnable* runnable)
             }
             // An active frame is drawn whole after an exposure anyway.
             exposed_ = false;
-            if (!no_wait_ && least_step_ms_ <= 0.0f) {
+            if (!no_wait_) {
                 // Sleep until the frame is due, then look at the events again
                 // before running it.
                 const std::uint64_t now = host_->ClockMs();
@@ -268,7 +268,7 @@ int CLoopSystem::RunFrame(IRunnable* runnable)
                 ShowAgainIfExposed();
             return result_;
         }
-        if (least_step_ms_ <= 0.0f && static_cast<float>(counter_.elapsed(host_->ClockMs())) < period_)
+        if (static_cast<float>(counter_.elapsed(host_->ClockMs())) < period_)
             return result_;
         AdvanceTime();
         if (result_ == loop_result::running) {
