@@ -96,11 +96,13 @@ function(velmo_test_program name label sources)
             list(APPEND window_properties ENVIRONMENT ASAN_OPTIONS=detect_leaks=0)
         endif()
     endif()
-    # The whole-game tests get a longer guard, and start first: started last,
-    # they would hold the run up long after the rest is done.
+    # The whole-game tests get a longer guard, and start early: started last,
+    # they would hold the run up long after the rest is done.  Those named in
+    # tests/test_costs.cmake take their place in its order; a new one comes
+    # among them.
     set(timeout "")
     if(name IN_LIST VELMO_LONG_TEST_PROGRAMS)
-        set(timeout TIMEOUT 1200 COST 10000)
+        set(timeout TIMEOUT 1200 COST 100)
     endif()
     # A suite named in VELMO_ONE_PROCESS_SUITES as <name>:<suite> runs as one
     # ctest test named after it, all its tests in one process (they share

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # build
-    cmake ninja-build pkg-config ccache g++ clang
+    cmake ninja-build pkg-config ccache g++ clang lld
     # window, input, audio device, graphics
     libsdl2-dev libgl-dev libgl1-mesa-dri
     # files, XML, saved state

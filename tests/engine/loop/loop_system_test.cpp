@@ -313,6 +313,61 @@ TEST_F(LoopTest, PacingSleepsUntilEachFrameIsDue)
     }
 }
 
+// With a least step, each frame moves the loop clock by the step, or by
+// what it took when it took longer, while frames keep the pacing of their
+// target (the game's options set one as it runs); a least step of 0 brings
+// the wall clock's steps back.
+TEST_F(LoopTest, ALeastStepCountsEachFrameAsAtLeastTheStepAndKeepsThePacing)
+{
+    struct Case {
+        float target;
+        std::uint64_t frame_cost; // ms
+        std::uint64_t wall_step;  // ms between frames on the wall clock
+        float expected_step;      // s, of every frame
+    };
+    const Case cases[] = {
+        {360.0f, 1, 3, 1.0f / 60.0f},  // paced at 3 ms, each counted as the step
+        {360.0f, 4, 4, 1.0f / 60.0f},  // quick frames back to back, as the step
+        {360.0f, 25, 25, 0.025f},      // a slower frame counts as long as it took
+        {-1.0f, 4, 4, 1.0f / 60.0f},   // a loop that never waits: the same
+    };
+    for (const Case& c : cases) {
+        journal_.clear();
+        FakeRunnable runnable(journal_);
+        runnable.end_at_update = 31;
+        auto& loop = MakeLoop(c.target);
+        loop.SetLeastStepMs(1000.0f / 60.0f);
+        EXPECT_FLOAT_EQ(loop.GetLeastStepMs(), 1000.0f / 60.0f);
+        host_->frame_cost = c.frame_cost;
+        host_->on_pump = [&](int pump) {
+            // The game's options set their rate as the run starts.
+            if (pump == 1 && c.target > 0.0f)
+                loop.SetTargetFps(c.target);
+        };
+        ASSERT_EQ(loop.Run(&runnable), result::ended) << "target " << c.target;
+        ASSERT_EQ(runnable.steps.size(), 31u);
+        // The first frame, with none before it, counts as the step.
+        EXPECT_NEAR(runnable.steps[0], 1.0f / 60.0f, 1e-6f) << "target " << c.target;
+        for (std::size_t i = 1; i < runnable.steps.size(); ++i)
+            EXPECT_NEAR(runnable.steps[i], c.expected_step, 1e-6f) << "target " << c.target << ", frame " << i;
+        EXPECT_NEAR(double(loop.GetTimeMs()), 1000.0 / 60.0 + 30.0 * c.expected_step * 1000.0, 1.0)
+            << "target " << c.target;
+        EXPECT_NEAR(double(loop.GetFrameDelta()), double(c.wall_step) / 1000.0, 1e-6) << "target " << c.target;
+    }
+
+    // Back to the wall clock: a 60 fps target's frames step by their period.
+    journal_.clear();
+    FakeRunnable runnable(journal_);
+    runnable.end_at_update = 10;
+    auto& loop = MakeLoop(60.0f);
+    loop.SetLeastStepMs(1000.0f / 60.0f);
+    loop.SetLeastStepMs(0.0f);
+    ASSERT_EQ(loop.Run(&runnable), result::ended);
+    EXPECT_EQ(runnable.steps[0], 0.0f) << "the first frame has no step";
+    for (std::size_t i = 1; i < runnable.steps.size(); ++i)
+        EXPECT_NEAR(runnable.steps[i], 0.017f, 0.0015f) << "frame " << i;
+}
+
 TEST_F(LoopTest, VeryLowTargetStillLooksAtEventsWhileWaiting)
 {
     auto& loop = MakeLoop(0.5f); // a frame every 2 s

@@ -2,7 +2,12 @@
 // audio driver, the package copied beside the test program (the game opens
 // it there), and a runnable of the test's own that wraps the game and sees
 // every frame until the game ends.  Runs that look at what comes before the
-// menu end as the menu shows, unless the test plays the menu itself.
+// menu end as the menu shows, unless the test plays the menu itself.  Each of
+// the game's frames counts as a 60th of a second at least, as on a player's
+// 60 Hz display: the run gets through the game's fades and waits as fast as
+// its frames are drawn, up to six times sooner than the wall clock; what the
+// game waits for in wall time (a sound's end, the X server) takes as many
+// times longer on its clock.
 #pragma once
 
 #include "forwarding_runnable.h"
@@ -15,6 +20,7 @@
 #include "engine/ini.h"
 #include "game.h"
 #include "game_entry.h"
+#include "loop/impl/loop_system_impl.h"
 #include "systems/loop.h"
 #include "systems/values.h"
 
@@ -55,6 +61,10 @@ public:
         auto game = StartMarvanta(description, lock);
         ASSERT_TRUE(game);
         watcher = std::make_shared<Watcher>(game);
+        // Each of the game's frames a 60th of a second on its clock at
+        // least, as on a player's 60 Hz display, while frames come at the
+        // game's own rate (up to 360 a second).
+        velmo::engine_impl::CLoopSystem::Instance()->SetLeastStepMs(1000.0f / 60.0f);
         std::shared_ptr<velmo::IRunnable> runnable = watcher;
         if (!through_menu)
             runnable = std::make_shared<EndInMenu>(runnable, *game);

@@ -298,6 +298,7 @@ void CLoopSystem::AdvanceTime()
     float delta = static_cast<float>(counter_.last_interval()) / 1000.0f;
     if (delta > max_step)
         delta = period_ > 0.0f ? period_ / 1000.0f : step_without_period;
+    delta = std::max(delta, least_step_ms_ / 1000.0f);
     time_delta_ = delta;
     fraction_ += delta;
     if (fraction_ > 100.0f) {

@@ -57,6 +57,16 @@ public:
 
     // Milliseconds between frames; 0 means no pacing.
     float GetPeriod() const { return period_; }
+    // Each frame counted on the loop clock as at least `ms` (a frame that
+    // took longer counts as long as it took); 0 returns to the wall clock.
+    // Frames keep their pacing: with a target rate above 1000 / `ms`, the
+    // game meets the steps of a display of that period and gets through its
+    // fades and waits up to that many times sooner than the wall clock; what
+    // it waits for in wall time (a sound's end, the window system) lasts as
+    // many times longer on its clock.  For runs that only watch the game,
+    // its tests.
+    void SetLeastStepMs(float ms) { least_step_ms_ = ms > 0.0f ? ms : 0.0f; }
+    float GetLeastStepMs() const { return least_step_ms_; }
     const status_overlay& GetStatus() const { return overlay_; }
 
 private:
@@ -95,6 +105,8 @@ private:
     bool no_wait_ = false;
     bool pace_to_display_ = false;
     float period_ = 0.0f;
+    // The least step of a frame on the loop clock; 0: the wall clock's.
+    float least_step_ms_ = 0.0f;
     std::uint64_t time_ms_ = 0;
     float time_ = 0.0f;
     float whole_seconds_ = 0.0f;
