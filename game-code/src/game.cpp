@@ -286,6 +286,9 @@ void CGame::PreRun()
     if (log != nullptr)
         log->InfoBold("Initializing %s...", title_.c_str());
     LoadConfig();
+    // What the last run could not show the player as it ended.
+    if (velmo::kernel_store.is_available())
+        earlier_notices_ = TakeNoticesOfTheLastRun(GetNoticesPath());
     decorator_.Init();
     if (!splash_factory_) {
         if (log != nullptr)
@@ -429,10 +432,13 @@ void CGame::CreateProfiles()
 // The log has the causes; the player is told once of each thing that
 // happened to the files the game keeps for them (the options, the profiles
 // or the high scores set aside, nothing saved this time, a profile's
-// progress or name that did not read): in the system's box, or in the menu
-// where the system cannot show one.
+// progress or name that did not read, a file that could not be written):
+// in the system's box, or in the menu where the system cannot show one.
+// What the last run could not show as it ended comes first.
 void CGame::TellFileNotices()
 {
+    for (const std::string& text : std::exchange(earlier_notices_, {}))
+        TellPlayer(text, title_);
     for (const std::string& text : std::exchange(config_notices_, {}))
         TellPlayer(text, title_);
     if (user_profiles.exists())
@@ -494,11 +500,23 @@ void CGame::SaveOnExit()
             user_profiles->SaveCurProfile(CUserProfiles::SaveKind::passing);
     }
     // SaveGameConfig logs "Saving config..." itself.
-    if (velmo::kernel_store.is_available())
-        SaveGameConfig(options_host_, GetConfigPath());
+    if (velmo::kernel_store.is_available()) {
+        const std::string notice = SaveGameConfig(options_host_, GetConfigPath());
+        if (!notice.empty())
+            config_notices_.push_back(notice);
+    }
+    // The high scores are written here rather than as they go, so that a
+    // write that fails is told with the others.
+    if (hiscores_depot.exists() && hiscores_depot->IsChanged())
+        hiscores_depot->Save();
+    TellFileNotices();
     if (log != nullptr)
         log->Debug("Destroying game objects...");
     DestroyGameObjects();
+    // No menu comes to rest any more: what the system could not show waits
+    // for the next start.
+    if (velmo::kernel_store.is_available())
+        KeepNoticesForTheNextStart(GetNoticesPath());
 }
 
 // Every object goes before the objects it uses: the user events and the

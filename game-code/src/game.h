@@ -96,6 +96,8 @@ private:
     // What the options file gave the player to hear, told with the
     // profiles' notices.
     std::vector<std::string> config_notices_;
+    // What the last run kept for the player as it ended, told first.
+    std::vector<std::string> earlier_notices_;
     // The player's options go through it from the loading to the exit.
     CEngineOptionsHost options_host_;
     CWideScreenDecorator decorator_;

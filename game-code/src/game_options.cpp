@@ -181,13 +181,22 @@ std::string LoadGameConfig(IOptionsHost& host, velmo::IValues& values, const Gam
     return notice;
 }
 
-void SaveGameConfig(IOptionsHost& host, const std::string& path)
+std::string SaveGameConfig(IOptionsHost& host, const std::string& path)
 {
     log_debug("Saving config...");
+    bool written = false;
     try {
-        if (!WriteGameOptions(path, host.GetOptions()))
-            log_warning("Config: failed to write %s.", path.c_str());
+        written = WriteGameOptions(path, host.GetOptions());
     } catch (...) {
         // The exit goes on: the game objects still have to be destroyed.
     }
+    if (written)
+        return {};
+    log_warning("Config: failed to write %s.", path.c_str());
+    // A damaged file kept in place was told as it was read.
+    if (velmo::IsFileKept(path))
+        return {};
+    return "Your options could not be saved: the file\n" + path +
+           "\ncould not be written (the disk may be full, or the folder not writable). The next start uses the "
+           "options saved before.";
 }

@@ -74,6 +74,8 @@ bool WriteGameOptions(const std::string& path, const GameOptions& options);
 // returns to what it was before.  Returns what the player must be told of a
 // damaged file (empty when nothing).
 std::string LoadGameConfig(IOptionsHost& host, velmo::IValues& values, const GameIni& ini, const std::string& path);
-// The end of a run: writes the host's current options to `path`; a failure
-// is logged and goes no further.
-void SaveGameConfig(IOptionsHost& host, const std::string& path);
+// The end of a run: writes the host's current options to `path`.  A failure
+// is logged and goes no further; returns what the player must be told of it
+// (empty when written, or when the file is a damaged one kept in place,
+// told as it was read).
+std::string SaveGameConfig(IOptionsHost& host, const std::string& path);

@@ -184,6 +184,9 @@ CHiscores::CHiscores(DataHook save_hook, DataHook load_hook, NameLookup names, s
       _writer(WriterOrDurable(std::move(writer)))
 {
     Load();
+    // Names the profiles mended before these tables were read.
+    if (user_profiles.exists())
+        FollowMendedNames(user_profiles->TakeMendedNames());
     // The player's results of the levels are booked here.
     progress_links.hiscores = this;
 }
@@ -201,6 +204,39 @@ const CHiscores::TimeRecord& CHiscores::GetAdventureRecord(std::uint64_t level) 
     if (level < 1 || level > _adventure.size())
         return empty_time_record;
     return _adventure[level - 1];
+}
+
+void CHiscores::FollowMendedNames(const std::vector<MendedName>& names)
+{
+    if (names.empty())
+        return;
+    std::size_t rows = 0;
+    auto follow = [&names, &rows](auto& row) {
+        for (const MendedName& name : names) {
+            if (row.uuid == name.uuid && row.name == name.stored) {
+                row.name = name.mended;
+                ++rows;
+                return;
+            }
+        }
+    };
+    for (TimeRecord& row : _adventure)
+        follow(row);
+    for (auto& entry : _tourney)
+        for (TimeRecord& row : entry.second)
+            follow(row);
+    for (auto& entry : _blitz)
+        for (BlitzRecord& row : entry.second)
+            follow(row);
+    if (rows == 0)
+        return;
+    if (velmo::kernel_log.is_available())
+        velmo::kernel_log->Info("CHiscores: %u rows follow the mended names of their players.",
+                                static_cast<unsigned>(rows));
+    _changed = true;
+    // The profiles are written with the mended names already: the rows
+    // follow them on the disk as soon as they can.
+    Save();
 }
 
 bool CHiscores::IsCurPlayer(const boost::uuids::uuid& uuid, const std::string& name) const
@@ -524,6 +560,14 @@ bool CHiscores::Save()
         _save_hook(reinterpret_cast<unsigned char*>(text.data()), text.size());
     if (text.empty() || !_writer(_file_path, text.data(), text.size())) {
         log_error("CHiscores: failed to write %s; the high scores stay unsaved.", _file_path.c_str());
+        // Told once a run; a damaged file kept in place was told as it was
+        // read.
+        if (!_write_failure_told && !velmo::IsFileKept(_file_path)) {
+            _write_failure_told = true;
+            _notices.push_back("The high scores could not be saved: the file\n" + _file_path +
+                               "\ncould not be written (the disk may be full, or the folder not writable). The "
+                               "high scores saved before are kept as they were.");
+        }
         return false;
     }
     _changed = false;

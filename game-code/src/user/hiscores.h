@@ -1,7 +1,8 @@
 // The high-score tables: the best time of every adventure level, a ranked
 // time table per tourney level and a ranked table of wins and score per
 // blitz difficulty, shared by every profile (rows name a player by uuid and
-// profile name).  Kept in "hiscores.xml" in the save folder; a missing or
+// profile name; the rows follow a profile's name the profiles mend).  Kept
+// in "hiscores.xml" in the save folder; a missing or
 // empty file starts from the shipped "Settings/hiscores.xml".  A file the
 // game cannot read is set aside and the defaults take its place; the player
 // is told where the copy is (TakeNotices).
@@ -88,6 +89,14 @@ public:
     std::int64_t AddBlitzRecord(BlitzTable& table, std::uint64_t wins, int score) const;
     std::int64_t FindCurUserInBlitz(const BlitzTable& table) const;
 
+    // The rows of a profile whose stored name was mended (the player's uuid
+    // and the stored name) take the mended name, and the file is written at
+    // once (whole or not at all; a failed write stays changed, as Save).
+    // The profiles hand the names over whichever of the two files is read
+    // first: these tables take them from the profiles when they are made,
+    // the profiles give them here when the tables are there before them.
+    void FollowMendedNames(const std::vector<MendedName>& names) override;
+
     // The row names the current player: the player record's uuid and the
     // current profile's name.
     bool IsCurUser(const TimeRecord& record) const;
@@ -106,7 +115,8 @@ public:
     const std::string& GetFilePath() const { return _file_path; }
     // What the player must be told since the last call, each thing once: the
     // file was damaged and where its copy is, or that it could not be moved
-    // and new scores are not saved.  The game shows them.
+    // and new scores are not saved, or that it could not be written.  The
+    // game shows them.
     std::vector<std::string> TakeNotices();
 
 private:
@@ -131,6 +141,8 @@ private:
     std::string _file_path;
     FileWriter _writer;
     std::vector<std::string> _notices;
+    // A write failed and the player was told (once a run).
+    bool _write_failure_told = false;
 };
 
 // The save folder's "hiscores.xml".

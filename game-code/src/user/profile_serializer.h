@@ -37,6 +37,19 @@ public:
                Guard("load", [&] { _game->Loaded(); });
     }
 
+    // Game::ReadUuid reads the head of a stored game as far as the uuid.
+    bool ReadUuid(std::istream& stream, boost::uuids::uuid& uuid) override
+    {
+        try {
+            IArchive archive(stream, LoadFlags);
+            uuid = Game::ReadUuid(archive);
+            return true;
+        } catch (const std::exception&) {
+        } catch (...) {
+        }
+        return false;
+    }
+
     bool Save(std::ostream& stream) override
     {
         return Guard("save", [&] {

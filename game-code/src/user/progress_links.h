@@ -5,6 +5,8 @@
 // see no epochs, tell no city view and record no high score.
 #pragma once
 
+#include <boost/uuid/uuid.hpp>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,12 +46,22 @@ protected:
     ~ICityDepot() = default;
 };
 
+// A profile whose stored name the profiles mended as they read it: the
+// player's uuid, as their stored progress holds it, and both names.
+struct MendedName {
+    boost::uuids::uuid uuid{};
+    std::string stored;
+    std::string mended;
+};
+
 // The high-score tables, booked for the current player.
 class IHiscoresBook {
 public:
     virtual void SetAdventureTime(std::uint64_t level, float time) = 0;
     virtual void SetTourneyTime(std::int64_t level, float time) = 0;
     virtual void AddBlitzResult(unsigned difficulty, std::uint64_t wins, int score) = 0;
+    // The rows of each player under their stored name take the mended one.
+    virtual void FollowMendedNames(const std::vector<MendedName>& names) = 0;
 
 protected:
     ~IHiscoresBook() = default;

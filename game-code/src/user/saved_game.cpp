@@ -510,6 +510,44 @@ void serialize(Archive& archive, CUser& record, unsigned version)
 #undef ITEM
 #undef ARRAY
 
+namespace {
+
+// The head of a stored state as far as the player record's uuid: the
+// record's first item, in the record's place as the state's first item.
+// Read on their own, both take their class information from the stream as
+// the state and the record do.
+struct StoredRecordHead {
+    boost::uuids::uuid uuid{};
+
+    template <class Archive>
+    void serialize(Archive& archive, unsigned version)
+    {
+        refuse_newer(version, record_version);
+        archive& make_nvp("_uuid", uuid);
+    }
+};
+
+struct StoredStateHead {
+    StoredRecordHead record;
+
+    template <class Archive>
+    void serialize(Archive& archive, unsigned version)
+    {
+        refuse_newer(version, record_version);
+        archive& make_nvp("UserData", record);
+    }
+};
+
+} // namespace
+
+template <class Archive>
+boost::uuids::uuid CSavedGame::ReadUuid(Archive& archive)
+{
+    StoredStateHead head;
+    archive >> make_nvp("ProfileData", head);
+    return head.record.uuid;
+}
+
 CSavedGame::CSavedGame() : _kept(std::make_unique<KeptRecords>()) {}
 
 CSavedGame::~CSavedGame() = default;

@@ -11,6 +11,8 @@
 
 #include "scenes/game/depots/level_play_statistics.h"
 
+#include <boost/uuid/uuid.hpp>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -114,6 +116,10 @@ public:
     // header).
     template <class Archive>
     void serialize(Archive& archive, unsigned version);
+    // The player record's uuid (its first item) in a stored state, read
+    // without loading the state; throws as a load does.
+    template <class Archive>
+    static boost::uuids::uuid ReadUuid(Archive& archive);
 
 private:
     ISavedGameScene* _scene = nullptr;

@@ -317,6 +317,7 @@ std::string CUserProfiles::RepairDamagedNames(bool file_whole, const std::string
         if (cur == cur_name && profile.name == cur_name &&
             std::find(taken.begin(), taken.end(), cur_name) == taken.end())
             cur = name;
+        _mended.emplace_back(profile.name, name);
         profile.name = name;
         taken.push_back(name);
         repaired.push_back(name);
@@ -442,6 +443,32 @@ std::vector<std::string> CUserProfiles::TakeNotices()
     return std::exchange(_notices, {});
 }
 
+std::vector<MendedName> CUserProfiles::TakeMendedNames()
+{
+    std::vector<MendedName> names;
+    if (!_serializer)
+        return names;
+    for (const auto& [stored, mended] : std::exchange(_mended, {})) {
+        const auto found = Find(mended);
+        if (found == _profiles.end())
+            continue;
+        MendedName name;
+        MemoryReadStream in(found->data.data(), found->data.size());
+        if (!_serializer->ReadUuid(in, name.uuid)) {
+            log_error("CUserProfiles: the progress of \"%s\" does not read; no high score follows its mended name.",
+                      mended.c_str());
+            continue;
+        }
+        // A player never played holds none yet, and has no high score.
+        if (name.uuid.is_nil())
+            continue;
+        name.stored = stored;
+        name.mended = mended;
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
 std::string CUserProfiles::KeepUnreadProfile()
 {
     const std::vector<char>& bytes = _cur_profile->data;
@@ -529,6 +556,9 @@ void CUserProfiles::SetSerializer(std::unique_ptr<ISerializable> serializer)
         crash("CUserProfiles: create empty profile failure.");
     const std::string bytes = out.str();
     _empty_profile.assign(bytes.begin(), bytes.end());
+    // High scores read before the profiles take the names mended now.
+    if (progress_links.hiscores != nullptr && !_mended.empty())
+        progress_links.hiscores->FollowMendedNames(TakeMendedNames());
 }
 
 const std::string& CUserProfiles::GetCurUser() const
@@ -711,6 +741,13 @@ bool CUserProfiles::Save()
         _save_hook(reinterpret_cast<unsigned char*>(&bytes[0]), bytes.size());
     if (!_writer(_file_path, bytes.data(), bytes.size())) {
         log_error("%s", "CUserProfiles: user profiles file write failure");
+        // Told once a run: a later save that is written holds it all.
+        if (!_write_failure_told) {
+            _write_failure_told = true;
+            _notices.push_back("The player profiles could not be saved: the file\n" + _file_path +
+                               "\ncould not be written (the disk may be full, or the folder not writable). The "
+                               "progress saved before is kept as it was.");
+        }
         return false;
     }
     return true;

@@ -8,7 +8,8 @@
 // profiles; it is never overwritten unseen.  A profile whose name is damaged
 // (not a name the name field could make: no UTF-8, a control character, a
 // "|", too long, or a name taken twice) keeps its progress under a mended
-// name, the file as it was set aside.  A stored current name that names no
+// name, the file as it was set aside, and the player's high-score rows
+// follow it (TakeMendedNames).  A stored current name that names no
 // profile takes the only profile there is; otherwise nobody is current and
 // the menu asks the player to choose.  A file that can neither be
 // opened nor made, that may not be read, or that cannot be set aside, stops
@@ -19,14 +20,18 @@
 #pragma once
 
 #include "user/file_writer.h"
+#include "user/progress_links.h"
 #include "user/scramble.h"
 #include "utils/depot_provider.h"
+
+#include <boost/uuid/uuid.hpp>
 
 #include <cstddef>
 #include <iosfwd>
 #include <list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CUserProfiles {
@@ -60,6 +65,9 @@ public:
     public:
         virtual bool Load(std::istream& stream) = 0;
         virtual bool Save(std::ostream& stream) = 0;
+        // The player's uuid that stored bytes hold, read without loading
+        // them into the game.
+        virtual bool ReadUuid(std::istream& stream, boost::uuids::uuid& uuid) = 0;
         virtual ~ISerializable() = default;
     };
 
@@ -78,7 +86,7 @@ public:
 
     // Installs the serialiser of the game object (user/profile_serializer.h
     // defines the template) and takes the game's state now as the state of a
-    // new player.
+    // new player.  The high scores open before it take the names mended.
     template <class Game>
     void SetSerializer(Game& game);
     void SetSerializer(std::unique_ptr<ISerializable> serializer);
@@ -108,8 +116,13 @@ public:
     // What the player must be told about the profiles since the last call,
     // each thing once: the file was damaged and where its copy is, the file
     // cannot be read or saved, a profile's progress did not read and where
-    // its copy is.  The game shows them.
+    // its copy is, the file could not be written.  The game shows them.
     std::vector<std::string> TakeNotices();
+    // The profiles whose names were mended as the file was read, with the
+    // uuid their stored progress holds, for the high scores to follow; each
+    // once.  Nothing while no serialiser is installed (the names wait for
+    // it); a profile gone since, or whose bytes hold no uuid, gives none.
+    std::vector<MendedName> TakeMendedNames();
 
 private:
     void ReadFile();
@@ -169,6 +182,10 @@ private:
     bool _cur_uncopied = false;
     // Names were mended as the file was read: it is written back at once.
     bool _names_repaired = false;
+    // A write failed and the player was told (once a run).
+    bool _write_failure_told = false;
+    // The stored and the mended names the high scores have not taken yet.
+    std::vector<std::pair<std::string, std::string>> _mended;
     std::vector<std::string> _notices;
 };
 

@@ -332,6 +332,36 @@ TEST_F(TilesLightTest, TheLastPuzzleCellsGlowAndTheGlowEnds)
         EXPECT_NE(tiles.GetTileState(cell), FIELD_OBJECT_STATE_GLOW) << cell;
 }
 
+// A play that outlasts the glow period on the level clock (where frames are
+// slow, a particle emitter's fixed steps, one a frame, take longer than the
+// period): the next play starts in the frame the last one dies out, so the
+// glow goes on with no frame between two plays, and never stops.
+TEST_F(TilesLightTest, APlayThatOutlastsThePeriodIsFollowedAtOnce)
+{
+    TilesFieldSettings& s = CTilesField::GetSettings();
+    s.period_min_ms = s.period_max_ms = 1000000;
+    s.start_glow_delay_ms = 100;
+    s.glow_period_ms = 500; // a play lives 1 s
+    s.glow_emitters = {"glow"};
+    Load({"1001"});
+    const std::uint64_t start = level_time::now();
+    while (made.empty() || made[0]->plays == 0)
+        Frame();
+    int idle_frames = 0;
+    std::vector<std::uint64_t> plays_at;
+    while (level_time::now() < start + 5000) {
+        const int plays = made[0]->plays;
+        Frame();
+        if (made[0]->plays != plays)
+            plays_at.push_back(level_time::now());
+        idle_frames += made[0]->IsAlive() ? 0 : 1;
+    }
+    EXPECT_EQ(idle_frames, 0) << "no frame between two plays";
+    ASSERT_GE(plays_at.size(), 3u) << "the glow goes on";
+    for (std::size_t i = 1; i < plays_at.size(); ++i)
+        EXPECT_NEAR(double(plays_at[i] - plays_at[i - 1]), 1000.0, double(frame_ms)) << "each as the last one ends";
+}
+
 // A puzzle ball that adds layers elsewhere, so that more cells are left
 // than glow: the glow goes off and its tiles return to their own picture.
 TEST_F(TilesLightTest, TheGlowGoesOffWhenMoreCellsAreLeftAgain)

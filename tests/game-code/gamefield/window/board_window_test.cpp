@@ -302,7 +302,8 @@ TEST(BoardWindow, PlaysWithTheMouseAndOpensAndCloses)
 // The light wave and the glow as a player sees them: a wave started soon
 // sweeps the tiles (a lit tile is brighter than after the wave); then all
 // but three puzzle plates are cleared and the last three glow (a glowing
-// plate is brighter while its emitter plays than between plays).
+// plate is brighter while its emitter plays than once the play is over).
+// Each wait follows the game's states, at any pace of frames.
 struct LightPlay {
     int step = 0;
     float until = 0.0f;
@@ -343,8 +344,14 @@ struct LightPlay {
             w.measure = true;
             step = 3;
             return;
-        case 3: { // all but the last three plates cleared
+        case 3: { // all but the last three plates cleared; one play, no other for now
             wave = w.measured;
+            // The glow plays again once the period has run from the last
+            // play and that play has died out.  A play lasts its emitter's
+            // fixed steps, one a frame: where frames are slow it outlasts
+            // the period on the level clock and the next follows in the
+            // same frame, leaving no frame between two plays to measure.
+            s.glow_period_ms = 1000000;
             std::vector<std::uint64_t> cells;
             for (std::uint64_t c = 0; c < tiles.GetCellCount(); ++c)
                 if (tiles.HasPuzzle(c))
@@ -369,7 +376,7 @@ struct LightPlay {
             w.measure = true;
             step = 6;
             return;
-        case 6: // between two plays
+        case 6: // the play over
             if (tiles.GetGlow()[1].emitter->IsAlive())
                 return;
             until = w.seconds + 0.5f;

@@ -10,6 +10,7 @@
 #include "fixed_store.h"
 
 #include "game.h"
+#include "player_notices.h"
 #include "scenes/city/common_city.h"
 #include "game_values.h"
 #include "gui/scene.h"
@@ -394,6 +395,112 @@ TEST_F(GameStagesTest, ADamagedCurrentNameStartsWithThePlayerAndSavesTheSession)
     EXPECT_EQ(user_profiles->GetCurUser(), "Ann");
     EXPECT_EQ(user_record->_city.constructions["pier"].upgrade, 1u);
     EXPECT_TRUE(alerts.Shown().empty()) << "told once";
+}
+
+// The files the exit writes stand as folders of that name, which no file
+// can replace.
+void BlockFile(const std::string& name)
+{
+    std::filesystem::remove(name);
+    std::filesystem::create_directories(name + "/in the way");
+}
+
+void UnblockFile(const std::string& name)
+{
+    std::filesystem::remove_all(name);
+}
+
+void DropKeptNotices()
+{
+    while (HasNoticesForTheGame())
+        TakeNoticeForTheGame();
+}
+
+// Saves at the exit that fail (the progress, the options, the high scores)
+// are told to the player before the game ends, each once, with the file on
+// a line of its own; shown, nothing waits for the next start.
+TEST_F(GameStagesTest, SavesThatFailAtTheExitAreToldBeforeTheGameEnds)
+{
+    DropKeptNotices();
+    const std::string folder = std::filesystem::current_path().string() + "/";
+    Publish(false, false);
+    Start();
+    ASSERT_TRUE(user_profiles->AddUser("Ann", false));
+    ASSERT_TRUE(user_profiles->SetCurUser("Ann"));
+    ASSERT_TRUE(hiscores_depot->IsChanged()) << "the defaults are written at the exit";
+    for (const char* name : {"profiles.xml", "config.xml", "hiscores.xml"})
+        BlockFile(name);
+    AlertCapture alerts;
+    game_->PostRun();
+    ASSERT_EQ(alerts.Shown().size(), 3u) << log_.Dump();
+    for (const char* name : {"profiles.xml", "config.xml", "hiscores.xml"}) {
+        const auto told = std::find_if(alerts.Shown().begin(), alerts.Shown().end(), [&](const AlertCapture::Alert& a) {
+            return a.text.find("could not be saved") != std::string::npos &&
+                   a.text.find("\n" + folder + name + "\n") != std::string::npos;
+        });
+        EXPECT_NE(told, alerts.Shown().end()) << name;
+    }
+    EXPECT_FALSE(HasNoticesForTheGame());
+    EXPECT_FALSE(Exists("notices.txt")) << "all were shown";
+    for (const char* name : {"profiles.xml", "config.xml", "hiscores.xml"})
+        UnblockFile(name);
+}
+
+// Where the system cannot show its box, a notice that arrives after the exit
+// is confirmed (no menu comes to rest again) and one of a save at the exit
+// that failed are kept in the save folder and told at the next start, in
+// the order they came, once.
+TEST_F(GameStagesTest, WhatTheSystemCannotShowAsTheGameEndsIsToldAtTheNextStart)
+{
+    DropKeptNotices();
+    const std::string late = "A notice that came as the exit faded out.";
+    Publish(false, false);
+    Start();
+    ASSERT_TRUE(user_profiles->AddUser("Ann", false));
+    ASSERT_TRUE(user_profiles->SetCurUser("Ann"));
+    BlockFile("profiles.xml");
+    {
+        AlertCapture refused(-1);
+        TellPlayer(late, "Marvanta");
+        game_->PostRun();
+        ASSERT_EQ(refused.Shown().size(), 2u) << "the system's box was tried for each";
+        EXPECT_FALSE(HasNoticesForTheGame()) << "nothing is left for a menu that will not rest again";
+    }
+    game_.reset();
+    ASSERT_TRUE(Exists("notices.txt")) << log_.Dump();
+    UnblockFile("profiles.xml");
+
+    const auto start_whole = [this] {
+        game_ = std::make_unique<CGame>("Marvanta");
+        game_->PreRun();
+        for (int stage = 0; stage < game_->GetStagesCount(); ++stage)
+            game_->InitStage(stage);
+    };
+    AlertCapture alerts;
+    start_whole();
+    ASSERT_GE(alerts.Shown().size(), 2u) << log_.Dump();
+    EXPECT_EQ(alerts.Shown()[0].text, late);
+    EXPECT_NE(alerts.Shown()[1].text.find("The player profiles could not be saved"), std::string::npos)
+        << alerts.Shown()[1].text;
+    EXPECT_EQ(alerts.Shown()[1].caption, "Marvanta");
+    EXPECT_FALSE(Exists("notices.txt")) << "told once";
+    game_->PostRun();
+    game_.reset();
+
+    alerts.Clear();
+    start_whole();
+    EXPECT_TRUE(alerts.Shown().empty()) << "told once";
+}
+
+// A file of kept notices cut short: the notices before the damage are told,
+// the damage is logged, and the file goes.
+TEST_F(GameStagesTest, AKeptNoticesFileCutShortTellsWhatReadWhole)
+{
+    WriteFile("notices.txt", "5\nfirst\n10\ntwo\nlines\n\n40\ncut sho");
+    EXPECT_EQ(TakeNoticesOfTheLastRun("notices.txt"), (std::vector<std::string>{"first", "two\nlines\n"}));
+    EXPECT_TRUE(log_.Contains("notices.txt is damaged")) << log_.Dump();
+    EXPECT_FALSE(Exists("notices.txt"));
+    EXPECT_TRUE(TakeNoticesOfTheLastRun("notices.txt").empty()) << "no file, no notice";
 }
 
 // Plain, and scrambled on both sides.

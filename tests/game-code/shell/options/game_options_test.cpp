@@ -250,18 +250,20 @@ TEST_F(Options, ADamagedFileThatCannotBeSetAsideIsNeverWrittenOver)
     EXPECT_NE(notice.find("\n" + Path() + "\n"), std::string::npos) << "where it is left: " << notice;
     EXPECT_NE(notice.find("not saved this time"), std::string::npos) << notice;
     FakeHost host(start_);
-    SaveGameConfig(host, Path());
+    EXPECT_EQ(SaveGameConfig(host, Path()), "") << "told as it was read";
     EXPECT_EQ(ReadWholeFile(Path()), "<Config mus_vol=");
 }
 
-TEST_F(Options, AFailedWriteLeavesTheOldFileAndIsLogged)
+TEST_F(Options, AFailedWriteLeavesTheOldFileAndIsLoggedAndTold)
 {
     ASSERT_TRUE(WriteGameOptions(Path(), start_));
     const std::string before = ReadWholeFile(Path());
 
     FakeHost host({1, 2, false, true});
-    SaveGameConfig(host, folder_ / "no/such/folder/config.xml");
+    const std::string notice = SaveGameConfig(host, folder_ / "no/such/folder/config.xml");
     EXPECT_TRUE(log_.Contains("Config: failed to write")) << log_.Dump();
+    EXPECT_NE(notice.find("\n" + std::string(folder_ / "no/such/folder/config.xml") + "\n"), std::string::npos)
+        << "the player hears which file, on a line of its own: " << notice;
     EXPECT_FALSE(WriteGameOptions(folder_ / "no/such/folder/config.xml", start_));
     EXPECT_EQ(ReadWholeFile(Path()), before);
     for (const auto& entry : fs::directory_iterator(folder_.Path()))

@@ -480,6 +480,133 @@ TEST_F(Hiscores, ElementsTheReaderSkipsAreReportedAndKept)
     }
 }
 
+// The players of the mended names: each books a row in every table under
+// the name as stored, with a uuid of its own byte.
+struct StoredPlayer {
+    std::string name;
+    unsigned char uuid_byte;
+    std::uint64_t level;
+};
+
+// A player's name the profiles mend as they read the file (longer than the
+// name field; the second of two profiles of one name, as a file changed by
+// hand has them): the player's rows in every table follow the mended name,
+// and the file of the high scores is written with it at once; rows under
+// the same stored name of another uuid (a player of that name deleted
+// before) and the first profile's of a name stay.  Whichever of the two
+// files is read first.
+TEST_F(Hiscores, ThePlayersRowsFollowTheNameTheProfilesMend)
+{
+    const std::string long_name = "Annabelle Lindqvist-Ek";
+    const std::string long_mended = "Annabelle Lindqv";
+    const std::vector<StoredPlayer> players = {{long_name, 0xa1, 3}, {"Bo", 0xb1, 4}, {"Bq", 0xb2, 5}};
+    const auto uuid_of = [](unsigned char byte) {
+        boost::uuids::uuid uuid;
+        for (auto& b : uuid)
+            b = byte;
+        return uuid;
+    };
+    const auto open_profiles = [] {
+        user_profiles.Create(0u, "profiles.xml", DataHook(), DataHook());
+        InstallSavedGame(*user_profiles);
+    };
+    {
+        open_profiles();
+        CHiscores& h = Make();
+        // A player of the long name played and was deleted: their row is
+        // theirs, not the new player's.
+        user_profiles->AddUser(long_name, false);
+        ASSERT_TRUE(user_profiles->SetCurUser(long_name));
+        user_record->_uuid = uuid_of(0xa0);
+        h.AddBlitzResult(2, 1, 10);
+        ASSERT_TRUE(user_profiles->DeleteUser(long_name, false));
+        for (const StoredPlayer& p : players) {
+            user_profiles->AddUser(p.name, false);
+            ASSERT_TRUE(user_profiles->SetCurUser(p.name));
+            user_record->_uuid = uuid_of(p.uuid_byte);
+            h.SetAdventureTime(p.level, 10.0f + float(p.level));
+            h.SetTourneyTime(2, 20.0f + float(p.level));
+            h.AddBlitzResult(2, p.level, 100);
+            ASSERT_TRUE(user_profiles->SaveCurProfile());
+        }
+        hiscores_depot.Destroy();
+        user_profiles.Destroy();
+    }
+    // "Bq" (the profile, and the last player's name) becomes a second
+    // "Bo", as a file changed by hand has it.
+    bytes profiles = read_file("profiles.xml");
+    const std::string text(profiles.begin(), profiles.end());
+    const std::string stored_bq("\x02\0\0\0\0\0\0\0Bq", 10);
+    std::size_t renamed = 0;
+    for (std::size_t at = text.find(stored_bq); at != std::string::npos; at = text.find(stored_bq, at + 1)) {
+        profiles[at + 9] = 'o';
+        ++renamed;
+    }
+    ASSERT_EQ(renamed, 2u);
+    // Its rows were booked under its name as it stood.
+    std::string hiscores_text = ReadText("hiscores.xml");
+    renamed = 0;
+    for (std::size_t at = hiscores_text.find("name=\"Bq\""); at != std::string::npos;
+         at = hiscores_text.find("name=\"Bq\"", at + 1)) {
+        hiscores_text[at + 7] = 'o';
+        ++renamed;
+    }
+    ASSERT_EQ(renamed, 3u) << "a row in each table";
+    const bytes hiscores = to_bytes(hiscores_text);
+
+    // The name each row is under after the mend, by uuid byte.
+    const std::map<unsigned char, std::string> mended = {
+        {0xa0, long_name}, {0xa1, long_mended}, {0xb1, "Bo"}, {0xb2, "Bo 2"}};
+    for (const bool profiles_first : {true, false}) {
+        SCOPED_TRACE(profiles_first ? "the profiles read first" : "the high scores read first");
+        std::filesystem::remove("profiles.xml.damaged");
+        write_bytes("profiles.xml", profiles);
+        write_bytes("hiscores.xml", hiscores);
+        if (profiles_first) {
+            open_profiles();
+            Make();
+        } else {
+            Make();
+            open_profiles();
+        }
+        std::vector<std::string> names;
+        user_profiles->GetUsers(names);
+        ASSERT_EQ(names, (std::vector<std::string>{long_mended, "Bo", "Bo 2"})) << "the names are mended";
+        const CHiscores& h = *hiscores_depot;
+        EXPECT_FALSE(h.IsChanged()) << "written at once";
+        for (const StoredPlayer& p : players) {
+            const std::string& name = mended.at(p.uuid_byte);
+            SCOPED_TRACE(name);
+            const CHiscores::TimeRecord& adventure = h.GetAdventureRecord(p.level);
+            EXPECT_EQ(adventure.uuid, uuid_of(p.uuid_byte));
+            EXPECT_EQ(adventure.name, name);
+            const CHiscores::TimeTable& tourney = h.GetTourneyTable(2);
+            EXPECT_EQ(std::count_if(tourney.begin(), tourney.end(),
+                                    [&](const CHiscores::TimeRecord& r) {
+                                        return r.uuid == uuid_of(p.uuid_byte) && r.name == name;
+                                    }),
+                      1);
+            ASSERT_TRUE(user_profiles->SetCurUser(name));
+            EXPECT_EQ(user_record->_uuid, uuid_of(p.uuid_byte)) << "the player's progress";
+            const std::int64_t row = h.FindCurUserInBlitz(h.GetBlitzTable(2));
+            ASSERT_GE(row, 0) << "the player's blitz row is theirs";
+            EXPECT_EQ(h.GetBlitzTable(2)[std::size_t(row)].wins, p.level);
+        }
+        const CHiscores::BlitzTable& blitz = h.GetBlitzTable(2);
+        EXPECT_EQ(std::count_if(blitz.begin(), blitz.end(),
+                                [&](const CHiscores::BlitzRecord& r) {
+                                    return r.uuid == uuid_of(0xa0) && r.name == long_name;
+                                }),
+                  1)
+            << "the deleted player's row keeps its name";
+        const std::string written = ReadText("hiscores.xml");
+        EXPECT_NE(written.find("name=\"Bo 2\""), std::string::npos) << written;
+        EXPECT_NE(written.find("name=\"" + long_mended + "\""), std::string::npos) << written;
+        hiscores_depot.Destroy();
+        user_profiles.Destroy();
+    }
+}
+
 // The file goes through the writer given (the fuzz target writes without
 // flushing to the disk).
 TEST_F(Hiscores, TheFileGoesThroughTheWriterGiven)

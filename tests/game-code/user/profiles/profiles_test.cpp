@@ -527,6 +527,44 @@ TEST_F(Profiles, StoredNamesTheFieldCouldNotMakeAreMendedUniqueAndSaid)
     user_profiles.Destroy();
 }
 
+// The names mended are handed to the high scores with the uuid each
+// player's stored progress holds, read in either archive form without
+// loading it; once, and only once the game's serialiser is there to read
+// it.  A player never played (no uuid stored yet) has no rows to follow.
+TEST_F(Profiles, TheMendedNamesCarryThePlayersUuidInBothArchiveForms)
+{
+    for (const unsigned type : {CUserProfiles::archive_binary, CUserProfiles::archive_xml}) {
+        SCOPED_TRACE(type == CUserProfiles::archive_binary ? "binary" : "XML");
+        std::filesystem::remove("profiles.xml");
+        std::filesystem::remove("profiles.xml.damaged");
+        boost::uuids::uuid played;
+        {
+            user_record.Create();
+            CUserProfiles& p = Open({}, {}, type);
+            p.AddUser("Never played|", false);
+            p.AddUser(std::string("Played\t"), false);
+            ASSERT_TRUE(p.SetCurUser("Played\t"));
+            played = user_record->_uuid;
+            ASSERT_FALSE(played.is_nil());
+            ASSERT_TRUE(p.SaveCurProfile());
+            user_profiles.Destroy();
+        }
+        user_record.Create();
+        user_profiles.Create(type, "profiles.xml", DataHook(), DataHook());
+        EXPECT_TRUE(user_profiles->TakeMendedNames().empty()) << "no serialiser to read the uuid with yet";
+        InstallSavedGame(*user_profiles);
+        const std::vector<MendedName> names = user_profiles->TakeMendedNames();
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_EQ(names[0].uuid, played);
+        EXPECT_EQ(names[0].stored, "Played\t");
+        EXPECT_EQ(names[0].mended, "Played?");
+        EXPECT_TRUE(user_profiles->TakeMendedNames().empty()) << "handed over once";
+        ASSERT_TRUE(user_profiles->SetCurUser("Played?"));
+        EXPECT_EQ(user_record->_uuid, played) << "the uuid the progress loads with";
+        user_profiles.Destroy();
+    }
+}
+
 // A profile whose progress does not read: its stored bytes are copied before
 // anything may write over them (an earlier copy of the same bytes serves),
 // and the player is told once where the copy is.
