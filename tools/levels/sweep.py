@@ -147,6 +147,17 @@ CAMPAIGN_LINE = re.compile(
 
 HELD_LINE = re.compile(r"^pace (\d+) ms, seed (\d+): constructions held back by gold (\d+), marble (\d+), timber (\d+)$", re.M)
 INCOME_LINE = re.compile(r"^pace (\d+) ms, seed (\d+): brought per level, by ten levels played:([\d -]*)$", re.M)
+SOURCES_LINE = re.compile(r"^pace (\d+) ms, seed (\d+): per level by ten levels played \(credits, time bonus, yield, "
+                          r"extra time paid, seconds played\):(.*)$", re.M)
+BROUGHT_LINE = re.compile(r"^pace (\d+) ms, seed (\d+): the levels played bring (-?\d+), (-?\d+)% of the city's price", re.M)
+
+
+def correlation(xs, ys):
+    mx, my = statistics.mean(xs), statistics.mean(ys)
+    sxy = sum((x - mx) * (y - my) for x, y in zip(xs, ys))
+    sx = sum((x - mx) ** 2 for x in xs) ** 0.5
+    sy = sum((y - my) ** 2 for y in ys) ** 0.5
+    return sxy / (sx * sy) if sx > 0 and sy > 0 else 0.0
 
 
 def sweep_campaign(args):
@@ -171,6 +182,8 @@ def sweep_campaign(args):
     rows = []
     held = {}
     income = {}
+    sources = {}
+    brought = {}
     if args.log:
         with open(args.log, "w") as log:
             log.write("".join(output for _, _, output in results))
@@ -179,6 +192,10 @@ def sweep_campaign(args):
             held[(int(pace), int(seed))] = (int(gold), int(marble), int(timber))
         for pace, seed, bands in INCOME_LINE.findall(output):
             income[(int(pace), int(seed))] = [int(b) for b in bands.split()]
+        for pace, seed, bands in SOURCES_LINE.findall(output):
+            sources[(int(pace), int(seed))] = [[int(v) for v in band.split()] for band in bands.split("|") if band.strip()]
+        for pace, seed, amount, percent in BROUGHT_LINE.findall(output):
+            brought[(int(pace), int(seed))] = (int(amount), int(percent))
         found = CAMPAIGN_LINE.findall(output)
         if len(found) != job[2]:
             print("pace %d, seeds from %d: %d of %d campaigns printed (exit %d)" % (job[0], job[1], len(found), job[2], code),
@@ -212,6 +229,60 @@ def sweep_campaign(args):
             "%d, %g, %d" % (min(done), statistics.median(done), max(done)) if done else "-", within,
             left[0], left[1], left[2], held_sum[0], held_sum[1], held_sum[2], sum(int(r[6]) for r in mine),
             sum(int(r[9]) for r in mine), sum(1 for r in mine if r[11] != "0")))
+    print()
+    print("Per seed and pace: the level after which the last epoch ended, gold/marble/timber left then, what levels "
+          "1-100 brought in percent of the city's price, and the extra time bought and levels lost:")
+    print()
+    print("| seed | " + " | ".join("a move every %g s" % (p / 1000.0) for p in paces) + " |")
+    print("|---|" + "---|" * len(paces))
+    by_key = {(int(r[0]), int(r[1])): r for r in rows}
+    for seed in sorted({int(r[1]) for r in rows}):
+        cells = []
+        for pace in paces:
+            r = by_key.get((pace, seed))
+            if r is None:
+                cells.append("-")
+                continue
+            ends = r[2].split()
+            cell = ends[-1] if len(ends) == 7 else "never (%d epochs)" % len(ends)
+            cell += "; %s/%s/%s" % (r[3], r[4], r[5])
+            if (pace, seed) in brought:
+                cell += "; %d%%" % brought[(pace, seed)][1]
+            if r[9] != "0":
+                cell += "; %s minute%s bought for %s" % (r[9], "" if r[9] == "1" else "s", "{:,}".format(int(r[10])))
+            if r[6] != "0":
+                cell += "; %s level%s lost" % (r[6], "" if r[6] == "1" else "s")
+            cells.append(cell)
+        print("| %d | %s |" % (seed, " | ".join(cells)))
+    print()
+    print("Least of levels 1-100's income in percent of the city's price: " + ", ".join(
+        "%g s %s" % (p / 1000.0, min((v[1] for k, v in brought.items() if k[0] == p), default="-")) for p in paces))
+    print()
+    print("Per level by ten levels played, mean over the seeds (credits/time bonus/yield), and the seeds' spread "
+          "over levels 1-90 (standard deviation in percent of the mean):")
+    for pace in paces:
+        mine = {k[1]: v for k, v in sources.items() if k[0] == pace}
+        if not mine:
+            continue
+        width = min(len(v) for v in mine.values())
+        print("%g s: %s" % (pace / 1000.0, " ".join(
+            "/".join(str(int(statistics.mean(v[b][i] for v in mine.values()))) for i in range(3)) for b in range(width))))
+        bands = min(9, width)
+        if len(mine) < 2 or bands == 0:
+            continue
+        seeds = sorted(mine)
+        credits = [sum(mine[s][b][0] for b in range(bands)) for s in seeds]
+        seconds = [sum(mine[s][b][4] for b in range(bands)) for s in seeds]
+        total = [sum(mine[s][b][0] + mine[s][b][1] + mine[s][b][2] for b in range(bands)) for s in seeds]
+        poorest = min(range(len(seeds)), key=lambda i: total[i])
+        print("    levels 1-%d: credits sd %.1f%%, seconds played sd %.1f%%, correlation %.2f; all income sd %.1f%%; "
+              "poorest seed %d: income %d%%, credits %d%%, seconds %d%% of the mean" % (
+                  bands * 10, 100 * statistics.stdev(credits) / statistics.mean(credits),
+                  100 * statistics.stdev(seconds) / statistics.mean(seconds), correlation(credits, seconds),
+                  100 * statistics.stdev(total) / statistics.mean(total), seeds[poorest],
+                  round(100 * total[poorest] / statistics.mean(total)),
+                  round(100 * credits[poorest] / statistics.mean(credits)),
+                  round(100 * seconds[poorest] / statistics.mean(seconds))))
     print()
     print("Brought per level (every resource, net of extra time), mean per ten levels played:")
     for pace in paces:

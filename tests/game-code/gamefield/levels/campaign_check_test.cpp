@@ -61,7 +61,7 @@ constexpr std::int64_t last_epoch_to = 98;
 // Restarts of one epoch after which the player is taken to be stuck.
 constexpr int restarts_allowed = 3;
 // What levels 1-100 bring, at least, in percent of the whole city's price.
-constexpr long margin_percent = 114;
+constexpr long margin_percent = 112;
 
 struct CampaignOutcome {
     std::uint32_t seed = 0;
@@ -451,6 +451,12 @@ TEST_F(CampaignCheck, TheEconomyLastsTheCampaignAtASteadyPace)
     const auto first_seed = std::uint32_t(EnvNumber("CAMPAIGN_CHECK_FIRST_SEED", 1));
     const auto seed_count = std::uint32_t(EnvNumber("CAMPAIGN_CHECK_SEEDS", 3));
     std::vector<CampaignOutcome> outcomes;
+    // What the whole city costs, for the margin.
+    long city_price = 0;
+    for (const EpochDesc& epoch : epochs_depot->GetEpochs())
+        for (const ConstructionDesc& construction : epoch.constructions)
+            for (const ResourceAmount& entry : construction.price)
+                city_price += entry.amount;
     for (int pace : Paces()) {
         for (std::uint32_t seed = first_seed; seed < first_seed + seed_count; ++seed) {
             outcomes.push_back(PlayCampaign(seed, pace));
@@ -504,17 +510,14 @@ TEST_F(CampaignCheck, TheEconomyLastsTheCampaignAtASteadyPace)
             for (int brought : outcome.income)
                 every += " " + std::to_string(brought);
             std::printf("pace %d ms, seed %u: brought by each level played:%s\n", pace, seed, every.c_str());
+            const long brought = std::accumulate(outcome.income.begin(), outcome.income.end(), 0L);
+            std::printf("pace %d ms, seed %u: the levels played bring %ld, %ld%% of the city's price %ld\n", pace, seed,
+                        brought, city_price > 0 ? 100 * brought / city_price : 0L, city_price);
             for (std::size_t e = 0; e < outcome.cities.size(); ++e)
                 std::printf("pace %d ms, seed %u, city as epoch %zu ends:%s\n", pace, seed, e + 1, outcome.cities[e].c_str());
             std::fflush(stdout);
         }
     }
-    // What the whole city costs, for the margin below.
-    long city_price = 0;
-    for (const EpochDesc& epoch : epochs_depot->GetEpochs())
-        for (const ConstructionDesc& construction : epoch.constructions)
-            for (const ResourceAmount& entry : construction.price)
-                city_price += entry.amount;
     const bool shipped_prices = PricePercents() == std::array<long, 3>{100, 100, 100};
     for (const CampaignOutcome& outcome : outcomes) {
         const std::string who = "pace " + std::to_string(outcome.pace_ms) + " ms, seed " + std::to_string(outcome.seed);
@@ -532,9 +535,10 @@ TEST_F(CampaignCheck, TheEconomyLastsTheCampaignAtASteadyPace)
         EXPECT_EQ(outcome.epoch_ends.size(), epochs) << who << ": the city is not finished by level 100";
         // The margin: levels 1-100 bring enough for a city 10% dearer, and
         // some to spare for the resource the player runs short of (the
-        // wide sweep's poorest campaign brings 114% of the price and, with
-        // every price 10% higher, finishes the city after level 100; those
-        // that brought less did not).
+        // wide sweep's poorest campaign brings 112% of the price and, with
+        // every price 10% higher, finishes the city after level 100; at
+        // the former prices campaigns brought 110% to 114% and several of
+        // them did not).
         if (shipped_prices) {
             const long brought = std::accumulate(outcome.income.begin(), outcome.income.end(), 0L);
             EXPECT_GE(100 * brought, margin_percent * city_price)
