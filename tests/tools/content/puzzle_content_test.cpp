@@ -103,8 +103,9 @@ TEST_F(PuzzleContentTest, TheSlidePuzzlesPiecesDifferFromOneAnother)
                 }
         }
         ASSERT_FALSE(file.empty()) << "no sprite " << alias;
-        if (!pictures.count(file))
+        if (!pictures.count(file)) {
             ASSERT_TRUE(LoadPackedPicture(file, pictures[file].bitmap));
+        }
         const Picture& picture = pictures[file];
         const core::rect2f r = sprite.GetRect2f("rect", core::rect2f());
         int columns = 0, rows = 0;
