@@ -721,8 +721,8 @@ void AtLevel(CUser& user, std::uint64_t level)
 {
     user._adv_level = level;
     user._adv_n_completed_levels = level - 1;
-    // Enough gold for the extra time the level offers (3,000 from level 75).
-    user._adv_resources[GV_RESOURCE_1] = 3400;
+    // Enough gold for the extra time the level offers (6,500 from level 75).
+    user._adv_resources[GV_RESOURCE_1] = 7000;
     user._adv_resources[GV_RESOURCE_2] = 850;
     user._adv_resources[GV_RESOURCE_3] = 620;
     user._adv_resources[GV_SCORE] = 186000;
