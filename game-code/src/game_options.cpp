@@ -2,6 +2,7 @@
 
 #include "core/handles.h"
 #include "game_values.h"
+#include "player_notices.h"
 #include "kernel/audio.h"
 #include "kernel/file_system.h"
 #include "kernel/log.h"
@@ -196,7 +197,5 @@ std::string SaveGameConfig(IOptionsHost& host, const std::string& path)
     // A damaged file kept in place was told as it was read.
     if (velmo::IsFileKept(path))
         return {};
-    return "Your options could not be saved: the file\n" + path +
-           "\ncould not be written (the disk may be full, or the folder not writable). The next start uses the "
-           "options saved before.";
+    return UnsavedFileNotice("Your options", path, "The next start uses the options saved before.");
 }

@@ -109,6 +109,12 @@ std::string GetNoticesPath()
     return std::string(velmo::kernel_store->GetFolder()) + "notices.txt";
 }
 
+std::string UnsavedFileNotice(const std::string& subject, const std::string& path, const std::string& kept)
+{
+    return subject + " could not be saved: the file\n" + path +
+           "\ncould not be written (the disk may be full, or the folder not writable). " + kept;
+}
+
 std::string NoticeLabelText(const std::string& text, std::size_t columns)
 {
     std::string label;

@@ -32,6 +32,11 @@ std::vector<std::string> TakeNoticesOfTheLastRun(const std::string& path);
 // The save folder's "notices.txt".
 std::string GetNoticesPath();
 
+// What the player is told when one of their files could not be written:
+// `subject` ("The high scores") could not be saved, `path` names the file,
+// and `kept` says what stands instead.
+std::string UnsavedFileNotice(const std::string& subject, const std::string& path, const std::string& kept);
+
 // `text` as a label shows it in lines of at most `columns` characters: the
 // text's line breaks and wrapping become the labels' "|", a "|" of the text
 // is doubled.

@@ -7,6 +7,7 @@
 #include "kernel/log.h"
 #include "kernel/store.h"
 #include "objects/xml.h"
+#include "player_notices.h"
 #include "resources/locale_cache.h"
 #include "scenes/game/depots/game_common_depot.h"
 #include "scenes/game/depots/game_tourney_depot.h"
@@ -564,9 +565,8 @@ bool CHiscores::Save()
         // read.
         if (!_write_failure_told && !velmo::IsFileKept(_file_path)) {
             _write_failure_told = true;
-            _notices.push_back("The high scores could not be saved: the file\n" + _file_path +
-                               "\ncould not be written (the disk may be full, or the folder not writable). The "
-                               "high scores saved before are kept as they were.");
+            _notices.push_back(UnsavedFileNotice("The high scores", _file_path,
+                                                 "The high scores saved before are kept as they were."));
         }
         return false;
     }

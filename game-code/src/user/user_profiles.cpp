@@ -7,6 +7,7 @@
 #include "kernel/file_system.h"
 #include "kernel/log.h"
 #include "kernel/store.h"
+#include "player_notices.h"
 
 #include "user/archives.h"
 
@@ -744,9 +745,8 @@ bool CUserProfiles::Save()
         // Told once a run: a later save that is written holds it all.
         if (!_write_failure_told) {
             _write_failure_told = true;
-            _notices.push_back("The player profiles could not be saved: the file\n" + _file_path +
-                               "\ncould not be written (the disk may be full, or the folder not writable). The "
-                               "progress saved before is kept as it was.");
+            _notices.push_back(UnsavedFileNotice("The player profiles", _file_path,
+                                                 "The progress saved before is kept as it was."));
         }
         return false;
     }
