@@ -55,6 +55,8 @@ function(velmo_test_precompiled_header)
         <map> <memory> <set> <sstream> <string> <unordered_map> <vector>)
 endfunction()
 
+option(VELMO_TEST_UNITY "Compile each test program's files in batches (see velmo_test_program)" ON)
+
 # velmo_test_program(<name> <label> <sources> [<library>...]): a GoogleTest
 # program whose tests are labelled <label>, linked with velmo and the libraries
 # given after the sources.
@@ -68,6 +70,15 @@ function(velmo_test_program name label sources)
         velmo_test_precompiled_header()
     endif()
     target_precompile_headers(${target} REUSE_FROM velmo_test_pch)
+    # Every test file, however short, pays about two seconds at its end for
+    # the templates that GoogleTest's and the standard library's inline
+    # functions use (the precompiled header keeps them pending, so it does
+    # not save that).  The files of one program therefore compile in batches
+    # of a few, which pay it once a batch; VELMO_TEST_UNITY=OFF compiles them
+    # one by one.
+    if(VELMO_TEST_UNITY)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
+    endif()
     # Programs that open windows run each test on an X server of its own, so
     # no window takes the focus from another's and programs run side by side.
     # The tests of one program take turns: they share the program's folders.
