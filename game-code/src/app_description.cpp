@@ -21,7 +21,9 @@ void SetGameDescription(velmo::engine::ini& d)
     d.video_mode = 4;
     d.use_vsync_wn = false;
     d.use_vsync_fs = false;
-    d.use_depth_buffer = true;
+    // Its 3D (the board's scroll) is drawn into a target with a depth
+    // buffer of its own; the window needs none.
+    d.use_depth_buffer = false;
     d.keep_aspect_ratio = true;
     d.keep_native_resolution = true;
 

@@ -56,24 +56,23 @@ inline std::map<std::string, std::string> file_tree(const fs::path& folder)
     return out;
 }
 
-// Runs the generator twice on the shipped content into `folder`, the second
-// time with `second_extra`, and gives the files of the first run once both
-// runs and the build's own (content-gen/<folder>) are checked to hold the
-// same bytes; nothing when a run fails.
+// Runs the generator on the shipped content into `folder`, with `extra`
+// appended to its arguments, and gives its files once they are checked to
+// hold the same bytes as the build's own run of it (content-gen/<folder>):
+// two runs apart, the build's and this one, made the same files.  Nothing
+// when the run fails.
 inline std::map<std::string, std::string> SameBytesEveryRun(const std::string& script, const std::string& folder,
-                                                            const std::string& second_extra = "")
+                                                            const std::string& extra = "")
 {
-    TempFolder first, second;
-    for (const RunResult& run : {run_generator(script, VELMO_CONTENT_DIR, first / folder),
-                                 run_generator(script, VELMO_CONTENT_DIR, second / folder, second_extra)})
-        if (run.status != 0) {
-            ADD_FAILURE() << script << " failed: " << run.errors;
-            return {};
-        }
-    auto tree = file_tree(first / folder);
-    EXPECT_TRUE(tree == file_tree(second / folder)) << script << ": two runs made different files";
+    TempFolder out;
+    const RunResult run = run_generator(script, VELMO_CONTENT_DIR, out / folder, extra);
+    if (run.status != 0) {
+        ADD_FAILURE() << script << " failed: " << run.errors;
+        return {};
+    }
+    auto tree = file_tree(out / folder);
     EXPECT_TRUE(tree == file_tree(std::string(VELMO_CONTENT_GEN_DIR "/") + folder))
-        << script << ": the build's files differ";
+        << script << ": a run made other files than the build's";
     return tree;
 }
 

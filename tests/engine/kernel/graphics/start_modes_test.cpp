@@ -146,6 +146,28 @@ TEST_P(StartModes, TheWorldIsDrawnScaledToTheWindow)
     kernel_graphics->EndScene();
 }
 
+// The graphics service's context has a depth buffer only when one is asked
+// for: a software driver fills a window without one through a much faster
+// path, and 2D drawing has no use for it.
+TEST(WindowDepth, TheContextHasADepthBufferOnlyWhenAskedFor)
+{
+    for (const bool depth : {false, true}) {
+        SCOPED_TRACE(depth ? "asked for" : "not asked for");
+        WindowEnv::OpenWindow();
+        kernel_impl::IGraphicsManager::Ini graphics;
+        graphics.use_depth_buffer = depth;
+        WindowEnv::OpenGraphics(graphics);
+        GLint bits = -1;
+        glGetIntegerv(GL_DEPTH_BITS, &bits);
+        if (depth) {
+            EXPECT_GE(bits, 16);
+        } else {
+            EXPECT_EQ(bits, 0);
+        }
+        WindowEnv::CloseWindow();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, StartModes, ::testing::ValuesIn(kModes),
                          [](const ::testing::TestParamInfo<Mode>& info) {
                              std::string name;
