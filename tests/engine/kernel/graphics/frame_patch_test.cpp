@@ -103,8 +103,19 @@ TEST(DamageRegion, KeepsChangesFarApartApartAndMergesWhereOneBoxCostsLess)
         {"overlapping boxes are one", 4, {{0, 0, 100, 100}, {50, 50, 150, 150}}, {{0, 0, 150, 150}}},
         {"a box inside another adds nothing", 4, {{0, 0, 100, 100}, {20, 20, 40, 40}}, {{0, 0, 100, 100}}},
         {"boxes a few pixels apart are one", 4, {{0, 0, 40, 40}, {50, 0, 90, 40}}, {{0, 0, 90, 40}}},
-        {"long boxes crossing far out stay two", 4, {{0, 300, 1000, 310}, {500, 0, 510, 700}},
-         {{500, 0, 510, 700}, {0, 300, 1000, 310}}},
+        {"long boxes crossing far out: the second adds its pixels outside the first", 4,
+         {{0, 300, 1000, 310}, {500, 0, 510, 700}},
+         {{0, 300, 1000, 310}, {500, 0, 510, 300}, {500, 310, 510, 700}}},
+        {"a long box over the end of another: the part beyond it", 4, {{0, 300, 1000, 310}, {990, 0, 1000, 700}},
+         {{0, 300, 1000, 310}, {990, 0, 1000, 300}, {990, 310, 1000, 700}}},
+        {"an L of three long boxes: each pixel in one box", 4,
+         {{0, 0, 10, 700}, {0, 690, 1000, 700}, {0, 0, 1000, 10}},
+         {{0, 0, 10, 700}, {10, 690, 1000, 700}, {10, 0, 1000, 10}}},
+        {"a long box crossing two held ones: the pieces between and beyond", 5,
+         {{0, 100, 1000, 110}, {0, 500, 1000, 510}, {300, 0, 310, 700}},
+         {{0, 100, 1000, 110}, {0, 500, 1000, 510}, {300, 0, 310, 100}, {300, 110, 310, 500}, {300, 510, 310, 700}}},
+        {"pieces past the limit: their bounding box", 3, {{0, 300, 1000, 310}, {500, 0, 510, 700}, kLow},
+         {{0, 0, 1000, 760}}},
         {"a box reaching two held ones joins them all", 4,
          {{0, 0, 40, 40}, {400, 0, 440, 40}, {30, 0, 410, 40}}, {{0, 0, 440, 40}}},
         {"as many as the limit stay apart", 4, {kLeft, kRight, kLow, {900, 20, 920, 40}},
@@ -122,6 +133,57 @@ TEST(DamageRegion, KeepsChangesFarApartApartAndMergesWhereOneBoxCostsLess)
         for (const PixelBox& box : c.boxes)
             area += box.Area();
         EXPECT_EQ(region.Area(), area) << c.name;
+        EXPECT_TRUE(kernel_impl::PairwiseDisjoint(region.Boxes())) << c.name << ": " << Text(region.Boxes());
+    }
+}
+
+// Boxes added in any order, crossing, nested, touching or far apart: no
+// pixel is under two boxes (a patched frame would draw it twice), every
+// pixel added is under one, and no more than the limit are kept.
+TEST(DamageRegion, BoxesNeverShareAPixelAndCoverAllThatWasAdded)
+{
+    constexpr int kWidth = 160, kHeight = 120;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](int below) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(below));
+    };
+    for (int round = 0; round < 400; ++round) {
+        const std::size_t limit = 1 + static_cast<std::size_t>(round % 6);
+        kernel_impl::DamageRegion region(limit);
+        std::vector<int> added(kWidth * kHeight, 0);
+        const int count = 1 + next(7);
+        std::string boxes;
+        for (int b = 0; b < count; ++b) {
+            // Long thin boxes often, so that merging them costs more than keeping them apart.
+            const bool thin_across = next(2) == 0;
+            const int left = next(kWidth), top = next(kHeight);
+            const int right = thin_across ? std::min(kWidth, left + 20 + next(kWidth)) : left + 1 + next(6);
+            const int bottom = thin_across ? top + 1 + next(6) : std::min(kHeight, top + 20 + next(kHeight));
+            const PixelBox box{left, top, right, bottom};
+            region.Add(box);
+            boxes += Text({box});
+            for (int y = top; y < std::min(bottom, kHeight); ++y)
+                for (int x = left; x < std::min(right, kWidth); ++x)
+                    added[y * kWidth + x] = 1;
+        }
+        SCOPED_TRACE("round " + std::to_string(round) + ", added " + boxes + "kept " + Text(region.Boxes()));
+        EXPECT_LE(region.Boxes().size(), limit);
+        std::vector<int> under(kWidth * kHeight, 0);
+        for (const PixelBox& box : region.Boxes())
+            for (int y = std::max(box.top, 0); y < std::min(box.bottom, kHeight); ++y)
+                for (int x = std::max(box.left, 0); x < std::min(box.right, kWidth); ++x)
+                    ++under[y * kWidth + x];
+        int twice = 0, missed = 0;
+        for (int p = 0; p < kWidth * kHeight; ++p) {
+            twice += under[p] > 1 ? 1 : 0;
+            missed += added[p] != 0 && under[p] == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(twice, 0) << "pixels under two boxes";
+        EXPECT_EQ(missed, 0) << "pixels added under no box";
+        EXPECT_TRUE(kernel_impl::PairwiseDisjoint(region.Boxes()));
+        if (HasFailure())
+            break;
     }
 }
 
@@ -262,6 +324,12 @@ protected:
     {
         // State 0: the current render state.
         kernel_graphics->RenderQuad(test::MakeQuad(x, y, w, h, color, pattern_, 0));
+    }
+
+    // An untextured quad: a batch of its own after the textured ones.
+    static void Bar(float x, float y, float w, float h, std::uint32_t color)
+    {
+        kernel_graphics->RenderQuad(test::MakeQuad(x, y, w, h, color, {}, 0));
     }
 
     void Draw(const Frame& frame)
@@ -551,6 +619,146 @@ TEST_F(FramePatchTest, ATextureRewrittenInPlaceIsShownOnAStillScreen)
                                  << first % static_cast<std::size_t>(width) << ", "
                                  << first / static_cast<std::size_t>(width) << ") from the bottom left";
     }
+}
+
+// Translucent quads in a batch after the picture under them, changing
+// where two boxes of the patch cross or meet: every pixel of the patch is
+// blended once, as a whole frame blends it.
+TEST_F(FramePatchTest, TranslucentQuadsWhereTheChangesCrossAreBlendedOnce)
+{
+    std::vector<std::pair<std::string, Frame>> frames;
+    for (int step = 0; step < 5; ++step) {
+        const std::uint32_t alpha = (0x50u + 0x18u * static_cast<std::uint32_t>(step)) << 24;
+        frames.push_back({"a cross of two bars, step " + std::to_string(step),
+                          Frame{0xFF302010, [alpha](COglGraphics&) {
+                                    Bar(100, 300, 800, 12, alpha | 0x2080FFu);
+                                    Bar(500, 60, 12, 600, alpha | 0xFF8020u);
+                                }}});
+    }
+    for (int step = 0; step < 5; ++step) {
+        const std::uint32_t alpha = (0xB0u - 0x18u * static_cast<std::uint32_t>(step)) << 24;
+        frames.push_back({"an L of three bars, step " + std::to_string(step),
+                          Frame{0xFF302010, [alpha](COglGraphics&) {
+                                    Bar(60, 60, 12, 600, alpha | 0x40FF40u);
+                                    Bar(60, 648, 800, 12, alpha | 0xFFFFFFu);
+                                    Bar(60, 60, 800, 12, alpha | 0x4040FFu);
+                                }}});
+    }
+    const Shown shown = ShowAndCompare(frames);
+    if (!kernel_impl::CanShowPart())
+        GTEST_SKIP() << "the window cannot show part of its back buffer: every frame was drawn whole";
+    EXPECT_EQ(shown.patched, frames.size() - 1) << "frames patched: " << shown.patched_names;
+    // Every frame but the first is patched; but as the cross gives way to
+    // the L, each step is patched in several boxes (the bars far apart but
+    // where they meet).
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+        if (i != 5)
+            EXPECT_GE(shown.parts[i].size(), 2u) << frames[i].first << ": copied as " << Text(shown.parts[i]);
+    }
+}
+
+// Two quads of one batch change far apart, the second over a still quad
+// that comes before the first in the batch: the second box draws the still
+// quad too, as the batch holds it, whatever the first box drew.
+TEST_F(FramePatchTest, EachBoxDrawsTheQuadsOfABatchAsTheBatchHoldsThem)
+{
+    std::vector<std::pair<std::string, Frame>> frames;
+    for (int step = 0; step < 6; ++step)
+        frames.push_back(
+            {"step " + std::to_string(step), Frame{0xFF302010, [this, step](COglGraphics& g) {
+                 const auto s = static_cast<std::uint32_t>(step);
+                 // A batch of its own: the still picture, the glint, the label.
+                 g.FlushBatch();
+                 Quad(100, 100, 200, 150);
+                 Quad(820, 80, 30, 30, 0xFF000000u | (0x30u + 0x20u * s) << 8 | 0xFFu);
+                 Quad(150, 150, 90, 30, (0x60u + 0x18u * s) << 24 | 0xFFFFFFu);
+             }}});
+    const Shown shown = ShowAndCompare(frames);
+    if (!kernel_impl::CanShowPart())
+        GTEST_SKIP() << "the window cannot show part of its back buffer: every frame was drawn whole";
+    EXPECT_EQ(shown.patched, frames.size() - 1) << "frames patched: " << shown.patched_names;
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        EXPECT_EQ(shown.parts[i].size(), 2u) << frames[i].first << ": copied as " << Text(shown.parts[i]);
+}
+
+// A translucent shade drawn in a batch of its own, then again in a second
+// batch the same as the first (the shade deepens), then once more: each
+// change is drawn and shown, though the frames differ only by a batch that
+// repeats the one before it at the end of the scene.
+TEST_F(FramePatchTest, ABatchRepeatingTheOneBeforeItAddedOrDroppedAtTheEndIsDrawn)
+{
+    const auto shade = [this](int times) {
+        return [this, times](COglGraphics& g) {
+            for (int i = 0; i < times; ++i) {
+                g.FlushBatch();
+                Quad(300, 200, 120, 80, 0x80FFFFFFu);
+            }
+            g.FlushBatch();
+        };
+    };
+    const std::vector<std::pair<std::string, Frame>> frames = {
+        {"once", Frame{0xFF302010, shade(1)}},        {"once, still", Frame{0xFF302010, shade(1)}},
+        {"twice", Frame{0xFF302010, shade(2)}},       {"twice, still", Frame{0xFF302010, shade(2)}},
+        {"once again", Frame{0xFF302010, shade(1)}},  {"three times", Frame{0xFF302010, shade(3)}},
+        {"twice again", Frame{0xFF302010, shade(2)}},
+    };
+    const Shown shown = ShowAndCompare(frames);
+    if (!kernel_impl::CanShowPart())
+        GTEST_SKIP() << "the window cannot show part of its back buffer: every frame was drawn whole";
+    // Each change is a patch of the shade's pixels.
+    for (const std::size_t i : {2u, 4u, 5u, 6u})
+        EXPECT_EQ(shown.copied[i], 124L * 84L) << frames[i].first << ": copied as " << Text(shown.parts[i]);
+}
+
+// Checked, every patched frame is drawn whole off screen too and the two are
+// compared: frames patched right pass; drawing the service does not know of
+// (raw OpenGL over the whole back buffer inside a patched frame) leaves the
+// back buffer other than the whole frame, and the check names the frame,
+// the box and the pixel.
+TEST_F(FramePatchTest, TheCheckOfPatchedFramesPassesRightOnesAndNamesAWrongOne)
+{
+    graphics_->CheckPatchedFrames(true);
+    const unsigned long checked = graphics_->GetCheckedFrames();
+    const unsigned long differing = graphics_->GetDifferingFrames();
+    const Shown shown = ShowAndCompare(Sequence());
+    if (!kernel_impl::CanShowPart()) {
+        graphics_->CheckPatchedFrames(false);
+        GTEST_SKIP() << "the window cannot show part of its back buffer: every frame was drawn whole";
+    }
+    EXPECT_EQ(graphics_->GetCheckedFrames() - checked, shown.patched);
+    EXPECT_EQ(graphics_->GetDifferingFrames(), differing) << graphics_->GetLastDifference();
+
+    const auto sprite = [this](float x) {
+        return Frame{0xFF302010, [this, x](COglGraphics&) { Quad(x, 100, 40, 40); }};
+    };
+    graphics_->ForceRedraw();
+    for (int i = 0; i < 3; ++i)
+        Show(sprite(200));
+    Show(sprite(204));
+    ASSERT_EQ(graphics_->GetDifferingFrames(), differing) << graphics_->GetLastDifference();
+    const unsigned long patched = graphics_->GetPatchedFrames();
+    const unsigned long presented = graphics_->GetPresentedFrames();
+    Show(Frame{0xFF302010, [this](COglGraphics& g) {
+                   Quad(208, 100, 40, 40);
+                   if (g.IsProbing())
+                       return;
+                   g.FlushBatch();
+                   glDisable(GL_SCISSOR_TEST);
+                   glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+                   glClear(GL_COLOR_BUFFER_BIT);
+                   glEnable(GL_SCISSOR_TEST);
+               }});
+    graphics_->CheckPatchedFrames(false);
+    graphics_->ForceRedraw();
+    ASSERT_EQ(graphics_->GetPatchedFrames(), patched + 1) << "the frame is patched";
+    EXPECT_EQ(graphics_->GetDifferingFrames(), differing + 1);
+    const std::string& text = graphics_->GetLastDifference();
+    EXPECT_NE(text.find("Patched frame " + std::to_string(presented + 1) + " "), std::string::npos) << text;
+    // The first pixel that differs is the window's bottom left, outside the
+    // patch (the sprite's step); it has the raw clear's magenta.
+    EXPECT_NE(text.find("at 0,767 outside every box (255,0,255 where the whole frame has"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("its boxes: 202,98 - 250,142;"), std::string::npos) << text;
 }
 
 } // namespace

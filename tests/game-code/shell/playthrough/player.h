@@ -175,6 +175,16 @@ public:
 
     // ---- steps (the owner's script uses them too) ----------------------
     void Then(Step step) { steps_.push_back(std::move(step)); }
+    // The steps `queue` adds come before those queued already (a moment's
+    // owner acting before the player goes on).
+    void Before(const std::function<void()>& queue)
+    {
+        std::deque<Step> later;
+        later.swap(steps_);
+        queue();
+        for (Step& step : later)
+            steps_.push_back(std::move(step));
+    }
     void Do(std::function<void()> action)
     {
         Then([action = std::move(action)] {

@@ -1,6 +1,7 @@
 #include "kernel/graphics/impl/frame_damage.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace velmo::kernel_impl {
@@ -138,6 +139,40 @@ void AddDamage(DamageRegion& damage, const DrawnBatch* shown, std::size_t shown_
 
 } // namespace
 
+namespace {
+
+// The parts of `box` outside `hole`, as up to four boxes: the rows above and
+// below it across the whole of `box`, and beside it in its rows.
+void AddOutside(const PixelBox& box, const PixelBox& hole, std::vector<PixelBox>& out)
+{
+    const PixelBox inside = Clip(box, hole);
+    if (inside.Empty()) {
+        out.push_back(box);
+        return;
+    }
+    const PixelBox pieces[] = {{box.left, box.top, box.right, inside.top},
+                               {box.left, inside.bottom, box.right, box.bottom},
+                               {box.left, inside.top, inside.left, inside.bottom},
+                               {inside.right, inside.top, box.right, inside.bottom}};
+    for (const PixelBox& piece : pieces)
+        if (!piece.Empty())
+            out.push_back(piece);
+}
+
+} // namespace
+
+bool PairwiseDisjoint(const std::vector<PixelBox>& boxes)
+{
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        if (boxes[i].Empty())
+            return false;
+        for (std::size_t j = i + 1; j < boxes.size(); ++j)
+            if (!Clip(boxes[i], boxes[j]).Empty())
+                return false;
+    }
+    return true;
+}
+
 void DamageRegion::Add(const PixelBox& box)
 {
     if (box.Empty())
@@ -156,15 +191,27 @@ void DamageRegion::Add(const PixelBox& box)
             ++i;
         }
     }
-    boxes_.push_back(adding);
+    // What still overlaps a box held (long boxes crossing far out) adds only
+    // its pixels outside them, in pieces: a pixel drawn in two boxes would
+    // be blended twice.
+    std::vector<PixelBox> pieces{adding}, rest;
+    for (const PixelBox& held : boxes_) {
+        rest.clear();
+        for (const PixelBox& piece : pieces)
+            AddOutside(piece, held, rest);
+        pieces.swap(rest);
+    }
+    boxes_.insert(boxes_.end(), pieces.begin(), pieces.end());
     if (boxes_.size() > limit_) {
         const PixelBox bounds = Bounds();
         boxes_.assign(1, bounds);
     }
+    assert(PairwiseDisjoint(boxes_));
 }
 
 void DamageRegion::ClipTo(const PixelBox& bounds)
 {
+    // The parts of disjoint boxes are disjoint.
     std::vector<PixelBox> clipped;
     for (const PixelBox& box : boxes_) {
         const PixelBox inside = Clip(box, bounds);

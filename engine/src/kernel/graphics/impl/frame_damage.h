@@ -74,12 +74,22 @@ struct DrawnFrame {
     bool operator==(const DrawnFrame& other) const { return batches == other.batches; }
 };
 
+// Whether no two of `boxes` share a pixel, and none is empty.
+bool PairwiseDisjoint(const std::vector<PixelBox>& boxes);
+
 // The pixels that may differ between two frames, as a few boxes: changes far
 // apart stay apart, so each is drawn and shown on its own.  A box added that
 // overlaps or lies close to one held is merged with it when one box would
 // cost less than two: every box costs its pixels and `kBoxCost` more (its
 // own scissored pass over the scene's draws and its own copy to the
-// window).  Past `limit` boxes they fall back to their bounding box.
+// window).  What a box added still shares with the boxes held is left out
+// of it: it adds its other pixels, split into as few boxes as that takes.
+// Past `limit` boxes they fall back to their bounding box.
+//
+// The boxes held are pairwise disjoint, always (checked in debug builds): a
+// patched frame draws each of its batches once in every box, so a pixel
+// under two boxes would be drawn twice, and a translucent quad over it
+// blended twice.
 class DamageRegion {
 public:
     static constexpr long kBoxCost = 8192;
@@ -96,8 +106,7 @@ public:
     const std::vector<PixelBox>& Boxes() const { return boxes_; }
     // The smallest box holding them all.
     PixelBox Bounds() const;
-    // The pixels of the boxes, a pixel under two counted twice (it is drawn
-    // and copied twice).
+    // The pixels of the boxes.
     long Area() const;
 
 private:

@@ -261,26 +261,30 @@ void COglGraphics::Flush(bool final)
             setting = Mix(setting, *screen_transform_);
             if (batch_kind_ == kQuads) {
                 KeepQuadBatch(setting, batch_base_, batch_cursor_);
-                if (patching_ && !probing_) {
-                    // Each box of the patch draws the quads reaching it.
-                    if (patches_.size() > 1 && patch_quads_.size() < kBatchVertices)
-                        patch_quads_.resize(kBatchVertices);
-                    InEachPatch([this, program](const PixelBox& box) {
-                        Vertex* out = patches_.size() == 1 ? batch_base_ : patch_quads_.data();
-                        const std::uint32_t kept = KeepQuadsIn(box, out);
-                        if (kept != 0)
-                            DrawBatch(reinterpret_cast<const char*>(out), static_cast<int>(kept), program);
-                    });
-                    count = 0;
-                }
             } else {
                 std::uint64_t key = Mix(setting, count);
                 key = MixBytes(key, base, static_cast<std::size_t>(batch_cursor_ - batch_base_) * sizeof(Vertex));
                 KeepBatch({key, BoxOf(batch_base_, batch_cursor_, CurrentVertexMap())});
             }
         }
-        if (!probing_ && count != 0)
-            InEachPatch([this, base, count, program](const PixelBox&) { DrawBatch(base, count, program); });
+        if (!probing_) {
+            if (screen_scene_ && patching_ && batch_kind_ == kQuads) {
+                // Each box of the patch draws the quads reaching it, gathered
+                // apart from the batch: every box reads the batch as it was
+                // made.
+                if (patch_quads_.size() < kBatchVertices)
+                    patch_quads_.resize(kBatchVertices);
+                DrawInBoxes(scene_batches_.batches.back().box, [this, program](const PixelBox& box) {
+                    std::uint32_t kept = 0;
+                    const Vertex* quads = QuadsIn(box, patch_quads_.data(), kept);
+                    if (kept != 0)
+                        DrawBatch(reinterpret_cast<const char*>(quads), static_cast<int>(kept), program);
+                });
+            } else {
+                const PixelBox reach = screen_scene_ ? scene_batches_.batches.back().box : WindowBox();
+                DrawInBoxes(reach, [this, base, count, program](const PixelBox&) { DrawBatch(base, count, program); });
+            }
+        }
         batch_count_ = 0;
         batch_opaque_white_ = true;
     }
@@ -291,21 +295,27 @@ void COglGraphics::Flush(bool final)
     }
 }
 
-std::uint32_t COglGraphics::KeepQuadsIn(const PixelBox& box, Vertex* out)
+const Vertex* COglGraphics::QuadsIn(const PixelBox& box, Vertex* out, std::uint32_t& kept) const
 {
     // A quad that reaches no pixel of the box changes nothing the scissor
     // lets through; the driver would still set it up and bin it.  The batch
     // was kept whole for the frame's comparison already.
     const DrawnBatch& batch = scene_batches_.batches.back();
-    std::uint32_t kept = 0;
+    kept = 0;
+    bool gathered = false;
     for (std::uint32_t i = 0; i < batch.parts; ++i) {
-        if (Clip(scene_batches_.parts[batch.first_part + i].box, box).Empty())
+        if (Clip(scene_batches_.parts[batch.first_part + i].box, box).Empty()) {
+            // The quads before it all reach the box: gathered from here on.
+            if (!gathered)
+                std::copy_n(batch_base_, 4 * kept, out);
+            gathered = true;
             continue;
-        if (out + 4 * kept != batch_base_ + 4 * i)
+        }
+        if (gathered)
             std::copy_n(batch_base_ + 4 * i, 4, out + 4 * kept);
         ++kept;
     }
-    return kept;
+    return gathered ? out : batch_base_;
 }
 
 void COglGraphics::LeaveVertexArrayMode()
@@ -514,7 +524,7 @@ void COglGraphics::RenderVertexArray(const VertexArray& array)
         (array.kind != VA_INDEXED_TRIANGLES || indices == nullptr))
         return;
     // Drawn once, or once in each box of a patched frame.
-    InEachPatch([&](const PixelBox&) {
+    DrawInBoxes(WindowBox(), [&](const PixelBox&) {
         // Draw no more than the buffers hold.
         switch (array.kind) {
         case VA_LINES: {

@@ -14,7 +14,10 @@
 #include <SDL_opengl.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -104,6 +107,12 @@ COglGraphics::COglGraphics(const IGraphicsManager::Ini& ini)
     SDL_AddEventWatch(&COglGraphics::OnWindowEvent, this);
 
     // The 3D device makes its resources through the working service.
+    if (const char* check = std::getenv("VELMO_CHECK_PATCHED_FRAMES");
+        check != nullptr && check[0] != '\0' && std::strcmp(check, "0") != 0) {
+        CheckPatchedFrames(true);
+        abort_on_difference_ = true;
+    }
+
     initialised_ = true;
     graphics3d_ = new CGraphics3d(world_width_, world_height_, bpp_, this);
 }
@@ -117,6 +126,14 @@ COglGraphics::~COglGraphics()
     graphics3d_ = nullptr;
 
     batch_base_ = batch_cursor_ = nullptr;
+    if (abort_on_difference_) {
+        // A difference ended the program: every frame checked was the same.
+        const std::string summary =
+            "Patched frames checked: " + std::to_string(checked_frames_) + ", none differed.";
+        if (ILog* log = Log())
+            log->Info("%s", summary.c_str());
+        std::fprintf(stderr, "%s\n", summary.c_str());
+    }
     DestroyBatchProgram();
     ReleaseOglResources();
     DestroyGlContext(context_);
@@ -277,6 +294,9 @@ void COglGraphics::BeginPatch()
         return;
     patching_ = true;
     patches_ = damage.Boxes();
+    // Each pixel of the patch is drawn in one box only.
+    assert(PairwiseDisjoint(patches_));
+    checking_frame_ = check_patched_frames_ && CanDrawWholeFrame();
     glEnable(GL_SCISSOR_TEST);
     // One box is scissored to once; several each before every draw, and
     // none scissors everything away.
@@ -292,6 +312,92 @@ void COglGraphics::ScissorTo(const PixelBox& box)
     glScissor(box.left, window_box_.bottom - box.bottom, box.right - box.left, box.bottom - box.top);
 }
 
+void COglGraphics::DrawIntoWholeFrame(bool whole)
+{
+    glDrawBuffer(whole ? GL_FRONT : GL_BACK);
+    if (whole)
+        glDisable(GL_SCISSOR_TEST);
+    else
+        glEnable(GL_SCISSOR_TEST);
+}
+
+void COglGraphics::CheckPatchedFrames(bool check)
+{
+    check_patched_frames_ = check;
+    abort_on_difference_ = false;
+}
+
+bool COglGraphics::CanDrawWholeFrame()
+{
+    // The whole frame goes to the window's front buffer: a surface of the
+    // window's own kind, which the driver rasterises and samples as it does
+    // the back buffer.  (A framebuffer object of the same size is drawn the
+    // other way up, and textures sampled at texel edges there land a texel
+    // apart: it cannot be compared pixel for pixel.)  What the front buffer
+    // showed is shown again when the patch is copied over it; if the patch
+    // differed, the window shows the whole frame outside its boxes.
+    GLboolean double_buffered = GL_FALSE;
+    glGetBooleanv(GL_DOUBLEBUFFER, &double_buffered);
+    if (double_buffered == GL_TRUE)
+        return true;
+    if (ILog* log = Log())
+        log->Error("Patched frames are not checked: the window has no front buffer apart from its back buffer.");
+    check_patched_frames_ = false;
+    return false;
+}
+
+void COglGraphics::CompareWithWholeFrame()
+{
+    const int width = window_box_.right, height = window_box_.bottom;
+    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    patched_pixels_.resize(size);
+    whole_pixels_.resize(size);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, patched_pixels_.data());
+    glReadBuffer(GL_FRONT);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, whole_pixels_.data());
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    ++checked_frames_;
+    // The colours the window shows; its alpha is not shown.
+    std::size_t differing = 0, first = 0;
+    for (std::size_t p = 0; p < size; p += 4)
+        if (std::memcmp(&patched_pixels_[p], &whole_pixels_[p], 3) != 0 && differing++ == 0)
+            first = p;
+    if (differing == 0)
+        return;
+    ++differing_frames_;
+    // Rows come from the bottom up; boxes are from the top down.
+    const int x = static_cast<int>(first / 4 % static_cast<std::size_t>(width));
+    const int y = height - 1 - static_cast<int>(first / 4 / static_cast<std::size_t>(width));
+    const auto text = [](const PixelBox& box) {
+        return std::to_string(box.left) + "," + std::to_string(box.top) + " - " + std::to_string(box.right) + "," +
+               std::to_string(box.bottom);
+    };
+    std::string box = "outside every box";
+    std::string boxes;
+    for (const PixelBox& patch : patches_) {
+        if (x >= patch.left && x < patch.right && y >= patch.top && y < patch.bottom)
+            box = "in the box " + text(patch);
+        boxes += " " + text(patch) + ";";
+    }
+    const auto colour = [](const unsigned char* p) {
+        return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+    };
+    last_difference_ = "Patched frame " + std::to_string(presented_frames_ + 1) + " differs from the whole frame: " +
+                       std::to_string(differing) + " pixels, the first at " + std::to_string(x) + "," +
+                       std::to_string(y) + " " + box + " (" + colour(&patched_pixels_[first]) +
+                       " where the whole frame has " + colour(&whole_pixels_[first]) + "); its boxes:" + boxes;
+    if (ILog* log = Log())
+        log->Error("%s", last_difference_.c_str());
+    if (abort_on_difference_) {
+        std::fprintf(stderr, "%s\n", last_difference_.c_str());
+        std::fflush(stderr);
+        std::abort();
+    }
+}
+
 void COglGraphics::NoteShown(const PixelBox* parts, std::size_t count)
 {
     last_shown_parts_.assign(parts, parts + count);
@@ -304,6 +410,9 @@ void COglGraphics::PresentScreen()
     const PixelBox window = WindowBox();
     if (patching_) {
         glDisable(GL_SCISSOR_TEST);
+        if (checking_frame_)
+            CompareWithWholeFrame();
+        checking_frame_ = false;
         patching_ = false;
         ++patched_frames_;
         window_parts_.clear();
@@ -557,7 +666,7 @@ void COglGraphics::Clear(unsigned color, unsigned flags)
     if (depth)
         glDepthMask(GL_TRUE);
     if (mask != 0)
-        InEachPatch([mask](const PixelBox&) { glClear(mask); });
+        DrawInBoxes(WindowBox(), [mask](const PixelBox&) { glClear(mask); });
     if (depth)
         glDepthMask(current_state_.depth_mask ? GL_TRUE : GL_FALSE);
 }

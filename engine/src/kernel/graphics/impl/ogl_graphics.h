@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 struct SDL_Window;
@@ -145,6 +146,19 @@ public:
     // probes frames before drawing them (frames paced to the display); on by
     // default.
     void AllowPatching(bool allow) { patching_allowed_ = allow; }
+    // Whether every patched frame is also drawn whole, apart from the
+    // patch (in the window's front buffer, which the patch's boxes are then
+    // copied over), and the two compared pixel by pixel.  On from the start when the environment
+    // sets VELMO_CHECK_PATCHED_FRAMES (to anything but 0); a difference is
+    // then logged and ends the program (abort).  Turned on here, a
+    // difference is logged and counted, and drawing goes on.
+    void CheckPatchedFrames(bool check);
+    bool IsCheckingPatchedFrames() const { return check_patched_frames_; }
+    // Patched frames compared with their whole frames, those that differed,
+    // and what the last difference was (the frame, the box, the pixel).
+    unsigned long GetCheckedFrames() const { return checked_frames_; }
+    unsigned long GetDifferingFrames() const { return differing_frames_; }
+    const std::string& GetLastDifference() const { return last_difference_; }
     // OpenGL draw calls made since creation.
     unsigned long GetDrawCalls() const { return draw_calls_; }
     // Those of them the batch program drew, and whether the driver made it.
@@ -183,12 +197,26 @@ private:
     // Before a screen scene is drawn: limits drawing to what changed from the
     // frame the back buffer holds, when the scene was probed and that is small.
     void BeginPatch();
-    // Runs `draw(box)` once; in a patched frame of several boxes, once for
-    // each, scissored to it (a patch of one box is scissored from its start).
+    // The one place the scene's drawing is done, right after it was kept:
+    // `draw(box)` once, over the window; in a patched frame once in each box
+    // of the patch that `reach` meets, scissored to it (a patch of one box
+    // is scissored from its start).  The boxes are pairwise disjoint, so
+    // every pixel of the patch is drawn once, as a whole frame draws it.
+    // While patched frames are checked, `draw` also runs once unscissored
+    // into the whole frame drawn apart (see CanDrawWholeFrame).
     template <class Draw>
-    void InEachPatch(Draw&& draw);
+    void DrawInBoxes(const PixelBox& reach, Draw&& draw);
+    // Patched frames checked against whole ones: whether the whole frame
+    // can be drawn apart from the patch (false turns the check off).
+    bool CanDrawWholeFrame();
+    // After a patched frame is drawn: compares the back buffer with the
+    // whole frame, pixel by pixel, and reports the first difference.
+    void CompareWithWholeFrame();
     // Scissors drawing to `box` of the window.
     void ScissorTo(const PixelBox& box);
+    // Drawing goes to the whole frame (the window's front buffer),
+    // unscissored; or back to the patch in its back buffer, scissored.
+    void DrawIntoWholeFrame(bool whole);
     // After the screen scene: shows it (the patch, the whole back buffer or a
     // swap) and keeps its batches as the frame shown.
     void PresentScreen();
@@ -214,10 +242,11 @@ private:
             Flush(false);
     }
     void LeaveVertexArrayMode();
-    // While a frame is patched: copies the last kept quad batch's quads that
-    // reach `box` to `out`, in their order (`out` may be the batch itself);
-    // answers how many.
-    std::uint32_t KeepQuadsIn(const PixelBox& box, Vertex* out);
+    // While a frame is patched: the last kept quad batch's quads that reach
+    // `box`, in their order, and how many (`kept`): the batch itself when
+    // they all do, else those quads copied to `out`.  The batch stays as it
+    // was made, for the next box.
+    const Vertex* QuadsIn(const PixelBox& box, Vertex* out, std::uint32_t& kept) const;
     void SetBatchKind(int kind);
     void UseStateOf(unsigned long state);
     void UseTexture(const core::dynamic_interface<ITexture>& texture);
@@ -345,6 +374,16 @@ private:
     std::vector<Vertex> patch_quads_;
     std::vector<WindowPart> window_parts_;
     unsigned long patched_frames_ = 0;
+    // The check of patched frames (`checking_frame_`: the patch in hand is
+    // checked).
+    bool check_patched_frames_ = false;
+    bool abort_on_difference_ = false;
+    bool checking_frame_ = false;
+    std::vector<unsigned char> patched_pixels_;
+    std::vector<unsigned char> whole_pixels_;
+    unsigned long checked_frames_ = 0;
+    unsigned long differing_frames_ = 0;
+    std::string last_difference_;
     unsigned long long shown_pixels_ = 0;
     std::vector<PixelBox> last_shown_parts_;
     // Counts drawing the batches cannot bound (vertex arrays, own matrices):
@@ -358,18 +397,22 @@ private:
 };
 
 template <class Draw>
-void COglGraphics::InEachPatch(Draw&& draw)
+void COglGraphics::DrawInBoxes(const PixelBox& reach, Draw&& draw)
 {
     if (!patching_) {
         draw(window_box_);
         return;
     }
-    if (patches_.size() == 1) {
-        draw(patches_.front());
-        return;
+    if (checking_frame_) {
+        DrawIntoWholeFrame(true);
+        draw(window_box_);
+        DrawIntoWholeFrame(false);
     }
     for (const PixelBox& box : patches_) {
-        ScissorTo(box);
+        if (Clip(box, reach).Empty())
+            continue;
+        if (patches_.size() > 1)
+            ScissorTo(box);
         draw(box);
     }
 }
