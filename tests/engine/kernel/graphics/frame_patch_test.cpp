@@ -249,6 +249,8 @@ TEST(FrameDamage, IsWhereTheBatchesBetweenTheCommonHeadAndTailLie)
          Drawn({B('g', kWhole), B('a', kLeft)}), {kLow}},
         {"the ground changed: all of it", Drawn({B('g', kWhole), B('a', kLeft)}),
          Drawn({B('h', kWhole), B('a', kLeft)}), {kWhole}},
+        {"the last batch repeated at the end: the repeat", Drawn({B('g', kWhole), B('a', kLeft)}),
+         Drawn({B('g', kWhole), B('a', kLeft), B('a', kLeft)}), {kLeft}},
         {"a repeated batch dropped: head and tail may not overlap", Drawn({B('a', kLeft), B('b', kRight), B('a', kLeft)}),
          Drawn({B('a', kLeft), B('a', kLeft)}), {kRight}},
         {"a batch came in and one far from it changed: the batches between them count not",
