@@ -654,8 +654,9 @@ TEST_F(FramePatchTest, TranslucentQuadsWhereTheChangesCrossAreBlendedOnce)
     // the L, each step is patched in several boxes (the bars far apart but
     // where they meet).
     for (std::size_t i = 1; i < frames.size(); ++i) {
-        if (i != 5)
-            EXPECT_GE(shown.parts[i].size(), 2u) << frames[i].first << ": copied as " << Text(shown.parts[i]);
+        if (i == 5)
+            continue;
+        EXPECT_GE(shown.parts[i].size(), 2u) << frames[i].first << ": copied as " << Text(shown.parts[i]);
     }
 }
 

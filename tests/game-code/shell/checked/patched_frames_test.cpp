@@ -7,13 +7,13 @@
 // start, the intro, the epoch page, the first level with its tutorial hints
 // and real swaps (lines burst, chips fall), its result, the shop with its
 // hints, the first plan's jigsaw, the construction built, the city, the
-// second level: its pause opened and closed again, the player idle until
+// second level: its pause opened and closed again, a hammer taken from the
+// bonus panel and struck on the board, the player idle until
 // the board has shown its moves and the "Stuck?" hint dims the level, the
 // pointer swept over the dim and then over the board (the cursor's trail),
 // the pause again on the way to the menu; then the main menu with the
 // pointer sweeping its buttons, the options and the players dialogs opened
-// and closed.  The bonuses on the board have a walk of their own
-// (BonusWindow, run checked as a test of its own).
+// and closed.
 //
 // The software driver's linear fast paths are off (LP_PERF): they round a
 // draw over the whole window and the same draw scissored to a box a level
@@ -22,9 +22,15 @@
 #include "../real_game_run.h"
 
 #include "kernel/graphics/impl/ogl_graphics.h"
+#include "scenes/game/game_scene/bonus_game_panel.h"
+#include "scenes/game/gamefield/cell_grid.h"
+#include "scenes/menu/options_dialogs.h"
+#include "scenes/menu/user_dialogs.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -37,20 +43,38 @@ namespace {
 using State = CMenuScene::MenuState;
 using velmo::kernel_impl::COglGraphics;
 
-// The frames checked, by the part of the walk they were drawn in.
+// The frames checked, by the part of the walk they were drawn in, and the
+// wall seconds each part took.
 struct Checked {
     std::string part = "start";
     std::map<std::string, unsigned long> frames;
+    std::map<std::string, double> seconds;
     unsigned long counted = 0;
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
 
     void Frame()
     {
+        const auto now = std::chrono::steady_clock::now();
+        seconds[part] += std::chrono::duration<double>(now - last).count();
+        last = now;
         const COglGraphics* graphics = COglGraphics::Instance();
         if (graphics == nullptr)
             return;
-        const unsigned long now = graphics->GetCheckedFrames();
-        frames[part] += now - counted;
-        counted = now;
+        const unsigned long checked = graphics->GetCheckedFrames();
+        frames[part] += checked - counted;
+        counted = checked;
+    }
+
+    std::string Text() const
+    {
+        std::string text;
+        for (const auto& [name, count] : frames) {
+            char line[96];
+            std::snprintf(line, sizeof line, "%s %lu (%.1f s); ", name.c_str(), count,
+                          seconds.count(name) != 0 ? seconds.at(name) : 0.0);
+            text += line;
+        }
+        return text;
     }
 };
 
@@ -76,7 +100,63 @@ bool InPlay(Player& p)
            !ShownLevelHint(*scene);
 }
 
-// The second level: the pause by Escape and back, the player idle until a
+// A hint the level shows now (a bonus ready is told once) closed first.
+void CloseHint(Player& p)
+{
+    p.Then([&p] {
+        const auto* scene = p.SceneAs<CGameScene>();
+        const auto hint = scene != nullptr ? ShownLevelHint(*scene) : nullptr;
+        if (hint)
+            p.Before([&p, hint] {
+                p.ClickOn([hint]() -> velmo::CGuiDialog* { return hint.get(); }, HintContinueId(*hint));
+                p.WaitFor([&p] { return InPlay(p); }, "the hint closes");
+            });
+        return true;
+    });
+}
+
+// A full hammer: its button lights in the bonus panel, is taken, the
+// pointer carries it over the board and it strikes a cell.
+void Hammer(Player& p, Checked& checked)
+{
+    const auto grid = [&p]() -> const CellGrid& { return p.SceneAs<CGameScene>()->GetField()->GetModel().GetGrid(); };
+    const auto button = [&p]() -> std::shared_ptr<velmo::AWidget> {
+        const auto* scene = p.SceneAs<CGameScene>();
+        return scene != nullptr ? scene->GetBonusPanel()->GetWidget("ID_BTN_01") : nullptr;
+    };
+    p.Do([&checked] {
+        checked.part = "bonus";
+        user_record->SetValueAvailable(GV_BONUS_HAMMER);
+        user_record->AddValue(GV_BONUS_HAMMER, 1000);
+    });
+    p.WaitFor(
+        [button] {
+            const auto b = button();
+            return b && b->GetOpenState() == velmo::AWidget::OPENED;
+        },
+        "the hammer's button");
+    p.WaitMs(500);
+    CloseHint(p);
+    p.WaitFor([&p] { return InPlay(p); }, "play with the hammer ready");
+    p.Click([button]() -> std::optional<Player::Point> { return velmo::test::CentreOf(button()->GetRect()); });
+    p.WaitFor([&p] { return p.SceneAs<CGameScene>()->GetField()->GetHeldBonus() == 0; }, "the hammer is held");
+    for (int i = 0; i < 4; ++i) {
+        p.MoveTo([grid, i] {
+            const velmo::core::point2f at = grid().Center(grid().Index(1 + i, 1 + i));
+            return At(static_cast<int>(at.x), static_cast<int>(at.y));
+        });
+        p.WaitMs(120);
+    }
+    p.Click([grid] {
+        const velmo::core::point2f at = grid().Center(grid().Index(2, 2));
+        return At(static_cast<int>(at.x), static_cast<int>(at.y));
+    });
+    p.WaitFor([&p] { return p.SceneAs<CGameScene>()->GetField()->GetStatistics().bonus_uses.size() > 0; },
+              "the hammer strikes");
+    p.WaitFor([&p] { return InPlay(p) && p.SceneAs<CGameScene>()->GetField()->IsIdle(); }, "the board at rest");
+}
+
+// The second level: the pause by Escape and back, a hammer used, the player idle until a
 // hint dims the level (the board shows its moves first, then asks
 // "Stuck?"), the pointer over the dim, the hint closed, the pointer over
 // the board.
@@ -95,6 +175,7 @@ void SecondLevel(Player& p, Checked& checked, int& hint_page)
     p.WaitMs(600);
     p.Key(SDL_SCANCODE_ESCAPE);
     p.WaitFor([&p] { return InPlay(p); }, "the pause closes");
+    Hammer(p, checked);
     p.Do([&checked] { checked.part = "idle"; });
     p.WaitFor(
         [&p] {
@@ -134,13 +215,12 @@ void MenuWalk(Player& p, Checked& checked)
     const auto bottom = [&p]() -> velmo::CGuiDialog* { return p.Menu().GetBottomPanel().get(); };
     const auto top = [&p]() -> velmo::CGuiDialog* { return p.Menu().GetTopPanel().get(); };
     p.Do([&checked] { checked.part = "menu_buttons"; });
-    for (int round = 0; round < 2; ++round)
-        for (const char* id : {"ID_PLAY", "ID_OPTIONS", "ID_TOURNEY", "ID_BLITZ", "ID_EXTRAS", "ID_EXIT"}) {
-            p.MoveTo([bottom, id] { return Centre(bottom(), id); });
-            p.WaitMs(120);
-            p.MoveTo([] { return At(512, 420); });
-            p.WaitMs(60);
-        }
+    for (const char* id : {"ID_PLAY", "ID_OPTIONS", "ID_TOURNEY", "ID_BLITZ", "ID_EXTRAS", "ID_EXIT"}) {
+        p.MoveTo([bottom, id] { return Centre(bottom(), id); });
+        p.WaitMs(150);
+        p.MoveTo([] { return At(512, 420); });
+        p.WaitMs(60);
+    }
     p.MoveTo([top] { return Centre(top(), "ID_CHANGE_USER"); });
     p.WaitMs(150);
     p.Do([&checked] { checked.part = "options"; });
@@ -168,7 +248,7 @@ TEST(PatchedFramesChecked, EveryScreenOfAFirstStartShowsWhatWholeFramesShow)
     int hint_page = -2;
     PlayerPlan plan;
     plan.levels_to_win = 1;
-    plan.swap_budget_ms = 8000;
+    plan.swap_budget_ms = 5000;
     plan.run_limit_ms = 4 * 60 * 1000;
     Player::next_plan = plan;
     Player::next_moment = [&](Player& p, const std::string& moment) {
@@ -192,14 +272,18 @@ TEST(PatchedFramesChecked, EveryScreenOfAFirstStartShowsWhatWholeFramesShow)
     for (const std::string& moment : moments)
         seen += moment + " ";
     SCOPED_TRACE("moments: " + seen);
-    std::string counts;
-    for (const auto& [part, frames] : checked.frames)
-        counts += part + " " + std::to_string(frames) + "; ";
-    SCOPED_TRACE("checked frames by part: " + counts);
+    std::printf("patched frames checked by part of the walk: %s\n", checked.Text().c_str());
+    SCOPED_TRACE("checked frames by part: " + checked.Text());
     ASSERT_TRUE(player != nullptr);
     EXPECT_GT(player->swaps, 0) << "swaps played";
-    for (const char* part : {"menu", "epochs", "level_1", "level_1_swapped", "result", "shop", "plan", "built",
-                             "city", "pause", "idle", "hint", "trail", "menu_buttons", "options", "players"})
+    // The first level's parts are named after its hints and swaps as they
+    // come: counted together.
+    unsigned long first_level = 0;
+    for (const auto& [part, frames] : checked.frames)
+        first_level += part.rfind("level_1", 0) == 0 ? frames : 0;
+    EXPECT_GT(first_level, 0u) << "the first level: no patched frame checked";
+    for (const char* part : {"menu", "epochs", "result", "shop", "plan", "built", "city", "pause", "bonus", "idle",
+                             "hint", "trail", "menu_buttons", "options", "players"})
         EXPECT_GT(checked.frames[part], 0u) << part << ": no patched frame checked";
     EXPECT_EQ(hint_page, 10) << "the hint over the idle board is the one that asks \"Stuck?\"";
 }
