@@ -11,8 +11,10 @@
 // spread over the same wall seconds, in a process of its own started right
 // after each screen is measured (the game waits meanwhile), so game and bare
 // window alternate screen by screen.  The whole run is repeated for several
-// rounds (BENCH_SCREENS_ROUNDS, 3 unless set), each from a fresh save folder,
-// and the medians are reported.
+// rounds (BENCH_SCREENS_ROUNDS, 5 unless set), each from a fresh save folder,
+// and the medians are reported with their spread (the lowest and highest of
+// the middle rounds).  A still screen is measured 20 s a round
+// (BENCH_SCREENS_SECONDS).
 // Two rates: BM_Screens/60 paces the loop as a 60 Hz display does (the
 // loop's target set to 60 fps: a 17 ms period, since the loop's clock counts
 // whole milliseconds); BM_Screens/0 leaves the loop's own target (360 fps,
@@ -75,6 +77,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -88,7 +91,9 @@ namespace {
 constexpr float settle_seconds = 3.0f;
 // On the same screen with the pointer moved: its glint settles.
 constexpr float moved_settle_seconds = 1.0f;
-constexpr float measure_seconds = 5.0f;
+// A still screen's single rounds of 5 s swung by 25 to 60 % on a loaded
+// machine: 20 s each (BENCH_SCREENS_SECONDS sets another length).
+constexpr float measure_seconds = 20.0f;
 constexpr float level_settle_seconds = 1.0f;
 constexpr float level_measure_seconds = 25.0f;
 constexpr float first_level_seconds = 30.0f;
@@ -406,11 +411,37 @@ double MedianOf(const Screen& screen, Field field)
     return bench::Median(values);
 }
 
+constexpr int default_rounds = 5;
+
 int RoundsWanted()
 {
     const char* text = std::getenv("BENCH_SCREENS_ROUNDS");
-    const int rounds = text != nullptr ? std::atoi(text) : 3;
-    return rounds > 0 ? rounds : 3;
+    const int rounds = text != nullptr ? std::atoi(text) : default_rounds;
+    return rounds > 0 ? rounds : default_rounds;
+}
+
+// The seconds a still screen is measured a round.
+float StillSecondsWanted()
+{
+    const char* text = std::getenv("BENCH_SCREENS_SECONDS");
+    const float seconds = text != nullptr ? static_cast<float>(std::atof(text)) : measure_seconds;
+    return seconds > 0.0f ? seconds : measure_seconds;
+}
+
+// The spread of one figure over a screen's rounds: the lowest and the
+// highest of the middle rounds (with five rounds or more, the lowest and
+// the highest round left out), the band the median is reported with.
+template <class Field>
+std::pair<double, double> SpreadOf(const Screen& screen, Field field)
+{
+    std::vector<double> values;
+    for (const Round& round : screen.rounds)
+        values.push_back(round.*field);
+    if (values.empty())
+        return {0.0, 0.0};
+    std::sort(values.begin(), values.end());
+    const std::size_t cut = values.size() >= 5 ? 1 : 0;
+    return {values[cut], values[values.size() - 1 - cut]};
 }
 
 // What the software driver runs on, said with the figures.
@@ -438,9 +469,9 @@ void BM_Screens(benchmark::State& state)
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     std::vector<Screen> screens = {
         {"first_level", SCENE_GAME, 0, Kind::first_level, 0.0f, first_level_seconds},
-        {"shop", SCENE_SHOP, 0},
-        {"city", SCENE_CITY, CCityScene::ENTRY_AT_ONCE},
-        {"menu", SCENE_MENU, 1},
+        {"shop", SCENE_SHOP, 0, Kind::still, settle_seconds, StillSecondsWanted()},
+        {"city", SCENE_CITY, CCityScene::ENTRY_AT_ONCE, Kind::still, settle_seconds, StillSecondsWanted()},
+        {"menu", SCENE_MENU, 1, Kind::still, settle_seconds, StillSecondsWanted()},
         {"opening", SCENE_GAME, 0, Kind::opening, 0.0f, 0.0f},
         {"level", SCENE_GAME, 0, Kind::level, level_settle_seconds, level_measure_seconds},
     };
@@ -522,15 +553,18 @@ void BM_Screens(benchmark::State& state)
             }
         }
     }
-    std::printf("medians of %d rounds\n", rounds);
+    std::printf("medians of %d rounds; the ratio's spread: the lowest and highest of the middle rounds\n", rounds);
     std::printf("screen@pointer          seconds  cores  loop fps  shown fps  patched fps  draws/shown  "
-                "pixels/shown  bare cores  ratio  (ratio each round)\n");
+                "pixels/shown  bare cores  ratio  spread       (ratio each round)\n");
     for (const Screen& screen : screens) {
         const std::string name = screen.Label();
         const double ratio = MedianOf(screen, &Round::ratio);
         state.counters[name + "_cores"] = MedianOf(screen, &Round::cores);
         state.counters[name + "_shown_fps"] = MedianOf(screen, &Round::shown_fps);
         state.counters[name + "_ratio"] = ratio;
+        const std::pair<double, double> spread = SpreadOf(screen, &Round::ratio);
+        state.counters[name + "_ratio_low"] = spread.first;
+        state.counters[name + "_ratio_high"] = spread.second;
         state.counters[name + "_pixels"] = MedianOf(screen, &Round::pixels);
         std::string each;
         for (const Round& round : screen.rounds) {
@@ -538,11 +572,12 @@ void BM_Screens(benchmark::State& state)
             std::snprintf(text, sizeof text, "%s%.2f", each.empty() ? "" : " ", round.ratio);
             each += text;
         }
-        std::printf("%-22s %8.1f %6.3f %9.1f %10.1f %12.1f %12.1f %13.0f %11.3f %6.2f  (%s)\n", name.c_str(),
-                    MedianOf(screen, &Round::seconds), MedianOf(screen, &Round::cores),
+        std::printf("%-22s %8.1f %6.3f %9.1f %10.1f %12.1f %12.1f %13.0f %11.3f %6.2f  %.2f-%.2f  (%s)\n",
+                    name.c_str(), MedianOf(screen, &Round::seconds), MedianOf(screen, &Round::cores),
                     MedianOf(screen, &Round::loop_fps), MedianOf(screen, &Round::shown_fps),
                     MedianOf(screen, &Round::patched_fps), MedianOf(screen, &Round::draws),
-                    MedianOf(screen, &Round::pixels), MedianOf(screen, &Round::bare_cores), ratio, each.c_str());
+                    MedianOf(screen, &Round::pixels), MedianOf(screen, &Round::bare_cores), ratio, spread.first,
+                    spread.second, each.c_str());
     }
 }
 BENCHMARK(BM_Screens)->Arg(60)->Arg(0)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
