@@ -106,13 +106,13 @@ COglGraphics::COglGraphics(const IGraphicsManager::Ini& ini)
     }
     SDL_AddEventWatch(&COglGraphics::OnWindowEvent, this);
 
-    // The 3D device makes its resources through the working service.
     if (const char* check = std::getenv("VELMO_CHECK_PATCHED_FRAMES");
         check != nullptr && check[0] != '\0' && std::strcmp(check, "0") != 0) {
         CheckPatchedFrames(true);
         abort_on_difference_ = true;
     }
 
+    // The 3D device makes its resources through the working service.
     initialised_ = true;
     graphics3d_ = new CGraphics3d(world_width_, world_height_, bpp_, this);
 }
