@@ -180,8 +180,13 @@ private:
     // The current profile did not load and its stored bytes could not be
     // copied: its progress is not written over them.
     bool _cur_uncopied = false;
-    // Names were mended as the file was read: it is written back at once.
+    // Names were mended as the file was read.
     bool _names_repaired = false;
+    // The file is copied aside and what read replaces it at once.
+    bool _write_at_once = false;
+    // What a failed write says stands instead, while the file read is still
+    // the one on the disk (empty: the progress saved before).
+    std::string _unsaved_kept;
     // A write failed and the player was told (once a run).
     bool _write_failure_told = false;
     // The stored and the mended names the high scores have not taken yet.

@@ -30,6 +30,7 @@ const velmo::CDialogResults add_results{{"ID_CANCEL", CAddUserDialog::RESULT_CAN
 const velmo::CDialogResults exists_results{{"ID_OK", CUserExistsDialog::RESULT_OK}};
 const velmo::CDialogResults notice_results{{"ID_OK", CNoticeDialog::RESULT_OK}};
 const char* const notice_text_id = "ID_NOTICE_TEXT";
+const char* const notice_title_id = "title";
 const velmo::CDialogResults delete_results{{"ID_OK", CDeleteUserDialog::RESULT_OK},
                                            {"ID_CANCEL", CDeleteUserDialog::RESULT_CANCEL}};
 
@@ -317,18 +318,54 @@ void CUserExistsDialog::OnControlClick(velmo::CGuiControl* control)
 CNoticeDialog::CNoticeDialog(const velmo::CXmlNode& node)
     : CGuiDialogEx(node, nullptr, CLOSED)
     , columns_(static_cast<std::size_t>(std::max(node.GetInt("columns", 40), 10)))
+    , text_width_(std::max(node.GetFloat("text_width", 0.0f), 0.0f))
+    , lines_(static_cast<std::size_t>(std::max(node.GetInt("lines", 0), 0)))
+    , columns_used_(columns_)
 {
+    if (const auto title = std::dynamic_pointer_cast<velmo::CGuiLabel>(FindWidget(notice_title_id)))
+        title_alias_ = title->GetLabel().GetDesc().alias;
 }
 
-void CNoticeDialog::SetNotice(const std::string& text)
+void CNoticeDialog::SetNotice(const std::string& text, NoticeAbout about)
 {
-    if (const auto label = std::dynamic_pointer_cast<velmo::CGuiLabel>(FindWidget(notice_text_id)))
-        label->GetLabel().SetPlainText(NoticeLabelText(text, columns_));
+    static const char* const about_suffix[] = {"_players", "_options", "_scores", "_files"};
+    const auto title = std::dynamic_pointer_cast<velmo::CGuiLabel>(FindWidget(notice_title_id));
+    if (title && !title_alias_.empty()) {
+        const std::string alias = title_alias_ + about_suffix[static_cast<int>(about)];
+        const bool known = velmo::rm_locale_cache.is_available() &&
+                           !velmo::rm_locale_cache->GetStringDesc(alias).text.empty();
+        title->GetLabel().SetText(known ? alias : title_alias_);
+    }
+    const auto label = std::dynamic_pointer_cast<velmo::CGuiLabel>(FindWidget(notice_text_id));
+    if (!label)
+        return;
+    // Wide characters (a long run of capitals, a script of wide letters)
+    // take fewer a line, until the text stands inside the frame.
+    std::size_t columns = columns_;
+    for (;;) {
+        label->GetLabel().SetPlainText(NoticeLabelText(text, columns, lines_));
+        columns_used_ = columns;
+        if (text_width_ <= 0.0f || columns <= 10)
+            return;
+        label->GetLabel().UpdateBoundRect();
+        const velmo::core::rect2f& bounds = label->GetLabel().GetBoundRect();
+        const float width = bounds.right - bounds.left;
+        if (width <= text_width_)
+            return;
+        const auto fitting = static_cast<std::size_t>(static_cast<float>(columns) * text_width_ / width);
+        columns = std::max<std::size_t>(10, std::min(columns - 1, fitting));
+    }
 }
 
 std::string CNoticeDialog::GetNoticeLabel()
 {
     const auto label = std::dynamic_pointer_cast<velmo::CGuiLabel>(FindWidget(notice_text_id));
+    return label ? label->GetLabel().GetText() : std::string();
+}
+
+std::string CNoticeDialog::GetTitle()
+{
+    const auto label = std::dynamic_pointer_cast<velmo::CGuiLabel>(FindWidget(notice_title_id));
     return label ? label->GetLabel().GetText() : std::string();
 }
 

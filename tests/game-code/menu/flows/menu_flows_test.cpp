@@ -34,14 +34,18 @@
 #include "scenes/menu/user_dialogs.h"
 #include "user_event_depot.h"
 #include "gui/gui_button.h"
+#include "gui/gui_label.h"
 #include "gui/gui_page_control.h"
 #include "systems/cursor.h"
 #include "user/hiscores.h"
 #include "user/user.h"
 #include "user/user_profiles.h"
+#include "game_options.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -1084,6 +1088,100 @@ TEST(MenuFlows, ADeletedPlayerLeavesTheProfilesFileAtOnce)
             EXPECT_NE(file.find("Ann"), std::string::npos);
         });
         w.Do("back", [list] { list().SetResult(CUserSelectDialog::RESULT_CANCEL); });
+        w.WaitForState(State::STATE_MAIN);
+    }));
+}
+
+// The save folder takes nothing (its files stand as folders of their names,
+// which no file replaces) and the system shows no box: the save of the exit
+// that fails can be neither shown by the system nor kept for the next
+// start.  The menu shows it in the game's own window before the game ends.
+TEST(MenuFlows, AnExitSaveThatNothingElseCanCarryIsToldInTheWindow)
+{
+    velmo::test::AlertCapture refused(-1);
+    std::vector<std::string> blocked;
+    RealGameRun run;
+    std::shared_ptr<MenuWatcher> watcher;
+    ASSERT_NO_FATAL_FAILURE(RunMenuSteps(
+        run, watcher,
+        [&](MenuWatcher& w) {
+            StartAs(w, "Ann");
+            w.Do("no file can be written", [&] {
+                user_record->_adv_level = 4;
+                for (const std::string& path : {user_profiles->GetFilePath(), GetConfigPath(), GetHiscoresPath(),
+                                                GetNoticesPath()}) {
+                    std::filesystem::remove(path);
+                    std::filesystem::create_directories(path + "/in the way");
+                    blocked.push_back(path);
+                }
+                refused.Clear();
+            });
+            w.Do("exit", [&w] { w.Menu().GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_EXIT); });
+            w.Then("exit dialog", [&w] { return IsOpen(w.Menu().GetExitDialog()); });
+            w.Do("leave", [&w] { w.Menu().GetExitDialog()->SetResult(CExitDialog::RESULT_OK); });
+            w.WaitForState(State::STATE_NOTICE);
+            w.Do("told in the window", [&] {
+                EXPECT_FALSE(refused.Shown().empty()) << "the system's box was tried first";
+                const std::string label = w.Menu().GetNoticeDialog()->GetNoticeLabel();
+                EXPECT_NE(label.find("could not be saved"), std::string::npos) << label;
+                EXPECT_NE(label.find("profiles.xml"), std::string::npos) << label;
+                EXPECT_TRUE(std::filesystem::is_directory(GetNoticesPath())) << "nothing was kept for later";
+            });
+            w.Shoot("exit_save_told_in_the_window.png");
+            // The other saves of the exit follow, one notice each.
+            w.Then("ok to each", [&w] {
+                if (w.Menu().IsFlowRunning() || w.Menu().GetState() != State::STATE_NOTICE)
+                    return false;
+                w.Menu().GetNoticeDialog()->SetResult(CNoticeDialog::RESULT_OK);
+                return !HasNoticesForTheGame();
+            });
+            w.Then("the game ends", [] { return false; });
+        },
+        MenuWatcher::Options{1.0f / 60.0f, false}));
+    for (const std::string& path : blocked)
+        std::filesystem::remove_all(path);
+}
+
+// A notice the game shows is titled by what it is about, and a long text
+// without a space (a path of wide letters) stands inside the frame, in
+// lines of fewer characters where they are wide and at most the lines the
+// frame holds.
+TEST(MenuFlows, ANoticeIsTitledByItsSubjectAndItsTextStandsInsideTheFrame)
+{
+    const std::string wide(400, 'W');
+    velmo::test::AlertCapture refused(-1);
+    ASSERT_NO_FATAL_FAILURE(RunHeldMenuSteps([&](MenuWatcher& w) {
+        w.Do("two notices", [&] {
+            OnlyProfile("Ann");
+            TellPlayer("The options could not be saved: the file\n/home/" + wide + "\ncould not be written.",
+                       "Marvanta", NoticeAbout::options);
+            TellPlayer("The file of high scores was damaged.", "Marvanta", NoticeAbout::scores);
+        });
+        w.Enter(CMenuScene::ENTRY_START);
+        w.WaitForState(State::STATE_NOTICE);
+        w.Do("the options' notice", [&w] {
+            CNoticeDialog& notice = *w.Menu().GetNoticeDialog();
+            EXPECT_EQ(notice.GetTitle(), "About your options");
+            const std::string label = notice.GetNoticeLabel();
+            EXPECT_LE(std::count(label.begin(), label.end(), '|'), 7) << "eight lines at most: " << label;
+            EXPECT_NE(label.find("..."), std::string::npos) << "the cut is marked: " << label;
+            EXPECT_LT(notice.GetColumnsUsed(), 70u) << "wide letters take fewer a line";
+            const auto text = std::dynamic_pointer_cast<velmo::CGuiLabel>(notice.FindWidget("ID_NOTICE_TEXT"));
+            const auto frame = notice.FindWidget("frame");
+            const auto ok = notice.FindWidget("ID_OK");
+            ASSERT_TRUE(text && frame && ok);
+            text->GetLabel().UpdateBoundRect();
+            const velmo::core::rect2f bounds = text->GetLabel().GetBoundRect();
+            EXPECT_LE(bounds.right, frame->GetRect().right) << label;
+            EXPECT_LE(bounds.bottom, ok->GetRect().top) << label;
+        });
+        w.Shoot("notice_wide_text.png");
+        w.Do("ok", [&w] { w.Menu().GetNoticeDialog()->SetResult(CNoticeDialog::RESULT_OK); });
+        w.WaitForState(State::STATE_NOTICE);
+        w.Do("the scores' notice", [&w] {
+            EXPECT_EQ(w.Menu().GetNoticeDialog()->GetTitle(), "About your high scores");
+            w.Menu().GetNoticeDialog()->SetResult(CNoticeDialog::RESULT_OK);
+        });
         w.WaitForState(State::STATE_MAIN);
     }));
 }
