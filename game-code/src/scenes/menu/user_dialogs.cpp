@@ -2,6 +2,7 @@
 
 #include "core/handles.h"
 #include "core/ustring.h"
+#include "gui/gui_button.h"
 #include "gui/gui_button_group.h"
 #include "gui/gui_label.h"
 #include "gui/gui_page_control.h"
@@ -31,6 +32,8 @@ const velmo::CDialogResults exists_results{{"ID_OK", CUserExistsDialog::RESULT_O
 const velmo::CDialogResults notice_results{{"ID_OK", CNoticeDialog::RESULT_OK}};
 const char* const notice_text_id = "ID_NOTICE_TEXT";
 const char* const notice_title_id = "title";
+// The room a player's name leaves on each side of its button.
+constexpr float caption_margin = 6.0f;
 const velmo::CDialogResults delete_results{{"ID_OK", CDeleteUserDialog::RESULT_OK},
                                            {"ID_CANCEL", CDeleteUserDialog::RESULT_CANCEL}};
 
@@ -102,7 +105,23 @@ velmo::CGuiButtonGroup& CUserSelectDialog::List()
 
 void CUserSelectDialog::AddUser(const std::string& name)
 {
-    List().AddItem(name);
+    velmo::CGuiButtonGroup& list = List();
+    const velmo::CGuiButtonGroup::Key key = list.AddItem(name);
+    // A name wider than its button (wide letters, a number a mend added) is
+    // narrowed to stand on one line inside it, whole.
+    for (const auto& item : list.GetItems()) {
+        auto* button = item.key == key ? dynamic_cast<velmo::CGuiButton*>(item.control.get()) : nullptr;
+        const auto caption = button != nullptr ? button->GetCaption() : nullptr;
+        if (!caption)
+            continue;
+        caption->UpdateBoundRect();
+        const velmo::core::rect2f text = caption->GetBoundRect();
+        const velmo::core::rect2f box = button->GetRect();
+        const float room = (box.right - box.left) - 2.0f * caption_margin;
+        const float width = text.right - text.left;
+        if (width > room && room > 0.0f)
+            caption->SetScale(velmo::ScaleFromRatio(room / width), 0.0f);
+    }
     UpdateButtons();
 }
 

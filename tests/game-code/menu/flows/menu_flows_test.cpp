@@ -34,6 +34,7 @@
 #include "scenes/menu/user_dialogs.h"
 #include "user_event_depot.h"
 #include "gui/gui_button.h"
+#include "gui/gui_button_group.h"
 #include "gui/gui_label.h"
 #include "gui/gui_page_control.h"
 #include "systems/cursor.h"
@@ -1100,6 +1101,7 @@ TEST(MenuFlows, AnExitSaveThatNothingElseCanCarryIsToldInTheWindow)
 {
     velmo::test::AlertCapture refused(-1);
     std::vector<std::string> blocked;
+    std::vector<std::string> told;
     RealGameRun run;
     std::shared_ptr<MenuWatcher> watcher;
     ASSERT_NO_FATAL_FAILURE(RunMenuSteps(
@@ -1122,16 +1124,15 @@ TEST(MenuFlows, AnExitSaveThatNothingElseCanCarryIsToldInTheWindow)
             w.WaitForState(State::STATE_NOTICE);
             w.Do("told in the window", [&] {
                 EXPECT_FALSE(refused.Shown().empty()) << "the system's box was tried first";
-                const std::string label = w.Menu().GetNoticeDialog()->GetNoticeLabel();
-                EXPECT_NE(label.find("could not be saved"), std::string::npos) << label;
-                EXPECT_NE(label.find("profiles.xml"), std::string::npos) << label;
+                EXPECT_EQ(w.Menu().GetNoticeDialog()->GetTitle(), "About your options");
                 EXPECT_TRUE(std::filesystem::is_directory(GetNoticesPath())) << "nothing was kept for later";
             });
             w.Shoot("exit_save_told_in_the_window.png");
-            // The other saves of the exit follow, one notice each.
-            w.Then("ok to each", [&w] {
+            // Each save of the exit that failed, one notice each.
+            w.Then("ok to each", [&] {
                 if (w.Menu().IsFlowRunning() || w.Menu().GetState() != State::STATE_NOTICE)
                     return false;
+                told.push_back(w.Menu().GetNoticeDialog()->GetNoticeLabel());
                 w.Menu().GetNoticeDialog()->SetResult(CNoticeDialog::RESULT_OK);
                 return !HasNoticesForTheGame();
             });
@@ -1140,6 +1141,13 @@ TEST(MenuFlows, AnExitSaveThatNothingElseCanCarryIsToldInTheWindow)
         MenuWatcher::Options{1.0f / 60.0f, false}));
     for (const std::string& path : blocked)
         std::filesystem::remove_all(path);
+    ASSERT_EQ(told.size(), 3u);
+    for (const char* file : {"profiles.xml", "config.xml", "hiscores.xml"}) {
+        const auto about = std::find_if(told.begin(), told.end(), [file](const std::string& label) {
+            return label.find(file) != std::string::npos && label.find("could not be saved") != std::string::npos;
+        });
+        EXPECT_NE(about, told.end()) << file;
+    }
 }
 
 // A notice the game shows is titled by what it is about, and a long text
@@ -1182,6 +1190,48 @@ TEST(MenuFlows, ANoticeIsTitledByItsSubjectAndItsTextStandsInsideTheFrame)
             EXPECT_EQ(w.Menu().GetNoticeDialog()->GetTitle(), "About your high scores");
             w.Menu().GetNoticeDialog()->SetResult(CNoticeDialog::RESULT_OK);
         });
+        w.WaitForState(State::STATE_MAIN);
+    }));
+}
+
+// Mended names in the players list, the longest the field makes and with a
+// number after "?": each stands on one line inside its button.
+TEST(MenuFlows, EachNameOfThePlayersListStandsOnOneLineInItsButton)
+{
+    const std::vector<std::string> names = {"Ann? 2", std::string(14, 'b') + " 2", "WWWWWWWWWWWWWW 2",
+                                            "L?e", "Mm Mm Mm Mm Mm 2"};
+    ASSERT_NO_FATAL_FAILURE(RunHeldMenuSteps([&](MenuWatcher& w) {
+        StartAs(w, "L?e");
+        w.Do("players", [&w, &names] {
+            for (const std::string& name : names)
+                user_profiles->AddUser(name, false);
+            w.Menu().GetTopPanel()->SetResult(CTopMenuPanel::RESULT_CHANGE_USER);
+        });
+        w.WaitForState(State::STATE_USER_SELECT);
+        w.Do("one line each", [&w, &names] {
+            CUserSelectDialog& list = *w.Menu().GetUserSelectDialog();
+            const auto group = list.GetContent().GetWidget<velmo::CGuiButtonGroup>("ID_USERS");
+            ASSERT_EQ(group->GetItems().size(), names.size());
+            float line_height = 0.0f;
+            for (const auto& item : group->GetItems()) {
+                SCOPED_TRACE(item.caption);
+                auto* button = dynamic_cast<velmo::CGuiButton*>(item.control.get());
+                ASSERT_NE(button, nullptr);
+                const auto caption = button->GetCaption();
+                ASSERT_TRUE(caption);
+                caption->UpdateBoundRect();
+                const velmo::core::rect2f text = caption->GetBoundRect();
+                const velmo::core::rect2f box = button->GetRect();
+                EXPECT_EQ(caption->GetText().find('|'), std::string::npos) << caption->GetText();
+                EXPECT_GE(text.left, box.left) << caption->GetText();
+                EXPECT_LE(text.right, box.right) << caption->GetText();
+                if (line_height == 0.0f)
+                    line_height = text.bottom - text.top;
+                EXPECT_LE(text.bottom - text.top, line_height * 1.2f) << "one line";
+            }
+        });
+        w.Shoot("players_list_mended_names.png");
+        w.Do("back", [&w] { w.Menu().GetUserSelectDialog()->SetResult(CUserSelectDialog::RESULT_CANCEL); });
         w.WaitForState(State::STATE_MAIN);
     }));
 }
