@@ -95,7 +95,25 @@ velmo::AWidgetContainer& ProfileDialogContent(velmo::CGuiDialog& dialog, bool re
 CUserSelectDialog::CUserSelectDialog(const velmo::CXmlNode& node)
     : CGuiDialogEx(node, nullptr, CLOSED)
     , content_(ProfileDialogContent(*this, false))
+    , rows_(static_cast<std::size_t>(std::max(node.GetInt("rows", 0), 0)))
+    , row_step_(node.GetFloat("row_step", 0.0f))
+    , column_step_(node.GetFloat("column_step", 0.0f))
+    , max_players_(static_cast<std::size_t>(std::max(node.GetInt("max_players", 0), 0)))
 {
+}
+
+void CUserSelectDialog::Arrange()
+{
+    if (rows_ == 0)
+        return;
+    velmo::CGuiButtonGroup& list = List();
+    const auto& items = list.GetItems();
+    const std::size_t columns = std::max<std::size_t>(1, (items.size() + rows_ - 1) / rows_);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const float column = static_cast<float>(i / rows_) - static_cast<float>(columns - 1) / 2.0f;
+        items[i].control->Move(list.GetLeft() + column * column_step_,
+                               list.GetTop() + static_cast<float>(i % rows_) * row_step_);
+    }
 }
 
 velmo::CGuiButtonGroup& CUserSelectDialog::List()
@@ -122,6 +140,7 @@ void CUserSelectDialog::AddUser(const std::string& name)
         if (width > room && room > 0.0f)
             caption->SetScale(velmo::ScaleFromRatio(room / width), 0.0f);
     }
+    Arrange();
     UpdateButtons();
 }
 
@@ -145,12 +164,14 @@ void CUserSelectDialog::RemoveSelectedUser()
 {
     velmo::CGuiButtonGroup& list = List();
     list.RemoveItem(list.GetSelectedKey());
+    Arrange();
     UpdateButtons();
 }
 
 void CUserSelectDialog::RemoveUser(const std::string& name)
 {
     List().RemoveItem(name);
+    Arrange();
     UpdateButtons();
 }
 
@@ -172,7 +193,8 @@ void CUserSelectDialog::UpdateButtons()
     const bool selected = list.GetSelectedKey() != velmo::CGuiButtonGroup::no_key;
     content_.GetWidget("ID_OK")->SetEnabled(selected);
     content_.GetWidget("ID_DELETE")->SetEnabled(selected);
-    content_.GetWidget("ID_NEW")->SetEnabled(list.GetItems().size() < list.GetMaxItems());
+    const std::size_t most = max_players_ != 0 ? max_players_ : static_cast<std::size_t>(list.GetMaxItems());
+    content_.GetWidget("ID_NEW")->SetEnabled(list.GetItems().size() < most);
     if (const auto cancel = content_.FindWidget("ID_CANCEL"))
         cancel->SetEnabled(cancel_allowed_);
 }

@@ -44,6 +44,11 @@ UserNameEdit ApplyUserNameRules(const std::string& text, const std::string& defa
 // ID_BOX of another type is the crash report; without, it is ignored.
 velmo::AWidgetContainer& ProfileDialogContent(velmo::CGuiDialog& dialog, bool require_pages);
 
+// The list of players lays out up to the dialog's "rows" names a column
+// ("row_step" apart), in columns "column_step" apart, centred where the
+// group stands, so that every stored profile (a file made elsewhere may
+// hold more than the game makes) can be chosen; NEW stays off from the
+// dialog's "max_players" on (without it, the group's max_items).
 class CUserSelectDialog : public velmo::CGuiDialogEx {
 public:
     enum : int { RESULT_OK = 2, RESULT_CANCEL = 3, RESULT_DELETE = 4, RESULT_NEW = 5 };
@@ -77,9 +82,15 @@ protected:
 
 private:
     velmo::CGuiButtonGroup& List();
+    // The names in their rows and columns.
+    void Arrange();
 
     velmo::AWidgetContainer& content_;
     bool cancel_allowed_ = true;
+    std::size_t rows_ = 0;
+    float row_step_ = 0.0f;
+    float column_step_ = 0.0f;
+    std::size_t max_players_ = 0;
 };
 
 class CAddUserDialog : public velmo::CGuiDialogEx {

@@ -1236,4 +1236,48 @@ TEST(MenuFlows, EachNameOfThePlayersListStandsOnOneLineInItsButton)
     }));
 }
 
+// A file made elsewhere holds ten players, more than the game makes: each
+// can be chosen in the list, in two columns inside the list's panel; a new
+// player is offered only while there are fewer than six.
+TEST(MenuFlows, EveryStoredPlayerCanBeChosenInTheList)
+{
+    ASSERT_NO_FATAL_FAILURE(RunHeldMenuSteps([](MenuWatcher& w) {
+        StartAs(w, "Player 1");
+        w.Do("ten players", [&w] {
+            for (int i = 2; i <= 10; ++i)
+                user_profiles->AddUser("Player " + std::to_string(i), false);
+            w.Menu().GetTopPanel()->SetResult(CTopMenuPanel::RESULT_CHANGE_USER);
+        });
+        w.WaitForState(State::STATE_USER_SELECT);
+        w.Do("all ten", [&w] {
+            CUserSelectDialog& list = *w.Menu().GetUserSelectDialog();
+            const auto group = list.GetContent().GetWidget<velmo::CGuiButtonGroup>("ID_USERS");
+            const velmo::core::rect2f panel = list.GetContent().GetWidget("list_back")->GetRect();
+            ASSERT_EQ(group->GetItems().size(), 10u);
+            std::vector<velmo::core::rect2f> places;
+            for (const auto& item : group->GetItems()) {
+                SCOPED_TRACE(item.caption);
+                const velmo::core::rect2f r = item.control->GetRect();
+                EXPECT_TRUE(r.left >= panel.left && r.right <= panel.right && r.top >= panel.top &&
+                            r.bottom <= panel.bottom)
+                    << "inside the list's panel";
+                for (const velmo::core::rect2f& other : places)
+                    EXPECT_FALSE(r.left < other.right && other.left < r.right && r.top < other.bottom &&
+                                 other.top < r.bottom)
+                        << "on no other name";
+                places.push_back(r);
+            }
+            EXPECT_FALSE(list.GetContent().GetWidget("ID_NEW")->IsEnabled()) << "six players the game makes";
+        });
+        w.Shoot("players_list_ten.png");
+        w.Do("the tenth", [&w] {
+            CUserSelectDialog& list = *w.Menu().GetUserSelectDialog();
+            list.SelectUser("Player 10");
+            list.SetResult(CUserSelectDialog::RESULT_OK);
+        });
+        w.WaitForState(State::STATE_MAIN);
+        w.Do("chosen", [] { EXPECT_EQ(user_profiles->GetCurUser(), "Player 10"); });
+    }));
+}
+
 } // namespace
