@@ -103,6 +103,15 @@ void CGame::ProcessInput(float dt)
 
 bool CGame::Update(float dt)
 {
+    // The exit's notices shown, the run ends where it was going to.
+    if (ending_after_notices_ && !HasNoticesForTheGame()) {
+        const auto* menu = dynamic_cast<const CMenuScene*>(current_scene_.get());
+        if (menu == nullptr || (!menu->IsFlowRunning() && menu->GetState() != CMenuScene::STATE_NOTICE)) {
+            if (velmo::ILog* log = game_log())
+                log->Info("%s", "The notices of the exit are shown; the game ends.");
+            return false;
+        }
+    }
     if (!current_scene_) {
         if (!no_scene_logged_) {
             no_scene_logged_ = true;
@@ -131,6 +140,8 @@ bool CGame::Update(float dt)
         PrepareDirectEntry(first_scene_);
     }
     if (route.next == SCENE_NONE) {
+        if (current_id_ == SCENE_MENU && !ending_after_notices_ && TellExitNoticesInTheMenu())
+            return true;
         if (velmo::ILog* log = game_log())
             log->Info("Scene %d stopped with result %d (previous scene %d); the game ends.", current_id_, result,
                       previous_id_);
@@ -437,16 +448,17 @@ void CGame::CreateProfiles()
 // What the last run could not show as it ended comes first.
 void CGame::TellFileNotices()
 {
-    for (const std::string& text : std::exchange(earlier_notices_, {}))
-        TellPlayer(text, title_);
+    // Those of the last run are bounded, and shown together: the start
+    // waits on the system's box once for them.
+    TellPlayer(std::exchange(earlier_notices_, {}), title_);
     for (const std::string& text : std::exchange(config_notices_, {}))
-        TellPlayer(text, title_);
+        TellPlayer(text, title_, NoticeAbout::options);
     if (user_profiles.exists())
         for (const std::string& text : user_profiles->TakeNotices())
-            TellPlayer(text, title_);
+            TellPlayer(text, title_, NoticeAbout::players);
     if (hiscores_depot.exists())
         for (const std::string& text : hiscores_depot->TakeNotices())
-            TellPlayer(text, title_);
+            TellPlayer(text, title_, NoticeAbout::scores);
 }
 
 // Every object a profile restores exists now: the game becomes what the
@@ -487,8 +499,47 @@ void CGame::PostRun()
         velmo::os_run->OpenUrl(exit_url);
 }
 
+// The game ends from its menu: what the exit saves is saved while the
+// window still shows the menu.  A save that failed, which neither the
+// system's box nor the file of notices for the next start can carry, is
+// shown in the menu's own dialog before the game ends; true while it is.
+bool CGame::TellExitNoticesInTheMenu()
+{
+    SaveFiles();
+    TellFileNotices();
+    if (!HasNoticesForTheGame() || !velmo::kernel_store.is_available() ||
+        KeepNoticesForTheNextStart(GetNoticesPath()))
+        return false;
+    if (velmo::ILog* log = game_log())
+        log->Info("%s", "The notices of the exit can be neither shown by the system nor kept for the next start; "
+                        "the menu shows them before the game ends.");
+    ending_after_notices_ = true;
+    current_scene_->PostRun();
+    current_scene_->SetEntryCode(CMenuScene::ENTRY_START);
+    current_scene_->PreRun();
+    current_scene_->Update(0.0f);
+    return true;
+}
+
 void CGame::SaveOnExit()
 {
+    velmo::ILog* log = game_log();
+    // Saved already when the game ended from its menu.
+    if (!files_saved_)
+        SaveFiles();
+    TellFileNotices();
+    if (log != nullptr)
+        log->Debug("Destroying game objects...");
+    DestroyGameObjects();
+    // No menu comes to rest any more: what the system could not show waits
+    // for the next start.
+    if (velmo::kernel_store.is_available())
+        KeepNoticesForTheNextStart(GetNoticesPath());
+}
+
+void CGame::SaveFiles()
+{
+    files_saved_ = true;
     velmo::ILog* log = game_log();
     if (log != nullptr)
         log->Debug("Saving user data...");
@@ -509,14 +560,6 @@ void CGame::SaveOnExit()
     // write that fails is told with the others.
     if (hiscores_depot.exists() && hiscores_depot->IsChanged())
         hiscores_depot->Save();
-    TellFileNotices();
-    if (log != nullptr)
-        log->Debug("Destroying game objects...");
-    DestroyGameObjects();
-    // No menu comes to rest any more: what the system could not show waits
-    // for the next start.
-    if (velmo::kernel_store.is_available())
-        KeepNoticesForTheNextStart(GetNoticesPath());
 }
 
 // Every object goes before the objects it uses: the user events and the

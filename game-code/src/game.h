@@ -6,6 +6,7 @@
 #include "core/timers.h"
 #include "game_init.h"
 #include "game_options.h"
+#include "player_notices.h"
 #include "scene_table.h"
 #include "systems/runnable.h"
 #include "user/scramble.h"
@@ -82,6 +83,9 @@ public:
 private:
     void LoadConfig();
     void SaveOnExit();
+    // Writes the profiles, the options and the high scores as the game ends.
+    void SaveFiles();
+    bool TellExitNoticesInTheMenu();
     void DestroyGameObjects();
     void HandOverSplash();
     void CreateMenuScene();
@@ -97,7 +101,7 @@ private:
     // profiles' notices.
     std::vector<std::string> config_notices_;
     // What the last run kept for the player as it ended, told first.
-    std::vector<std::string> earlier_notices_;
+    std::vector<PlayerNotice> earlier_notices_;
     // The player's options go through it from the loading to the exit.
     CEngineOptionsHost options_host_;
     CWideScreenDecorator decorator_;
@@ -118,6 +122,10 @@ private:
     DataHook save_hook_;
     DataHook load_hook_;
     bool use_cheats_read_ = false;
+    // The exit's files are saved.
+    bool files_saved_ = false;
+    // The game ends once the menu has shown the exit's notices.
+    bool ending_after_notices_ = false;
     bool use_cheats_ = false;
     bool no_scene_logged_ = false;
     int first_scene_ = SCENE_NONE;

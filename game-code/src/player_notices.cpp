@@ -2,36 +2,184 @@
 
 #include "core/handles.h"
 #include "core/text.h"
+#include "core/ustring.h"
 #include "kernel/log.h"
 #include "os/services.h"
 
 #include "kernel/store.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <fstream>
-#include <iterator>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-std::deque<std::string>& kept()
+std::deque<PlayerNotice>& kept()
 {
-    static std::deque<std::string> notices;
+    static std::deque<PlayerNotice> notices;
     return notices;
+}
+
+template <class... Args>
+void log_error(const char* format, Args... args)
+{
+    if (velmo::kernel_log.is_available())
+        velmo::kernel_log->Error(format, args...);
+}
+
+template <class... Args>
+void log_info(const char* format, Args... args)
+{
+    if (velmo::kernel_log.is_available())
+        velmo::kernel_log->Info(format, args...);
+}
+
+bool ShownBySystem(const std::string& text, const std::string& caption)
+{
+    return velmo::os_sys.is_available() &&
+           velmo::os_sys->ShowAlert(velmo::IOsSys::alert_info, text.c_str(), caption.c_str()) == 0;
+}
+
+// The word a notice's subject is kept under in the file.
+const char* const about_words[] = {"players", "options", "scores", "files"};
+
+const char* AboutWord(NoticeAbout about)
+{
+    return about_words[static_cast<int>(about)];
+}
+
+bool ReadAboutWord(const std::string& word, NoticeAbout& about)
+{
+    for (int i = 0; i < 4; ++i)
+        if (word == about_words[i]) {
+            about = static_cast<NoticeAbout>(i);
+            return true;
+        }
+    return false;
+}
+
+// At most `bytes` bytes of `text`, never cutting a character in two.
+std::string CutAt(const std::string& text, std::size_t bytes)
+{
+    if (text.size() <= bytes)
+        return text;
+    std::size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80)
+        --end;
+    return text.substr(0, end);
+}
+
+// "<name>-more<.ext>" beside `path`, then "-more-2" ...
+std::string MoreName(const std::string& path, int copy)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    const std::string stem = has_ext ? path.substr(0, dot) : path;
+    const std::string ext = has_ext ? path.substr(dot) : std::string();
+    return stem + "-more" + (copy == 1 ? std::string() : "-" + std::to_string(copy)) + ext;
+}
+
+// Moves the file to the first free MoreName, replacing nothing; its new
+// path, or empty.
+std::string MoveToMore(const std::string& path)
+{
+    for (int copy = 1; copy <= 100; ++copy) {
+        const std::string more = MoreName(path, copy);
+        if (::link(path.c_str(), more.c_str()) == 0) {
+            ::unlink(path.c_str());
+            return more;
+        }
+        if (errno == EEXIST)
+            continue;
+        // No links on this disk: a rename to a name not taken.
+        struct stat taken {};
+        if (::lstat(more.c_str(), &taken) == 0)
+            continue;
+        return std::rename(path.c_str(), more.c_str()) == 0 ? more : std::string();
+    }
+    return {};
+}
+
+// Up to max_notices_file_bytes of the regular file `path`; false when it is
+// none or does not read (logged; a thing that is no file is set aside).
+// `whole` tells whether the file ended within the bytes read.
+bool ReadNoticesFile(const std::string& path, std::string& text, bool& whole)
+{
+    // Never blocks: a pipe under the name opens at once, and is refused.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        if (errno != ENOENT)
+            log_error("%s could not be read (%s); the notices it may hold are not told.", path.c_str(),
+                      std::strerror(errno));
+        return false;
+    }
+    struct stat file {};
+    if (::fstat(descriptor, &file) != 0 || !S_ISREG(file.st_mode)) {
+        ::close(descriptor);
+        const std::string aside = velmo::SetFileAside(path);
+        log_error("%s is no file the game can read; %s.", path.c_str(),
+                  aside.empty() ? "it is left as it is" : ("it is set aside as " + aside).c_str());
+        return false;
+    }
+    text.assign(max_notices_file_bytes + 1, '\0');
+    std::size_t done = 0;
+    bool failed = false;
+    while (done < text.size()) {
+        const ssize_t got = ::read(descriptor, &text[done], text.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            failed = true;
+        if (got <= 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    const int error = errno;
+    ::close(descriptor);
+    if (failed) {
+        log_error("%s could not be read (%s); the notices it may hold are not told.", path.c_str(),
+                  std::strerror(error));
+        return false;
+    }
+    whole = done <= max_notices_file_bytes;
+    text.resize(std::min(done, max_notices_file_bytes));
+    return true;
 }
 
 } // namespace
 
-void TellPlayer(const std::string& text, const std::string& caption)
+void TellPlayer(const std::string& text, const std::string& caption, NoticeAbout about)
 {
-    if (velmo::os_sys.is_available() &&
-        velmo::os_sys->ShowAlert(velmo::IOsSys::alert_info, text.c_str(), caption.c_str()) == 0)
+    if (ShownBySystem(text, caption))
         return;
-    if (velmo::kernel_log.is_available())
-        velmo::kernel_log->Info("The system cannot show the notice; the game shows it in the menu.");
-    kept().push_back(text);
+    log_info("%s", "The system cannot show the notice; the game shows it in the menu.");
+    kept().push_back(PlayerNotice{about, text});
+}
+
+void TellPlayer(const std::vector<PlayerNotice>& notices, const std::string& caption)
+{
+    if (notices.empty())
+        return;
+    if (notices.size() == 1) {
+        TellPlayer(notices.front().text, caption, notices.front().about);
+        return;
+    }
+    std::string text;
+    for (const PlayerNotice& notice : notices)
+        text += (text.empty() ? "" : "\n\n") + notice.text;
+    if (ShownBySystem(text, caption))
+        return;
+    log_info("The system cannot show the %u notices; the game shows them in the menu.",
+             static_cast<unsigned>(notices.size()));
+    kept().insert(kept().end(), notices.begin(), notices.end());
 }
 
 bool HasNoticesForTheGame()
@@ -39,68 +187,125 @@ bool HasNoticesForTheGame()
     return !kept().empty();
 }
 
-std::string TakeNoticeForTheGame()
+std::string TakeNoticeForTheGame(NoticeAbout* about)
 {
     if (kept().empty())
         return {};
-    std::string text = std::move(kept().front());
+    PlayerNotice notice = std::move(kept().front());
     kept().pop_front();
-    return text;
+    if (about != nullptr)
+        *about = notice.about;
+    return std::move(notice.text);
 }
 
-// The file holds each notice as its length in bytes, a line break, the
-// notice's bytes and a line break.
+// The file holds each notice as its length in bytes and the word of what it
+// is about on a line, then the notice's bytes and a line break.  A length
+// alone (as earlier runs wrote it) is about the players.
 bool KeepNoticesForTheNextStart(const std::string& path)
 {
     if (kept().empty())
         return true;
     std::string text;
-    for (const std::string& notice : kept())
-        text += std::to_string(notice.size()) + "\n" + notice + "\n";
+    for (const PlayerNotice& notice : kept())
+        text += std::to_string(notice.text.size()) + " " + AboutWord(notice.about) + "\n" + notice.text + "\n";
     const std::size_t count = kept().size();
-    kept().clear();
     if (velmo::WriteFileWhole(path, text.data(), text.size())) {
-        if (velmo::kernel_log.is_available())
-            velmo::kernel_log->Info("%u notices the game could not show wait in %s for the next start.",
-                                    static_cast<unsigned>(count), path.c_str());
+        kept().clear();
+        log_info("%u notices the game could not show wait in %s for the next start.", static_cast<unsigned>(count),
+                 path.c_str());
         return true;
     }
-    if (velmo::kernel_log.is_available())
-        velmo::kernel_log->Error("%u notices the game could not show could not be kept in %s; they are lost.",
-                                 static_cast<unsigned>(count), path.c_str());
+    log_error("%u notices the game could not show could not be kept in %s.", static_cast<unsigned>(count),
+              path.c_str());
     return false;
 }
 
-std::vector<std::string> TakeNoticesOfTheLastRun(const std::string& path)
+std::vector<PlayerNotice> TakeNoticesOfTheLastRun(const std::string& path)
 {
-    std::vector<std::string> notices;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::vector<PlayerNotice> notices;
+    std::string text;
+    bool whole = true;
+    try {
+        if (!ReadNoticesFile(path, text, whole))
+            return notices;
+    } catch (const std::exception& e) {
+        log_error("%s could not be read (%s); the notices it may hold are not told.", path.c_str(), e.what());
         return notices;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
+    }
     std::size_t at = 0;
+    std::size_t more = 0;     // whole notices not told
+    bool cut = false;         // a notice told is cut short
+    std::vector<bool> cut_at; // which
     while (at < text.size()) {
         const std::size_t line_end = text.find('\n', at);
+        const std::size_t digits_end = std::min(line_end, text.find(' ', at));
         std::size_t length = 0;
-        bool whole = line_end != std::string::npos && line_end > at && line_end - at <= 9;
-        for (std::size_t i = at; whole && i < line_end; ++i) {
-            whole = text[i] >= '0' && text[i] <= '9';
+        bool read = line_end != std::string::npos && digits_end > at && digits_end - at <= 9;
+        for (std::size_t i = at; read && i < digits_end; ++i) {
+            read = text[i] >= '0' && text[i] <= '9';
             length = length * 10 + static_cast<std::size_t>(text[i] - '0');
         }
-        whole = whole && text.size() - (line_end + 1) > length && text[line_end + 1 + length] == '\n';
-        if (!whole) {
-            if (velmo::kernel_log.is_available())
-                velmo::kernel_log->Error("%s is damaged at byte %u; the notices before are told.", path.c_str(),
-                                         static_cast<unsigned>(at));
+        NoticeAbout about = NoticeAbout::players;
+        if (read && digits_end < line_end)
+            read = ReadAboutWord(text.substr(digits_end + 1, line_end - digits_end - 1), about);
+        read = read && text.size() - (line_end + 1) > length && text[line_end + 1 + length] == '\n';
+        if (!read) {
+            if (whole)
+                log_error("%s is damaged at byte %u; the notices before are told.", path.c_str(),
+                          static_cast<unsigned>(at));
             break;
         }
-        notices.push_back(text.substr(line_end + 1, length));
+        std::string notice = text.substr(line_end + 1, length);
         at = line_end + 1 + length + 1;
+        // An empty notice says nothing.
+        if (notice.find_first_not_of(" \t\r\n") == std::string::npos)
+            continue;
+        if (notices.size() >= max_notices_of_the_last_run) {
+            ++more;
+            continue;
+        }
+        cut_at.push_back(notice.size() > max_notice_bytes);
+        if (cut_at.back()) {
+            notice = CutAt(notice, max_notice_bytes) + "...";
+            cut = true;
+        }
+        notices.push_back(PlayerNotice{about, std::move(notice)});
     }
-    if (std::remove(path.c_str()) != 0 && velmo::kernel_log.is_available())
-        velmo::kernel_log->Error("%s could not be removed (%s); its notices may be told again.", path.c_str(),
-                                 std::strerror(errno));
+    if (more == 0 && !cut && whole) {
+        if (std::remove(path.c_str()) != 0)
+            log_error("%s could not be removed (%s); its notices may be told again.", path.c_str(),
+                      std::strerror(errno));
+        return notices;
+    }
+    // The last place told says how many more there are, and where.
+    if (notices.size() >= max_notices_of_the_last_run) {
+        more += 1;
+        notices.pop_back();
+        cut_at.pop_back();
+        cut = std::find(cut_at.begin(), cut_at.end(), true) != cut_at.end();
+    }
+    const std::string kept_in = MoveToMore(path);
+    std::string told;
+    if (more != 0)
+        told = std::to_string(more) + " more notices about your files were kept from the last time you played" +
+               (whole ? "" : ", and more may follow them") + ".";
+    else if (!whole)
+        told = "More notices about your files may have been kept from the last time you played.";
+    if (cut)
+        told += std::string(told.empty() ? "" : " ") + "A notice told here is cut short.";
+    if (kept_in.empty()) {
+        log_error("%s could not be moved aside; the notices not told are in this log.", path.c_str());
+        for (std::size_t from = 0; from < text.size(); from += 4000)
+            log_info("%s", text.substr(from, 4000).c_str());
+        if (std::remove(path.c_str()) != 0)
+            log_error("%s could not be removed (%s); its notices may be told again.", path.c_str(),
+                      std::strerror(errno));
+        told += " They could not be kept; the game's log has them.";
+    } else {
+        log_info("%s holds more notices than are told; it is kept as %s.", path.c_str(), kept_in.c_str());
+        told += " All of them are kept in\n" + kept_in;
+    }
+    notices.push_back(PlayerNotice{NoticeAbout::files, told});
     return notices;
 }
 
@@ -115,10 +320,32 @@ std::string UnsavedFileNotice(const std::string& subject, const std::string& pat
            "\ncould not be written (the disk may be full, or the folder not writable). " + kept;
 }
 
-std::string NoticeLabelText(const std::string& text, std::size_t columns)
+std::string NoticeLabelText(const std::string& text, std::size_t columns, std::size_t max_lines)
 {
+    std::string wrapped = velmo::core::wrap_lines(text, columns);
+    if (max_lines != 0) {
+        std::vector<std::string> lines;
+        for (std::size_t from = 0;;) {
+            const std::size_t end = wrapped.find('\n', from);
+            lines.push_back(wrapped.substr(from, end == std::string::npos ? std::string::npos : end - from));
+            if (end == std::string::npos)
+                break;
+            from = end + 1;
+        }
+        if (lines.size() > max_lines) {
+            lines.resize(max_lines);
+            // The last line shown makes room for the mark that more follows.
+            velmo::core::ustring last(lines.back());
+            while (!last.empty() && last.length() + 3 > columns)
+                last.pop_back();
+            lines.back() = std::string(last) + "...";
+            wrapped.clear();
+            for (const std::string& line : lines)
+                wrapped += (wrapped.empty() && &line == &lines.front() ? "" : "\n") + line;
+        }
+    }
     std::string label;
-    for (const char c : velmo::core::wrap_lines(text, columns)) {
+    for (const char c : wrapped) {
         if (c == '\n')
             label += '|';
         else if (c == '|')

@@ -47,6 +47,14 @@ std::string SetFileAside(const std::string& path);
 // The file at `path` could not be set aside and must not be written over.
 bool IsFileKept(const std::string& path);
 
+// Keeps a copy of the damaged file at `path` under the first free
+// "<path>.damaged[-n]" name and leaves the file itself in place, so that a
+// mended file can replace it in one rename (WriteFileWhole) and the folder
+// never lacks it.  The copy is a second link to the file where the disk has
+// them, else its bytes written and flushed.  An earlier copy that holds the
+// same bytes serves.  Returns the copy's path; empty when none could be made.
+std::string CopyFileAside(const std::string& path);
+
 // Writes `size` bytes as the whole content of the disk file `path`, whole or
 // not at all: a temporary file beside it, flushed to the disk, renamed over
 // it.  False, with the old file as it was, when anything failed or the file

@@ -214,7 +214,10 @@ void CHiscores::FollowMendedNames(const std::vector<MendedName>& names)
     std::size_t rows = 0;
     auto follow = [&names, &rows](auto& row) {
         for (const MendedName& name : names) {
-            if (row.uuid == name.uuid && row.name == name.stored) {
+            const bool other_profile =
+                std::find(name.others.begin(), name.others.end(), row.name) != name.others.end();
+            if (row.uuid == name.uuid && !row.name.empty() && row.name != name.mended &&
+                (row.name == name.stored || !other_profile)) {
                 row.name = name.mended;
                 ++rows;
                 return;

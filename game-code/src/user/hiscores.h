@@ -89,9 +89,11 @@ public:
     std::int64_t AddBlitzRecord(BlitzTable& table, std::uint64_t wins, int score) const;
     std::int64_t FindCurUserInBlitz(const BlitzTable& table) const;
 
-    // The rows of a profile whose stored name was mended (the player's uuid
-    // and the stored name) take the mended name, and the file is written at
-    // once (whole or not at all; a failed write stays changed, as Save).
+    // The rows of a profile whose stored name was mended (the player's
+    // uuid, under the stored name or the name the player had before, which
+    // no other profile holds) take the mended name, and the file is written
+    // at once (whole or not at all; a failed write stays changed, as Save).
+    // Rows of another uuid, or under another profile's name, stay.
     // The profiles hand the names over whichever of the two files is read
     // first: these tables take them from the profiles when they are made,
     // the profiles give them here when the tables are there before them.

@@ -47,11 +47,15 @@ protected:
 };
 
 // A profile whose stored name the profiles mended as they read it: the
-// player's uuid, as their stored progress holds it, and both names.
+// player's uuid, as their stored progress holds it, both names, and the
+// names every other profile holds now.  The player's rows are those of the
+// uuid under the stored name, or under the name the player had before the
+// damage (which the high scores hold, and no other profile does).
 struct MendedName {
     boost::uuids::uuid uuid{};
     std::string stored;
     std::string mended;
+    std::vector<std::string> others;
 };
 
 // The high-score tables, booked for the current player.
@@ -60,7 +64,8 @@ public:
     virtual void SetAdventureTime(std::uint64_t level, float time) = 0;
     virtual void SetTourneyTime(std::int64_t level, float time) = 0;
     virtual void AddBlitzResult(unsigned difficulty, std::uint64_t wins, int score) = 0;
-    // The rows of each player under their stored name take the mended one.
+    // The rows of each player (their uuid, under the stored name or a name
+    // no other profile holds) take the mended name.
     virtual void FollowMendedNames(const std::vector<MendedName>& names) = 0;
 
 protected:

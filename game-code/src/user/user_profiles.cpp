@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
@@ -240,11 +241,17 @@ void CUserProfiles::CheckArchiveType() const
 void CUserProfiles::ReadFile()
 {
     velmo::IFileSystem& files = *velmo::kernel_file_system;
-    if (!files.IsFileExist(_file_path.c_str()) && !files.ResetFile(_file_path.c_str())) {
-        StopSaving("CUserProfiles: can not open user profiles file: %s; the game goes on without profiles and "
-                   "progress cannot be saved this run.",
-                   "Your progress cannot be saved this time: the file\n" + _file_path +
-                       "\ncannot be opened or created. You can play, but nothing will be kept.");
+    if (!files.IsFileExist(_file_path.c_str())) {
+        if (!files.ResetFile(_file_path.c_str())) {
+            StopSaving("CUserProfiles: can not open user profiles file: %s; the game goes on without profiles and "
+                       "progress cannot be saved this run.",
+                       "Your progress cannot be saved this time: the file\n" + _file_path +
+                           "\ncannot be opened or created. You can play, but nothing will be kept.");
+            return;
+        }
+        // The file can be made; it is written with the first profile.  An
+        // empty file is never left: one found is damage.
+        std::remove(_file_path.c_str());
         return;
     }
     velmo::core::dynamic_interface<velmo::IReadData> stream = files.ReadFile(_file_path.c_str());
@@ -261,8 +268,14 @@ void CUserProfiles::ReadFile()
         SetDamagedAside(0);
         return;
     }
-    if (stream->GetSize() == 0)
+    if (stream->GetSize() == 0) {
+        // The game never writes an empty file: this one lost its bytes (a
+        // write the disk did not finish).
+        stream.reset();
+        log_error("CUserProfiles: user profiles file corrupted - %s is empty", _file_path.c_str());
+        SetDamagedAside(0);
         return;
+    }
     CheckArchiveType();
 
     std::string bytes(stream->GetSize(), '\0');
@@ -287,10 +300,13 @@ void CUserProfiles::ReadFile()
     }
     cur_name = RepairDamagedNames(whole, cur_name);
     ChooseCurProfile(cur_name);
-    // The file set aside holds the names as they were; the mended ones are
-    // written at once, so that a run that ends early does not lose them.
-    if (_names_repaired && !_keep_file)
-        Save();
+    // The copy set aside holds the file as it was; the mended profiles
+    // replace the file at once, in one rename, so that the folder always
+    // holds a file that reads with every player in it.
+    if (_write_at_once && !_keep_file && !Save())
+        log_error("CUserProfiles: the mended profiles could not be written; %s stays as it was and is mended "
+                  "again at the next start.",
+                  _file_path.c_str());
 }
 
 std::string CUserProfiles::RepairDamagedNames(bool file_whole, const std::string& cur_name)
@@ -346,18 +362,21 @@ std::string CUserProfiles::RepairDamagedNames(bool file_whole, const std::string
         _notices.push_back(told);
         return cur;
     }
-    const std::string aside = velmo::SetFileAside(_file_path);
+    // The file stays in place until the mended one replaces it.
+    const std::string aside = velmo::CopyFileAside(_file_path);
     if (aside.empty()) {
-        StopSaving("CUserProfiles: %s holds damaged names and could not be set aside; it is kept, and progress "
+        StopSaving("CUserProfiles: %s holds damaged names and could not be copied aside; it is kept, and progress "
                    "cannot be saved this run.",
                    told + " The file\n" + _file_path +
-                       "\ncould not be moved aside. It is left as it is; you can play, but nothing will be kept "
+                       "\ncould not be copied aside. It is left as it is; you can play, but nothing will be kept "
                        "this time.");
         return cur;
     }
-    log_error("CUserProfiles: %s set aside as %s; the game goes on with the %u profiles, names mended.",
+    log_error("CUserProfiles: %s copied aside as %s; the game goes on with the %u profiles, names mended.",
               _file_path.c_str(), aside.c_str(), static_cast<unsigned>(_profiles.size()));
     _notices.push_back(told + " The file as it was is kept as\n" + aside);
+    _write_at_once = true;
+    _unsaved_kept = "The file stays as it was, and the names are mended again at the next start.";
     return cur;
 }
 
@@ -404,7 +423,14 @@ void CUserProfiles::ChooseCurProfile(const std::string& cur_name)
 
 void CUserProfiles::SetDamagedAside(std::size_t profiles_read)
 {
-    const std::string aside = velmo::SetFileAside(_file_path);
+    // Profiles that did read replace the file at once, which stays in place
+    // until then; with none there is nothing to keep it for.
+    const std::string aside =
+        profiles_read == 0 ? velmo::SetFileAside(_file_path) : velmo::CopyFileAside(_file_path);
+    if (!aside.empty() && profiles_read != 0) {
+        _write_at_once = true;
+        _unsaved_kept = "The file stays as it was, and is read again at the next start.";
+    }
     if (aside.empty()) {
         StopSaving("CUserProfiles: %s cannot be read and could not be set aside; it is kept, and progress cannot "
                    "be saved this run.",
@@ -465,6 +491,9 @@ std::vector<MendedName> CUserProfiles::TakeMendedNames()
             continue;
         name.stored = stored;
         name.mended = mended;
+        for (const Profile& other : _profiles)
+            if (other.name != mended)
+                name.others.push_back(other.name);
         names.push_back(std::move(name));
     }
     return names;
@@ -740,13 +769,19 @@ bool CUserProfiles::Save()
     }
     if (_save_hook)
         _save_hook(reinterpret_cast<unsigned char*>(&bytes[0]), bytes.size());
-    if (!_writer(_file_path, bytes.data(), bytes.size())) {
+    const bool written = _writer(_file_path, bytes.data(), bytes.size());
+    if (written) {
+        _write_at_once = false;
+        _unsaved_kept.clear();
+    }
+    if (!written) {
         log_error("%s", "CUserProfiles: user profiles file write failure");
         // Told once a run: a later save that is written holds it all.
         if (!_write_failure_told) {
             _write_failure_told = true;
             _notices.push_back(UnsavedFileNotice("The player profiles", _file_path,
-                                                 "The progress saved before is kept as it was."));
+                                                 _unsaved_kept.empty() ? "The progress saved before is kept as it was."
+                                                                       : _unsaved_kept));
         }
         return false;
     }

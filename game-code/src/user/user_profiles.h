@@ -4,12 +4,16 @@
 // archive despite the name; an XML archive form exists but the game does not
 // choose it), read when the object is made and rewritten whole, never in
 // part, whenever it saves.  A file that does not read, or reads with bytes
-// left over, is set aside (kernel/store.h) and the game starts with no
-// profiles; it is never overwritten unseen.  A profile whose name is damaged
-// (not a name the name field could make: no UTF-8, a control character, a
-// "|", too long, or a name taken twice) keeps its progress under a mended
-// name, the file as it was set aside, and the player's high-score rows
-// follow it (TakeMendedNames).  A stored current name that names no
+// left over, or is empty (the game never leaves one), is set aside
+// (kernel/store.h) and the game starts with no profiles; it is never
+// overwritten unseen.  A profile whose name is damaged (not a name the name
+// field could make: no UTF-8, a control character, a "|", too long, or a
+// name taken twice) keeps its progress under a mended name, and the
+// player's high-score rows follow it (TakeMendedNames).  Whatever did read
+// of a damaged file is kept the same way: the file is copied aside first
+// and the mended file replaces it at once, in one rename, so that the folder
+// always holds a file that reads with every player in it; when the mended
+// file cannot be written the file stays as it was (told).  A stored current name that names no
 // profile takes the only profile there is; otherwise nobody is current and
 // the menu asks the player to choose.  A file that can neither be
 // opened nor made, that may not be read, or that cannot be set aside, stops
@@ -126,13 +130,15 @@ public:
 
 private:
     void ReadFile();
-    // Sets the unreadable file aside (logged); one that cannot be moved is
-    // kept and saving stops.
+    // Sets the unreadable file aside (logged): moved when nothing read,
+    // copied (and replaced at once by what read) otherwise; one that cannot
+    // be moved or copied is kept and saving stops.
     void SetDamagedAside(std::size_t profiles_read);
     // Mends the names of the profiles whose names are damaged (not one the
     // name field could make, or a name taken before): RepairName, made
-    // unique; when the file was otherwise whole it is set aside and the
-    // player told which names the profiles now have.  Returns the stored
+    // unique; when the file was otherwise whole it is copied aside (the
+    // mended file replaces it at once) and the player told which names the
+    // profiles now have.  Returns the stored
     // current name, following its profile's mended name.
     std::string RepairDamagedNames(bool file_whole, const std::string& cur_name);
     // `name`, or with " 2", " 3" ... (within name_max_chars) when taken.
@@ -180,8 +186,13 @@ private:
     // The current profile did not load and its stored bytes could not be
     // copied: its progress is not written over them.
     bool _cur_uncopied = false;
-    // Names were mended as the file was read: it is written back at once.
+    // Names were mended as the file was read.
     bool _names_repaired = false;
+    // The file is copied aside and what read replaces it at once.
+    bool _write_at_once = false;
+    // What a failed write says stands instead, while the file read is still
+    // the one on the disk (empty: the progress saved before).
+    std::string _unsaved_kept;
     // A write failed and the player was told (once a run).
     bool _write_failure_told = false;
     // The stored and the mended names the high scores have not taken yet.

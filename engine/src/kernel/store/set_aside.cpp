@@ -6,9 +6,16 @@
 #include "core/handles.h"
 #include "os/services.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <set>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace velmo {
 
@@ -39,7 +46,86 @@ std::string keep(const std::string& path)
     return {};
 }
 
+std::string read_whole(const std::string& path, bool& read)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    read = static_cast<bool>(in) || in.eof();
+    return bytes;
+}
+
+// Makes a rename or a link inside the folder of `path` durable.
+void sync_folder_of(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
+}
+
+// Writes `bytes` as the new file `path`, which must not exist; false (and
+// no file) when that could not be done whole.
+bool write_new(const std::string& path, const std::string& bytes)
+{
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return false;
+    bool whole = true;
+    for (std::size_t done = 0; whole && done < bytes.size();) {
+        const ssize_t written = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        whole = written > 0;
+        if (whole)
+            done += static_cast<std::size_t>(written);
+    }
+    whole = whole && ::fsync(descriptor) == 0;
+    whole = ::close(descriptor) == 0 && whole;
+    if (!whole)
+        ::unlink(path.c_str());
+    return whole;
+}
+
 } // namespace
+
+std::string CopyFileAside(const std::string& path)
+{
+    struct stat file {};
+    if (path.empty() || ::stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode))
+        return {};
+    bool read = false;
+    const std::string bytes = read_whole(path, read);
+    if (!read)
+        return {};
+    const std::string base = path + ".damaged";
+    for (int copy = 1; copy <= max_aside_copies; ++copy) {
+        const std::string aside = copy == 1 ? base : base + "-" + std::to_string(copy);
+        struct stat taken {};
+        if (::lstat(aside.c_str(), &taken) == 0) {
+            bool same = false;
+            if (S_ISREG(taken.st_mode) && read_whole(aside, same) == bytes && same)
+                return aside;
+            continue;
+        }
+        if (::link(path.c_str(), aside.c_str()) == 0) {
+            sync_folder_of(aside);
+            return aside;
+        }
+        if (errno == EEXIST)
+            continue;
+        // No links on this disk: the bytes themselves.
+        if (write_new(aside, bytes)) {
+            sync_folder_of(aside);
+            return aside;
+        }
+        if (::lstat(aside.c_str(), &taken) != 0)
+            return {};
+    }
+    return {};
+}
 
 std::string SetFileAside(const std::string& path)
 {

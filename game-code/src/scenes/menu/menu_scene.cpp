@@ -661,8 +661,11 @@ void CMenuScene::ContinueEntry()
 
 void CMenuScene::ShowNoticeFlow()
 {
-    if (flow_.stage == 0)
-        notice_->SetNotice(TakeNoticeForTheGame());
+    if (flow_.stage == 0) {
+        NoticeAbout about = NoticeAbout::players;
+        const std::string text = TakeNoticeForTheGame(&about);
+        notice_->SetNotice(text, about);
+    }
     OpenDialogFlow(*notice_, true, STATE_NOTICE);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/handles.h"
 #include "core/ustring.h"
+#include "gui/gui_button.h"
 #include "gui/gui_button_group.h"
 #include "gui/gui_label.h"
 #include "gui/gui_page_control.h"
@@ -30,6 +31,9 @@ const velmo::CDialogResults add_results{{"ID_CANCEL", CAddUserDialog::RESULT_CAN
 const velmo::CDialogResults exists_results{{"ID_OK", CUserExistsDialog::RESULT_OK}};
 const velmo::CDialogResults notice_results{{"ID_OK", CNoticeDialog::RESULT_OK}};
 const char* const notice_text_id = "ID_NOTICE_TEXT";
+const char* const notice_title_id = "title";
+// The room a player's name leaves on each side of its button.
+constexpr float caption_margin = 6.0f;
 const velmo::CDialogResults delete_results{{"ID_OK", CDeleteUserDialog::RESULT_OK},
                                            {"ID_CANCEL", CDeleteUserDialog::RESULT_CANCEL}};
 
@@ -91,7 +95,25 @@ velmo::AWidgetContainer& ProfileDialogContent(velmo::CGuiDialog& dialog, bool re
 CUserSelectDialog::CUserSelectDialog(const velmo::CXmlNode& node)
     : CGuiDialogEx(node, nullptr, CLOSED)
     , content_(ProfileDialogContent(*this, false))
+    , rows_(static_cast<std::size_t>(std::max(node.GetInt("rows", 0), 0)))
+    , row_step_(node.GetFloat("row_step", 0.0f))
+    , column_step_(node.GetFloat("column_step", 0.0f))
+    , max_players_(static_cast<std::size_t>(std::max(node.GetInt("max_players", 0), 0)))
 {
+}
+
+void CUserSelectDialog::Arrange()
+{
+    if (rows_ == 0)
+        return;
+    velmo::CGuiButtonGroup& list = List();
+    const auto& items = list.GetItems();
+    const std::size_t columns = std::max<std::size_t>(1, (items.size() + rows_ - 1) / rows_);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const float column = static_cast<float>(i / rows_) - static_cast<float>(columns - 1) / 2.0f;
+        items[i].control->Move(list.GetLeft() + column * column_step_,
+                               list.GetTop() + static_cast<float>(i % rows_) * row_step_);
+    }
 }
 
 velmo::CGuiButtonGroup& CUserSelectDialog::List()
@@ -101,7 +123,24 @@ velmo::CGuiButtonGroup& CUserSelectDialog::List()
 
 void CUserSelectDialog::AddUser(const std::string& name)
 {
-    List().AddItem(name);
+    velmo::CGuiButtonGroup& list = List();
+    const velmo::CGuiButtonGroup::Key key = list.AddItem(name);
+    // A name wider than its button (wide letters, a number a mend added) is
+    // narrowed to stand on one line inside it, whole.
+    for (const auto& item : list.GetItems()) {
+        auto* button = item.key == key ? dynamic_cast<velmo::CGuiButton*>(item.control.get()) : nullptr;
+        const auto caption = button != nullptr ? button->GetCaption() : nullptr;
+        if (!caption)
+            continue;
+        caption->UpdateBoundRect();
+        const velmo::core::rect2f text = caption->GetBoundRect();
+        const velmo::core::rect2f box = button->GetRect();
+        const float room = (box.right - box.left) - 2.0f * caption_margin;
+        const float width = text.right - text.left;
+        if (width > room && room > 0.0f)
+            caption->SetScale(velmo::ScaleFromRatio(room / width), 0.0f);
+    }
+    Arrange();
     UpdateButtons();
 }
 
@@ -125,12 +164,14 @@ void CUserSelectDialog::RemoveSelectedUser()
 {
     velmo::CGuiButtonGroup& list = List();
     list.RemoveItem(list.GetSelectedKey());
+    Arrange();
     UpdateButtons();
 }
 
 void CUserSelectDialog::RemoveUser(const std::string& name)
 {
     List().RemoveItem(name);
+    Arrange();
     UpdateButtons();
 }
 
@@ -152,7 +193,8 @@ void CUserSelectDialog::UpdateButtons()
     const bool selected = list.GetSelectedKey() != velmo::CGuiButtonGroup::no_key;
     content_.GetWidget("ID_OK")->SetEnabled(selected);
     content_.GetWidget("ID_DELETE")->SetEnabled(selected);
-    content_.GetWidget("ID_NEW")->SetEnabled(list.GetItems().size() < list.GetMaxItems());
+    const std::size_t most = max_players_ != 0 ? max_players_ : static_cast<std::size_t>(list.GetMaxItems());
+    content_.GetWidget("ID_NEW")->SetEnabled(list.GetItems().size() < most);
     if (const auto cancel = content_.FindWidget("ID_CANCEL"))
         cancel->SetEnabled(cancel_allowed_);
 }
@@ -317,18 +359,54 @@ void CUserExistsDialog::OnControlClick(velmo::CGuiControl* control)
 CNoticeDialog::CNoticeDialog(const velmo::CXmlNode& node)
     : CGuiDialogEx(node, nullptr, CLOSED)
     , columns_(static_cast<std::size_t>(std::max(node.GetInt("columns", 40), 10)))
+    , text_width_(std::max(node.GetFloat("text_width", 0.0f), 0.0f))
+    , lines_(static_cast<std::size_t>(std::max(node.GetInt("lines", 0), 0)))
+    , columns_used_(columns_)
 {
+    if (const auto title = std::dynamic_pointer_cast<velmo::CGuiLabel>(FindWidget(notice_title_id)))
+        title_alias_ = title->GetLabel().GetDesc().alias;
 }
 
-void CNoticeDialog::SetNotice(const std::string& text)
+void CNoticeDialog::SetNotice(const std::string& text, NoticeAbout about)
 {
-    if (const auto label = std::dynamic_pointer_cast<velmo::CGuiLabel>(FindWidget(notice_text_id)))
-        label->GetLabel().SetPlainText(NoticeLabelText(text, columns_));
+    static const char* const about_suffix[] = {"_players", "_options", "_scores", "_files"};
+    const auto title = std::dynamic_pointer_cast<velmo::CGuiLabel>(FindWidget(notice_title_id));
+    if (title && !title_alias_.empty()) {
+        const std::string alias = title_alias_ + about_suffix[static_cast<int>(about)];
+        const bool known = velmo::rm_locale_cache.is_available() &&
+                           !velmo::rm_locale_cache->GetStringDesc(alias).text.empty();
+        title->GetLabel().SetText(known ? alias : title_alias_);
+    }
+    const auto label = std::dynamic_pointer_cast<velmo::CGuiLabel>(FindWidget(notice_text_id));
+    if (!label)
+        return;
+    // Wide characters (a long run of capitals, a script of wide letters)
+    // take fewer a line, until the text stands inside the frame.
+    std::size_t columns = columns_;
+    for (;;) {
+        label->GetLabel().SetPlainText(NoticeLabelText(text, columns, lines_));
+        columns_used_ = columns;
+        if (text_width_ <= 0.0f || columns <= 10)
+            return;
+        label->GetLabel().UpdateBoundRect();
+        const velmo::core::rect2f& bounds = label->GetLabel().GetBoundRect();
+        const float width = bounds.right - bounds.left;
+        if (width <= text_width_)
+            return;
+        const auto fitting = static_cast<std::size_t>(static_cast<float>(columns) * text_width_ / width);
+        columns = std::max<std::size_t>(10, std::min(columns - 1, fitting));
+    }
 }
 
 std::string CNoticeDialog::GetNoticeLabel()
 {
     const auto label = std::dynamic_pointer_cast<velmo::CGuiLabel>(FindWidget(notice_text_id));
+    return label ? label->GetLabel().GetText() : std::string();
+}
+
+std::string CNoticeDialog::GetTitle()
+{
+    const auto label = std::dynamic_pointer_cast<velmo::CGuiLabel>(FindWidget(notice_title_id));
     return label ? label->GetLabel().GetText() : std::string();
 }
 

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "gui/gui_dialog_ex.h"
+#include "player_notices.h"
 #include "scenes/menu/menu_dialog.h"
 
 #include <string>
@@ -43,6 +44,11 @@ UserNameEdit ApplyUserNameRules(const std::string& text, const std::string& defa
 // ID_BOX of another type is the crash report; without, it is ignored.
 velmo::AWidgetContainer& ProfileDialogContent(velmo::CGuiDialog& dialog, bool require_pages);
 
+// The list of players lays out up to the dialog's "rows" names a column
+// ("row_step" apart), in columns "column_step" apart, centred where the
+// group stands, so that every stored profile (a file made elsewhere may
+// hold more than the game makes) can be chosen; NEW stays off from the
+// dialog's "max_players" on (without it, the group's max_items).
 class CUserSelectDialog : public velmo::CGuiDialogEx {
 public:
     enum : int { RESULT_OK = 2, RESULT_CANCEL = 3, RESULT_DELETE = 4, RESULT_NEW = 5 };
@@ -76,9 +82,15 @@ protected:
 
 private:
     velmo::CGuiButtonGroup& List();
+    // The names in their rows and columns.
+    void Arrange();
 
     velmo::AWidgetContainer& content_;
     bool cancel_allowed_ = true;
+    std::size_t rows_ = 0;
+    float row_step_ = 0.0f;
+    float column_step_ = 0.0f;
+    std::size_t max_players_ = 0;
 };
 
 class CAddUserDialog : public velmo::CGuiDialogEx {
@@ -132,8 +144,11 @@ public:
 };
 
 // A notice about the player's files that the system's box could not show,
-// in the game's own window: the text in the label "ID_NOTICE_TEXT" in lines
-// of at most the layout's "columns" characters, and OK.
+// in the game's own window: titled by what it is about (the label "title"
+// takes the string "<its string>_<players|options|scores|files>"), the text
+// in the label "ID_NOTICE_TEXT" in lines of at most the layout's "columns"
+// characters and "text_width" pixels (fewer characters a line where they
+// are wide), at most "lines" lines (the rest cut, "..." marking it), and OK.
 class CNoticeDialog : public velmo::CGuiDialogEx {
 public:
     enum : int { RESULT_OK = 2 };
@@ -141,14 +156,22 @@ public:
     // Built closed.
     explicit CNoticeDialog(const velmo::CXmlNode& node);
 
-    void SetNotice(const std::string& text);
+    void SetNotice(const std::string& text, NoticeAbout about = NoticeAbout::players);
     // The label's text as set.
     std::string GetNoticeLabel();
+    // The title's text as set.
+    std::string GetTitle();
+    // The columns the text was wrapped at.
+    std::size_t GetColumnsUsed() const { return columns_used_; }
 
     void OnControlClick(velmo::CGuiControl* control) override;
 
 private:
     std::size_t columns_;
+    float text_width_;
+    std::size_t lines_;
+    std::string title_alias_;
+    std::size_t columns_used_;
 };
 
 class CDeleteUserDialog : public velmo::CGuiDialogEx {

@@ -92,3 +92,34 @@ TEST_F(SetAside, AFileThatCannotBeSetAsideIsNeverWrittenOver)
 }
 
 } // namespace
+
+namespace {
+
+// A copy aside leaves the file in place, so that a mended file can replace
+// it in one rename: an earlier copy of the same bytes serves, one of other
+// bytes is never replaced, and only a regular file is copied.
+TEST_F(SetAside, ACopyLeavesTheFileInPlaceAndReplacesNothing)
+{
+    const std::string path = folder_ / "profiles.xml";
+    Write("profiles.xml", "first");
+    EXPECT_EQ(velmo::CopyFileAside(path), folder_ / "profiles.xml.damaged");
+    EXPECT_EQ(Read("profiles.xml"), "first") << "the file stays";
+    EXPECT_EQ(Read("profiles.xml.damaged"), "first");
+    EXPECT_EQ(velmo::CopyFileAside(path), folder_ / "profiles.xml.damaged") << "the same bytes are copied once";
+    EXPECT_FALSE(Exists("profiles.xml.damaged-2"));
+
+    // The file replaced as the game writes it: the copy keeps what it held.
+    Write("profiles.xml.tmp", "second");
+    fs::rename(folder_ / "profiles.xml.tmp", path);
+    EXPECT_EQ(Read("profiles.xml.damaged"), "first");
+    EXPECT_EQ(velmo::CopyFileAside(path), folder_ / "profiles.xml.damaged-2");
+    EXPECT_EQ(Read("profiles.xml.damaged"), "first") << "an earlier copy of other bytes is never replaced";
+    EXPECT_EQ(Read("profiles.xml.damaged-2"), "second");
+
+    fs::create_directory(folder_ / "folder.xml");
+    EXPECT_EQ(velmo::CopyFileAside(folder_ / "folder.xml"), "");
+    EXPECT_EQ(velmo::CopyFileAside(folder_ / "missing.xml"), "");
+    EXPECT_FALSE(Exists("missing.xml.damaged"));
+}
+
+} // namespace

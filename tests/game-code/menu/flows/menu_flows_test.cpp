@@ -34,14 +34,19 @@
 #include "scenes/menu/user_dialogs.h"
 #include "user_event_depot.h"
 #include "gui/gui_button.h"
+#include "gui/gui_button_group.h"
+#include "gui/gui_label.h"
 #include "gui/gui_page_control.h"
 #include "systems/cursor.h"
 #include "user/hiscores.h"
 #include "user/user.h"
 #include "user/user_profiles.h"
+#include "game_options.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -1085,6 +1090,193 @@ TEST(MenuFlows, ADeletedPlayerLeavesTheProfilesFileAtOnce)
         });
         w.Do("back", [list] { list().SetResult(CUserSelectDialog::RESULT_CANCEL); });
         w.WaitForState(State::STATE_MAIN);
+    }));
+}
+
+// The save folder takes nothing (its files stand as folders of their names,
+// which no file replaces) and the system shows no box: the save of the exit
+// that fails can be neither shown by the system nor kept for the next
+// start.  The menu shows it in the game's own window before the game ends.
+TEST(MenuFlows, AnExitSaveThatNothingElseCanCarryIsToldInTheWindow)
+{
+    velmo::test::AlertCapture refused(-1);
+    std::vector<std::string> blocked;
+    std::vector<std::string> told;
+    RealGameRun run;
+    std::shared_ptr<MenuWatcher> watcher;
+    ASSERT_NO_FATAL_FAILURE(RunMenuSteps(
+        run, watcher,
+        [&](MenuWatcher& w) {
+            StartAs(w, "Ann");
+            w.Do("no file can be written", [&] {
+                user_record->_adv_level = 4;
+                for (const std::string& path : {user_profiles->GetFilePath(), GetConfigPath(), GetHiscoresPath(),
+                                                GetNoticesPath()}) {
+                    std::filesystem::remove(path);
+                    std::filesystem::create_directories(path + "/in the way");
+                    blocked.push_back(path);
+                }
+                refused.Clear();
+            });
+            w.Do("exit", [&w] { w.Menu().GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_EXIT); });
+            w.Then("exit dialog", [&w] { return IsOpen(w.Menu().GetExitDialog()); });
+            w.Do("leave", [&w] { w.Menu().GetExitDialog()->SetResult(CExitDialog::RESULT_OK); });
+            w.WaitForState(State::STATE_NOTICE);
+            w.Do("told in the window", [&] {
+                EXPECT_FALSE(refused.Shown().empty()) << "the system's box was tried first";
+                EXPECT_EQ(w.Menu().GetNoticeDialog()->GetTitle(), "About your options");
+                EXPECT_TRUE(std::filesystem::is_directory(GetNoticesPath())) << "nothing was kept for later";
+            });
+            w.Shoot("exit_save_told_in_the_window.png");
+            // Each save of the exit that failed, one notice each.
+            w.Then("ok to each", [&] {
+                if (w.Menu().IsFlowRunning() || w.Menu().GetState() != State::STATE_NOTICE)
+                    return false;
+                told.push_back(w.Menu().GetNoticeDialog()->GetNoticeLabel());
+                w.Menu().GetNoticeDialog()->SetResult(CNoticeDialog::RESULT_OK);
+                return !HasNoticesForTheGame();
+            });
+            w.Then("the game ends", [] { return false; });
+        },
+        MenuWatcher::Options{1.0f / 60.0f, false}));
+    for (const std::string& path : blocked)
+        std::filesystem::remove_all(path);
+    ASSERT_EQ(told.size(), 3u);
+    for (const char* file : {"profiles.xml", "config.xml", "hiscores.xml"}) {
+        const auto about = std::find_if(told.begin(), told.end(), [file](const std::string& label) {
+            return label.find(file) != std::string::npos && label.find("could not be saved") != std::string::npos;
+        });
+        EXPECT_NE(about, told.end()) << file;
+    }
+}
+
+// A notice the game shows is titled by what it is about, and a long text
+// without a space (a path of wide letters) stands inside the frame, in
+// lines of fewer characters where they are wide and at most the lines the
+// frame holds.
+TEST(MenuFlows, ANoticeIsTitledByItsSubjectAndItsTextStandsInsideTheFrame)
+{
+    const std::string wide(400, 'W');
+    velmo::test::AlertCapture refused(-1);
+    ASSERT_NO_FATAL_FAILURE(RunHeldMenuSteps([&](MenuWatcher& w) {
+        w.Do("two notices", [&] {
+            OnlyProfile("Ann");
+            TellPlayer("The options could not be saved: the file\n/home/" + wide + "\ncould not be written.",
+                       "Marvanta", NoticeAbout::options);
+            TellPlayer("The file of high scores was damaged.", "Marvanta", NoticeAbout::scores);
+        });
+        w.Enter(CMenuScene::ENTRY_START);
+        w.WaitForState(State::STATE_NOTICE);
+        w.Do("the options' notice", [&w] {
+            CNoticeDialog& notice = *w.Menu().GetNoticeDialog();
+            EXPECT_EQ(notice.GetTitle(), "About your options");
+            const std::string label = notice.GetNoticeLabel();
+            EXPECT_LE(std::count(label.begin(), label.end(), '|'), 7) << "eight lines at most: " << label;
+            EXPECT_NE(label.find("..."), std::string::npos) << "the cut is marked: " << label;
+            EXPECT_LT(notice.GetColumnsUsed(), 70u) << "wide letters take fewer a line";
+            const auto text = std::dynamic_pointer_cast<velmo::CGuiLabel>(notice.FindWidget("ID_NOTICE_TEXT"));
+            const auto frame = notice.FindWidget("frame");
+            const auto ok = notice.FindWidget("ID_OK");
+            ASSERT_TRUE(text && frame && ok);
+            text->GetLabel().UpdateBoundRect();
+            const velmo::core::rect2f bounds = text->GetLabel().GetBoundRect();
+            EXPECT_LE(bounds.right, frame->GetRect().right) << label;
+            EXPECT_LE(bounds.bottom, ok->GetRect().top) << label;
+        });
+        w.Shoot("notice_wide_text.png");
+        w.Do("ok", [&w] { w.Menu().GetNoticeDialog()->SetResult(CNoticeDialog::RESULT_OK); });
+        w.WaitForState(State::STATE_NOTICE);
+        w.Do("the scores' notice", [&w] {
+            EXPECT_EQ(w.Menu().GetNoticeDialog()->GetTitle(), "About your high scores");
+            w.Menu().GetNoticeDialog()->SetResult(CNoticeDialog::RESULT_OK);
+        });
+        w.WaitForState(State::STATE_MAIN);
+    }));
+}
+
+// Mended names in the players list, the longest the field makes and with a
+// number after "?": each stands on one line inside its button.
+TEST(MenuFlows, EachNameOfThePlayersListStandsOnOneLineInItsButton)
+{
+    const std::vector<std::string> names = {"Ann? 2", std::string(14, 'b') + " 2", "WWWWWWWWWWWWWW 2",
+                                            "L?e", "Mm Mm Mm Mm Mm 2"};
+    ASSERT_NO_FATAL_FAILURE(RunHeldMenuSteps([&](MenuWatcher& w) {
+        StartAs(w, "L?e");
+        w.Do("players", [&w, &names] {
+            for (const std::string& name : names)
+                user_profiles->AddUser(name, false);
+            w.Menu().GetTopPanel()->SetResult(CTopMenuPanel::RESULT_CHANGE_USER);
+        });
+        w.WaitForState(State::STATE_USER_SELECT);
+        w.Do("one line each", [&w, &names] {
+            CUserSelectDialog& list = *w.Menu().GetUserSelectDialog();
+            const auto group = list.GetContent().GetWidget<velmo::CGuiButtonGroup>("ID_USERS");
+            ASSERT_EQ(group->GetItems().size(), names.size());
+            float line_height = 0.0f;
+            for (const auto& item : group->GetItems()) {
+                SCOPED_TRACE(item.caption);
+                auto* button = dynamic_cast<velmo::CGuiButton*>(item.control.get());
+                ASSERT_NE(button, nullptr);
+                const auto caption = button->GetCaption();
+                ASSERT_TRUE(caption);
+                caption->UpdateBoundRect();
+                const velmo::core::rect2f text = caption->GetBoundRect();
+                const velmo::core::rect2f box = button->GetRect();
+                EXPECT_EQ(caption->GetText().find('|'), std::string::npos) << caption->GetText();
+                EXPECT_GE(text.left, box.left) << caption->GetText();
+                EXPECT_LE(text.right, box.right) << caption->GetText();
+                if (line_height == 0.0f)
+                    line_height = text.bottom - text.top;
+                EXPECT_LE(text.bottom - text.top, line_height * 1.2f) << "one line";
+            }
+        });
+        w.Shoot("players_list_mended_names.png");
+        w.Do("back", [&w] { w.Menu().GetUserSelectDialog()->SetResult(CUserSelectDialog::RESULT_CANCEL); });
+        w.WaitForState(State::STATE_MAIN);
+    }));
+}
+
+// A file made elsewhere holds ten players, more than the game makes: each
+// can be chosen in the list, in two columns inside the list's panel; a new
+// player is offered only while there are fewer than six.
+TEST(MenuFlows, EveryStoredPlayerCanBeChosenInTheList)
+{
+    ASSERT_NO_FATAL_FAILURE(RunHeldMenuSteps([](MenuWatcher& w) {
+        StartAs(w, "Player 1");
+        w.Do("ten players", [&w] {
+            for (int i = 2; i <= 10; ++i)
+                user_profiles->AddUser("Player " + std::to_string(i), false);
+            w.Menu().GetTopPanel()->SetResult(CTopMenuPanel::RESULT_CHANGE_USER);
+        });
+        w.WaitForState(State::STATE_USER_SELECT);
+        w.Do("all ten", [&w] {
+            CUserSelectDialog& list = *w.Menu().GetUserSelectDialog();
+            const auto group = list.GetContent().GetWidget<velmo::CGuiButtonGroup>("ID_USERS");
+            const velmo::core::rect2f panel = list.GetContent().GetWidget("list_back")->GetRect();
+            ASSERT_EQ(group->GetItems().size(), 10u);
+            std::vector<velmo::core::rect2f> places;
+            for (const auto& item : group->GetItems()) {
+                SCOPED_TRACE(item.caption);
+                const velmo::core::rect2f r = item.control->GetRect();
+                EXPECT_TRUE(r.left >= panel.left && r.right <= panel.right && r.top >= panel.top &&
+                            r.bottom <= panel.bottom)
+                    << "inside the list's panel";
+                for (const velmo::core::rect2f& other : places)
+                    EXPECT_FALSE(r.left < other.right && other.left < r.right && r.top < other.bottom &&
+                                 other.top < r.bottom)
+                        << "on no other name";
+                places.push_back(r);
+            }
+            EXPECT_FALSE(list.GetContent().GetWidget("ID_NEW")->IsEnabled()) << "six players the game makes";
+        });
+        w.Shoot("players_list_ten.png");
+        w.Do("the tenth", [&w] {
+            CUserSelectDialog& list = *w.Menu().GetUserSelectDialog();
+            list.SelectUser("Player 10");
+            list.SetResult(CUserSelectDialog::RESULT_OK);
+        });
+        w.WaitForState(State::STATE_MAIN);
+        w.Do("chosen", [] { EXPECT_EQ(user_profiles->GetCurUser(), "Player 10"); });
     }));
 }
 

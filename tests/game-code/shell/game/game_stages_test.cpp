@@ -8,6 +8,7 @@
 #include "core/timers.h"
 #include "alert_capture.h"
 #include "fixed_store.h"
+#include "non_regular_files.h"
 
 #include "game.h"
 #include "player_notices.h"
@@ -32,6 +33,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace velmo::test {
 namespace {
@@ -223,7 +226,8 @@ TEST_F(GameStagesTest, EachStageLogsItsLinesAndDoesItsWork)
          [this] {
              ASSERT_TRUE(user_profiles.exists());
              EXPECT_EQ(user_profiles->GetFilePath(), std::filesystem::current_path().string() + "/profiles.xml");
-             EXPECT_TRUE(Exists("profiles.xml")) << "the profiles read their file at once";
+             EXPECT_FALSE(Exists("profiles.xml"))
+                 << "a first start leaves no empty file (one found is damage) before the first player";
              EXPECT_TRUE(user_record.exists());
              EXPECT_FALSE(chips_depot.exists());
          }},
@@ -478,11 +482,12 @@ TEST_F(GameStagesTest, WhatTheSystemCannotShowAsTheGameEndsIsToldAtTheNextStart)
     };
     AlertCapture alerts;
     start_whole();
-    ASSERT_GE(alerts.Shown().size(), 2u) << log_.Dump();
-    EXPECT_EQ(alerts.Shown()[0].text, late);
-    EXPECT_NE(alerts.Shown()[1].text.find("The player profiles could not be saved"), std::string::npos)
-        << alerts.Shown()[1].text;
-    EXPECT_EQ(alerts.Shown()[1].caption, "Marvanta");
+    // Both in one box: the start waits on it once for them.
+    ASSERT_GE(alerts.Shown().size(), 1u) << log_.Dump();
+    const std::string& told = alerts.Shown()[0].text;
+    EXPECT_EQ(told.rfind(late + "\n\n", 0), 0u) << told;
+    EXPECT_NE(told.find("The player profiles could not be saved"), std::string::npos) << told;
+    EXPECT_EQ(alerts.Shown()[0].caption, "Marvanta");
     EXPECT_FALSE(Exists("notices.txt")) << "told once";
     game_->PostRun();
     game_.reset();
@@ -496,11 +501,111 @@ TEST_F(GameStagesTest, WhatTheSystemCannotShowAsTheGameEndsIsToldAtTheNextStart)
 // the damage is logged, and the file goes.
 TEST_F(GameStagesTest, AKeptNoticesFileCutShortTellsWhatReadWhole)
 {
-    WriteFile("notices.txt", "5\nfirst\n10\ntwo\nlines\n\n40\ncut sho");
-    EXPECT_EQ(TakeNoticesOfTheLastRun("notices.txt"), (std::vector<std::string>{"first", "two\nlines\n"}));
+    WriteFile("notices.txt", "5\nfirst\n10 scores\ntwo\nlines\n\n0 options\n\n2\n \n40\ncut sho");
+    const std::vector<PlayerNotice> notices = TakeNoticesOfTheLastRun("notices.txt");
+    ASSERT_EQ(notices.size(), 2u) << "empty notices are no notices";
+    EXPECT_EQ(notices[0].text, "first");
+    EXPECT_EQ(notices[0].about, NoticeAbout::players) << "a length alone, as earlier runs wrote it";
+    EXPECT_EQ(notices[1].text, "two\nlines\n");
+    EXPECT_EQ(notices[1].about, NoticeAbout::scores);
     EXPECT_TRUE(log_.Contains("notices.txt is damaged")) << log_.Dump();
     EXPECT_FALSE(Exists("notices.txt"));
     EXPECT_TRUE(TakeNoticesOfTheLastRun("notices.txt").empty()) << "no file, no notice";
+}
+
+// What each notice is about goes with it into the file and back.
+TEST_F(GameStagesTest, KeptNoticesKeepWhatTheyAreAbout)
+{
+    DropKeptNotices();
+    AlertCapture refused(-1);
+    TellPlayer("players", "Marvanta", NoticeAbout::players);
+    TellPlayer("options", "Marvanta", NoticeAbout::options);
+    TellPlayer("scores", "Marvanta", NoticeAbout::scores);
+    ASSERT_TRUE(KeepNoticesForTheNextStart("notices.txt"));
+    EXPECT_FALSE(HasNoticesForTheGame());
+    const std::vector<PlayerNotice> notices = TakeNoticesOfTheLastRun("notices.txt");
+    ASSERT_EQ(notices.size(), 3u);
+    EXPECT_EQ(notices[0].about, NoticeAbout::players);
+    EXPECT_EQ(notices[1].about, NoticeAbout::options);
+    EXPECT_EQ(notices[2].text, "scores");
+    EXPECT_EQ(notices[2].about, NoticeAbout::scores);
+}
+
+// notices.txt is read like any file the game keeps: what stands under its
+// name may be a folder, a pipe that no writer will ever open, or ten
+// thousand notices.  The start never waits on it; it tells at most a few
+// notices, the last saying how many more there are and where they are
+// kept, and tries the system's box once for them.
+TEST_F(GameStagesTest, NoticesOfTheLastRunThatAreNoFileOrTooManyNeverHoldTheStart)
+{
+    const std::string many = [] {
+        std::string text;
+        for (int i = 0; i < 10000; ++i) {
+            const std::string notice = "Notice number " + std::to_string(i) + " of the last run.";
+            text += std::to_string(notice.size()) + "\n" + notice + "\n";
+        }
+        return text;
+    }();
+    const std::string long_one = [] {
+        const std::string notice(500 * 1000, 'W');
+        return std::to_string(notice.size()) + "\n" + notice + "\n";
+    }();
+    struct Case {
+        const char* what;
+        std::function<bool()> make;
+        std::size_t told;            // notices kept for the game
+        const char* last;            // in the last one
+        const char* kept_as;         // where the file went
+        const std::string* content;  // of the file kept
+    };
+    const auto file = [](const std::string& text) {
+        return [&text] {
+            write_bytes("notices.txt", to_bytes(text));
+            return true;
+        };
+    };
+    const Case cases[] = {
+        {"a folder", [] { return std::filesystem::create_directory("notices.txt"); }, 0, nullptr,
+         "notices.txt.damaged", nullptr},
+        {"a named pipe", [] { return ::mkfifo("notices.txt", 0600) == 0; }, 0, nullptr, "notices.txt.damaged",
+         nullptr},
+        {"ten thousand notices", file(many), 3, "9998 more notices", "notices-more.txt", &many},
+        {"a notice of half a megabyte", file(long_one), 2, "cut short", "notices-more.txt", &long_one},
+    };
+    Publish(false, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DropKeptNotices();
+        for (const char* name : {"notices.txt", "notices.txt.damaged", "notices-more.txt"})
+            std::filesystem::remove_all(name);
+        ASSERT_TRUE(c.make());
+        log_.Clear();
+        AlertCapture refused(-1);
+        ExpectNoWaitOnPipe("notices.txt", [this] {
+            game_ = std::make_unique<CGame>("Marvanta");
+            game_->PreRun();
+            for (int stage = 0; stage < game_->GetStagesCount(); ++stage)
+                game_->InitStage(stage);
+        });
+        EXPECT_EQ(refused.Shown().size(), c.told == 0 ? 0u : 1u) << "the system's box is tried once";
+        std::vector<std::string> told;
+        while (HasNoticesForTheGame())
+            told.push_back(TakeNoticeForTheGame());
+        ASSERT_EQ(told.size(), c.told) << log_.Dump();
+        if (c.last != nullptr) {
+            EXPECT_NE(told.back().find(c.last), std::string::npos) << told.back();
+            EXPECT_NE(told.back().find(c.kept_as), std::string::npos) << told.back();
+            EXPECT_EQ(read_file(c.kept_as), to_bytes(*c.content)) << "every notice is kept";
+            for (const std::string& notice : told)
+                EXPECT_LE(notice.size(), max_notice_bytes + 200) << notice.substr(0, 100);
+        } else {
+            EXPECT_TRUE(log_.Contains("notices.txt is no file the game can read")) << log_.Dump();
+            EXPECT_TRUE(Exists(c.kept_as)) << "set aside, so that the next notices can be kept";
+        }
+        EXPECT_FALSE(Exists("notices.txt"));
+        game_->PostRun();
+        game_.reset();
+    }
 }
 
 // Plain, and scrambled on both sides.

@@ -607,6 +607,106 @@ TEST_F(Hiscores, ThePlayersRowsFollowTheNameTheProfilesMend)
     }
 }
 
+// The profiles are what got damaged: the high scores still hold the
+// player's real name, which the stored name no longer is.  The player's
+// rows (their uuid, under the real name) follow the mended name; the rows
+// of another uuid under that name (a player of it deleted before), the rows
+// of another player, and a row of the uuid under another profile's name
+// stay as they are.
+TEST_F(Hiscores, RowsUnderTheRealNameFollowTheMendAndNoOtherRowsDo)
+{
+    const auto uuid_of = [](unsigned char byte) {
+        boost::uuids::uuid uuid;
+        for (auto& b : uuid)
+            b = byte;
+        return uuid;
+    };
+    const auto open_profiles = [] {
+        user_profiles.Create(0u, "profiles.xml", DataHook(), DataHook());
+        InstallSavedGame(*user_profiles);
+    };
+    {
+        open_profiles();
+        CHiscores& h = Make();
+        const auto book = [&h, &uuid_of](const std::string& name, unsigned char byte, std::uint64_t level) {
+            ASSERT_TRUE(user_profiles->SetCurUser(name));
+            user_record->_uuid = uuid_of(byte);
+            h.SetAdventureTime(level, 10.0f + float(level));
+            h.SetTourneyTime(2, 20.0f + float(level));
+            h.AddBlitzResult(2, level, 100);
+        };
+        user_profiles->AddUser("Lee", false);
+        ASSERT_NO_FATAL_FAILURE(book("Lee", 0xc3, 1));
+        ASSERT_TRUE(user_profiles->DeleteUser("Lee", false));
+        user_profiles->AddUser("Kim", false);
+        // A row of Lee's uuid under Kim's name (booked while Kim played on
+        // Lee's machine state): Kim's profile's name, not Lee's.
+        ASSERT_NO_FATAL_FAILURE(book("Kim", 0xc1, 4));
+        ASSERT_NO_FATAL_FAILURE(book("Kim", 0xc2, 3));
+        ASSERT_TRUE(user_profiles->SaveCurProfile());
+        user_profiles->AddUser("Lee", false);
+        ASSERT_NO_FATAL_FAILURE(book("Lee", 0xc1, 2));
+        ASSERT_TRUE(user_profiles->SaveCurProfile());
+        hiscores_depot.Destroy();
+        user_profiles.Destroy();
+    }
+    // One byte of "Lee" in the profiles (the list and the last player's
+    // name) is no UTF-8 any more; the high scores are whole.
+    bytes profiles = read_file("profiles.xml");
+    const std::string text(profiles.begin(), profiles.end());
+    const std::string stored_lee("\x03\0\0\0\0\0\0\0Lee", 11);
+    std::size_t damaged = 0;
+    for (std::size_t at = text.find(stored_lee); at != std::string::npos; at = text.find(stored_lee, at + 1)) {
+        profiles[at + 9] = '\xff';
+        ++damaged;
+    }
+    ASSERT_EQ(damaged, 2u);
+    const bytes hiscores = read_file("hiscores.xml");
+
+    struct Row {
+        unsigned char uuid_byte;
+        std::uint64_t level; // the adventure level its player booked
+        const char* name;    // after the mend
+    };
+    const Row rows[] = {{0xc1, 2, "L?e"}, {0xc2, 3, "Kim"}, {0xc1, 4, "Kim"}, {0xc3, 1, "Lee"}};
+    for (const bool profiles_first : {true, false}) {
+        SCOPED_TRACE(profiles_first ? "the profiles read first" : "the high scores read first");
+        std::filesystem::remove("profiles.xml.damaged");
+        write_bytes("profiles.xml", profiles);
+        write_bytes("hiscores.xml", hiscores);
+        if (profiles_first) {
+            open_profiles();
+            Make();
+        } else {
+            Make();
+            open_profiles();
+        }
+        std::vector<std::string> names;
+        user_profiles->GetUsers(names);
+        ASSERT_EQ(names, (std::vector<std::string>{"Kim", "L?e"}));
+        const CHiscores& h = *hiscores_depot;
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + " of level " + std::to_string(row.level));
+            const CHiscores::TimeRecord& adventure = h.GetAdventureRecord(row.level);
+            EXPECT_EQ(adventure.uuid, uuid_of(row.uuid_byte));
+            EXPECT_EQ(adventure.name, row.name);
+            const auto same = [&](const auto& r) {
+                return r.uuid == uuid_of(row.uuid_byte) && r.name == row.name;
+            };
+            const CHiscores::TimeTable& tourney = h.GetTourneyTable(2);
+            EXPECT_EQ(std::count_if(tourney.begin(), tourney.end(), same), 1);
+            const CHiscores::BlitzTable& blitz = h.GetBlitzTable(2);
+            EXPECT_EQ(std::count_if(blitz.begin(), blitz.end(), same), 1);
+        }
+        ASSERT_TRUE(user_profiles->SetCurUser("L?e"));
+        EXPECT_EQ(user_record->_uuid, uuid_of(0xc1));
+        EXPECT_GE(h.FindCurUserInTourney(h.GetTourneyTable(2)), 0) << "the player's tourney row is theirs";
+        EXPECT_NE(ReadText("hiscores.xml").find("name=\"L?e\""), std::string::npos) << "written at once";
+        hiscores_depot.Destroy();
+        user_profiles.Destroy();
+    }
+}
+
 // The file goes through the writer given (the fuzz target writes without
 // flushing to the disk).
 TEST_F(Hiscores, TheFileGoesThroughTheWriterGiven)

@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace velmo::test {
@@ -159,11 +161,54 @@ TEST_F(Profiles, DamagedFilesAreSetAsideAndTheGameStartsEmpty)
         EXPECT_EQ(read_file("profiles.xml.damaged"), damaged) << "a new file never replaces it";
         user_profiles.Destroy();
     }
-    write_bytes("profiles.xml", bytes());
+    // The game never leaves an empty file: a first start makes none, and
+    // one found lost its bytes.
+    std::filesystem::remove("profiles.xml");
     std::filesystem::remove("profiles.xml.damaged");
+    Open();
+    EXPECT_FALSE(Exists("profiles.xml")) << "nothing to write before the first player";
+    EXPECT_TRUE(user_profiles->TakeNotices().empty());
+    user_profiles.Destroy();
+    write_bytes("profiles.xml", bytes());
     CUserProfiles& p = Open();
     EXPECT_EQ(p.GetUser(0), "");
-    EXPECT_FALSE(Exists("profiles.xml.damaged")) << "an empty file is no damage";
+    EXPECT_TRUE(p.CanSave());
+    EXPECT_EQ(read_file("profiles.xml.damaged"), bytes()) << "an empty file is set aside";
+    const std::vector<std::string> notices = p.TakeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("profiles.xml.damaged"), std::string::npos) << notices[0];
+}
+
+// A disk that stays full: each save fails, and the player is told once a
+// run, for the profiles and for the high scores alike.
+TEST_F(Profiles, SavesThatKeepFailingAreToldOnce)
+{
+    const auto failing = [](const std::string&, const void*, std::size_t) { return false; };
+    {
+        user_profiles.Create(0u, "profiles.xml", DataHook(), DataHook(), failing);
+        CUserProfiles& p = *user_profiles;
+        InstallSavedGame(p);
+        EXPECT_FALSE(p.AddUser("Ann", true));
+        EXPECT_FALSE(p.AddUser("Bo", true));
+        ASSERT_TRUE(p.SetCurUser("Ann"));
+        EXPECT_FALSE(p.SaveCurProfile());
+        const std::vector<std::string> notices = p.TakeNotices();
+        ASSERT_EQ(notices.size(), 1u) << "told once";
+        EXPECT_NE(notices[0].find("could not be saved"), std::string::npos) << notices[0];
+        EXPECT_FALSE(p.SaveCurProfile());
+        EXPECT_TRUE(p.TakeNotices().empty()) << "and not again";
+    }
+    {
+        hiscores_depot.Create(DataHook(), DataHook(), CHiscores::NameLookup(), "hiscores.xml", failing);
+        CHiscores& h = *hiscores_depot;
+        EXPECT_FALSE(h.Save());
+        EXPECT_FALSE(h.Save());
+        const std::vector<std::string> notices = h.TakeNotices();
+        ASSERT_EQ(notices.size(), 1u) << "told once";
+        EXPECT_NE(notices[0].find("could not be saved"), std::string::npos) << notices[0];
+        EXPECT_FALSE(h.Save());
+        EXPECT_TRUE(h.TakeNotices().empty()) << "and not again";
+    }
 }
 
 TEST_F(Profiles, AProfileThatDoesNotLoadKeepsItsStoredData)
@@ -428,6 +473,131 @@ TEST_F(Profiles, TheOnlyPlayersNameWithoutUtf8KeepsTheProfileAndItsProgress)
         EXPECT_TRUE(again.TakeNotices().empty());
         ASSERT_TRUE(again.LoadCurProfile());
         EXPECT_EQ(user_record->_adv_level, 9u);
+        user_profiles.Destroy();
+    }
+}
+
+// The only player, "Lee" at level 9, saved; then one byte of the name, in
+// the list and as the last player's, made no UTF-8.  The file as it is now.
+bytes StoreDamagedName(const std::function<CUserProfiles&()>& open)
+{
+    std::filesystem::remove("profiles.xml");
+    user_record.Create();
+    {
+        CUserProfiles& p = open();
+        p.AddUser("Lee", false);
+        p.SetCurUser("Lee");
+        user_record->_adv_level = 9;
+        EXPECT_TRUE(p.SaveCurProfile());
+        user_profiles.Destroy();
+    }
+    std::ifstream in("profiles.xml", std::ios::binary);
+    bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text(file.begin(), file.end());
+    const std::string lee = std::string("\x03\0\0\0\0\0\0\0", 8) + "Lee";
+    for (std::size_t at = text.find(lee); at != std::string::npos; at = text.find(lee, at + 1))
+        file[at + 9] = '\xff';
+    std::ofstream("profiles.xml", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    return file;
+}
+
+// A damaged name is mended with the file copied aside first and the mended
+// file put in its place in one rename.  The write of the mended file fails:
+// the file stays as it was (with its copy beside it), the player is told,
+// and the next start still has the player with their progress, under the
+// mended name, with no second copy.
+TEST_F(Profiles, AMendedFileThatCannotBeWrittenLeavesTheFileAsItWas)
+{
+    const bytes damaged = StoreDamagedName([this]() -> CUserProfiles& { return Open(); });
+    int writes = 0;
+    user_record.Create();
+    user_profiles.Create(0u, "profiles.xml", DataHook(), DataHook(), [&writes](const std::string&, const void*, std::size_t) {
+        ++writes;
+        return false;
+    });
+    InstallSavedGame(*user_profiles);
+    EXPECT_EQ(writes, 1) << "the mended file is written at once";
+    EXPECT_EQ(user_profiles->GetCurUser(), "L?e");
+    EXPECT_EQ(read_file("profiles.xml"), damaged) << "the file as it was stays in place";
+    EXPECT_EQ(read_file("profiles.xml.damaged"), damaged) << "and its copy beside it";
+    const std::vector<std::string> notices = user_profiles->TakeNotices();
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_NE(notices[0].find("as \"L?e\""), std::string::npos) << notices[0];
+    EXPECT_NE(notices[1].find("could not be saved"), std::string::npos) << notices[1];
+    EXPECT_NE(notices[1].find("stays as it was"), std::string::npos) << notices[1];
+    user_profiles.Destroy();
+
+    user_record.Create();
+    CUserProfiles& again = Open();
+    EXPECT_EQ(again.GetCurUser(), "L?e");
+    ASSERT_TRUE(again.LoadCurProfile());
+    EXPECT_EQ(user_record->_adv_level, 9u) << "the player's progress";
+    EXPECT_EQ(read_file("profiles.xml.damaged"), damaged);
+    EXPECT_FALSE(Exists("profiles.xml.damaged-2")) << "the copy of the same bytes serves";
+    user_profiles.Destroy();
+
+    CUserProfiles mended(0u, "profiles.xml", {}, {});
+    EXPECT_EQ(mended.GetCurUser(), "L?e") << "written now";
+    EXPECT_TRUE(mended.TakeNotices().empty());
+}
+
+// The mend runs in a child process that is stopped at each of its steps
+// (as a kill or a power cut would stop it): after the copy aside, with the
+// mended file written to its temporary name, and after the rename.  From
+// each folder left the next start has the player with their progress, and
+// the file as it was is kept.
+TEST_F(Profiles, AMendStoppedAtAnyStepLeavesAFolderThatReadsWithThePlayer)
+{
+    using Writer = std::function<bool(const std::string&, const void*, std::size_t)>;
+    struct Case {
+        const char* what;
+        Writer stop; // runs in the child, which ends in it
+    };
+    const Case cases[] = {
+        {"after the copy aside", [](const std::string&, const void*, std::size_t) -> bool { ::_exit(42); }},
+        {"with the mended file at its temporary name",
+         [](const std::string& path, const void* data, std::size_t size) -> bool {
+             std::ofstream(path + ".tmp", std::ios::binary).write(static_cast<const char*>(data),
+                                                                  static_cast<std::streamsize>(size));
+             ::_exit(42);
+         }},
+        {"half the mended file at its temporary name",
+         [](const std::string& path, const void* data, std::size_t size) -> bool {
+             std::ofstream(path + ".tmp", std::ios::binary).write(static_cast<const char*>(data),
+                                                                  static_cast<std::streamsize>(size / 2));
+             ::_exit(42);
+         }},
+        {"after the rename",
+         [](const std::string& path, const void* data, std::size_t size) -> bool {
+             if (!velmo::WriteFileWhole(path, data, size))
+                 ::_exit(1);
+             ::_exit(42);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"profiles.xml.damaged", "profiles.xml.tmp"})
+            std::filesystem::remove(name);
+        const bytes damaged = StoreDamagedName([this]() -> CUserProfiles& { return Open(); });
+        user_record.Create();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            user_profiles.Create(0u, "profiles.xml", DataHook(), DataHook(), c.stop);
+            ::_exit(1); // the mend never wrote
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 42) << "the child stopped in the writer";
+
+        user_record.Create();
+        CUserProfiles& p = Open();
+        EXPECT_EQ(p.GetCurUser(), "L?e");
+        ASSERT_TRUE(p.LoadCurProfile());
+        EXPECT_EQ(user_record->_adv_level, 9u) << "the player's progress";
+        EXPECT_EQ(read_file("profiles.xml.damaged"), damaged) << "the file as it was is kept";
+        EXPECT_FALSE(Exists("profiles.xml.damaged-2")) << "once";
         user_profiles.Destroy();
     }
 }
