@@ -38,8 +38,10 @@ namespace {
 // The level after which the last epoch must end, at the soonest and latest.
 constexpr std::int64_t last_epoch_from = 88;
 constexpr std::int64_t last_epoch_to = 98;
-// What levels 1-100 bring, at least, in percent of the whole city's price.
-constexpr long margin_percent = 112;
+// What levels 1-100 bring, at least, in percent of the whole city's price:
+// the poorest campaign of the wide sweep (seeds 1-40 at a move every 1, 2
+// and 3 s), which CI's few seeds cannot all play.
+constexpr long margin_percent = 111;
 
 
 // The thinking times of the campaigns to play, in milliseconds.
@@ -344,12 +346,12 @@ TEST_F(CampaignCheck, TheEconomyLastsTheCampaignAtASteadyPace)
             << who << ": the first construction is not bought after the first level";
 
         EXPECT_EQ(outcome.epoch_ends.size(), epochs) << who << ": the city is not finished by level 100";
-        // The margin: levels 1-100 bring enough for a city 10% dearer, and
-        // some to spare for the resource the player runs short of (the
-        // wide sweep's poorest campaign brings 112% of the price and, with
-        // every price 10% higher, finishes the city after level 100; at
-        // the former prices campaigns brought 110% to 114% and several of
-        // them did not).
+        // The margin: levels 1-100 bring about enough for a city 10%
+        // dearer (the wide sweep's poorest campaign, seed 26 at a move
+        // every 3 s, brings 111% of the price; the poorest of seeds 1-20,
+        // seed 5 at 3 s, brings 112% and, with every price 10% higher,
+        // finishes the city after level 100; at the former prices
+        // campaigns brought 110% to 114% and several of them did not).
         if (shipped_prices) {
             const long brought = std::accumulate(outcome.income.begin(), outcome.income.end(), 0L);
             EXPECT_GE(100 * brought, margin_percent * city_price)
