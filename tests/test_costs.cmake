@@ -22,7 +22,7 @@ set(velmo_test_costs
     MenuScreen.AFirstStartNamesThePlayerPlaysAndExitsAndTheSecondStartKnowsThem 49
     LookScreens.InTheThirdEpochTheMenuAndTheTrophiesRead 49
     LookScreens.AtTheStartOfTheCampaignEveryTextReads 46
-    LevelCheck 46
+    LevelCheck 72
     BonusWindow.EveryBonusPlaysOnTheBoardAndIsShot 42
     CityWindow.TheCityGrowsOnItsCoast 40
     CampaignCheck.TheEconomyLastsTheCampaignAtASteadyPace 39

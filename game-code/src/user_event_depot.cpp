@@ -737,6 +737,16 @@ void CUserEventDepot::ResetForAdventure(int mode)
     RefreshKinds();
 }
 
+void CUserEventDepot::ApplyChipCreditsSet() const
+{
+    if (!chips_depot.exists())
+        return;
+    for (const UserEventData& rule : _events)
+        for (const UserEventAction& action : rule.actions)
+            if (action.type == THEN_GAME_CHANGE_CHIP_WEIGHT && action.pending == 0)
+                chips_depot->SetCreditAmount(action.id, action.amount);
+}
+
 void CUserEventDepot::SaveGameStates(int mode, std::vector<UserEventStateData>& out) const
 {
     out.clear();

@@ -268,6 +268,10 @@ public:
     // than the snapshot) starts as the rules file has it.
     void RestoreStates(int mode, const std::vector<UserEventStateData>& states);
     void RefreshKinds();
+    // The credit amounts the chip-weight actions that have run set, set
+    // again in the chips depot, in the rules file's order: what the rules
+    // have given the player's chips so far.
+    void ApplyChipCreditsSet() const;
 
     // The unlock of a game mode ("tourney", "blitz"), from the rule whose
     // action makes the mode available; the same rule opens it.

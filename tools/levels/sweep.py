@@ -173,7 +173,8 @@ def sweep_campaign(args):
         pace, first, count = job
         env = {"CAMPAIGN_CHECK_PACES_MS": str(pace), "CAMPAIGN_CHECK_FIRST_SEED": str(first),
                "CAMPAIGN_CHECK_SEEDS": str(count), "CAMPAIGN_CHECK_PRICE_PERCENT": str(args.price_percent)}
-        code, output = run(args.binary, "CampaignCheck.*", env,
+        # The earlier build's saved campaign is one campaign, not the sweep's.
+        code, output = run(args.binary, "CampaignCheck.*-CampaignCheck.ACampaignAnEarlierBuildSavedFinishesTheCity", env,
                            os.path.join(workroot, "p%d-s%d" % (pace, first)))
         return job, code, output
 

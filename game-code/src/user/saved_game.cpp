@@ -580,7 +580,7 @@ void CSavedGame::serialize(Archive& archive, unsigned version)
 void CSavedGame::Loaded()
 {
     // The city of a profile an earlier build saved brings what its
-    // constructions bring now.
+    // constructions bring now, and its chips credit what they credit now.
     if (user_record.exists())
         user_record->CatchUpCityBrings();
 }

@@ -189,10 +189,12 @@ public:
     // and the rules hear of it.
     void BuyConstruction(const std::string& id);
     // What the bought constructions of the adventure bring by the current
-    // catalogue (BringConstruction for each; a plan held brings nothing).  A
-    // city bought under this catalogue has all of it; a profile saved by an
-    // earlier build of the game, before a construction brought what it
-    // brings now, gets it once it is loaded (CSavedGame::Loaded) and when
+    // catalogue (BringConstruction for each; a plan held brings nothing),
+    // and the chips' credits as the content gives them with what the fired
+    // rules set.  A city bought under this catalogue and these credits has
+    // all of it; a profile saved by an earlier build of the game, before a
+    // construction brought what it brings now or a chip credited what it
+    // credits now, gets it once it is loaded (CSavedGame::Loaded) and when
     // its epoch starts over.
     void CatchUpCityBrings();
     // The adventure's end: every bought construction of the epochs below its

@@ -432,7 +432,8 @@ void CUser::RestoreEpochStart()
     _adv_cur_scene = 2;
     _adv_is_started = true;
     _adv_is_finished = false;
-    // A snapshot an earlier build took may miss what its city brings now.
+    // A snapshot an earlier build took may miss what its city brings now,
+    // or hold the credits of that build's chips.
     CatchUpCityBrings();
 }
 
@@ -488,6 +489,14 @@ void CUser::BringConstruction(const std::string& id, bool just_built)
 
 void CUser::CatchUpCityBrings()
 {
+    // The chips credit what the content gives them now, then what the rules
+    // that have fired set; an earlier build's stored amounts give way.
+    // Without the rules it is not known what they set: the stored amounts
+    // stay.
+    if (chips_depot.exists() && user_event_depot.exists() && !user_event_depot->GetEvents().empty()) {
+        chips_depot->ResetCredits();
+        user_event_depot->ApplyChipCreditsSet();
+    }
     for (const auto& [id, state] : _city.constructions)
         if (state.bought)
             BringConstruction(id, false);

@@ -5,13 +5,12 @@
 #pragma once
 
 #include "../depots_fixture.h"
+#include "../stored_profile.h"
 
 #include "kernel/file_system.h"
 #include "pak_writer.h"
 #include "scenes/game/game_scene/field_rules.h"
 #include "scenes/game/gamefield/level_file.h"
-#include "user/saved_game.h"
-#include "user/user_profiles.h"
 
 #include <memory>
 #include <string>
@@ -19,32 +18,6 @@
 namespace velmo::test {
 
 inline const std::string settings_folder = "Settings/Scenes/Game/";
-
-// The player's progress kept as the game keeps a profile, and read back into
-// the game: the game's own save and load of a current profile "p" (its file
-// goes to the test's folder).  Made before the progress it stores.
-class StoredProfile {
-public:
-    StoredProfile() : profiles_(CUserProfiles::archive_binary, "profiles.xml", {}, {})
-    {
-        GetSavedGame().ForgetKept();
-        InstallSavedGame(profiles_);
-        profiles_.AddUser("p", false);
-        profiles_.SetCurUser("p");
-    }
-
-    // True when the profile holds the progress (whether or not its file
-    // could be written beside the package).
-    bool Save()
-    {
-        profiles_.SaveCurProfile();
-        return !profiles_.GetProfileData("p").empty();
-    }
-    bool Load() { return profiles_.LoadCurProfile(); }
-
-private:
-    CUserProfiles profiles_;
-};
 
 class ShippedSettingsTest : public DepotsFixture {
 protected:

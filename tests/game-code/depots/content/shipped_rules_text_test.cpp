@@ -535,7 +535,8 @@ TEST_F(ShippedRulesText, EveryBonusCoinALevelDealsHasItsJarOnAProfileAnEarlierBu
 // a watchtower bought brings the fire ball's coins and its jar, and the jar
 // counts as had from the next level, which the tourney's bonus list, the
 // blitz records and the extras read; the tavern's plan, held but not built,
-// brings nothing.
+// brings nothing.  The chips credit what the content gives them now, not
+// the amounts that build stored.
 TEST_F(ShippedRulesText, ACaughtUpCityBringsWhatItsBuiltConstructionsBringAndNoMore)
 {
     CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
@@ -543,8 +544,14 @@ TEST_F(ShippedRulesText, ACaughtUpCityBringsWhatItsBuiltConstructionsBringAndNoM
     CUser& user = *user_record;
     ASSERT_EQ(epochs_depot->FindConstruction("watchtower").ball_type, 22);
     ASSERT_EQ(epochs_depot->FindConstruction("tavern").ball_type, 21);
+    // The shipped rules, which set no credit; the credits of that build's
+    // ruby and emerald.
+    user_event_depot.Create();
+    const std::map<std::int64_t, int> earlier_credits{{1, 10}, {2, 5}};
+    for (const auto& [type, amount] : earlier_credits)
+        ASSERT_NE(chips_depot->FindChip(type)->default_credit.amount, amount);
     // The city an earlier build left: built and planned, nothing brought.
-    const auto earlier_city = [&user] {
+    const auto earlier_city = [&user, &earlier_credits] {
         user.SetGameMode(GAME_MODE_ADVENTURE, 0);
         user._adv_is_started = false;
         user.StartAdventure();
@@ -555,6 +562,8 @@ TEST_F(ShippedRulesText, ACaughtUpCityBringsWhatItsBuiltConstructionsBringAndNoM
         user._adv_n_completed_levels = 12;
         for (int v = GV_BONUS_BOMB; v <= GV_BONUS_FIREBALL; ++v)
             user._was_resource_avail_levels[static_cast<std::size_t>(v)] = CUser::no_level;
+        for (const auto& [type, amount] : earlier_credits)
+            chips_depot->SetCreditAmount(type, amount);
     };
     struct Case {
         const char* way;
@@ -594,7 +603,11 @@ TEST_F(ShippedRulesText, ACaughtUpCityBringsWhatItsBuiltConstructionsBringAndNoM
         EXPECT_FALSE(chips_depot->FindChip(21)->adv_is_avail) << "a plan held brings no coin";
         EXPECT_FALSE(user.IsBonusOnShow(GV_BONUS_BOMB)) << "and no jar";
         EXPECT_FALSE(user.WasValueAvailable(GV_BONUS_BOMB, -1)) << "and was never had";
+        for (const auto& [type, amount] : earlier_credits)
+            EXPECT_EQ(chips_depot->GetResCredit(type).amount, chips_depot->FindChip(type)->default_credit.amount)
+                << "chip " << type << " credits what the content gives it, not " << amount;
     }
+    user_event_depot.Destroy();
     DestroyEpochsDepot();
 }
 

@@ -1,20 +1,5 @@
-// The campaign as a player lives it: levels 1-100 in order on the real board
-// with the greedy player of the level check, the level's rewards as the
-// player's record gives them, the user-event rules, and a shop that wins
-// every plan and buys every construction as soon as the player holds their
-// thresholds and prices.  The adventure is entered as the menu enters it,
-// so the match credits, the level's time bonus, the constructions' yields
-// and the rules' rewards all land in the adventure's resources, which the
-// shop spends, and the jars keep the limits the chips depot gives them.
-//
-// A level run out of time ends as the game scene ends it: the extra time
-// offered is bought whenever the player holds its price (in the resource
-// they hold most of, dearer with every purchase); else a life is lost and
-// the level replayed on a new board; with the last life gone the epoch is
-// restarted from its start, as the menu's restart does, and once the city
-// is complete a fresh set of lives is given.  A level the player cannot get
-// past (its epoch restarted `restarts_allowed` times) ends the campaign as a
-// failure the check reports, never a level skipped.
+// The campaign check: the campaigns of the campaign player
+// (campaign_player.h), levels 1-100 in order as a player lives them, judged.
 //
 // Per seed and pace it prints the level that ends each epoch, what is left
 // unspent when the last epoch ends, the levels lost and the extra time
@@ -29,13 +14,9 @@
 // every construction's price scaled (tools/levels/sweep.py runs it so);
 // CAMPAIGN_CHECK_VERBOSE=1 prints every level played, its kinds and the
 // resources held after it.
-#include "headless_player.h"
+#include "campaign_player.h"
 
-#include "scenes/game/depots/game_adventure_depot.h"
-#include "scenes/game/depots/game_common_depot.h"
-#include "scenes/game/game_scene/game_scene.h"
-#include "scenes/shop/epochs_depot.h"
-#include "user_event_depot.h"
+#include "../../depots/stored_profile.h"
 
 #include <gtest/gtest.h>
 
@@ -54,55 +35,14 @@
 namespace velmo::test {
 namespace {
 
-constexpr std::int64_t campaign_levels = 100;
 // The level after which the last epoch must end, at the soonest and latest.
 constexpr std::int64_t last_epoch_from = 88;
 constexpr std::int64_t last_epoch_to = 98;
-// Restarts of one epoch after which the player is taken to be stuck.
-constexpr int restarts_allowed = 3;
-// What levels 1-100 bring, at least, in percent of the whole city's price.
-constexpr long margin_percent = 112;
+// What levels 1-100 bring, at least, in percent of the whole city's price:
+// the poorest campaign of the wide sweep (seeds 1-40 at a move every 1, 2
+// and 3 s), which CI's few seeds cannot all play.
+constexpr long margin_percent = 111;
 
-struct CampaignOutcome {
-    std::uint32_t seed = 0;
-    int pace_ms = 0;
-    // The level after which each epoch's last construction was bought.
-    std::vector<std::int64_t> epoch_ends;
-    // Held when the last epoch ended (else at the campaign's end).
-    std::array<int, 3> unspent{};
-    int levels_lost = 0;
-    int lives_lost = 0;
-    int epoch_restarts = 0;
-    int extra_time_bought = 0;
-    int extra_time_spent = 0;
-    // The level the player could not get past; 0 when none.
-    std::int64_t stuck_at = 0;
-    // The hammer jar's limit in the record that played.
-    int hammer_limit = 0;
-    // The city as each epoch ends: "id upgrade" of every bought construction.
-    std::vector<std::string> cities;
-    // The level after which each construction was bought, in order.
-    std::vector<std::pair<std::string, std::int64_t>> bought;
-    // Per resource, the constructions it held back: short of its price at
-    // the last visit to the shop before the purchase.
-    std::array<int, 3> held_back{};
-    // What the levels brought (every resource together), per level played.
-    std::vector<int> income;
-    // Per level played, what it brought by source: the level's time bonus,
-    // the city's and the milestones' yield after every level, the extra
-    // time paid, and the seconds played (every attempt); the rest of what
-    // it brought is the chips' credits (and the rules' rare rewards).
-    struct Sources {
-        int time_bonus = 0;
-        int yield = 0;
-        int extra_time = 0;
-        int seconds = 0;
-    };
-    std::vector<Sources> sources;
-    Sources playing;
-    // Internal: the resources each construction was last short of.
-    std::map<std::string, std::array<bool, 3>> short_of;
-};
 
 // The thinking times of the campaigns to play, in milliseconds.
 std::vector<int> Paces()
@@ -160,6 +100,61 @@ std::array<long, 3> PricePercents()
     return percents;
 }
 
+// What the first minute of extra time costs, at the least and the most, in
+// shares of what a level brings where it is offered: about half, so a
+// player short of time pays for it with some of the level's earnings.
+constexpr double extra_time_share_least = 0.25;
+constexpr double extra_time_share_most = 1.0;
+
+// Per stretch of levels that share the first minute's price, that price
+// against what those levels brought in the campaigns played (credits, time
+// bonus and yield, the extra time paid in the level given back): a price
+// far below the share gives a slower player time for next to nothing, one
+// far above it is no offer at all.
+void ExpectExtraTimePricedByWhatALevelBrings(const std::vector<CampaignOutcome>& outcomes)
+{
+    // Level -> what it brought, summed over the campaigns, and how often.
+    std::map<std::int64_t, std::pair<double, int>> brought;
+    for (const CampaignOutcome& outcome : outcomes)
+        for (std::size_t i = 0; i < outcome.sources.size() && i < outcome.income.size(); ++i) {
+            std::pair<double, int>& level = brought[outcome.sources[i].level];
+            level.first += double(outcome.income[i] + outcome.sources[i].extra_time);
+            ++level.second;
+        }
+    const auto price = [](std::int64_t level) {
+        return adventure_depot->GetExtraTimePrice(std::uint64_t(level), 1);
+    };
+    std::int64_t first = 1;
+    for (std::int64_t last = 1; last <= campaign_levels; ++last) {
+        if (last < campaign_levels && price(last + 1) == price(last))
+            continue;
+        double per_level = 0.0;
+        int levels = 0;
+        for (std::int64_t level = first; level <= last; ++level) {
+            const auto found = brought.find(level);
+            if (found == brought.end())
+                continue;
+            per_level += found->second.first / double(found->second.second);
+            ++levels;
+        }
+        const std::string stretch = "levels " + std::to_string(first) + "-" + std::to_string(last);
+        EXPECT_GT(levels, 0) << stretch << ": no campaign won them";
+        if (levels > 0) {
+            per_level /= double(levels);
+            const double share = double(price(last)) / per_level;
+            std::printf("extra time in %s: the first minute %d, %.0f%% of the %.0f a level brought\n", stretch.c_str(),
+                        price(last), 100.0 * share, per_level);
+            EXPECT_GE(share, extra_time_share_least)
+                << stretch << ": the first minute of extra time costs " << price(last) << ", too little of the "
+                << per_level << " a level brings";
+            EXPECT_LE(share, extra_time_share_most)
+                << stretch << ": the first minute of extra time costs " << price(last) << ", more than the " << per_level
+                << " a level brings";
+        }
+        first = last + 1;
+    }
+}
+
 class CampaignCheck : public ShippedGameFixture {
 protected:
     void SetUp() override
@@ -183,188 +178,6 @@ protected:
     {
         user_event_depot.Destroy();
         ShippedGameFixture::TearDown();
-    }
-
-    // A level played with a clock no player can beat; 0 for none.
-    static inline std::int64_t impossible_level = 0;
-
-    // What the shop does for a player who buys as soon as they can: every
-    // plan whose thresholds are held is won, every construction with its
-    // plan and price is bought, a finished epoch is celebrated.
-    static void Shop(std::int64_t level, CampaignOutcome& outcome)
-    {
-        CUser& user = *user_record;
-        const CEpochsDepot& depot = *epochs_depot;
-        for (bool changed = true; changed && !user.AreEpochsComplete();) {
-            changed = false;
-            bool all_bought = true;
-            for (std::size_t i = 0; i < depot.GetCurrentConstructionCount(); ++i) {
-                const std::string id = depot.GetCurrentConstructionId(i);
-                if (!user.HasConstructionPlan(id) && depot.CanAffordPlan(i))
-                    user.SetHasPlan(id);
-                const bool was_bought = user.IsConstructionBought(id);
-                std::array<bool, 3> short_now{};
-                for (int r = GV_RESOURCE_1; r <= GV_RESOURCE_3; ++r)
-                    short_now[std::size_t(r - GV_RESOURCE_1)] = user.GetValue(r) < depot.GetConstructionPrice(i, r);
-                if (depot.BuyCurrentConstruction(i)) {
-                    changed = true;
-                    outcome.bought.emplace_back(id, level);
-                    const auto found = outcome.short_of.find(id);
-                    for (std::size_t r = 0; found != outcome.short_of.end() && r < 3; ++r)
-                        outcome.held_back[r] += found->second[r] ? 1 : 0;
-                } else if (!was_bought) {
-                    outcome.short_of[id] = short_now;
-                }
-                all_bought = all_bought && user.IsConstructionBought(id);
-            }
-            if (all_bought) {
-                outcome.epoch_ends.push_back(level);
-                std::string city;
-                for (const auto& [id, state] : user._city.constructions)
-                    if (state.bought)
-                        city += " " + id + " " + std::to_string(state.upgrade);
-                outcome.cities.push_back(city);
-                if (user_event_depot.exists())
-                    user_event_depot->FireEvents(UE_KIND_EPOCH_COMPLETE, UserEventArgs{});
-                user.StartNextEpoch();
-                changed = true;
-                if (user.AreEpochsComplete())
-                    for (int r = GV_RESOURCE_1; r <= GV_RESOURCE_3; ++r)
-                        outcome.unspent[std::size_t(r - GV_RESOURCE_1)] = user.GetValue(r);
-            }
-        }
-    }
-
-    // One level until it is won, as the game scene plays it; false when the
-    // player runs out of lives (the epoch is to be restarted).
-    static bool PlayLevel(std::int64_t level, const std::string& text, std::uint32_t seed, int pace_ms, int& attempt,
-                          CampaignOutcome& outcome)
-    {
-        CUser& user = *user_record;
-        for (;; ++attempt) {
-            core::seed_random(seed * 104729u + std::uint32_t(level) * 31u + std::uint32_t(attempt) +
-                              std::uint32_t(pace_ms) * 7u);
-            user.SetLevelPlaying(0, 0);
-            HeadlessRun run(GAME_MODE_ADVENTURE * 1000 + level, text, float(pace_ms) / 1000.0f);
-            // A level no player can finish: a second on its clock and a
-            // second for every minute bought.
-            const bool impossible = level == impossible_level;
-            if (impossible)
-                run.SetClock(1.0f);
-            if (user_event_depot.exists()) {
-                const LevelPlayStatistics statistics = run.Field().GetStatistics();
-                UserEventArgs args;
-                args.statistics = &statistics;
-                user_event_depot->FireEvents(UE_KIND_LEVEL_START, args);
-            }
-            bool finished = run.Play() >= 0.0f;
-            outcome.playing.seconds += int(run.Field().GetStatistics().time);
-            if (EnvNumber("CAMPAIGN_CHECK_VERBOSE", 0) != 0) {
-                std::string kinds;
-                for (const ChipDesc& kind : run.Kinds())
-                    kinds += " " + std::to_string(kind.type);
-                std::printf("level %lld, attempt %d: kinds%s, %s in %.0f s, gold %d marble %d timber %d\n",
-                            static_cast<long long>(level), attempt, kinds.c_str(), finished ? "won" : "lost",
-                            double(run.Field().GetStatistics().time), user.GetValue(GV_RESOURCE_1),
-                            user.GetValue(GV_RESOURCE_2), user.GetValue(GV_RESOURCE_3));
-            }
-            // The clock ran out: the offer of extra time, bought whenever
-            // the player holds its price.
-            for (std::uint64_t purchase = 1; !finished; ++purchase) {
-                const std::array<int, 3> held = {user.GetValue(GV_RESOURCE_1), user.GetValue(GV_RESOURCE_2),
-                                                 user.GetValue(GV_RESOURCE_3)};
-                const int price = adventure_depot->GetExtraTimePrice(std::uint64_t(level), purchase);
-                const TimeOverDecision offer = DecideAdventureTimeOver(held, user.GetValue(GV_LIVES), price);
-                if (offer.choice != TimeOverChoice::offer_extra_time)
-                    break;
-                user.AddValue(offer.resource, -offer.price);
-                ++outcome.extra_time_bought;
-                outcome.extra_time_spent += offer.price;
-                run.AddTime(impossible ? 1.0f : adventure_depot->GetExtraTime());
-                finished = run.Play() >= 0.0f;
-            }
-            if (finished) {
-                user.CompleteLevel(run.Field().GetStatistics(), 0, 0);
-                outcome.playing.time_bonus = run.Field().GetStatistics().bonus_res_amount;
-                for (int r = GV_RESOURCE_1; r <= GV_RESOURCE_3; ++r)
-                    outcome.playing.yield += user._adv_prize_resources[std::size_t(r)];
-                user.ClearLevelPlaying(0, 0);
-                return true;
-            }
-            ++outcome.levels_lost;
-            user.ClearLevelPlaying(0, 0);
-            if (user.GetValue(GV_LIVES) >= 2) {
-                user.AddValue(GV_LIVES, -1);
-                ++outcome.lives_lost;
-                continue;
-            }
-            if (!user.AreEpochsComplete())
-                return false;
-            // After the city is complete the game gives a fresh set of lives.
-            user.AddValue(GV_LIVES, int(common_depot->GetStartLives()) - 1);
-        }
-    }
-
-    static CampaignOutcome PlayCampaign(std::uint32_t seed, int pace_ms)
-    {
-        CampaignOutcome outcome;
-        outcome.seed = seed;
-        outcome.pace_ms = pace_ms;
-        user_event_depot.Destroy();
-        user_event_depot.Create();
-        // A new adventure on the record the depots set up, as the menu
-        // starts one: the jars keep the chips depot's limits.
-        CUser& user = *user_record;
-        user.SetGameMode(GAME_MODE_NONE, 0);
-        user.SetAdventureFinished();
-        user.StartAdventure();
-        user.SetGameMode(GAME_MODE_ADVENTURE, 0);
-        int minimum = 0;
-        user.GetValueLimits(GV_BONUS_HAMMER, minimum, outcome.hammer_limit);
-        int attempt = 0;
-        std::int64_t restarted_epoch = -1;
-        int restarts = 0;
-        for (std::int64_t level = user.GetLevel(GAME_MODE_NONE, BLITZ_DIFFICULTY_NONE); level <= campaign_levels;
-             level = user.GetLevel(GAME_MODE_NONE, BLITZ_DIFFICULTY_NONE)) {
-            const std::string text = ShippedLevelText(level);
-            if (text.empty()) {
-                ADD_FAILURE() << "no level " << level;
-                outcome.stuck_at = level;
-                break;
-            }
-            int before = 0;
-            for (int r = GV_RESOURCE_1; r <= GV_RESOURCE_3; ++r)
-                before += user.GetValue(r);
-            const int spent_before = outcome.extra_time_spent;
-            outcome.playing = CampaignOutcome::Sources{};
-            if (!PlayLevel(level, text, seed, pace_ms, attempt, outcome)) {
-                // Game over: the menu restarts the epoch with fresh lives.
-                const auto epoch = std::int64_t(outcome.epoch_ends.size());
-                restarts = epoch == restarted_epoch ? restarts + 1 : 1;
-                restarted_epoch = epoch;
-                ++outcome.epoch_restarts;
-                if (restarts > restarts_allowed) {
-                    outcome.stuck_at = level;
-                    break;
-                }
-                user.SetAdventureFinished();
-                user.RestoreEpochStart();
-                continue;
-            }
-            int after = 0;
-            for (int r = GV_RESOURCE_1; r <= GV_RESOURCE_3; ++r)
-                after += user.GetValue(r);
-            // Extra time bought in the level is paid from what it brought.
-            outcome.income.push_back(after - before);
-            outcome.playing.extra_time = outcome.extra_time_spent - spent_before;
-            outcome.sources.push_back(outcome.playing);
-            user.NextLevel(0, 0);
-            Shop(level, outcome);
-        }
-        if (!user.AreEpochsComplete())
-            for (int r = GV_RESOURCE_1; r <= GV_RESOURCE_3; ++r)
-                outcome.unspent[std::size_t(r - GV_RESOURCE_1)] = user.GetValue(r);
-        return outcome;
     }
 };
 
@@ -428,9 +241,9 @@ TEST_F(CampaignCheck, TheFirstLevelWonAtOncePaysForThePier)
 
 TEST_F(CampaignCheck, ALevelNoOneFinishesCostsLivesRestartsTheEpochAndIsReported)
 {
-    impossible_level = 3;
+    campaign_impossible_level = 3;
     const CampaignOutcome outcome = PlayCampaign(1, 1000);
-    impossible_level = 0;
+    campaign_impossible_level = 0;
     const int lives = int(common_depot->GetStartLives());
     const int rounds = restarts_allowed + 1;
     EXPECT_EQ(outcome.stuck_at, 3);
@@ -533,12 +346,12 @@ TEST_F(CampaignCheck, TheEconomyLastsTheCampaignAtASteadyPace)
             << who << ": the first construction is not bought after the first level";
 
         EXPECT_EQ(outcome.epoch_ends.size(), epochs) << who << ": the city is not finished by level 100";
-        // The margin: levels 1-100 bring enough for a city 10% dearer, and
-        // some to spare for the resource the player runs short of (the
-        // wide sweep's poorest campaign brings 112% of the price and, with
-        // every price 10% higher, finishes the city after level 100; at
-        // the former prices campaigns brought 110% to 114% and several of
-        // them did not).
+        // The margin: levels 1-100 bring about enough for a city 10%
+        // dearer (the wide sweep's poorest campaign, seed 26 at a move
+        // every 3 s, brings 111% of the price; the poorest of seeds 1-20,
+        // seed 5 at 3 s, brings 112% and, with every price 10% higher,
+        // finishes the city after level 100; at the former prices
+        // campaigns brought 110% to 114% and several of them did not).
         if (shipped_prices) {
             const long brought = std::accumulate(outcome.income.begin(), outcome.income.end(), 0L);
             EXPECT_GE(100 * brought, margin_percent * city_price)
@@ -558,6 +371,63 @@ TEST_F(CampaignCheck, TheEconomyLastsTheCampaignAtASteadyPace)
             previous = outcome.epoch_ends[e];
         }
     }
+    ExpectExtraTimePricedByWhatALevelBrings(outcomes);
+}
+
+// A campaign an earlier build saved, as its profile stands: at level 4 of
+// the first epoch with the pier built, its chips crediting what that
+// build's content gave them (a ruby 10 gold, an emerald 5, an amethyst 8
+// marble, an amber 6 timber), in the chips and in the epoch's snapshot.
+// Loaded by this build, the player keeps every resource, construction and
+// level, the chips credit what the content gives now, and the campaign,
+// played on, finishes the city.
+TEST_F(CampaignCheck, ACampaignAnEarlierBuildSavedFinishesTheCity)
+{
+    const std::map<std::int64_t, int> earlier_credits{{1, 10}, {2, 5}, {6, 8}, {7, 6}};
+    StoredProfile profile;
+    CampaignOutcome outcome;
+    StartCampaign(1, 1000, outcome);
+    PlayCampaignOn(1, 1000, outcome, 3);
+    CUser& user = *user_record;
+    ASSERT_EQ(user.GetLevel(GAME_MODE_ADVENTURE, 0), 4);
+    ASSERT_EQ(user._i_epoch, 0u);
+    const ConstructionDesc& pier = epochs_depot->GetEpochs()[0].constructions[0];
+    ASSERT_TRUE(user.IsConstructionBought(pier.id));
+    std::map<std::int64_t, int> now_credits;
+    for (const auto& [type, amount] : earlier_credits) {
+        now_credits[type] = chips_depot->FindChip(type)->default_credit.amount;
+        ASSERT_NE(now_credits[type], amount) << "chip " << type;
+        ASSERT_TRUE(chips_depot->SetCreditAmount(type, amount));
+    }
+    for (ChipStateData& state : user._adv_start_epoch_chips)
+        if (earlier_credits.count(state.type) != 0)
+            state.adv_amount = earlier_credits.at(state.type);
+    const CUser::ValueSet resources = user._adv_resources;
+    const std::uint64_t bought = user.GetBoughtCount();
+    ASSERT_TRUE(profile.Save());
+
+    // A new run of the game: a fresh record's adventure and fresh rules,
+    // then the profile.
+    user.SetAdventureFinished();
+    user.StartAdventure();
+    user_event_depot.Destroy();
+    user_event_depot.Create();
+    ASSERT_TRUE(profile.Load());
+    EXPECT_EQ(user.GetLevel(GAME_MODE_ADVENTURE, 0), 4);
+    EXPECT_TRUE(user._adv_resources == resources) << "the resources are kept";
+    EXPECT_EQ(user.GetBoughtCount(), bought);
+    EXPECT_TRUE(user.IsConstructionBought(pier.id));
+    for (const auto& [type, amount] : now_credits)
+        EXPECT_EQ(chips_depot->GetResCredit(type).amount, amount) << "chip " << type << " credits what it credits now";
+
+    PlayCampaignOn(1, 1000, outcome);
+    std::string ends;
+    for (std::int64_t level : outcome.epoch_ends)
+        ends += " " + std::to_string(level);
+    std::printf("the campaign saved at level 4: epochs end after levels%s\n", ends.c_str());
+    EXPECT_EQ(outcome.stuck_at, 0);
+    EXPECT_EQ(outcome.epoch_ends.size(), epochs_depot->GetEpochCount()) << "the city is not finished by level 100";
+    EXPECT_TRUE(user.AreEpochsComplete());
 }
 
 } // namespace

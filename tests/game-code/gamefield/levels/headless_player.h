@@ -20,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -320,31 +319,30 @@ private:
     float played_ = 0.0f;
 };
 
-// The level after which a player of the campaign check, at the level
-// check's pace, has finished each epoch (the median of its seeds; the
-// README's campaign table).  The level check plays every level with what
-// such a player's city has brought by then.
-constexpr std::array<std::int64_t, 7> campaign_epoch_ends{9, 24, 44, 54, 68, 80, 92};
-
 // Whether the campaign's player has bought the `index`-th of the `count`
-// constructions of `epoch` (from 0) before `level`: an epoch's
+// constructions of `epoch` (from 0) before `level`, the epochs ending after
+// the levels `epoch_ends` gives (as a campaign measured them): an epoch's
 // constructions are bought one by one, evenly over its levels.
-inline bool BoughtBefore(std::size_t epoch, std::size_t index, std::size_t count, std::int64_t level)
+inline bool BoughtBefore(const std::vector<std::int64_t>& epoch_ends, std::size_t epoch, std::size_t index,
+                         std::size_t count, std::int64_t level)
 {
-    if (epoch >= campaign_epoch_ends.size())
-        return level > campaign_epoch_ends.back();
-    const std::int64_t start = epoch == 0 ? 0 : campaign_epoch_ends[epoch - 1];
-    const std::int64_t end = campaign_epoch_ends[epoch];
+    if (epoch_ends.empty())
+        return false;
+    if (epoch >= epoch_ends.size())
+        return level > epoch_ends.back();
+    const std::int64_t start = epoch == 0 ? 0 : epoch_ends[epoch - 1];
+    const std::int64_t end = epoch_ends[epoch];
     const std::int64_t bought = start + (end - start) * std::int64_t(index + 1) / std::int64_t(count);
     return bought < level;
 }
 
 // A new adventure entered as the menu enters it, then the city the
-// campaign's player has built by `level` bought through the player record
-// (so the chips depot plays the kinds those constructions bring and the
-// jars they show are on show), the player at `level`.  The chips depot,
-// the epochs depot and the player record must exist.
-inline void EnterCampaignAt(std::int64_t level)
+// campaign's player has built by `level` (its epochs ending after the
+// levels `epoch_ends` gives) bought through the player record (so the
+// chips depot plays the kinds those constructions bring and the jars they
+// show are on show), the player at `level`.  The chips depot, the epochs
+// depot and the player record must exist.
+inline void EnterCampaignAt(std::int64_t level, const std::vector<std::int64_t>& epoch_ends)
 {
     CUser& user = *user_record;
     user.SetGameMode(GAME_MODE_NONE, 0);
@@ -356,7 +354,7 @@ inline void EnterCampaignAt(std::int64_t level)
         const std::size_t count = depot.GetCurrentConstructionCount();
         std::size_t bought = 0;
         for (std::size_t i = 0; i < count; ++i) {
-            if (!BoughtBefore(epoch, i, count, level))
+            if (!BoughtBefore(epoch_ends, epoch, i, count, level))
                 break;
             user.BuyConstruction(depot.GetCurrentConstructionId(i));
             ++bought;

@@ -4,8 +4,10 @@
 // nearly every run, and the tourney's medal times must be within reach.
 // Each level is played with the chip kinds the campaign gives it: the
 // chips depot and the jars are those of a player whose city has grown as
-// the campaign's does by that level (EnterCampaignAt), so a level that
-// allows six or seven kinds gets them, as in the game.  The player takes a
+// the campaign's does by that level (EnterCampaignAt, with the epochs
+// ending where the campaign player's first three campaigns at the check's
+// pace end them, the median of each), so a level that allows six or seven
+// kinds gets them, as in the game.  The player takes a
 // fixed time to think before each move; the board plays every rule it
 // plays in the game, the destruction of chips when no move is left
 // included.
@@ -16,7 +18,10 @@
 // (every level's clock scaled, to measure how long a level takes past its
 // own clock; the times printed are then judged by the sweep, not here);
 // tools/levels/sweep.py runs groups of eight seeds so.
-#include "headless_player.h"
+//
+// The late levels are played again at a slower player's pace, a move every
+// 3 s, against the same rule: the clocks are set for that player.
+#include "campaign_player.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +37,12 @@ namespace {
 // Seeded runs per level, and how many of them must finish in time.
 constexpr std::uint32_t runs_per_level = 8;
 constexpr std::uint32_t runs_to_finish = 7;
+// Campaigns whose median epoch ends give the city each level is played with.
+constexpr std::uint32_t epoch_end_campaigns = 3;
+// The slower player's pace, and the levels played again at it.
+constexpr long slow_pace_ms = 3000;
+constexpr std::int64_t slow_first_level = 81;
+constexpr std::int64_t slow_last_level = 100;
 
 struct LevelOutcome {
     std::int64_t level = 0;
@@ -61,29 +72,49 @@ protected:
 
     void Replay()
     {
+        const long pace_ms = EnvNumber("LEVEL_CHECK_PACE_MS", 1000);
+        epoch_ends_ = MeasuredEpochEnds(int(pace_ms), epoch_end_campaigns);
+        std::string ends;
+        for (std::int64_t level : epoch_ends_)
+            ends += " " + std::to_string(level);
+        std::printf("the campaign's epochs end after levels%s\n", ends.c_str());
+        // What the campaigns reported is shown, and not the levels' to
+        // answer for.
+        if (!reports_.Dump().empty())
+            std::printf("the campaigns reported:\n%s\n", reports_.Dump().c_str());
+        reports_.Clear();
+        outcomes_ = Play(1, 0, pace_ms, replay_error_);
+        // A shipped level plays without a single report of the board.
+        reports_dump_ = reports_.Dump();
+    }
+
+    // Levels first..last (0: to the last level file) played with the
+    // city of the campaign by then, eight seeds each at a pace.
+    static std::vector<LevelOutcome> Play(std::int64_t first, std::int64_t last, long pace_ms, std::string& failure)
+    {
         std::vector<LevelOutcome> outcomes;
         std::string error;
         const auto first_seed = std::uint32_t(EnvNumber("LEVEL_CHECK_FIRST_SEED", 1));
-        const float think = float(EnvNumber("LEVEL_CHECK_PACE_MS", 1000)) / 1000.0f;
+        const float think = float(pace_ms) / 1000.0f;
         const long clock_percent = EnvNumber("LEVEL_CHECK_CLOCK_PERCENT", 100);
         std::printf("seeds %u-%u, a move every %.2f s\n", first_seed, first_seed + runs_per_level - 1, double(think));
-        for (std::int64_t level = 1;; ++level) {
+        for (std::int64_t level = first; last == 0 || level <= last; ++level) {
             const std::string text = ShippedLevelText(level);
             if (text.empty())
                 break;
             LevelDesc desc;
             if (!ReadLevelText(text, desc, error)) {
-                replay_error_ = "level " + std::to_string(level) + ": " + error;
-                return;
+                failure = "level " + std::to_string(level) + ": " + error;
+                return {};
             }
-            EnterCampaignAt(level);
+            EnterCampaignAt(level, epoch_ends_);
             LevelOutcome outcome{level, desc.settings.play_time, {}, {}, desc.settings.allow_ball_types, {}};
             for (std::uint32_t seed = first_seed; seed < first_seed + runs_per_level; ++seed) {
                 core::seed_random(seed * 7919u + std::uint32_t(level));
                 HeadlessRun run(GAME_MODE_ADVENTURE * 1000 + level, text, think);
                 if (!run.IsLoaded()) {
-                    replay_error_ = "level " + std::to_string(level) + " does not load";
-                    return;
+                    failure = "level " + std::to_string(level) + " does not load";
+                    return {};
                 }
                 if (clock_percent != 100)
                     run.SetClock(desc.settings.play_time * float(clock_percent) / 100.0f);
@@ -96,9 +127,7 @@ protected:
             }
             outcomes.push_back(outcome);
         }
-        outcomes_ = std::move(outcomes);
-        // A shipped level plays without a single report of the board.
-        reports_dump_ = reports_.Dump();
+        return outcomes;
     }
 
     // Tourney level -> its gold, silver and bronze times.
@@ -115,6 +144,7 @@ protected:
 
     static bool replayed_;
     static std::string replay_error_;
+    static std::vector<std::int64_t> epoch_ends_;
     static std::map<std::int64_t, std::vector<float>> medals_;
     static std::vector<LevelOutcome> outcomes_;
     static std::string reports_dump_;
@@ -122,15 +152,17 @@ protected:
 
 bool LevelCheck::replayed_ = false;
 std::string LevelCheck::replay_error_;
+std::vector<std::int64_t> LevelCheck::epoch_ends_;
 std::map<std::int64_t, std::vector<float>> LevelCheck::medals_;
 std::vector<LevelOutcome> LevelCheck::outcomes_;
 std::string LevelCheck::reports_dump_;
 
-TEST_F(LevelCheck, EveryLevelIsFinishedInTimeInMostRuns)
+// Prints each level's runs and expects `runs_to_finish` of its eight
+// finished in time; the runs finished in all.
+std::uint32_t ExpectMostRunsFinished(const std::vector<LevelOutcome>& outcomes)
 {
-    ASSERT_EQ(outcomes_.size(), 120u) << "the levels game_settings.xml names";
     std::uint32_t finished_runs = 0;
-    for (const LevelOutcome& outcome : outcomes_) {
+    for (const LevelOutcome& outcome : outcomes) {
         const auto finished = std::uint32_t(std::count_if(outcome.times.begin(), outcome.times.end(), [](float t) { return t >= 0.0f; }));
         finished_runs += finished;
         std::string times;
@@ -141,8 +173,31 @@ TEST_F(LevelCheck, EveryLevelIsFinishedInTimeInMostRuns)
         EXPECT_GE(finished, runs_to_finish) << "level " << outcome.level << " runs:" << times
                                             << "; puzzle layers left in the first run out of time:" << outcome.leftover;
     }
+    return finished_runs;
+}
+
+TEST_F(LevelCheck, EveryLevelIsFinishedInTimeInMostRuns)
+{
+    ASSERT_EQ(outcomes_.size(), 120u) << "the levels game_settings.xml names";
+    const std::uint32_t finished_runs = ExpectMostRunsFinished(outcomes_);
     std::printf("all levels: %u of %zu runs finished in time\n", finished_runs, outcomes_.size() * runs_per_level);
     EXPECT_TRUE(reports_dump_.empty()) << reports_dump_;
+}
+
+// The late levels at a slower player's pace: a move every 3 s, the same
+// rule of seven runs of eight finished in time.  Their clocks are set for
+// that player; a clock cut below what they need fails here though the
+// check's own pace still beats it.
+TEST_F(LevelCheck, TheLateLevelsAreFinishedInTimeAtASlowerPace)
+{
+    std::string failure;
+    const std::vector<LevelOutcome> slow = Play(slow_first_level, slow_last_level, slow_pace_ms, failure);
+    ASSERT_TRUE(failure.empty()) << failure;
+    ASSERT_EQ(slow.size(), std::size_t(slow_last_level - slow_first_level + 1));
+    const std::uint32_t finished_runs = ExpectMostRunsFinished(slow);
+    std::printf("levels %lld-%lld at a move every %ld ms: %u of %zu runs finished in time\n",
+                static_cast<long long>(slow_first_level), static_cast<long long>(slow_last_level), slow_pace_ms,
+                finished_runs, slow.size() * runs_per_level);
 }
 
 // Every campaign level plays as many kinds as its file allows: the

@@ -152,6 +152,65 @@ TEST_F(SavedState, UserEventsAndTheHintQueueRoundTrip)
     EXPECT_EQ(user_event_depot->GetHint(1).action, -1);
 }
 
+// The chips' credits a profile holds: a profile saved now, with a credit a
+// fired rule set, loads as it was saved and is written back byte for byte;
+// one an earlier build saved with credits its content gave (the ruby 4, the
+// emerald 3) loads with what the content gives now and what the rules
+// fired set.  Without the rules it is not known what they set, and the
+// stored credits stay.
+TEST_F(SavedState, TheChipsCreditWhatTheContentAndTheRulesFiredGiveThem)
+{
+    WriteFile("Settings/user_events.xml", R"(<UserEvents>
+        <UserEvent id="richer" mode="any" available_by_default="1"><If type="IF_TEST"/>
+            <Then type="THEN_GAME_CHANGE_CHIP_WEIGHT" id="1" amount="30"/></UserEvent>
+        <UserEvent id="unfired" mode="any" available_by_default="1"><If type="IF_TEST"/>
+            <Then type="THEN_GAME_CHANGE_CHIP_WEIGHT" id="2" amount="99"/></UserEvent>
+    </UserEvents>)");
+    user_event_depot.Create();
+    CUserProfiles& p = Select();
+    CUserEventDepot& depot = *user_event_depot;
+    const auto credit = [](std::int64_t type) { return chips_depot->GetResCredit(type).amount; };
+    depot.Execute(depot.GetEvents()[depot.GetEventIndex().at("richer")]);
+    ASSERT_EQ(credit(1), 30);
+    ASSERT_EQ(credit(2), 5);
+    ASSERT_TRUE(p.SaveCurProfile());
+    const std::string now = Data(p);
+    chips_depot->ResetChipStates();
+    ASSERT_TRUE(p.LoadCurProfile()) << log_.Dump();
+    EXPECT_EQ(credit(1), 30) << "what the fired rule set";
+    EXPECT_EQ(credit(2), 5);
+    ASSERT_TRUE(p.SaveCurProfile(CUserProfiles::SaveKind::passing));
+    EXPECT_TRUE(Data(p) == now) << "a profile saved now is written back unchanged";
+
+    // An earlier build's credits, stored as that build stored them.
+    struct Case {
+        const char* what;
+        bool fired;
+        int ruby;
+    };
+    for (const Case& c : {Case{"no rule fired", false, 10}, Case{"the rule fired", true, 30}}) {
+        SCOPED_TRACE(c.what);
+        user_event_depot.Create();
+        if (c.fired)
+            user_event_depot->Execute(user_event_depot->GetEvents()[user_event_depot->GetEventIndex().at("richer")]);
+        chips_depot->SetCreditAmount(1, 4);
+        chips_depot->SetCreditAmount(2, 3);
+        ASSERT_TRUE(p.SaveCurProfile());
+        ASSERT_TRUE(Data(p) != now);
+        ASSERT_TRUE(p.LoadCurProfile()) << log_.Dump();
+        EXPECT_EQ(credit(1), c.ruby);
+        EXPECT_EQ(credit(2), 5);
+    }
+
+    // The rules unread: the stored credits stay.
+    chips_depot->SetCreditAmount(1, 4);
+    ASSERT_TRUE(p.SaveCurProfile());
+    user_event_depot.Destroy();
+    chips_depot->ResetChipStates();
+    ASSERT_TRUE(p.LoadCurProfile()) << log_.Dump();
+    EXPECT_EQ(credit(1), 4);
+}
+
 TEST_F(SavedState, TheLevelSlotIsSavedOnlyWhileALevelIsInPlay)
 {
     FakeScene scene;

@@ -201,6 +201,13 @@ void CChipsDepot::ResetChipStates()
     _last_used_bonus = -1;
 }
 
+void CChipsDepot::ResetCredits()
+{
+    for (std::vector<ChipDescEx>* list : {&_balls, &_bonus_balls})
+        for (ChipDescEx& chip : *list)
+            chip.credit.amount = chip.default_credit.amount;
+}
+
 void CChipsDepot::GetChipStates(std::vector<ChipStateData>& out) const
 {
     out.clear();

@@ -62,6 +62,8 @@ public:
     // A new adventure: credits, adventure availability, urgency and adventure
     // use counts return to their start.
     void ResetChipStates();
+    // Every ball's and bonus ball's credit amount back to the file's.
+    void ResetCredits();
     void GetChipStates(std::vector<ChipStateData>& out) const;
     void RestoreChipStates(const std::vector<ChipStateData>& states);
 
