@@ -364,10 +364,10 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
 }
 
 // The hall of trophies opened from the shop and closed with its back button:
-// a click on the shop 0.3 s after the hall is gone, while the shop still
+// a click on the shop as soon as the hall is gone, while the shop still
 // fades back from black, is acted on.  The click is a single one, on the
 // pier's plan button where the bottom panel shows it; it gets the plan.
-TEST(ShopSceneWindow, AClickSoonAfterTheTrophyRoomIsGoneIsActedOn)
+TEST(ShopSceneWindow, AClickAsSoonAsTheTrophyRoomIsGoneIsActedOn)
 {
     RealGameRun run;
     struct Seen {
@@ -418,9 +418,9 @@ TEST(ShopSceneWindow, AClickSoonAfterTheTrophyRoomIsGoneIsActedOn)
             // The hall is gone.
             {0.0f, [&seen] { seen.room_closed = true; },
              [room] { return room()->GetOpenState() == AWidget::CLOSED; }},
-            // 0.3 s later, as the shop shows again: one click on the pier's
-            // plan button.
-            {0.3f,
+            // At once, as the shop starts to show again: one click on the
+            // pier's plan button.
+            {0.0f,
              [&w, &seen] {
                  seen.fader_alpha_at_click = w.Shop().GetTransitionFader()->GetAlpha();
                  w.Shoot("shop_after_trophy_room.png");
@@ -428,7 +428,7 @@ TEST(ShopSceneWindow, AClickSoonAfterTheTrophyRoomIsGoneIsActedOn)
                  const int x = static_cast<int>((r.left + r.right) / 2.0f);
                  const int y = static_cast<int>((r.top + r.bottom) / 2.0f);
                  SDL_WarpMouseInWindow(GameWindow(), x, y);
-                 w.PlayNext({{0.05f, [x, y] { PushButton(true, x, y); }},
+                 w.PlayNext({{0.0f, [x, y] { PushButton(true, x, y); }},
                              {0.05f, [x, y] { PushButton(false, x, y); }}});
              }},
             {3.0f, [&w, &seen] { seen.state_after_click = w.Shop().GetState(); }},
@@ -440,7 +440,7 @@ TEST(ShopSceneWindow, AClickSoonAfterTheTrophyRoomIsGoneIsActedOn)
 
     EXPECT_TRUE(seen.room_open);
     EXPECT_TRUE(seen.room_closed);
-    EXPECT_GT(seen.fader_alpha_at_click, 0) << "the click came while the shop faded back";
+    EXPECT_GT(seen.fader_alpha_at_click, 200) << "the click came as the shop began to fade back";
     EXPECT_EQ(seen.state_after_click, CShopScene::STATE_PLAN) << "the click on the plan button was lost";
 }
 
