@@ -433,6 +433,35 @@ def long_button(w, h, body, radius, pressed_body=None):
     return draw
 
 
+def choice_button(w, h, radius):
+    """A choice: linen at rest with an empty gold-rimmed box at its left
+    end, warm parchment pressed in with a gold tick in the box while it is
+    taken; greyed, without a box (it cannot be taken).  The box tells a
+    choice taken from one that is only on offer."""
+    body = long_button(w, h, 'linen', radius, 'parch')
+
+    def draw(state):
+        c = body(state)
+        if state == 'disabled':
+            return c
+        p = push(state)
+        size = 20.0
+        x0, y0 = 10.0, (h - 3.0 - size) / 2.0 + p
+        outer = rrect(c, x0, y0, x0 + size, y0 + size, 4.5)
+        gold(c, outer, y0, y0 + size, bevel=1.5, light=1.1 if state == 'hover' else 1.0)
+        well = rrect(c, x0 + 2.5, y0 + 2.5, x0 + size - 2.5, y0 + size - 2.5, 2.5)
+        c.paint(cover(well), vertical(c, y0, y0 + size, [(0, NIGHT), (1, NAVY)]))
+        c.paint((1 - blur(cover(shift(well, 0.8, 1.0)), 1.0)) * cover(well) * 0.7, SHADOW)
+        if state == 'pressed':
+            points = [(x0 + size * 0.22, y0 + size * 0.5), (x0 + size * 0.44, y0 + size * 0.74),
+                      (x0 + size * 0.86, y0 + size * 0.12)]
+            mark = polyline(c, points, size * 0.09)
+            drop_shadow(c, mark, 0.6, 1.0, 0.8, 0.7)
+            gold(c, mark, y0 + size * 0.1, y0 + size * 0.75, bevel=1.4, light=1.15)
+        return c
+    return draw
+
+
 def back_button(w, h, radius):
     """The way back: a navy button with a gold chevron pointing left at
     its left end, unlike the teal buttons that go on."""
@@ -746,7 +775,7 @@ def controls_layout():
     out += strip('button_back', 256, 352, 144, 40, back_button(144, 40, 10.0))
     out += strip('button_small', 0, 56, 144, 40, long_button(144, 40, 'teal', 10.0))
     out += strip('button_tab', 0, 96, 176, 40, long_button(176, 40, 'navy', 8.0))
-    out += strip('button_choice', 0, 136, 176, 40, long_button(176, 40, 'linen', 8.0, 'parch'))
+    out += strip('button_choice', 0, 136, 176, 40, choice_button(176, 40, 8.0))
     # A chosen tab stands up in parchment.
     out += [('button_tab_selected', (704, 96, 176, 40), lambda: long_button(176, 40, 'parch', 8.0)('normal'))]
     out += strip('glyph_close', 0, 176, 40, 40, round_button(40, 'ruby', symbol_close))

@@ -307,6 +307,12 @@ def build(number, values, recipe, rng, cell_size):
     for rank, cell in enumerate(candidates[:n_puzzles]):
         depth = 1.0 - rank / max(n_puzzles, 1)
         cell.puzzle_count = max(1, min(most, 1 + int(depth * layers)))
+    # A gem under every layer of ice, shown through it: nothing falls into
+    # a frozen cell, so the level deals it.  Its kind comes from a draw of
+    # its own, so the rest of the campaign stays as it was drawn.
+    gems = random.Random('%d frozen gems' % number)
+    for cell in frozen:
+        cell.chip = locked_chip_type(level, cell, gems)
     return level
 
 
@@ -359,6 +365,8 @@ def check(level, timed):
                 return 'a puzzle layer of cell (%d, %d) is its base tile %d' % (cell.x, cell.y, tile)
         if cell.lock and cell.chip < 0:
             return 'cell (%d, %d) locks no chip' % (cell.x, cell.y)
+        if cell.freeze and cell.chip < 0:
+            return 'cell (%d, %d) freezes no gem' % (cell.x, cell.y)
     for top in run_tops(level):
         if not top.generator or top.disabled:
             return 'no generator above the cells of column %d from row %d' % (top.x, top.y)

@@ -106,6 +106,14 @@ void CScreenFader::FadeTo(int alpha)
         FadeOut(current, alpha);
 }
 
+void CScreenFader::Reveal(velmo::AWidget& widget) const
+{
+    if (GetOpenState() == OPENED && GetAlpha() >= 255)
+        widget.OpenImmediately();
+    else
+        widget.Open();
+}
+
 void CScreenFader::SetAlpha(int alpha)
 {
     if (!picture_)

@@ -49,6 +49,11 @@ public:
     void SetInputThroughWhileClearing(bool through);
     // Whether the input goes past it now.
     bool LetsInputThrough() const { return input_through_ && state_ == FALLING; }
+    // Opens a widget that shows again as this fader clears: at once while
+    // the fader still covers the screen wholly (an opening played under the
+    // black is not seen, and a widget takes no input while it opens, so a
+    // click as the screen clears would be lost), with its opening otherwise.
+    void Reveal(velmo::AWidget& widget) const;
 
     // Owners that time a fade of their own write these.
     int GetState() const { return state_; }

@@ -341,6 +341,14 @@ TEST(BoardGenerators, LevelsThatBreakTheRulesAreRefused)
          "no generator above the cells of column 1 from row 2"},
         {"no play time", "level_1.xml", ReplaceFirst(board(good_middle), R"(play_time="90")", R"(play_time="0")"),
          "no play time"},
+        {"ice over no gem", "level_1.xml",
+         ReplaceFirst(board(good_middle), "<Cell x=\"1\" y=\"2\"><Tile type=\"1\"/><Ball active=\"1\"/>",
+                      R"(<Cell x="1" y="2"><Tile type="1"/><Ball active="1" freeze="1"/>)"),
+         "cell (1, 2) freezes no gem"},
+        {"ice over a gem", "level_1.xml",
+         ReplaceFirst(board(good_middle), "<Cell x=\"1\" y=\"2\"><Tile type=\"1\"/><Ball active=\"1\"/>",
+                      R"(<Cell x="1" y="2"><Tile type="1"/><Ball type="2" active="1" freeze="2"/>)"),
+         ""},
         {"not a level", "level_1.xml", "<Level><Settings/></Level>", "no Level with a Field"},
     };
     for (const Case& c : cases) {

@@ -102,6 +102,7 @@ void CPlanBuildDialog::DoOpen()
     cancelled_ = false;
     ShowAtOnce(id_solve, false);
     ShowAtOnce(id_ok, false);
+    ShowOptionalAtOnce(id_back, true);
     ShowAtOnce(id_progress, true);
     ShowOptionalAtOnce(id_image, true);
     ShowAtOnce(id_label, true);
@@ -143,13 +144,18 @@ bool CPlanBuildDialog::DoUpdateAfterWidgets(float)
             ShowOptionalAtOnce(id_image, false);
         }
     }
-    const velmo::WidgetPtr ok = GetWidget(id_ok);
     if (GetOpenState() == OPENED && velmo::kernel_keyboard.is_available() &&
-        velmo::kernel_keyboard->IsPressed(escape_key) && ok && ok->GetOpenState() == CLOSED) {
+        velmo::kernel_keyboard->IsPressed(escape_key) && !IsSolved()) {
         cancelled_ = true;
         SetResult(RESULT_BACK);
     }
     return true;
+}
+
+bool CPlanBuildDialog::IsSolved() const
+{
+    const velmo::WidgetPtr ok = FindWidget(id_ok);
+    return ok && ok->GetOpenState() != CLOSED;
 }
 
 void CPlanBuildDialog::OnControlClick(velmo::CGuiControl* control)
@@ -160,7 +166,7 @@ void CPlanBuildDialog::OnControlClick(velmo::CGuiControl* control)
     } else if (id == id_solve) {
         if (puzzle_)
             puzzle_->Solve();
-    } else if (id == id_back) {
+    } else if (id == id_back && !IsSolved()) {
         cancelled_ = true;
         SetResult(RESULT_BACK);
     }
@@ -173,6 +179,9 @@ void CPlanBuildDialog::OnPuzzleSolved()
     ShowRoundsLeft();
     ShowAtOnce(id_solve, false);
     ShowAtOnce(id_ok, true);
+    // Once solved, the plan is taken with OK: there is no way back that
+    // would throw the win away (Escape waits too).
+    ShowOptionalAtOnce(id_back, false);
     ShowAtOnce(id_progress, false);
     ShowOptionalAtOnce(id_image, false);
     ShowAtOnce(id_label, false);

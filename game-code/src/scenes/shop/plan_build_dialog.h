@@ -78,6 +78,8 @@ private:
     int PuzzleScore() const;
     // The rounds-left count as the puzzle stands.
     void ShowRoundsLeft();
+    // The puzzle is solved and OK offered: the plan is the player's to take.
+    bool IsSolved() const;
 
     std::shared_ptr<APuzzleWidget> puzzle_;
     std::string construction_id_;

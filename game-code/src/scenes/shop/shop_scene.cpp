@@ -475,8 +475,8 @@ void CShopScene::Finish(int result)
 // reaches the edges.
 void CShopScene::OpenPanels()
 {
-    dialogs_->GetTopPanel()->Open();
-    bottom_panel_->Open();
+    transition_fader_->Reveal(*dialogs_->GetTopPanel());
+    transition_fader_->Reveal(*bottom_panel_);
     city_->SlideViewTo(RaisedCityView());
 }
 

@@ -257,6 +257,57 @@ TEST_F(ShippedRulesText, TheBombWordsSayWhatSetsABombOff)
     EXPECT_NE(level.find(reach), std::string::npos) << level;
 }
 
+// The help, the hints and the README say of ice what the board does: a
+// frozen gem is never part of a line, so no clause about ice or a frozen gem
+// tells the player to match it (or next to it) to thaw it; the texts on ice
+// say what does break a layer: as many gems cleared straight above it as
+// the board's settings ask, or a bomb going off.
+TEST_F(ShippedRulesText, TheIceWordsSayWhatBreaksIt)
+{
+    const CXmlNode common = settings_->SelectNode("GameSettings/Common");
+    ASSERT_TRUE(common.IsValid());
+    const std::string falls = Word(static_cast<std::uint64_t>(common.GetInt("n_falls_for_kill_freeze", 0)));
+    const auto of_ice = [](const std::string& clause) {
+        return std::regex_search(clause, std::regex(R"(\b(frozen|freez\w*|ice|thaw\w*)\b)"));
+    };
+    std::map<std::string, std::string> texts;
+    for (const auto& [alias, text] : EnglishStrings())
+        if (alias.rfind("help_text_", 0) == 0 || alias.rfind("hint_", 0) == 0)
+            texts[alias] = text;
+    std::ifstream file(VELMO_README);
+    ASSERT_TRUE(file) << VELMO_README;
+    const std::string readme((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t start = readme.find("**A level.**");
+    ASSERT_NE(start, std::string::npos);
+    std::string level = readme.substr(start, readme.find("\n\n", start) - start);
+    std::replace(level.begin(), level.end(), '\n', ' ');
+    texts["README"] = level;
+
+    std::set<std::string> telling;
+    for (const auto& [name, text] : texts) {
+        const std::string lower = Lower(text);
+        bool frozen = false;
+        for (const std::string& clause : Clauses(lower)) {
+            if (!of_ice(clause))
+                continue;
+            frozen = frozen || clause.find("frozen") != std::string::npos;
+            const bool match = std::regex_search(clause, std::regex(R"(\bmatch(ed|es|ing)? (them|it)\b)"));
+            EXPECT_FALSE(match && clause.find("chain") == std::string::npos)
+                << name << ": \"" << clause << "\" tells the player to match a frozen gem";
+        }
+        if (!frozen)
+            continue;
+        telling.insert(name);
+        EXPECT_NE(lower.find("neither move nor match"), std::string::npos) << name << ": " << text;
+        EXPECT_NE(lower.find(falls + " gems"), std::string::npos) << name << " lacks \"" << falls << " gems\": " << text;
+        EXPECT_NE(lower.find("straight above the ice"), std::string::npos) << name << ": " << text;
+        EXPECT_TRUE(lower.find("bomb") != std::string::npos || lower.find("blast") != std::string::npos)
+            << name << ": " << text;
+    }
+    const std::set<std::string> expected = {"README", "help_text_3", "hint_7"};
+    EXPECT_EQ(telling, expected);
+}
+
 // Every English text the player reads, from each locale file, by alias.
 std::map<std::string, std::string> AllEnglishTexts()
 {

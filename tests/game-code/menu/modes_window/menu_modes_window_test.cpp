@@ -9,13 +9,15 @@
 // menu the player's row stands in the records; then a tourney level is chosen
 // with a bonus, won by F9, and back in the tourney menu its medal appears.
 // Every wait is bounded by loop time; a failed step ends the script.  Screenshots: menu_modes_blitz, menu_modes_blitz_rules,
-// menu_modes_blitz_records, menu_modes_tourney, menu_modes_tourney_bonus,
+// menu_modes_blitz_records, menu_modes_tourney, menu_modes_tourney_chooser
+// (the bonus chooser as it opens), menu_modes_tourney_bonus,
 // menu_modes_tourney_medal.
 #include "../../gamefield/board_fixture.h"
 #include "../../shell/real_game_run.h"
 #include "forwarding_runnable.h"
 #include "sdl_input.h"
 #include "step_queue.h"
+#include "window_pixels.h"
 #include "window_screenshot.h"
 
 #include "core/handles.h"
@@ -43,6 +45,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -125,6 +128,9 @@ public:
         velmo::test::SaveWindowPng(fs::path(VELMO_SCREENSHOT_DIR) / shot_);
         shots.push_back(shot_);
         shot_.clear();
+        if (on_shot_)
+            on_shot_();
+        on_shot_ = nullptr;
     }
 
     std::vector<std::string> shots;
@@ -135,6 +141,11 @@ public:
     bool row_shown = false;
     bool bonus_taken = false;
     bool medal_shown = false;
+    // The hammer's box as the chooser opens, and once it is clicked: its
+    // mean brightness and its bright pixels; what the chooser had chosen.
+    std::pair<int, int> hammer_box_offered{-1, -1};
+    std::pair<int, int> hammer_box_chosen{-1, -1};
+    int hammer_chosen_offered = -1;
 
 private:
     CMenuScene* Menu() const { return dynamic_cast<CMenuScene*>(game_->GetCurrentScene().get()); }
@@ -196,10 +207,30 @@ private:
             return false;
         });
     }
-    void Shoot(const std::string& name)
+    // The picture at the end of the next frame; `look` looks further at it.
+    void Shoot(const std::string& name, std::function<void()> look = nullptr)
     {
-        Do([this, name] { shot_ = name; });
+        Do([this, name, look] {
+            shot_ = name;
+            on_shot_ = look;
+        });
         PushWait(steps_, 2);
+    }
+    // The brightness (channels summed) of the hammer button's box, at its
+    // left end: the mean over its inside and the count of its bright
+    // (ticked) pixels.
+    std::pair<int, int> HammerBox() const
+    {
+        const velmo::core::rect2f r = Menu()->GetTourneyStartDialog()->GetWidget("ID_HAMMER")->GetRect();
+        int sum = 0, n = 0, bright = 0;
+        for (int y = int(r.top) + 14; y < int(r.top) + 25; ++y)
+            for (int x = int(r.left) + 16; x < int(r.left) + 26; ++x) {
+                const int b = velmo::test::Brightness(velmo::test::WindowPixel(x, y));
+                sum += b;
+                ++n;
+                bright += b > 450 ? 1 : 0;
+            }
+        return {sum / std::max(n, 1), bright};
     }
     // A level of the game scene in play, the board at rest.
     void Playing(const std::string& what)
@@ -346,8 +377,16 @@ private:
             },
             "the first level");
         WaitFor([this] { return Menu() && IsOpen(Menu()->GetTourneyStartDialog().get()); }, "bonus chooser");
+        // The only bonus on offer looks as it is: not taken until clicked,
+        // its box empty; clicked, its box ticked, and it is taken along.
+        Do([] { SDL_WarpMouseInWindow(velmo::test::GameWindow(), 900, 120); });
+        PushWaitMs(steps_, 500);
+        Shoot("menu_modes_tourney_chooser.png", [this] { hammer_box_offered = HammerBox(); });
+        Do([this] { hammer_chosen_offered = Menu()->GetTourneyStartDialog()->GetSelectedBonus(); });
         ClickOn(chooser, "ID_HAMMER");
-        Shoot("menu_modes_tourney_bonus.png");
+        Do([] { SDL_WarpMouseInWindow(velmo::test::GameWindow(), 900, 120); });
+        PushWaitMs(steps_, 500);
+        Shoot("menu_modes_tourney_bonus.png", [this] { hammer_box_chosen = HammerBox(); });
         ClickOn(chooser, "ID_OK");
         Playing("the tourney level");
         Do([this] {
@@ -379,6 +418,7 @@ private:
     float clock_before_ = -1.0f;
     int splash_frames_ = 0;
     std::string shot_;
+    std::function<void()> on_shot_;
 };
 
 TEST(MenuModesWindow, ABlitzRunAndATourneyLevelPlayedFromTheirMenus)
@@ -394,10 +434,17 @@ TEST(MenuModesWindow, ABlitzRunAndATourneyLevelPlayedFromTheirMenus)
     EXPECT_TRUE(watcher->row_shown) << "the run's row (its wins, the last chance's included) is in the normal "
                                        "records, shown in the blitz menu";
     EXPECT_TRUE(watcher->bonus_taken) << "the hammer went into the tourney level";
+    // Offered, the hammer is not taken and looks it: its box dark and empty.
+    EXPECT_EQ(watcher->hammer_chosen_offered, 0) << "a bonus taken before the player chose it";
+    EXPECT_LT(watcher->hammer_box_offered.first, 250) << "the hammer on offer looks taken: no empty box";
+    EXPECT_LT(watcher->hammer_box_offered.second, 8) << "the hammer on offer looks taken";
+    // Taken, it looks taken: a bright tick in its box.
+    EXPECT_GE(watcher->hammer_box_chosen.second, 20) << "the hammer taken shows no tick";
     EXPECT_TRUE(watcher->medal_shown) << "the level's medal appeared on return";
     const std::vector<std::string> expected = {"menu_modes_blitz.png",         "menu_modes_blitz_rules.png",
                                                "menu_modes_blitz_records.png", "menu_modes_tourney.png",
-                                               "menu_modes_tourney_bonus.png", "menu_modes_tourney_medal.png"};
+                                               "menu_modes_tourney_chooser.png", "menu_modes_tourney_bonus.png",
+                                               "menu_modes_tourney_medal.png"};
     EXPECT_EQ(watcher->shots, expected);
 }
 

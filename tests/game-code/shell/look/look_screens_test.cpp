@@ -7,10 +7,12 @@
 // F9), takes the result and goes on to the shop and from there to the city.
 // A player in the third epoch, made on a first start and met again on the
 // next, is walked in three parts, each a test of its own that stays within
-// about a minute: the menu, the trophy room (some trophies earned, most not)
-// and the epoch page; the first level of the largest board lost once (the
-// offer of extra time, a life lost); that level won, its result, the shop
-// and the city.  A player whose first epoch stands built wins a level and
+// about a minute: the menu, the trophy room (some trophies earned, most not),
+// the tourney's bonus chooser (the bonuses on offer not taken yet) and the
+// epoch page; the first level of the largest board, its frozen gems seen
+// through their ice, lost once (the offer of extra time, a life lost); that
+// level won, its result, a plan's puzzle solved (only OK left to take it),
+// the shop and the city.  A player whose first epoch stands built wins a level and
 // the shop celebrates the epoch: the fireworks over the whole city, the page
 // that says the epoch is complete, the epoch page with the next epoch lit,
 // and the shop of the second epoch.
@@ -51,6 +53,11 @@
 #include "scenes/game/gamefield/cell_grid.h"
 #include "scenes/game/gamefield/game_field.h"
 #include "scenes/menu/menu_panels.h"
+#include "scenes/menu/menu_tourney_dialogs.h"
+#include "scenes/puzzles/puzzle_widget.h"
+#include "scenes/shop/plan_build_dialog.h"
+#include "scenes/game/gamefield/chips_field.h"
+#include "scenes/game/gamefield/tiles_field.h"
 #include "scenes/menu/options_dialogs.h"
 #include "scenes/shop/epochs_depot.h"
 #include "controls/fireworks.h"
@@ -65,6 +72,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -463,6 +471,150 @@ void PauseAndResume(MenuWatcher& w, Walk& walk)
         return !scene.GetFlow().IsRunning() && scene.GetState() == GAME_STATE_PLAYING &&
                !scene.GetField()->AreChipsHidden();
     });
+}
+
+// The window's pixels of the 32 x 32 box around a point, as one list of
+// channels.
+std::vector<double> BoxChannels(const velmo::core::point2f& centre)
+{
+    std::vector<double> out;
+    for (int y = -16; y < 16; ++y)
+        for (int x = -16; x < 16; ++x) {
+            const velmo::test::Rgb p = velmo::test::WindowPixel(int(centre.x) + x, int(centre.y) + y);
+            out.insert(out.end(), {double(p.r), double(p.g), double(p.b)});
+        }
+    return out;
+}
+
+// How alike two pictures are, -1 to 1 (their correlation).
+double Likeness(const std::vector<double>& a, const std::vector<double>& b)
+{
+    double ma = 0.0, mb = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        ma += a[i];
+        mb += b[i];
+    }
+    ma /= double(a.size());
+    mb /= double(b.size());
+    double ab = 0.0, aa = 0.0, bb = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        ab += (a[i] - ma) * (b[i] - mb);
+        aa += (a[i] - ma) * (a[i] - ma);
+        bb += (b[i] - mb) * (b[i] - mb);
+    }
+    return aa > 0.0 && bb > 0.0 ? ab / std::sqrt(aa * bb) : 0.0;
+}
+
+// The frozen cells of the level in play: each holds a gem, and the gem
+// shows through its ice: the picture inside the ice is like that of a gem
+// of the same kind elsewhere on the board, free and on a plain tile (its
+// colours and its shape, seen through the pale ice).
+void LookAtFrozenGems(MenuWatcher& w, Walk& walk)
+{
+    CGameField& field = *w.Scene<CGameScene>().GetField();
+    CChipsField& chips = field.GetModel().Chips();
+    const CTilesField& tiles = field.GetModel().Tiles();
+    const CellGrid& grid = field.GetModel().GetGrid();
+    const std::string what = "the frozen gems show through their ice";
+    std::string measured;
+    bool shown = !chips.GetFrozenCells().empty();
+    for (const std::uint64_t cell : chips.GetFrozenCells()) {
+        const std::uint64_t type = chips.GetChipType(cell);
+        measured += "cell " + std::to_string(cell) + ": ";
+        if (type == 0) {
+            measured += "no gem; ";
+            shown = false;
+            continue;
+        }
+        std::int64_t like = -1;
+        for (std::uint64_t other = 0; other < chips.GetCellCount() && like < 0; ++other)
+            if (chips.GetChipType(other) == type && !chips.IsCellFrozen(other) && !chips.IsChipLocked(other) &&
+                tiles.GetPuzzleCount(other) == 0)
+                like = std::int64_t(other);
+        if (like < 0) {
+            measured += "no free gem of kind " + std::to_string(type) + " to compare; ";
+            continue;
+        }
+        const double likeness = Likeness(BoxChannels(grid.Center(std::int64_t(cell))), BoxChannels(grid.Center(like)));
+        measured += "likeness " + std::to_string(likeness) + " to cell " + std::to_string(like) + "; ";
+        shown = shown && likeness >= 0.6;
+    }
+    walk.seen[what] = shown;
+    walk.measured[what] = chips.GetFrozenCells().empty() ? "no frozen cell" : measured;
+}
+
+// From the shop at rest, the first construction's plan: its puzzle is
+// solved with the dialog's own button once it is offered, and the dialog
+// looked at: the plan is taken with OK alone, Back is gone.  OK takes it.
+void PlanAfterASolve(MenuWatcher& w, Walk& walk)
+{
+    const auto plan = [&w] { return w.Scene<CShopScene>().GetPlanDialog(); };
+    // Stores enough for any plan of the epoch.
+    w.Do("the plan's price held", [] {
+        for (int r = GV_RESOURCE_1; r <= GV_RESOURCE_3; ++r)
+            user_record->AddValue(r, 50000);
+    });
+    w.Then("the plan offered",
+           [&w] { return IsOpen(w.Scene<CShopScene>().GetBottomPanel()->FindWidget("ID_GET_PLAN_0")); });
+    w.Click([&w] { return w.Scene<CShopScene>().GetBottomPanel().get(); }, "ID_GET_PLAN_0");
+    w.Then("the plan dialog", [&w, plan] {
+        return w.Scene<CShopScene>().GetState() == CShopScene::STATE_PLAN && IsOpen(plan());
+    });
+    w.Then("the solve offered", [plan] { return IsOpen(plan()->FindWidget("ID_SOLVE_MINIGAME")); });
+    w.Click([plan] { return plan().get(); }, "ID_SOLVE_MINIGAME");
+    w.Then("the puzzle solved", [plan] { return plan()->GetPuzzle()->GetState() == PUZZLE_DONE; });
+    Look(w, walk, "plan_solved", 20, [&walk, plan] {
+        const std::string what = "once the plan is solved only OK takes it, Back is gone";
+        const auto back = plan()->FindWidget("ID_BACK");
+        walk.seen[what] = IsOpen(plan()->FindWidget("ID_OK")) && !IsOpen(back);
+        walk.measured[what] = std::string("Back ") + (IsOpen(back) ? "shown" : "gone");
+    });
+    w.Click([plan] { return plan().get(); }, "ID_OK");
+    w.Then("the plan taken", [&w, plan] {
+        return !IsOpen(plan()) && w.Scene<CShopScene>().GetState() != CShopScene::STATE_PLAN;
+    });
+}
+
+// The tourney from the menu, its first level chosen: the bonus chooser,
+// every bonus ever had on offer and none taken yet, each offered one with
+// its empty box; back to the tourney and to the menu.
+void TourneyBonusChooser(MenuWatcher& w, Walk& walk)
+{
+    w.Do("a tourney level open, the hammer had", [] {
+        user_record->_trn_max_avail_level = std::max<std::uint64_t>(user_record->_trn_max_avail_level, 1);
+        user_record->_was_resource_avail_levels[GV_BONUS_HAMMER] = 1;
+    });
+    w.Click([&w] { return w.Menu().GetBottomPanel().get(); }, "ID_TOURNEY");
+    w.Then("the tourney", [&w] { return !w.Menu().IsFlowRunning() && w.Menu().GetState() == State::STATE_TOURNEY; });
+    w.Click([&w] { return w.Menu().GetTourneyDialog().get(); }, "TOURNEY_LEVEL_0_00");
+    // Open and waiting for the player's choice (the menu's flow waits with it).
+    w.Then("the bonus chooser", [&w] { return IsOpen(w.Menu().GetTourneyStartDialog()); });
+    w.MoveMouse(900, 120);
+    Look(w, walk, "tourney_bonus", 30, [&w, &walk] {
+        const auto& chooser = w.Menu().GetTourneyStartDialog();
+        const std::string what = "the bonuses on offer look not taken";
+        int offered = 0, boxed = 0;
+        for (const char* id : {"ID_HAMMER", "ID_BOMB", "ID_FIREBALL", "ID_LIGHTNING", "ID_SUPERBOMB", "ID_MIXER", "ID_STAR"}) {
+            const auto button = chooser->FindWidget(id);
+            if (!button || !button->IsEnabled())
+                continue;
+            ++offered;
+            // The box at the button's left end, dark and empty.
+            const velmo::core::rect2f r = button->GetRect();
+            int sum = 0, n = 0;
+            for (int y = int(r.top) + 14; y < int(r.top) + 25; ++y)
+                for (int x = int(r.left) + 16; x < int(r.left) + 26; ++x, ++n)
+                    sum += velmo::test::Brightness(velmo::test::WindowPixel(x, y));
+            boxed += sum / std::max(n, 1) < 250 ? 1 : 0;
+        }
+        walk.seen[what] = offered > 0 && boxed == offered && chooser->GetSelectedBonus() == 0;
+        walk.measured[what] = std::to_string(boxed) + " empty boxes of " + std::to_string(offered) + " offered, chosen " +
+                              std::to_string(chooser->GetSelectedBonus());
+    });
+    w.Click([&w] { return w.Menu().GetTourneyStartDialog().get(); }, "ID_BACK");
+    w.Then("the tourney again", [&w] { return !w.Menu().IsFlowRunning() && w.Menu().GetState() == State::STATE_TOURNEY; });
+    w.Click([&w] { return w.Menu().GetTourneyDialog().get(); }, "ID_BACK");
+    w.Then("back in the menu", [&w] { return !w.Menu().IsFlowRunning() && w.Menu().GetState() == State::STATE_MAIN; });
 }
 
 // The trophies the player of the third epoch has earned.
@@ -872,14 +1024,15 @@ TEST(LookScreens, InTheThirdEpochTheMenuAndTheTrophiesRead)
         w.Do("epoch", [&epoch] { epoch = user_record->_i_epoch; });
         Look(w, walk, "menu", 30, [&w, &walk] { LookAtMenuCity(w, walk); });
         TrophyRoom(w, walk);
+        TourneyBonusChooser(w, walk);
         IntoLevel(w, walk, false);
     }));
 
     EXPECT_EQ(epoch, 2u) << "the player is in the third epoch";
-    CheckWalk(walk, {"menu", "trophy_room", "epochs"});
+    CheckWalk(walk, {"menu", "trophy_room", "tourney_bonus", "epochs"});
     CheckSeen(walk, {"the menu shows the pier above its bottom panel", "the trophies earned are lit",
                      "the trophies not earned yet are told apart", "the path to the sun is explained",
-                     "the epoch page reaches the window's bottom"});
+                     "the bonuses on offer look not taken", "the epoch page reaches the window's bottom"});
 }
 
 // The player of the third epoch plays the first level of the largest board
@@ -897,11 +1050,14 @@ TEST(LookScreens, InTheThirdEpochALostLevelReads)
         MainMenu(w);
         IntoLevel(w, walk, false, false);
         Look(w, walk, "level", 30);
+        w.MoveMouse(60, 700);
+        Look(w, walk, "frozen_cells", 10, [&w, &walk] { LookAtFrozenGems(w, walk); });
         LoseTheLevel(w, walk);
     }));
 
     EXPECT_EQ(walk.board, largest) << "the level is played on the largest board, " << SizeName(largest);
-    CheckWalk(walk, {"level", "extra_time", "lives_left"});
+    CheckWalk(walk, {"level", "frozen_cells", "extra_time", "lives_left"});
+    CheckSeen(walk, {"the frozen gems show through their ice"});
 }
 
 // The player of the third epoch wins that level: its result, the shop of
@@ -919,10 +1075,13 @@ TEST(LookScreens, InTheThirdEpochTheResultTheShopAndTheCityRead)
         MainMenu(w);
         IntoLevel(w, walk, false, false);
         WinTheLevel(w, walk, true);
+        ShopAtRest(w, walk, false);
+        PlanAfterASolve(w, walk);
         ShopAndCity(w, walk, false);
     }));
 
-    CheckWalk(walk, {"result", "shop", "city"});
+    CheckWalk(walk, {"result", "plan_solved", "shop", "city"});
+    CheckSeen(walk, {"once the plan is solved only OK takes it, Back is gone"});
 }
 
 // A player whose four constructions of the first epoch all stand wins a

@@ -202,7 +202,10 @@ TEST_F(ShopDialogs, APuzzleSolvedByThePlayerEarnsItsScoreInDigitsAndWhenTheDialo
     EXPECT_EQ(user_record->GetValue(GV_SCORE), 120);
 }
 
-TEST_F(ShopDialogs, BackAndEscapeLeaveWithoutThePlanOrScoreAndEscapeWaitsOnceSolved)
+// Back and Escape leave an unsolved puzzle without the plan or score; once
+// it is solved Back is gone and neither a click where it stood nor Escape
+// throws the win away: OK is the only way out, with the score.
+TEST_F(ShopDialogs, BackAndEscapeLeaveWithoutThePlanOrScoreAndBothWaitOnceSolved)
 {
     struct Case {
         const char* what;
@@ -213,7 +216,7 @@ TEST_F(ShopDialogs, BackAndEscapeLeaveWithoutThePlanOrScoreAndEscapeWaitsOnceSol
     const Case cases[] = {
         {"back while playing", false, false, CPlanBuildDialog::RESULT_BACK},
         {"escape while playing", false, true, CPlanBuildDialog::RESULT_BACK},
-        {"back once solved", true, false, CPlanBuildDialog::RESULT_BACK},
+        {"back once solved", true, false, 0},
         {"escape once solved", true, true, 0},
     };
     for (const Case& c : cases) {
@@ -221,16 +224,30 @@ TEST_F(ShopDialogs, BackAndEscapeLeaveWithoutThePlanOrScoreAndEscapeWaitsOnceSol
         auto plan = OpenPlan("2");
         if (c.solve_first)
             SolveByPlayer(*plan);
+        EXPECT_EQ(Shown(*plan, "ID_BACK"), !c.solve_first) << c.what << ": Back offered";
         if (c.escape) {
             input_.PressKey(CPlanBuildDialog::escape_key);
             Frame(*plan);
         } else {
-            Click(*plan, "ID_BACK");
+            // Where the button stands (or stood), then the button itself.
+            ClickAt(*plan, 650.0f, 620.0f);
+            if (plan->GetResult() == 0)
+                Click(*plan, "ID_BACK");
         }
         EXPECT_EQ(plan->GetResult(), c.result) << c.what;
+        if (c.solve_first) {
+            Click(*plan, "ID_OK");
+            EXPECT_EQ(plan->GetResult(), CPlanBuildDialog::RESULT_PLAN_WON) << c.what;
+        }
         plan->Close();
-        EXPECT_EQ(user_record->GetValue(GV_SCORE), c.result == 0 ? 120 : 0) << c.what;
+        EXPECT_EQ(user_record->GetValue(GV_SCORE), c.solve_first ? 120 : 0) << c.what;
     }
+    // The next opening offers Back again.
+    auto plan = OpenPlan("2");
+    SolveByPlayer(*plan);
+    plan->CloseImmediately();
+    plan->OpenImmediately();
+    EXPECT_TRUE(Shown(*plan, "ID_BACK")) << "a new opening";
 }
 
 TEST_F(ShopDialogs, ASkipTimeOfZeroOffersTheSolveButtonAtTheFirstUpdate)
@@ -315,23 +332,24 @@ TEST_F(ShopDialogs, OnlyAPlanThePlayerSolvedFiresThePlanSolvedRules)
     </UserEvents>)"));
     user_event_depot.Create();
     ASSERT_NE(user_event_depot->FindEvent("plans"), nullptr);
+    enum Solve { unsolved, by_player, for_player };
     struct Case {
         const char* what;
-        bool by_player;
+        Solve solve;
         const char* leave;
         int fired;
     };
     const Case cases[] = {
-        {"solved by the player, taken", true, "ID_OK", 1},
-        {"solved by the player, left by back", true, "ID_BACK", 0},
-        {"solved for the player, taken", false, "ID_OK", 0},
+        {"solved by the player, taken", by_player, "ID_OK", 1},
+        {"left by back before solving", unsolved, "ID_BACK", 0},
+        {"solved for the player, taken", for_player, "ID_OK", 0},
     };
     for (const Case& c : cases) {
         const int before = user_event_depot->FindEvent("plans")->counter;
         auto plan = OpenPlan("0");
-        if (c.by_player) {
+        if (c.solve == by_player) {
             SolveByPlayer(*plan);
-        } else {
+        } else if (c.solve == for_player) {
             Frame(*plan);
             Click(*plan, "ID_SOLVE_MINIGAME");
             Frame(*plan, 120);

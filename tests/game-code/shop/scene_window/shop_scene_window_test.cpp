@@ -364,10 +364,10 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
 }
 
 // The hall of trophies opened from the shop and closed with its back button:
-// a click on the shop as the fade back from black lands is acted on.  The
-// click is a single one, pressed once the bottom panel stands and the shop
-// shows through the clearing fade; it gets the pier's plan.
-TEST(ShopSceneWindow, AClickAsTheFadeFromTheTrophyRoomLandsIsActedOn)
+// a click on the shop as soon as the hall is gone, while the shop still
+// fades back from black, is acted on.  The click is a single one, on the
+// pier's plan button where the bottom panel shows it; it gets the plan.
+TEST(ShopSceneWindow, AClickAsSoonAsTheTrophyRoomIsGoneIsActedOn)
 {
     RealGameRun run;
     struct Seen {
@@ -379,11 +379,6 @@ TEST(ShopSceneWindow, AClickAsTheFadeFromTheTrophyRoomLandsIsActedOn)
 
     ShopWatcher::setup = [&seen](ShopWatcher& w) {
         const auto room = [&w] { return w.Game().GetCommonDialogs()->GetTrophyRoom(); };
-        const auto panel_stands = [&w] {
-            const auto& fader = *w.Shop().GetTransitionFader();
-            return w.Shop().GetBottomPanel()->GetOpenState() == AWidget::OPENED &&
-                   fader.GetState() == CScreenFader::FALLING && fader.GetAlpha() < 200;
-        };
         w.steps = {
             {0.05f,
              [&w] {
@@ -420,20 +415,22 @@ TEST(ShopSceneWindow, AClickAsTheFadeFromTheTrophyRoomLandsIsActedOn)
                  return w.Shop().GetState() == CShopScene::STATE_TROPHY_ROOM &&
                         room()->GetOpenState() == AWidget::OPENED;
              }},
-            // As the shop shows again: one click on the pier's plan button.
+            // The hall is gone.
+            {0.0f, [&seen] { seen.room_closed = true; },
+             [room] { return room()->GetOpenState() == AWidget::CLOSED; }},
+            // At once, as the shop starts to show again: one click on the
+            // pier's plan button.
             {0.0f,
-             [&w, &seen, room] {
-                 seen.room_closed = room()->GetOpenState() == AWidget::CLOSED;
+             [&w, &seen] {
                  seen.fader_alpha_at_click = w.Shop().GetTransitionFader()->GetAlpha();
                  w.Shoot("shop_after_trophy_room.png");
                  const velmo::core::rect2f r = w.Shop().GetBottomPanel()->GetWidget("ID_GET_PLAN_0")->GetRect();
                  const int x = static_cast<int>((r.left + r.right) / 2.0f);
                  const int y = static_cast<int>((r.top + r.bottom) / 2.0f);
                  SDL_WarpMouseInWindow(GameWindow(), x, y);
-                 w.PlayNext({{0.05f, [x, y] { PushButton(true, x, y); }},
+                 w.PlayNext({{0.0f, [x, y] { PushButton(true, x, y); }},
                              {0.05f, [x, y] { PushButton(false, x, y); }}});
-             },
-             panel_stands},
+             }},
             {3.0f, [&w, &seen] { seen.state_after_click = w.Shop().GetState(); }},
         };
     };
@@ -443,7 +440,7 @@ TEST(ShopSceneWindow, AClickAsTheFadeFromTheTrophyRoomLandsIsActedOn)
 
     EXPECT_TRUE(seen.room_open);
     EXPECT_TRUE(seen.room_closed);
-    EXPECT_GT(seen.fader_alpha_at_click, 0) << "the click came while the fade back was landing";
+    EXPECT_GT(seen.fader_alpha_at_click, 200) << "the click came as the shop began to fade back";
     EXPECT_EQ(seen.state_after_click, CShopScene::STATE_PLAN) << "the click on the plan button was lost";
 }
 

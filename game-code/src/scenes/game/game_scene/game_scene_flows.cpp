@@ -380,6 +380,10 @@ bool CGameScene::ProcessMouse(float dt)
     // dialog goes.
     if (field_->AreChipsHidden() && !field_->AreChipsComingBack() && GetModalWidget() == nullptr)
         return true;
+    // A dialog over the level takes its own clicks, the first one too: a
+    // bonus still held never takes it for its return.
+    if (GetModalWidget() != nullptr)
+        return AScene::ProcessMouse(dt);
     if (field_->GetHeldBonus() != -1 && velmo::kernel_mouse.is_available()) {
         velmo::IMouse& mouse = *velmo::kernel_mouse;
         bool give_back = false;
@@ -615,6 +619,10 @@ void CGameScene::OpenOverPlay(velmo::AWidget* dialog, int state)
     switch (flow_.stage) {
     case 0:
         ClearBoardEffects();
+        // A bonus held goes back to its jar: the dialog is worked with the
+        // plain pointer.
+        if (field_->GetHeldBonus() != -1)
+            UnselectBonus(false);
         dialog->Open();
         field_->HideChips();
         Dim();
