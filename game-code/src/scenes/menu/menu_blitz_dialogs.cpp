@@ -85,14 +85,13 @@ std::string BlitzScoreFormat::FormatScore(int score) const
     while (value / divisor >= limit)
         divisor *= 1000;
     std::string text = std::to_string(value / divisor);
-    const std::int64_t rest = value % divisor;
-    if (rest != 0 && text.size() < n) {
+    // An abbreviated score always shows all its digits, so that 9,000 reads
+    // "9.00" beside 7,400's "7.40", never "9".
+    if (divisor > 1 && text.size() < n) {
         const unsigned width = n - static_cast<unsigned>(text.size());
-        const std::int64_t fraction = rest * static_cast<std::int64_t>(Power10(width)) / divisor;
-        if (fraction != 0) {
-            std::string digits = std::to_string(fraction);
-            text += decimal_point + std::string(width - digits.size(), '0') + digits;
-        }
+        const std::int64_t fraction = value % divisor * static_cast<std::int64_t>(Power10(width)) / divisor;
+        const std::string digits = std::to_string(fraction);
+        text += decimal_point + std::string(width - digits.size(), '0') + digits;
     }
     return text;
 }
@@ -312,6 +311,15 @@ bool CBlitzDialog::DoUpdate(float dt)
                 cups->SetActivePage(pending_cup_.empty() ? std::string("NONE") : pending_cup_);
         cup_timer_.Stop();
     }
+
+    // A question over the screen holds the tables as the player left them:
+    // their columns take turns again once it has gone.
+    const velmo::AWidgetContainer* parent = GetParent();
+    const velmo::AWidget* modal = parent != nullptr ? parent->GetModalWidget() : nullptr;
+    if (modal != nullptr && modal != this)
+        column_timer_.pause();
+    else
+        column_timer_.unpause();
 
     const bool out = ColumnTimerOut();
     switch (column_state_) {

@@ -2,7 +2,8 @@
 // Continue captions and the pulsing highlight of the current one, the cup
 // earned at each difficulty (a better cup of the current difficulty appears
 // with an effect a moment after the screen opens), and the records table of
-// each difficulty, whose wins and score columns take turns by cross-fading.
+// each difficulty, whose wins and score columns take turns by cross-fading
+// (held while a question lies over the screen).
 // A run in progress is shown as a row of a copy of its table.  Beside it the
 // help, continue and start questions.  Every dialog is built closed from its
 // element of "menu_blitz_gui.xml", is its controls' receiver and only sets
@@ -37,8 +38,9 @@ public:
     std::string decimal_point;
     unsigned digits = 3;
 
-    // 1500 is "1" + point + "50" (kilo); 1050 "1" + point + "05"; the digits
-    // are counted in integers, so 1200 is "1.20", never "1.19".
+    // 1500 is "1" + point + "50" (kilo); 1050 "1" + point + "05"; 9000
+    // "9" + point + "00", as many digits as any other abbreviated score; the
+    // digits are counted in integers, so 1200 is "1.20", never "1.19".
     std::string FormatScore(int score) const;
     // Empty below 10^digits; past giga the giga text stays.
     const std::string& GetScoreAbbr(int score) const;
