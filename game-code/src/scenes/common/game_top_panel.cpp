@@ -45,20 +45,23 @@ bool OwnsTrophy()
 // A look of a counter that is not shown keeps the number it showed last, and
 // would wind from there to the value when its display flag chooses it again:
 // a lacking look first chosen in a shop visit would run from a figure of long
-// ago.  Every hidden look is kept at the number the shown one shows, so a
-// change of look never changes the figure.
+// ago.  Every hidden look stands at the number the shown one shows, on its
+// way to the value, so a change of look never changes the figure.
 void KeepHiddenLooksInStep(velmo::CGuiIndicator& indicator)
 {
     const auto& current = indicator.GetCurrentState();
-    if (!current || !current->GetWinder())
+    const velmo::CGameValue* value = indicator.GetGameValue();
+    if (!current || !current->GetWinder() || value == nullptr)
         return;
     const velmo::CGuiWinder& shown = *current->GetWinder();
     const velmo::core::param number =
         shown.IsFloatValue() ? velmo::core::param(shown.GetShownNumber())
                              : velmo::core::param(static_cast<std::int32_t>(std::nearbyint(shown.GetShownNumber())));
     for (const auto& state : indicator.GetStates()) {
-        if (state != current && state->GetWinder())
-            state->GetWinder()->SetValue(number, false, false);
+        if (state == current || !state->GetWinder())
+            continue;
+        state->GetWinder()->SetValue(number, false, false);
+        state->GetWinder()->SetValue(value->GetValue(), true, false);
     }
 }
 

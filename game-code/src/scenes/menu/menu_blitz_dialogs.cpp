@@ -85,13 +85,14 @@ std::string BlitzScoreFormat::FormatScore(int score) const
     while (value / divisor >= limit)
         divisor *= 1000;
     std::string text = std::to_string(value / divisor);
-    // An abbreviated score always shows all its digits, so that 9,000 reads
-    // "9.00" beside 7,400's "7.40", never "9".
-    if (divisor > 1 && text.size() < n) {
+    const std::int64_t rest = value % divisor;
+    if (rest != 0 && text.size() < n) {
         const unsigned width = n - static_cast<unsigned>(text.size());
-        const std::int64_t fraction = value % divisor * static_cast<std::int64_t>(Power10(width)) / divisor;
-        const std::string digits = std::to_string(fraction);
-        text += decimal_point + std::string(width - digits.size(), '0') + digits;
+        const std::int64_t fraction = rest * static_cast<std::int64_t>(Power10(width)) / divisor;
+        if (fraction != 0) {
+            std::string digits = std::to_string(fraction);
+            text += decimal_point + std::string(width - digits.size(), '0') + digits;
+        }
     }
     return text;
 }
@@ -316,11 +317,22 @@ bool CBlitzDialog::DoUpdate(float dt)
     // their columns take turns again once it has gone.
     const velmo::AWidgetContainer* parent = GetParent();
     const velmo::AWidget* modal = parent != nullptr ? parent->GetModalWidget() : nullptr;
-    if (modal != nullptr && modal != this)
+    if (modal != nullptr && modal != this) {
         column_timer_.pause();
-    else
+    } else {
         column_timer_.unpause();
+        UpdateColumns();
+    }
 
+    if (highlight_) {
+        highlight_pulse_.Update(dt);
+        highlight_->SetAlpha(static_cast<unsigned char>(std::clamp(highlight_pulse_.GetInt(), 0, 255)));
+    }
+    return true;
+}
+
+void CBlitzDialog::UpdateColumns()
+{
     const bool out = ColumnTimerOut();
     switch (column_state_) {
     case COLUMN_WINS:
@@ -347,12 +359,6 @@ bool CBlitzDialog::DoUpdate(float dt)
         break;
     }
     }
-
-    if (highlight_) {
-        highlight_pulse_.Update(dt);
-        highlight_->SetAlpha(static_cast<unsigned char>(std::clamp(highlight_pulse_.GetInt(), 0, 255)));
-    }
-    return true;
 }
 
 void CBlitzDialog::PlayCupEffect(const char* suffix)

@@ -38,9 +38,8 @@ public:
     std::string decimal_point;
     unsigned digits = 3;
 
-    // 1500 is "1" + point + "50" (kilo); 1050 "1" + point + "05"; 9000
-    // "9" + point + "00", as many digits as any other abbreviated score; the
-    // digits are counted in integers, so 1200 is "1.20", never "1.19".
+    // 1500 is "1" + point + "50" (kilo); 1050 "1" + point + "05"; the digits
+    // are counted in integers, so 1200 is "1.20", never "1.19".
     std::string FormatScore(int score) const;
     // Empty below 10^digits; past giga the giga text stays.
     const std::string& GetScoreAbbr(int score) const;
@@ -85,6 +84,8 @@ private:
     void AddCell(Column& column, const std::shared_ptr<velmo::CGuiLabel>& label);
     static void SetColumnAlpha(Column& column, int alpha);
     void RestartColumnTimer(std::uint64_t ms);
+    // The columns' turn: shown, cross-fading, shown, cross-fading back.
+    void UpdateColumns();
     bool ColumnTimerOut() const;
     void PlayCupEffect(const char* suffix);
 

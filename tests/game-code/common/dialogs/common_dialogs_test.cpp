@@ -21,6 +21,7 @@
 #include "game_types.h"
 #include "gui/gui_check_box.h"
 #include "gui/gui_indicator.h"
+#include "gui/gui_label.h"
 #include "gui/gui_page_control.h"
 #include "systems/values.h"
 #include "user/user.h"
@@ -375,11 +376,15 @@ TEST_F(SharedDialogs, ALackingLookShowsThePlayersFiguresFromItsFirstFrame)
         state.text.wind_time = 1.0f;
     }
     kinds_.indicators["res"] = states;
+    // One frame number a frame, as the game's loop tells it, so that a
+    // counter winds on from frame to frame.
+    velmo::test::FrameLoop loop;
+    velmo::engine_loop = velmo::core::static_interface<velmo::ILoop>(&loop);
     auto top = std::make_shared<CAdventureTopPanel>(Node(top_panel_layout));
     CUser& user = *user_record;
     const auto indicator = top->GetWidget<velmo::CGuiIndicator>("ID_RESOURCE_1");
     const auto frame = [&] {
-        ++loop_.frame;
+        ++loop.frame;
         velmo::core::loop_time::advance(17);
         top->Update(1.0f / 60.0f);
     };
@@ -391,12 +396,16 @@ TEST_F(SharedDialogs, ALackingLookShowsThePlayersFiguresFromItsFirstFrame)
     for (int i = 0; i < 120; ++i)
         frame();
     ASSERT_FALSE(top->IsBlinking());
+    // The mouse leaves the price: the plain look again.
+    top->StopResourceBlink();
     ASSERT_EQ(user.GetValueFlags(GV_RESOURCE_1) & CAdventureTopPanel::FLAG_LACKING, 0);
     // Earned since: the plain look runs up to 4,551 and rests there.
     user.AddValue(GV_RESOURCE_1, 715);
     for (int i = 0; i < 120; ++i)
         frame();
     ASSERT_EQ(shown(), 4551.0f);
+
+    ASSERT_EQ(indicator->GetCurrentState(), indicator->GetStates()[0]);
 
     // A price tooltip opens: every frame of the blink shows 4,551.
     top->StartResourceBlink({true, false, false, false});
@@ -422,6 +431,7 @@ TEST_F(SharedDialogs, ALackingLookShowsThePlayersFiguresFromItsFirstFrame)
         last = shown();
     }
     EXPECT_EQ(shown(), 4000.0f);
+    velmo::engine_loop = velmo::core::static_interface<velmo::ILoop>(&loop_);
 }
 
 TEST_F(SharedDialogs, EventsLightTheTrophyButtonAndPlayTheLifeEffects)
