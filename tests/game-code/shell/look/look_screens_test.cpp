@@ -35,6 +35,8 @@
 #include "core/handles.h"
 #include "game_types.h"
 #include "gui/gui_dialog.h"
+#include "gui/gui_label.h"
+#include "gui/gui_page_control.h"
 #include "objects/xml.h"
 #include "scenes/city/city_scene.h"
 #include "controls/gui_trophy.h"
@@ -70,6 +72,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -986,7 +989,31 @@ void BlitzMenuUnderItsQuestion(MenuWatcher& w, Walk& walk, std::vector<int>& col
         return !w.Menu().IsFlowRunning() && w.Menu().GetState() == State::STATE_BLITZ && IsOpen(blitz) &&
                blitz->GetColumnState() == CBlitzDialog::COLUMN_SCORE;
     });
-    Look(w, walk, "menu", 10, [&w, &columns] { columns.push_back(w.Menu().GetBlitzDialog()->GetColumnState()); });
+    Look(w, walk, "menu", 10, [&w, &walk, &columns] {
+        CBlitzDialog& blitz = *w.Menu().GetBlitzDialog();
+        columns.push_back(blitz.GetColumnState());
+        // Each table's scores ("9", "7.40", "27") end at one line next to
+        // their thousands.
+        std::string ends;
+        bool aligned = true;
+        for (const char* table : {"ID_RECORDS_EASY", "ID_RECORDS_NORMAL", "ID_RECORDS_HARD"}) {
+            const auto page = blitz.GetWidget<velmo::CGuiPageControl>(table)->GetActivePage();
+            float first = -1.0f;
+            for (int row = 0; row < 8; ++row) {
+                char id[16];
+                std::snprintf(id, sizeof id, "ID_SCORE_%02d", row);
+                const auto label = std::dynamic_pointer_cast<velmo::CGuiLabel>(page->FindWidget(id));
+                if (!IsOpen(label))
+                    continue;
+                const float right = velmo::test::BoundOf(label->GetLabel()).right;
+                first = first < 0.0f ? right : first;
+                aligned = aligned && std::fabs(right - first) <= 2.0f;
+                ends += " " + std::to_string(static_cast<int>(right));
+            }
+        }
+        walk.seen["the scores end at one line"] = aligned && !ends.empty();
+        walk.measured["the scores end at one line"] = "right edges" + ends;
+    });
     w.Click([&w] { return w.Menu().GetBlitzDialog().get(); }, "ID_PLAY_LOW");
     w.Then("the question", [&w] { return IsOpen(w.Menu().GetBlitzContinueDialog()); });
     // Longer than the tables' turn (6 s and a second's cross-fade).
@@ -1014,6 +1041,7 @@ TEST(LookScreens, TheBlitzMenuReadsUnderItsQuestion)
     }));
 
     CheckWalk(walk, {"menu", "question"});
+    CheckSeen(walk, {"the scores end at one line"});
     EXPECT_EQ(columns, (std::vector<int>{CBlitzDialog::COLUMN_SCORE, CBlitzDialog::COLUMN_SCORE}))
         << "the tables hold under the question";
 }
