@@ -65,11 +65,13 @@ inline core::rect2f LettersOf(CLabel& label)
 }
 
 // Adds the text of `label` shown by `control` (null for a label a scene
-// draws itself) in `box`, when it has letters to read.
+// draws itself) in `box`, when it has letters to read: a text drawn wholly
+// transparent (the hidden one of two columns that cross-fade) shows none.
 inline void AddText(std::vector<TextBox>& out, const std::shared_ptr<AWidget>& control, const std::string& id,
                 CLabel* label, const core::rect2f& box)
 {
-    if (label == nullptr || label->GetText().empty() || label->GetVisiblePart() <= 0.0f)
+    if (label == nullptr || label->GetText().empty() || label->GetVisiblePart() <= 0.0f ||
+        (label->GetDesc().style.color >> 24) == 0)
         return;
     const core::rect2f letters = LettersOf(*label);
     if (!IsEmpty(box) && !IsEmpty(letters))
@@ -146,15 +148,18 @@ inline double Contrast(std::vector<double> luminances)
     return std::max(light, dark);
 }
 
-// Every third pixel of the box, clipped to the window's `width` x `height`.
+// Every third pixel of the box, clipped to the window's `width` x `height`;
+// every pixel of a box as small as a letter or two, whose strokes of a pixel
+// or two the third pixels could all miss.
 inline std::vector<std::pair<int, int>> ProbePoints(const core::rect2f& box, int width, int height)
 {
     std::vector<std::pair<int, int>> out;
     const int left = std::max(0, static_cast<int>(box.left)), top = std::max(0, static_cast<int>(box.top));
     const int right = std::min(width, static_cast<int>(box.right));
     const int bottom = std::min(height, static_cast<int>(box.bottom));
-    for (int y = top; y < bottom; y += 3)
-        for (int x = left; x < right; x += 3)
+    const int step = right - left < 24 ? 1 : 3;
+    for (int y = top; y < bottom; y += step)
+        for (int x = left; x < right; x += step)
             out.emplace_back(x, y);
     return out;
 }

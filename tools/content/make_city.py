@@ -90,16 +90,19 @@ def sepia(picture):
     return Image.fromarray(a.astype(numpy.uint8), 'RGBA')
 
 
-def rings(picture, count):
+def rings(picture, fixed):
     """The picture's concentric rings around its centre, largest first, each
-    in a square as wide as the picture is high.  They are cut from the
-    picture in colour with its contrast raised (sky above, sea below, the
-    building between: what to line up reads at a glance), each rimmed by a
-    dark groove with a light lip, so the rings read apart while they turn,
-    and each carries a gold pointer at its top: home is where the pointers
-    stand in one line.  The rim is the same all round, so a turned ring
-    shows no light from a wrong side.  Drawn at four times the size and
-    scaled down."""
+    in a square as wide as the picture is high, one per entry of `fixed`.
+    They are cut from the picture in colour with its contrast raised (sky
+    above, sea below, the building between: what to line up reads at a
+    glance), each rimmed by a dark groove with a light lip, so the rings read
+    apart while they turn, and each carries a gold pointer at its top: home
+    is where the pointers stand in one line.  The rim is the same all round,
+    so a turned ring shows no light from a wrong side.  A fixed band never
+    turns, so it is drawn as the frame it is: the whole square outside the
+    next ring, its corners included, with neither rim nor pointer.  Drawn at
+    four times the size and scaled down."""
+    count = len(fixed)
     if count == 0:
         return []
     size = PUZZLE[1]
@@ -120,7 +123,13 @@ def rings(picture, count):
         outer, inner = size / 2.0 - index * step, size / 2.0 - (index + 1) * step
         ring = square.copy()
         depth = outer - distance
-        alpha = numpy.clip(depth * RING_SS, 0, 1) * numpy.clip((distance - inner + 1.0) * RING_SS, 0, 1)
+        inside = numpy.clip((distance - inner + 1.0) * RING_SS, 0, 1)
+        if fixed[index]:
+            ring[..., 3] = 255.0 * inside
+            image = Image.fromarray(numpy.clip(ring + 0.5, 0, 255).astype(numpy.uint8), 'RGBA')
+            out.append(image.resize((size, size), Image.LANCZOS))
+            continue
+        alpha = numpy.clip(depth * RING_SS, 0, 1) * inside
         dark = numpy.clip(1.0 - numpy.abs(depth - 1.4) / 1.6, 0, 1)
         light = numpy.clip(1.0 - numpy.abs(depth - 3.4) / 0.8, 0, 1) * 0.85
         shade = numpy.clip(1.0 - numpy.abs(depth - 5.5) / 2.5, 0, 1) * 0.25
@@ -160,7 +169,7 @@ def puzzle_pictures(outputs, puzzles):
         sheet.paste(colour, (0, PUZZLE[1]))
         circles = puzzle.findall('Circles/Item')
         ring_cells = []
-        for index, ring in enumerate(rings(colour, len(circles))):
+        for index, ring in enumerate(rings(colour, [c.get('fixed', '0').lower() in ('1', 'true', 'yes') for c in circles])):
             at = (PUZZLE[0] + (index % 2) * PUZZLE[1], (index // 2) * PUZZLE[1])
             sheet.paste(ring, at)
             ring_cells.append((circles[index].get('sprite'), at + (PUZZLE[1], PUZZLE[1])))

@@ -136,6 +136,16 @@ def no_cup():
     return c
 
 
+def cup_halo():
+    """The glow behind the cup of a run in progress: round and soft, so it
+    lights any cup, large or small, and the plinth of none, without the
+    outline of a cup of its own."""
+    c = Canvas(CUP, CUP)
+    r = numpy.hypot(c.x - CUP / 2.0, c.y - CUP / 2.0) / (CUP / 2.0)
+    c.paint(numpy.clip(1.0 - r, 0.0, 1.0) ** 1.6 * 0.8, (255, 230, 160))
+    return c
+
+
 # ---------------------------------------------------------------- pictures --
 
 def disc_back(c, body):
@@ -289,6 +299,7 @@ def layout():
         out.append(('cup_%s_small' % kind, (i * SMALL_CUP, 96, SMALL_CUP, SMALL_CUP),
                     lambda kind=kind, jewel=jewel: cup(kind, jewel, SMALL_CUP)))
     out.append(('cup_none_small', (5 * SMALL_CUP, 96, SMALL_CUP, SMALL_CUP), no_cup))
+    out.append(('cup_halo', (240 + len(CUPS) * CUP, 0, CUP, CUP), cup_halo))
     pictures = [('pic_extra_time', extra_time), ('pic_time_over', time_over), ('pic_lives', lambda: heart(False)),
                 ('pic_last_life', lambda: heart(True)), ('pic_last_chance', clover), ('pic_record', record),
                 ('pic_try_again', try_again), ('pic_complete', complete)]

@@ -4,7 +4,9 @@
 // a pixel takes in the texels round its rectangle, and an opaque neighbour
 // there shows as a line along its edge.  The slide puzzle's pieces, cut
 // from a construction's faded picture, differ from one another: none is
-// only sky or grass like another.
+// only sky or grass like another.  The circles puzzle's turning rings are
+// round and carry their gold pointer; a fixed band, which never turns, is
+// drawn as a frame: square to its corners and without a pointer.
 #include "package_fixture.h"
 
 #include "libbitmapio/BitmapIO.h"
@@ -130,6 +132,70 @@ TEST_F(PuzzleContentTest, TheSlidePuzzlesPiecesDifferFromOneAnother)
             for (int b = a + 1; b < columns * rows; ++b)
                 EXPECT_GE(difference(a, b), 10.0) << "pieces " << a << " and " << b << " look alike";
     }
+}
+
+TEST_F(PuzzleContentTest, OnlyTheRingsThatTurnLookLikeRings)
+{
+    CXmlFile epochs;
+    ASSERT_TRUE(epochs.Open("Settings/Scenes/Shop/epochs.xml"));
+    CXmlFile script;
+    ASSERT_TRUE(script.Open("Settings/Scenes/City/city_graphics.xml"));
+    std::map<std::string, Picture> pictures;
+    const CXmlNodeList puzzles = epochs.SelectNodes("//Puzzle[@type='circles']");
+    ASSERT_GT(puzzles.GetCount(), 0u);
+    int fixed_bands = 0;
+    for (unsigned p = 0; p < puzzles.GetCount(); ++p) {
+        const CXmlNodeList items = puzzles.GetNode(p).SelectNodes("Circles/Item");
+        ASSERT_GT(items.GetCount(), 0u);
+        for (unsigned i = 0; i < items.GetCount(); ++i) {
+            const std::string alias = items.GetNode(i).GetString("sprite", "");
+            const bool fixed = items.GetNode(i).GetBool("fixed", false);
+            SCOPED_TRACE(alias + (fixed ? " (fixed)" : ""));
+            fixed_bands += fixed ? 1 : 0;
+            CXmlNode sprite;
+            std::string file;
+            const CXmlNodeList textures = script.SelectNodes("//Texture");
+            for (unsigned t = 0; t < textures.GetCount() && file.empty(); ++t) {
+                const CXmlNodeList sprites = textures.GetNode(t).SelectNodes("Sprite");
+                for (unsigned s = 0; sprites.IsValid() && s < sprites.GetCount() && file.empty(); ++s)
+                    if (sprites.GetNode(s).GetString("alias", "") == alias) {
+                        sprite = sprites.GetNode(s);
+                        file = textures.GetNode(t).GetString("file", "");
+                    }
+            }
+            ASSERT_FALSE(file.empty()) << "no sprite " << alias;
+            if (!pictures.count(file)) {
+                ASSERT_TRUE(LoadPackedPicture(file, pictures[file].bitmap));
+            }
+            const Picture& picture = pictures[file];
+            const core::rect2f r = sprite.GetRect2f("rect", core::rect2f());
+            const int left = int(r.left), top = int(r.top);
+            const int size = int(r.right) - left;
+            ASSERT_EQ(int(r.bottom) - top, size) << "a ring lies in a square";
+            // Every corner of the square: outside a ring, inside a frame.
+            for (const auto& [x, y] : {std::pair{1, 1}, {size - 2, 1}, {1, size - 2}, {size - 2, size - 2}}) {
+                const int alpha = picture.At(left + x, top + y)[3];
+                if (fixed)
+                    EXPECT_GE(alpha, 250) << "corner " << x << ", " << y;
+                else
+                    EXPECT_LE(alpha, 8) << "corner " << x << ", " << y;
+            }
+            // The pointer hangs from the ring's top edge, on its middle line:
+            // look for its gold a few pixels below the edge.
+            int top_edge = -1;
+            for (int y = 0; y < size / 2 && top_edge < 0; ++y)
+                if (picture.At(left + size / 2, top + y)[3] >= 128)
+                    top_edge = y;
+            ASSERT_GE(top_edge, 0);
+            bool gold = false;
+            for (int y = top_edge + 2; y < top_edge + 9; ++y) {
+                const unsigned char* px = picture.At(left + size / 2, top + y);
+                gold = gold || (px[0] >= 180 && px[1] >= 120 && int(px[0]) - int(px[2]) >= 60 && px[3] >= 200);
+            }
+            EXPECT_EQ(gold, !fixed) << (fixed ? "a band that never turns shows the rim or the pointer of a ring" : "a ring without its pointer");
+        }
+    }
+    EXPECT_GT(fixed_bands, 0) << "the catalogue has fixed bands to look at";
 }
 
 } // namespace

@@ -8,11 +8,15 @@
 #include "gui/gui_button.h"
 #include "gui/gui_image.h"
 #include "gui/gui_indicator.h"
+#include "gui/gui_label.h"
 #include "scenes/common/dialog_controls.h"
 #include "scenes/game/depots/game_adventure_depot.h"
 #include "systems/media.h"
 #include "systems/values.h"
 #include "user/user.h"
+
+#include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -36,6 +40,29 @@ void PlaySound(const std::string& alias)
 bool OwnsTrophy()
 {
     return user_record.exists() && !user_record->_trophies.empty();
+}
+
+// A look of a counter that is not shown keeps the number it showed last, and
+// would wind from there to the value when its display flag chooses it again:
+// a lacking look first chosen in a shop visit would run from a figure of long
+// ago.  Every hidden look stands at the number the shown one shows, on its
+// way to the value, so a change of look never changes the figure.
+void KeepHiddenLooksInStep(velmo::CGuiIndicator& indicator)
+{
+    const auto& current = indicator.GetCurrentState();
+    const velmo::CGameValue* value = indicator.GetGameValue();
+    if (!current || !current->GetWinder() || value == nullptr)
+        return;
+    const velmo::CGuiWinder& shown = *current->GetWinder();
+    const velmo::core::param number =
+        shown.IsFloatValue() ? velmo::core::param(shown.GetShownNumber())
+                             : velmo::core::param(static_cast<std::int32_t>(std::nearbyint(shown.GetShownNumber())));
+    for (const auto& state : indicator.GetStates()) {
+        if (state == current || !state->GetWinder())
+            continue;
+        state->GetWinder()->SetValue(number, false, false);
+        state->GetWinder()->SetValue(value->GetValue(), true, false);
+    }
 }
 
 } // namespace
@@ -182,6 +209,10 @@ void CAdventureTopPanel::DoOpen()
 bool CAdventureTopPanel::DoUpdate(float dt)
 {
     AGameTopPanel::DoUpdate(dt);
+    // Before the counters update: a flag set since the last frame changes
+    // their look in this frame's update.
+    for (const char* id : {"ID_RESOURCE_1", "ID_RESOURCE_2", "ID_RESOURCE_3", "ID_RESOURCE_4"})
+        KeepHiddenLooksInStep(*GetWidget<velmo::CGuiIndicator>(id));
     UpdateFontFlags();
     if (GetOpenState() != OPENED && GetOpenState() != OPENING)
         return true;

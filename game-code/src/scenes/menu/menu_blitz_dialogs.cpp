@@ -313,6 +313,26 @@ bool CBlitzDialog::DoUpdate(float dt)
         cup_timer_.Stop();
     }
 
+    // A question over the screen holds the tables as the player left them:
+    // their columns take turns again once it has gone.
+    const velmo::AWidgetContainer* parent = GetParent();
+    const velmo::AWidget* modal = parent != nullptr ? parent->GetModalWidget() : nullptr;
+    if (modal != nullptr && modal != this) {
+        column_timer_.pause();
+    } else {
+        column_timer_.unpause();
+        UpdateColumns();
+    }
+
+    if (highlight_) {
+        highlight_pulse_.Update(dt);
+        highlight_->SetAlpha(static_cast<unsigned char>(std::clamp(highlight_pulse_.GetInt(), 0, 255)));
+    }
+    return true;
+}
+
+void CBlitzDialog::UpdateColumns()
+{
     const bool out = ColumnTimerOut();
     switch (column_state_) {
     case COLUMN_WINS:
@@ -339,12 +359,6 @@ bool CBlitzDialog::DoUpdate(float dt)
         break;
     }
     }
-
-    if (highlight_) {
-        highlight_pulse_.Update(dt);
-        highlight_->SetAlpha(static_cast<unsigned char>(std::clamp(highlight_pulse_.GetInt(), 0, 255)));
-    }
-    return true;
 }
 
 void CBlitzDialog::PlayCupEffect(const char* suffix)

@@ -2,7 +2,8 @@
 // Continue captions and the pulsing highlight of the current one, the cup
 // earned at each difficulty (a better cup of the current difficulty appears
 // with an effect a moment after the screen opens), and the records table of
-// each difficulty, whose wins and score columns take turns by cross-fading.
+// each difficulty, whose wins and score columns take turns by cross-fading
+// (held while a question lies over the screen).
 // A run in progress is shown as a row of a copy of its table.  Beside it the
 // help, continue and start questions.  Every dialog is built closed from its
 // element of "menu_blitz_gui.xml", is its controls' receiver and only sets
@@ -83,6 +84,8 @@ private:
     void AddCell(Column& column, const std::shared_ptr<velmo::CGuiLabel>& label);
     static void SetColumnAlpha(Column& column, int alpha);
     void RestartColumnTimer(std::uint64_t ms);
+    // The columns' turn: shown, cross-fading, shown, cross-fading back.
+    void UpdateColumns();
     bool ColumnTimerOut() const;
     void PlayCupEffect(const char* suffix);
 

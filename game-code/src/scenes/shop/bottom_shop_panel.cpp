@@ -19,6 +19,7 @@
 namespace {
 
 const char* const state_prefixes[] = {"ID_PLAN_NA_", "ID_GET_PLAN_", "ID_BUY_NA_", "ID_BUY_", "ID_BUY_B_"};
+const char* const lacking_prefix = "ID_LACKING_";
 const char* const glare_id = "ID_NEXL_LEVEL_GLARE";
 
 std::string SlotId(const char* prefix, std::size_t slot)
@@ -121,6 +122,10 @@ void CBottomShopPanel::Refresh()
         for (int s = PLAN_NA; s <= BUILT; ++s)
             if (const auto button = FindWidget(SlotId(state_prefixes[s], slot)))
                 s == state ? button->OpenImmediately() : button->CloseImmediately();
+        // A greyed button takes no mouse: the area over it shows the help,
+        // whose amounts say what is lacking, as the slot's picture does.
+        if (const auto area = FindWidget(SlotId(lacking_prefix, slot)))
+            state == PLAN_NA || state == BUY_NA ? area->OpenImmediately() : area->CloseImmediately();
         if (icon != nullptr)
             SetImageSprite(*GetWidget<velmo::CGuiImage>(SlotId("ID_ICON_", slot)), icon);
     }

@@ -3,7 +3,8 @@
 // (plan out of reach, get plan, price out of reach, build, built), and the
 // next-level button.  While the mouse rests on a slot a help dialog shows
 // what the next step asks for, lacking amounts in the warning colour, and the
-// top panel's counters of those amounts blink.  While nothing can be bought
+// top panel's counters of those amounts blink; a greyed button, which takes no
+// mouse, has an area over it that shows the help too.  While nothing can be bought
 // the next-level button glares from time to time.  The panel only reports
 // the pressed button; the scene acts on it.
 #pragma once

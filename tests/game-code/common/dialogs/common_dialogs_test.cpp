@@ -21,6 +21,7 @@
 #include "game_types.h"
 #include "gui/gui_check_box.h"
 #include "gui/gui_indicator.h"
+#include "gui/gui_label.h"
 #include "gui/gui_page_control.h"
 #include "systems/values.h"
 #include "user/user.h"
@@ -361,6 +362,76 @@ TEST_F(SharedDialogs, LackingResourcesBlinkAndEndFlagged)
     EXPECT_EQ(indicator->GetCurrentState(), indicator->GetStates()[1]) << "the lacking look";
     top->StopResourceBlink();
     EXPECT_EQ(user.GetValueFlags(GV_RESOURCE_1), 0);
+}
+
+// The counters as the game draws them: four looks, each with its own winding
+// number (10 a second at least, a change run in at most one second).
+TEST_F(SharedDialogs, ALackingLookShowsThePlayersFiguresFromItsFirstFrame)
+{
+    velmo::GuiIndicatorStates states(4);
+    for (auto& state : states) {
+        state.defined = true;
+        state.text.enabled = true;
+        state.text.wind_speed = 10.0f;
+        state.text.wind_time = 1.0f;
+    }
+    kinds_.indicators["res"] = states;
+    // One frame number a frame, as the game's loop tells it, so that a
+    // counter winds on from frame to frame.
+    velmo::test::FrameLoop loop;
+    velmo::engine_loop = velmo::core::static_interface<velmo::ILoop>(&loop);
+    auto top = std::make_shared<CAdventureTopPanel>(Node(top_panel_layout));
+    CUser& user = *user_record;
+    const auto indicator = top->GetWidget<velmo::CGuiIndicator>("ID_RESOURCE_1");
+    const auto frame = [&] {
+        ++loop.frame;
+        velmo::core::loop_time::advance(17);
+        top->Update(1.0f / 60.0f);
+    };
+    const auto shown = [&] { return indicator->GetCurrentState()->GetWinder()->GetShownNumber(); };
+    user.AddValue(GV_RESOURCE_1, 3836);
+    top->OpenImmediately();
+    // Once lacking at 3,836: the lacking look last showed that figure.
+    top->StartResourceBlink({true, false, false, false});
+    for (int i = 0; i < 120; ++i)
+        frame();
+    ASSERT_FALSE(top->IsBlinking());
+    // The mouse leaves the price: the plain look again.
+    top->StopResourceBlink();
+    ASSERT_EQ(user.GetValueFlags(GV_RESOURCE_1) & CAdventureTopPanel::FLAG_LACKING, 0);
+    // Earned since: the plain look runs up to 4,551 and rests there.
+    user.AddValue(GV_RESOURCE_1, 715);
+    for (int i = 0; i < 120; ++i)
+        frame();
+    ASSERT_EQ(shown(), 4551.0f);
+
+    ASSERT_EQ(indicator->GetCurrentState(), indicator->GetStates()[0]);
+
+    // A price tooltip opens: every frame of the blink shows 4,551.
+    top->StartResourceBlink({true, false, false, false});
+    bool lacking_seen = false;
+    for (int i = 0; i < 120; ++i) {
+        frame();
+        lacking_seen = lacking_seen || indicator->GetCurrentState() == indicator->GetStates()[1];
+        EXPECT_EQ(shown(), 4551.0f) << "frame " << i << (indicator->GetCurrentState() == indicator->GetStates()[1]
+                                                             ? ", lacking look"
+                                                             : ", plain look");
+    }
+    EXPECT_TRUE(lacking_seen);
+
+    // A purchase mid-blink still winds down in whichever look is shown.
+    top->StartResourceBlink({true, false, false, false});
+    frame();
+    user.AddValue(GV_RESOURCE_1, -551);
+    float last = shown();
+    for (int i = 0; i < 120; ++i) {
+        frame();
+        EXPECT_LE(shown(), last) << "frame " << i;
+        EXPECT_GE(shown(), 4000.0f) << "frame " << i;
+        last = shown();
+    }
+    EXPECT_EQ(shown(), 4000.0f);
+    velmo::engine_loop = velmo::core::static_interface<velmo::ILoop>(&loop_);
 }
 
 TEST_F(SharedDialogs, EventsLightTheTrophyButtonAndPlayTheLifeEffects)

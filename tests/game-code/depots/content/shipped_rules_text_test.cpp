@@ -308,6 +308,77 @@ TEST_F(ShippedRulesText, TheIceWordsSayWhatBreaksIt)
     EXPECT_EQ(telling, expected);
 }
 
+// Each epoch has one name wherever the game says it: the epoch page, the
+// title the catalogue gives it, the trophy room's status of the city, the
+// celebration of its end and the failure to finish it.  No other text of
+// the game or the README names a village, town, port or parish, or a city
+// or town "of" something, that is not one of those names.
+TEST_F(ShippedRulesText, EachEpochHasOneNameWhereverTheGameSaysIt)
+{
+    std::map<std::string, std::string> raw;
+    const CXmlFile locale("Locale/en/strings.xml", false);
+    const CXmlNodeList list = locale.SelectNodes("//String");
+    for (unsigned i = 0; i < list.GetCount(); ++i)
+        raw[list.GetNode(i).GetString("alias", "")] = list.GetNode(i).GetText();
+    // The text between `before` and `after` (empty: its end), lower case;
+    // "?" when it does not have that form.
+    const auto between = [](const std::string& text, const std::string& before, const std::string& after) {
+        const std::string lower = Lower(text);
+        const std::size_t end = after.empty() ? lower.size() : lower.find(after);
+        if (lower.rfind(before, 0) != 0 || end == std::string::npos || end < before.size())
+            return std::string("?");
+        return lower.substr(before.size(), end - before.size());
+    };
+    const CXmlFile catalogue("Settings/Scenes/Shop/epochs.xml", false);
+    const CXmlNodeList epochs = catalogue.SelectNodes("/Epochs/Epoch");
+    ASSERT_EQ(epochs.GetCount(), 7u);
+    std::set<std::string> names;
+    for (unsigned k = 0; k < epochs.GetCount(); ++k) {
+        const std::string n = std::to_string(k);
+        const std::string next = std::to_string(k + 1);
+        const std::map<std::string, std::string> said = {
+            {"the epoch page", between(raw["epoch_name_" + n], "", "")},
+            {"the catalogue's title", between(raw[epochs.GetNode(k).GetString("title", "")], "the ", "")},
+            {"the trophy room", between(raw["trophy_status_" + n], "", "|")},
+            {"the celebration", between(raw["epoch_complete_" + next], "the ", " is built.")},
+            {"the failure", between(raw["game_fail_" + next], "the ", " was never finished.")},
+        };
+        const std::string& name = said.at("the epoch page");
+        for (const auto& [where, what] : said)
+            EXPECT_EQ(what, name) << "epoch " << k + 1 << " in " << where;
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), 7u) << "seven epochs, seven names";
+
+    std::ifstream file(VELMO_README);
+    ASSERT_TRUE(file) << VELMO_README;
+    std::map<std::string, std::string> texts = raw;
+    texts["README"] = std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::set<std::string> determiners = {"the", "a", "an", "this", "that", "its", "their", "your",
+                                               "whole", "no", "every", "each", "our"};
+    const std::regex place(R"(\b([a-z]+) (village|town|port|parish)\b|\b(?:city|town) of ([a-z]+)\b|\bgreat city\b)");
+    for (const auto& [where, text] : texts) {
+        const std::string lower = Lower(text);
+        for (auto it = std::sregex_iterator(lower.begin(), lower.end(), place); it != std::sregex_iterator(); ++it) {
+            const std::smatch& m = *it;
+            if (determiners.count(m[1].str()) != 0 || determiners.count(m[3].str()) != 0)
+                continue;
+            EXPECT_EQ(names.count(m[0].str()), 1u) << where << " names \"" << m[0].str() << "\"";
+        }
+    }
+}
+
+// The way out of "The blitz is over" leads back to the blitz menu (the
+// menu returns a player from a blitz game to it), and its caption says so.
+TEST_F(ShippedRulesText, TheBlitzOverSaysWhereItsWayOutLeads)
+{
+    const CXmlFile layout("Settings/Scenes/Game/game_dialogs.xml", false);
+    const CXmlNode caption = layout.SelectNode("//BlitzGameOverDialog/Control[@id='ID_MENU']/Caption");
+    ASSERT_TRUE(caption.IsValid());
+    const std::string text = EnglishStrings()[caption.GetString("string", "")];
+    EXPECT_NE(Lower(text).find("blitz"), std::string::npos) << "\"" << text << "\" leads to the blitz menu";
+}
+
 // Every English text the player reads, from each locale file, by alias.
 std::map<std::string, std::string> AllEnglishTexts()
 {

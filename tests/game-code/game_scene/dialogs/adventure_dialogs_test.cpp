@@ -247,6 +247,42 @@ TEST_F(AdventureDialogs, TheBestTimeIsTheRecordOrThisTimeRoundedToWholeSeconds)
     }
 }
 
+// The best time stands beside the time played only once that has counted
+// up to its end: in the plain count, in a hurried one, and when opened again.
+TEST_F(AdventureDialogs, TheBestTimeWaitsForTheTimePlayedToCountUp)
+{
+    MakeHiscores(AdventureRecord(3, "Lina", 72.0f));
+    std::string layout = LevelCompleteLayout();
+    layout.insert(layout.find("<Control"), R"(<Control type="LABEL" id="best_time" string="text"/>)");
+    auto dialog = Make<CAdventureLevelCompleteDialog>(layout);
+    const auto shown = [&dialog](const char* id) {
+        return dialog->GetWidget(id)->GetOpenState() == AWidget::OPENED;
+    };
+    const auto your_time = dialog->GetWidget<velmo::CGuiWinder>("ID_YOUR_TIME");
+    for (const char* hurry : {"", "ID_OTHER", "ID_OK"}) {
+        SCOPED_TRACE(*hurry ? hurry : "no hurry");
+        dialog->ClearResult();
+        dialog->Close();
+        dialog->Show(&statistics_);
+        if (*hurry)
+            Click(*dialog, hurry);
+        bool counted = false;
+        for (int frame = 0; frame < 3600 && !dialog->IsFinished(); ++frame) {
+            Step(*dialog);
+            counted = counted || (dialog->IsStarted() && your_time->GetShownNumber() == 59.6f);
+            for (const char* id : {"best_time", "ID_BEST_TIME_S", "ID_BEST_TIME_NAME_S"})
+                if (!counted)
+                    EXPECT_FALSE(shown(id)) << id << " beside " << your_time->GetShownNumber() << " at frame "
+                                            << frame;
+        }
+        ASSERT_TRUE(dialog->IsFinished());
+        Step(*dialog);
+        for (const char* id : {"best_time", "ID_BEST_TIME_S", "ID_BEST_TIME_NAME_S"})
+            EXPECT_TRUE(shown(id)) << id << " once the time played has counted up";
+        EXPECT_EQ(Text(*dialog, "ID_BEST_TIME_S"), "1:12");
+    }
+}
+
 TEST_F(AdventureDialogs, ALevelWithoutPlayTimeHasNothingToDrain)
 {
     for (bool level : {true, false}) {

@@ -260,6 +260,62 @@ TEST_F(MenuBlitz, TheWinsAndScoreColumnsTakeTurnsByCrossFading)
     EXPECT_EQ(columns(), std::make_pair(255u, 255u)) << "closing shows both columns";
 }
 
+// A question over the blitz screen (help, continue, start) holds the tables
+// as the player left them, whatever they showed; the columns take turns again
+// once it has gone, from where they stood.
+TEST_F(MenuBlitz, AQuestionOverTheScreenHoldsTheTables)
+{
+    MakeHiscores("<Blitz><Difficulty id=\"1\">" + Row("Lina", 9, 5000) + "</Difficulty></Blitz>");
+    auto screen = std::make_shared<velmo::CGuiDialog>(Node(R"(<Screen left="0" top="0" width="1024" height="768"/>)"),
+                                                      nullptr, AWidget::OPENED);
+    auto dialog = Make<CBlitzDialog>(BlitzLayout());
+    auto question = std::make_shared<velmo::CGuiDialog>(
+        Node(R"(<Question left="0" top="0" width="400" height="300" order="30" modal="1"/>)"), nullptr,
+        AWidget::CLOSED);
+    screen->AddWidget(dialog);
+    screen->AddWidget(question);
+    dialog->OpenImmediately();
+    velmo::CGuiDialog& table = Table(*dialog, "EASY");
+    const auto columns = [&]() {
+        return std::make_pair(Alpha(table, "ID_LEVELS_00"), Alpha(table, "ID_SCORE_00"));
+    };
+    // Frames of 50 ms.
+    const auto run = [&screen](float seconds) {
+        for (int ms = 0; ms < static_cast<int>(seconds * 1000.0f + 0.5f); ms += 50)
+            Step(*screen, 0.05f);
+    };
+    struct Case {
+        const char* name;
+        float before; // seconds of the screen alone
+        int state;
+        std::pair<unsigned, unsigned> shown;
+    };
+    // Period 2 s, appear time 1 s: wins for 3 s, a second's cross-fade, score.
+    const Case cases[] = {
+        {"wins shown", 1.0f, CBlitzDialog::COLUMN_WINS, {255u, 0u}},
+        {"halfway to the score", 3.5f, CBlitzDialog::COLUMN_TO_SCORE, {128u, 127u}},
+        {"score shown", 4.5f, CBlitzDialog::COLUMN_SCORE, {0u, 255u}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialog->CloseImmediately();
+        dialog->OpenImmediately();
+        run(c.before);
+        ASSERT_EQ(dialog->GetColumnState(), c.state);
+        ASSERT_EQ(columns(), c.shown);
+        question->OpenImmediately();
+        ASSERT_EQ(screen->GetModalWidget(), question.get());
+        for (int second = 0; second < 20; ++second) {
+            run(1.0f);
+            EXPECT_EQ(dialog->GetColumnState(), c.state) << "after " << second + 1 << " s under the question";
+            EXPECT_EQ(columns(), c.shown) << "after " << second + 1 << " s under the question";
+        }
+        question->CloseImmediately();
+        run(4.0f);
+        EXPECT_NE(dialog->GetColumnState(), c.state) << "the columns take turns again";
+    }
+}
+
 TEST_F(MenuBlitz, OnlyTheCurrentDifficultyIsHighlighted)
 {
     MakeHiscores("");

@@ -15,7 +15,10 @@
 // the shop and the city.  A player whose first epoch stands built wins a level and
 // the shop celebrates the epoch: the fireworks over the whole city, the page
 // that says the epoch is complete, the epoch page with the next epoch lit,
-// and the shop of the second epoch.
+// and the shop of the second epoch.  A player of the blitz with a run at
+// Easy in progress opens the blitz menu (the current cup lit by its glow,
+// the tables turned to their scores) and picks the run up again: the
+// question comes over the menu, whose tables hold as they stood.
 //
 // The pictures behind the epoch pages and the celebration reach the
 // window's bottom edge; the menu's city is raised above its bottom panel so
@@ -34,6 +37,8 @@
 #include "core/handles.h"
 #include "game_types.h"
 #include "gui/gui_dialog.h"
+#include "gui/gui_label.h"
+#include "gui/gui_page_control.h"
 #include "objects/xml.h"
 #include "scenes/city/city_scene.h"
 #include "controls/gui_trophy.h"
@@ -52,6 +57,7 @@
 #include "scenes/game/game_scene/time_game_panel.h"
 #include "scenes/game/gamefield/cell_grid.h"
 #include "scenes/game/gamefield/game_field.h"
+#include "scenes/menu/menu_blitz_dialogs.h"
 #include "scenes/menu/menu_panels.h"
 #include "scenes/menu/menu_tourney_dialogs.h"
 #include "scenes/puzzles/puzzle_widget.h"
@@ -65,6 +71,7 @@
 #include "scenes/shop/bottom_shop_panel.h"
 #include "scenes/shop/shop_dialogs.h"
 #include "scenes/shop/shop_scene.h"
+#include "user/hiscores.h"
 #include "user/user.h"
 
 #include <SDL.h>
@@ -1115,6 +1122,86 @@ TEST(LookScreens, AtTheEndOfTheFirstEpochTheCityIsCelebrated)
                      "the epoch complete page reaches the window's bottom",
                      "the next epoch's page reaches the window's bottom",
                      "the shop shows the pier above its bottom panel"});
+}
+
+// The blitz menu with a run at Easy in progress (its eighth level, 7,400
+// points) beside a result of 9,000 points: the menu at rest once its tables
+// show their scores, then the question that comes when the run is picked up
+// again, over the menu.
+void BlitzMenuUnderItsQuestion(MenuWatcher& w, Walk& walk, std::vector<int>& columns)
+{
+    w.Do("a run at Easy in progress", [] {
+        CUser& user = *user_record;
+        hiscores_depot->AddBlitzResult(BLITZ_DIFFICULTY_EASY, 9, 9000);
+        user.StartBlitz(false, BLITZ_DIFFICULTY_EASY);
+        CUser::BlitzData& record = user._blz_records[BLITZ_DIFFICULTY_EASY];
+        record.was_help_shown = true;
+        record.level = 8;
+        record.resources[GV_SCORE] = 7400;
+        user.SetLevelPlaying(GAME_MODE_BLITZ, BLITZ_DIFFICULTY_EASY);
+        user.SetGameMode(GAME_MODE_NONE, 0);
+    });
+    w.Click([&w] { return w.Menu().GetBottomPanel().get(); }, "ID_BLITZ");
+    w.Then("the blitz menu's scores", [&w] {
+        const auto& blitz = w.Menu().GetBlitzDialog();
+        return !w.Menu().IsFlowRunning() && w.Menu().GetState() == State::STATE_BLITZ && IsOpen(blitz) &&
+               blitz->GetColumnState() == CBlitzDialog::COLUMN_SCORE;
+    });
+    Look(w, walk, "menu", 10, [&w, &walk, &columns] {
+        CBlitzDialog& blitz = *w.Menu().GetBlitzDialog();
+        columns.push_back(blitz.GetColumnState());
+        // Each table's scores ("9", "7.40", "27") end at one line next to
+        // their thousands.
+        std::string ends;
+        bool aligned = true;
+        for (const char* table : {"ID_RECORDS_EASY", "ID_RECORDS_NORMAL", "ID_RECORDS_HARD"}) {
+            const auto page = blitz.GetWidget<velmo::CGuiPageControl>(table)->GetActivePage();
+            float first = -1.0f;
+            for (int row = 0; row < 8; ++row) {
+                char id[16];
+                std::snprintf(id, sizeof id, "ID_SCORE_%02d", row);
+                const auto label = std::dynamic_pointer_cast<velmo::CGuiLabel>(page->FindWidget(id));
+                if (!IsOpen(label))
+                    continue;
+                const float right = velmo::test::BoundOf(label->GetLabel()).right;
+                first = first < 0.0f ? right : first;
+                aligned = aligned && std::fabs(right - first) <= 2.0f;
+                ends += " " + std::to_string(static_cast<int>(right));
+            }
+        }
+        walk.seen["the scores end at one line"] = aligned && !ends.empty();
+        walk.measured["the scores end at one line"] = "right edges" + ends;
+    });
+    w.Click([&w] { return w.Menu().GetBlitzDialog().get(); }, "ID_PLAY_LOW");
+    w.Then("the question", [&w] { return IsOpen(w.Menu().GetBlitzContinueDialog()); });
+    // Longer than the tables' turn (6 s and a second's cross-fade).
+    w.Wait(60 * 9);
+    Look(w, walk, "question", 10, [&w, &columns] { columns.push_back(w.Menu().GetBlitzDialog()->GetColumnState()); });
+    w.Click([&w] { return w.Menu().GetBlitzContinueDialog().get(); }, "ID_BACK");
+    w.Then("back in the blitz menu", [&w] {
+        return !w.Menu().IsFlowRunning() && w.Menu().GetState() == State::STATE_BLITZ &&
+               !IsOpen(w.Menu().GetBlitzContinueDialog());
+    });
+}
+
+TEST(LookScreens, TheBlitzMenuReadsUnderItsQuestion)
+{
+    RealGameRun run;
+    ASSERT_NO_FATAL_FAILURE(MakePlayer(run, "Mara", [] { AtLevel(StartedAdventure(), 30); }));
+
+    Walk walk;
+    walk.set = "blitz";
+    std::vector<int> columns;
+    std::shared_ptr<LookWatcher> watcher;
+    ASSERT_NO_FATAL_FAILURE(RunLook(run, watcher, [&walk, &columns](MenuWatcher& w) {
+        MainMenu(w);
+        BlitzMenuUnderItsQuestion(w, walk, columns);
+    }));
+
+    CheckWalk(walk, {"menu", "question"});
+    CheckSeen(walk, {"the scores end at one line"});
+    EXPECT_EQ(columns, (std::vector<int>{CBlitzDialog::COLUMN_SCORE, CBlitzDialog::COLUMN_SCORE}))
+        << "the tables hold under the question";
 }
 
 } // namespace

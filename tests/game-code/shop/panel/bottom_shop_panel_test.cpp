@@ -3,7 +3,9 @@
 // prices, with a hand-driven loop clock: the slot state each purse and
 // progress gives and the one button it shows, the help with its amounts and
 // warning colours, the results of the clicks, the next-level glare's timing,
-// and a catalogue without constructions.
+// and a catalogue without constructions.  The shop's own panel layout under
+// the mouse: a greyed button shows what is lacking, a live one takes its
+// click.
 #include "scenes/shop/bottom_shop_panel.h"
 #include "scenes/shop/epochs_depot.h"
 #include "scenes/game/depots/chips_depot.h"
@@ -13,6 +15,7 @@
 #include "../../../engine/objects/text/text_fakes.h"
 #include "capture_log.h"
 #include "controls/gui_area.h"
+#include "fake_input.h"
 #include "core/handles.h"
 #include "fake_gui_kinds.h"
 #include "fake_sprites.h"
@@ -28,7 +31,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -430,6 +435,88 @@ TEST_F(BottomShopPanelTest, WithoutConstructionsNothingIsShownOrReported)
     }
     EXPECT_FALSE(panel_->GetCurrentHelp());
     EXPECT_EQ(panel_->GetResult(), 0);
+}
+
+// The panel of the shipped shop layout, the mouse moved and clicked as the
+// player does: resting on a greyed button (it takes no mouse itself) shows
+// the help with the lacking amount in the warning colour, as resting on the
+// picture does; a live button under the same place still takes its click.
+struct GreyedCase {
+    const char* name;
+    bool plan;
+    int gold;
+    const char* button;
+    bool greyed;
+};
+
+TEST_F(BottomShopPanelTest, TheShopsGreyedButtonsSayWhatIsLackingUnderTheMouse)
+{
+    velmo::GuiButtonDesc small;
+    small.width = 144.0f;
+    small.height = 40.0f;
+    kinds_.buttons["small"] = small;
+    kinds_.glyphs["star"] = {};
+    std::ifstream file(VELMO_CONTENT_DIR "/Settings/Scenes/Shop/shop.xml");
+    ASSERT_TRUE(file);
+    std::stringstream text;
+    text << file.rdbuf();
+    const velmo::CXmlNode layout = Node(text.str()).SelectNode("//BottomShopPanel");
+    ASSERT_TRUE(layout.IsValid());
+    epochs_depot.Create(Node(epochs_xml));
+    plan_help_ = std::make_shared<velmo::CGuiDialogEx>(Node(plan_help_xml), nullptr, AWidget::CLOSED);
+    construction_help_ = std::make_shared<velmo::CGuiDialogEx>(Node(construction_help_xml), nullptr, AWidget::CLOSED);
+    panel_ = std::make_shared<CBottomShopPanel>(layout, plan_help_, construction_help_, nullptr);
+    velmo::test::FakeInput input;
+    const auto frame = [&] {
+        panel_->ProcessInput(0.05f);
+        input.NextFrame();
+        Run(50);
+    };
+
+    // The pier's plan asks 50 gold, its building 30.
+    const GreyedCase cases[] = {
+        {"plan out of reach", false, 49, "ID_PLAN_NA_0", true},
+        {"price out of reach", true, 29, "ID_BUY_NA_0", true},
+        {"plan in reach", false, 50, "ID_GET_PLAN_0", false},
+        {"price in reach", true, 30, "ID_BUY_0", false},
+    };
+    for (const GreyedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        user_record->_city.constructions.clear();
+        if (c.plan)
+            user_record->SetHasPlan("pier");
+        Purse(c.gold, 0, 0, 0);
+        input.MoveTo(1000, 10);
+        frame();
+        Run(100);
+        ASSERT_FALSE(panel_->GetCurrentHelp()) << "the mouse is away";
+        const auto button = panel_->GetWidget(c.button);
+        ASSERT_EQ(button->GetOpenState(), AWidget::OPENED);
+        ASSERT_EQ(button->IsEnabled(), !c.greyed);
+        const velmo::core::rect2f r = button->GetRect();
+        input.MoveTo(static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2));
+        frame();
+        frame();
+        const auto help = c.plan ? construction_help_ : plan_help_;
+        ASSERT_EQ(panel_->GetCurrentHelp(), help) << "the help of the slot under the mouse";
+        EXPECT_EQ(panel_->GetHoveredSlot(), 0);
+        EXPECT_EQ(Amount(*help, 1).GetText(), c.plan ? "30" : "50");
+        // The shop's own warning colour, whatever it is, for the lacking amount.
+        if (c.greyed)
+            EXPECT_NE(Amount(*help, 1).GetDesc().style.color, label_color) << "the lacking gold";
+        else
+            EXPECT_EQ(Amount(*help, 1).GetDesc().style.color, label_color);
+        input.Press(velmo::MB_LEFT);
+        frame();
+        input.Release(velmo::MB_LEFT);
+        frame();
+        const int result = panel_->GetResult();
+        panel_->ClearResult();
+        if (c.greyed)
+            EXPECT_EQ(result, 0) << "a greyed button does nothing";
+        else
+            EXPECT_EQ(result, c.plan ? CBottomShopPanel::RESULT_BUY : CBottomShopPanel::RESULT_GET_PLAN);
+    }
 }
 
 } // namespace

@@ -132,6 +132,7 @@ void CAdventureLevelCompleteDialog::DoOpen()
     SetClock(*box_->GetWidget<velmo::CGuiLabel>("ID_BEST_TIME_S"),
              RoundedClock(has_record ? record.time : statistics.time));
     box_->GetWidget<velmo::CGuiLabel>("ID_BEST_TIME_NAME_S")->GetLabel().SetParam(has_record ? record.name : player);
+    ShowBestTime(false);
 
     for (std::size_t i = 0; i < 3; ++i) {
         const auto winder = Winder(resource_ids[i]);
@@ -231,6 +232,14 @@ void CAdventureLevelCompleteDialog::PlayWindingSound()
     sound_timer_.Run(winding_sound_period_);
 }
 
+void CAdventureLevelCompleteDialog::ShowBestTime(bool shown)
+{
+    best_time_shown_ = shown;
+    for (const char* id : {"best_time", "ID_BEST_TIME_S", "ID_BEST_TIME_NAME_S"})
+        if (const auto widget = box_->FindWidget(id))
+            shown ? widget->OpenImmediately() : widget->CloseImmediately();
+}
+
 void CAdventureLevelCompleteDialog::OnFinished()
 {
     const auto effect = box_->GetWidget<velmo::CGuiEmitter>("ID_BONUS_RES_EFFECT");
@@ -265,6 +274,9 @@ bool CAdventureLevelCompleteDialog::DoUpdateAfterWidgets(float)
         if (finished_)
             OnFinished();
     }
+    // The time played has counted up: the best time stands beside it.
+    if (started_ && !best_time_shown_ && (finished_ || step_ > 1 || (fast_ && !IsWinding(1))))
+        ShowBestTime(true);
     if (started_ && finished_ && sound_timer_.HasElapsed()) {
         PlayResultSound(finish_sound_);
         sound_timer_.Stop();

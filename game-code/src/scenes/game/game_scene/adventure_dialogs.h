@@ -1,10 +1,12 @@
 // The dialogs that end or interrupt an adventure level.  The level complete
 // dialog counts up, one step after the other, the time played, the time
 // left, the resources gained and the bonus resource while the time bar
-// drains into it; a click hurries the count, and a first click on ID_OK
-// also makes the dialog close by itself once the count is over.  The lives
-// left, extra time, misericorde and game over dialogs only show what they
-// are given and report their buttons.
+// drains into it; the best time (and its caption "best_time", when the
+// layout has one) shows once the time played has counted up to its end,
+// never beside a count still under way.  A click hurries the count, and a
+// first click on ID_OK also makes the dialog close by itself once the count
+// is over.  The lives left, extra time, misericorde and game over dialogs
+// only show what they are given and report their buttons.
 //
 // Every dialog is built closed from its element of the game scene's layout
 // and is its controls' receiver; the scene reads and clears the result.
@@ -59,6 +61,7 @@ public:
     bool IsFast() const { return fast_; }
     bool IsAutoClose() const { return auto_close_; }
     bool IsFinished() const { return finished_; }
+    bool IsBestTimeShown() const { return best_time_shown_; }
     unsigned GetStep() const { return step_; }
     float GetDrainTime() const { return drain_time_; }
 
@@ -76,6 +79,7 @@ private:
     static void Hurry(velmo::CGuiWinder& winder, float multiplier);
     void PlayWindingSound();
     void OnFinished();
+    void ShowBestTime(bool shown);
 
     const LevelPlayStatistics* statistics_ = nullptr;
     float delay_before_start_;
@@ -83,6 +87,7 @@ private:
     bool fast_ = false;
     bool auto_close_ = false;
     bool finished_ = false;
+    bool best_time_shown_ = false;
     float bar_speed_ = 0.0f;
     std::array<float, 3> resource_wind_speeds_{};
     std::array<float, 3> resource_wind_max_times_{};
