@@ -7,11 +7,11 @@
 // start, the intro, the epoch page, the first level with its tutorial hints
 // and real swaps (lines burst, chips fall), its result, the shop with its
 // hints, the first plan's jigsaw, the construction built, the city, the
-// second level: its pause opened and closed again, a hammer taken from the
-// bonus panel and struck on the board, the player idle until
+// second level: its pause opened and closed again, the player idle until
 // the board has shown its moves and the "Stuck?" hint dims the level, the
 // pointer swept over the dim and then over the board (the cursor's trail),
-// the pause again on the way to the menu; then the main menu with the
+// a hammer taken from the bonus panel and struck on the board, the pause
+// again on the way to the menu; then the main menu with the
 // pointer sweeping its buttons, the options and the players dialogs opened
 // and closed.
 //
@@ -32,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -100,18 +101,35 @@ bool InPlay(Player& p)
            !ShownLevelHint(*scene);
 }
 
-// A hint the level shows now (a bonus ready is told once) closed first.
-void CloseHint(Player& p)
+// The page a hint shows (-1 without pages).
+int HintPage(velmo::CGuiDialog& hint)
 {
-    p.Then([&p] {
+    const auto pages = hint.GetWidget<velmo::CGuiPageControl>("ID_HINTS");
+    return pages ? static_cast<int>(pages->GetActiveIndex()) : -1;
+}
+
+// Waits until `done` holds; a hint the level shows meanwhile (a bonus
+// ready, the clock running low, a break after a while) is closed by its
+// button first, but the one on `keep_page`, which `done` looks for.
+void PastHints(Player& p, std::function<bool()> done, const std::string& what, int keep_page = -2)
+{
+    auto limit = std::make_shared<velmo::test::WaitLimit>(120000);
+    p.Then([&p, done, what, keep_page, limit] {
         const auto* scene = p.SceneAs<CGameScene>();
         const auto hint = scene != nullptr ? ShownLevelHint(*scene) : nullptr;
-        if (hint)
-            p.Before([&p, hint] {
+        if (hint && HintPage(*hint) != keep_page) {
+            p.Before([&p, hint, done, what, keep_page] {
                 p.ClickOn([hint]() -> velmo::CGuiDialog* { return hint.get(); }, HintContinueId(*hint));
-                p.WaitFor([&p] { return InPlay(p); }, "the hint closes");
+                p.WaitFor([hint] { return hint->GetOpenState() != velmo::AWidget::OPENED; }, "a hint closes");
+                PastHints(p, done, what, keep_page);
             });
-        return true;
+            return true;
+        }
+        if (done())
+            return true;
+        if (limit->Passed())
+            ADD_FAILURE() << "waited in vain: " << what << " (" << limit->Spent() << ")";
+        return limit->Passed();
     });
 }
 
@@ -129,15 +147,15 @@ void Hammer(Player& p, Checked& checked)
         user_record->SetValueAvailable(GV_BONUS_HAMMER);
         user_record->AddValue(GV_BONUS_HAMMER, 1000);
     });
-    p.WaitFor(
-        [button] {
+    PastHints(
+        p,
+        [&p, button] {
             const auto b = button();
-            return b && b->GetOpenState() == velmo::AWidget::OPENED;
+            return InPlay(p) && b && b->GetOpenState() == velmo::AWidget::OPENED;
         },
         "the hammer's button");
-    p.WaitMs(500);
-    CloseHint(p);
-    p.WaitFor([&p] { return InPlay(p); }, "play with the hammer ready");
+    p.WaitMs(300);
+    PastHints(p, [&p] { return InPlay(p); }, "play with the hammer ready");
     p.Click([button]() -> std::optional<Player::Point> { return velmo::test::CentreOf(button()->GetRect()); });
     p.WaitFor([&p] { return p.SceneAs<CGameScene>()->GetField()->GetHeldBonus() == 0; }, "the hammer is held");
     for (int i = 0; i < 4; ++i) {
@@ -153,15 +171,16 @@ void Hammer(Player& p, Checked& checked)
     });
     p.WaitFor([&p] { return p.SceneAs<CGameScene>()->GetField()->GetStatistics().bonus_uses.size() > 0; },
               "the hammer strikes");
-    p.WaitFor([&p] { return InPlay(p) && p.SceneAs<CGameScene>()->GetField()->IsIdle(); }, "the board at rest");
+    PastHints(p, [&p] { return InPlay(p) && p.SceneAs<CGameScene>()->GetField()->IsIdle(); }, "the board at rest");
 }
 
-// The second level: the pause by Escape and back, a hammer used, the player idle until a
-// hint dims the level (the board shows its moves first, then asks
-// "Stuck?"), the pointer over the dim, the hint closed, the pointer over
-// the board.
+// The second level: the pause by Escape and back, the player idle until the
+// board has shown its moves and the "Stuck?" hint dims the level, the
+// pointer over the dim, the hint closed, the pointer over the board (the
+// cursor's trail), a hammer used.
 void SecondLevel(Player& p, Checked& checked, int& hint_page)
 {
+    constexpr int stuck_page = 10;
     p.Do([&checked] { checked.part = "pause"; });
     p.Key(SDL_SCANCODE_ESCAPE);
     p.WaitFor(
@@ -174,37 +193,33 @@ void SecondLevel(Player& p, Checked& checked, int& hint_page)
         "the pause opens");
     p.WaitMs(600);
     p.Key(SDL_SCANCODE_ESCAPE);
-    p.WaitFor([&p] { return InPlay(p); }, "the pause closes");
-    Hammer(p, checked);
+    PastHints(p, [&p] { return InPlay(p); }, "the pause closes");
     p.Do([&checked] { checked.part = "idle"; });
-    p.WaitFor(
+    PastHints(
+        p,
         [&p] {
             const auto* scene = p.SceneAs<CGameScene>();
-            return scene != nullptr && ShownLevelHint(*scene) != nullptr;
+            const auto hint = scene != nullptr ? ShownLevelHint(*scene) : nullptr;
+            return hint && HintPage(*hint) == stuck_page;
         },
-        "a hint over the idle board", 120000);
+        "the \"Stuck?\" hint over the idle board", stuck_page);
     p.Do([&p, &checked, &hint_page] {
         checked.part = "hint";
         const auto hint = ShownLevelHint(*p.SceneAs<CGameScene>());
-        const auto pages = hint ? hint->GetWidget<velmo::CGuiPageControl>("ID_HINTS") : nullptr;
-        hint_page = pages ? static_cast<int>(pages->GetActiveIndex()) : -1;
+        hint_page = hint ? HintPage(*hint) : -1;
     });
     for (int i = 0; i < 8; ++i) {
         p.MoveTo([i] { return At(260 + 70 * i, 220 + 60 * (i % 4)); });
         p.WaitMs(60);
     }
-    p.Click([&p] {
-        const auto* scene = p.SceneAs<CGameScene>();
-        const auto hint = scene != nullptr ? ShownLevelHint(*scene) : nullptr;
-        return hint ? Centre(hint.get(), HintContinueId(*hint)) : std::nullopt;
-    });
-    p.WaitFor([&p] { return InPlay(p); }, "the hint closes");
+    PastHints(p, [&p] { return InPlay(p); }, "the hint closes");
     p.Do([&checked] { checked.part = "trail"; });
     for (int i = 0; i < 12; ++i) {
         p.MoveTo([i] { return At(340 + 40 * i, 180 + 35 * i); });
         p.WaitMs(30);
     }
     p.WaitMs(500);
+    Hammer(p, checked);
     p.Do([&checked] { checked.part = "level_2_leaving"; });
 }
 
