@@ -532,9 +532,13 @@ void CGame::SaveOnExit()
         log->Debug("Destroying game objects...");
     DestroyGameObjects();
     // No menu comes to rest any more: what the system could not show waits
-    // for the next start.
-    if (velmo::kernel_store.is_available())
-        KeepNoticesForTheNextStart(GetNoticesPath());
+    // for the next start; what cannot wait there either stays in the log.
+    if (velmo::kernel_store.is_available() && !KeepNoticesForTheNextStart(GetNoticesPath()))
+        while (HasNoticesForTheGame()) {
+            const std::string text = TakeNoticeForTheGame();
+            if (log != nullptr)
+                log->Error("A notice the player could not be shown: %s", text.c_str());
+        }
 }
 
 void CGame::SaveFiles()

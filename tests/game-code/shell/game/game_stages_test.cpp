@@ -9,6 +9,7 @@
 #include "alert_capture.h"
 #include "fixed_store.h"
 #include "non_regular_files.h"
+#include "without_file_override.h"
 
 #include "game.h"
 #include "player_notices.h"
@@ -511,6 +512,20 @@ TEST_F(GameStagesTest, AKeptNoticesFileCutShortTellsWhatReadWhole)
     EXPECT_TRUE(log_.Contains("notices.txt is damaged")) << log_.Dump();
     EXPECT_FALSE(Exists("notices.txt"));
     EXPECT_TRUE(TakeNoticesOfTheLastRun("notices.txt").empty()) << "no file, no notice";
+}
+
+// A file of notices the game may not read is left as it is, and the log
+// says why its notices are not told.
+TEST_F(GameStagesTest, AKeptNoticesFileThatMayNotBeReadIsLogged)
+{
+    WriteFile("notices.txt", "5\nfirst\n");
+    ASSERT_EQ(::chmod("notices.txt", 0), 0);
+    RunWithoutFileOverride([this] {
+        EXPECT_TRUE(TakeNoticesOfTheLastRun("notices.txt").empty());
+        EXPECT_TRUE(log_.Contains("notices.txt could not be read (Permission denied)")) << log_.Dump();
+    });
+    ::chmod("notices.txt", 0644);
+    EXPECT_EQ(ReadText("notices.txt"), "5\nfirst\n") << "left as it is";
 }
 
 // What each notice is about goes with it into the file and back.

@@ -626,8 +626,14 @@ TEST_F(Playthrough, AFirstStartPlaysTheAdventureAndTheMenuAndASecondStartResumes
         std::error_code error;
         const fs::path path = fs::path(velmo::kernel_store->GetFolder()) / "profiles.xml";
         const auto stamp = std::make_pair(fs::last_write_time(path, error), fs::file_size(path, error));
-        if (error || !user_record.exists() || !epochs_depot.exists())
+        if (!user_record.exists() || !epochs_depot.exists())
             return;
+        // No file yet (a first start writes none before the first player):
+        // the write that makes it is a write.
+        if (error) {
+            written = std::make_pair(fs::file_time_type(), std::uintmax_t(0));
+            return;
+        }
         if (written && *written != stamp && stamp.second > 0)
             say("saved " + Progress::Now(epochs_depot->GetCurrentConstructionId(0), nullptr).Line());
         written = stamp;
