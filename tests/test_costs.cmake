@@ -13,11 +13,12 @@ set(velmo_test_costs
     MenuFlows.EveryWayOutLeavesWithItsResult 79
     MenuModesWindow.ABlitzRunAndATourneyLevelPlayedFromTheirMenus 74
     ShopWindow.EachPuzzleIsPlayedByMouseInThePlanDialogAndEachShopDialogShows 68
-    LookScreens.InTheThirdEpochTheResultTheShopAndTheCityRead 63
+    LookScreens.InTheThirdEpochTheResultTheShopAndTheCityRead 90
     LookScreens.AtTheEndOfTheFirstEpochTheCityIsCelebrated 60
     MenuDialogsGenerator.SameBytesEveryRunAndWhereTheScriptCuts 56
     ShopSceneWindow.APlanWonABuildingBuiltAnEpochCelebrated 54
     PauseReturn.ALevelLeftFromThePauseForTheMenuIsEnteredAgainAndPlays 53
+    PauseReturn.ABonusLevelLeftFromThePauseWithAHammerHeldIsEnteredAgainAndPlays 40
     LookScreens.InTheThirdEpochALostLevelReads 51
     MenuScreen.AFirstStartNamesThePlayerPlaysAndExitsAndTheSecondStartKnowsThem 49
     LookScreens.InTheThirdEpochTheMenuAndTheTrophiesRead 49
@@ -35,7 +36,7 @@ set(velmo_test_costs
     MenuDialogsScreen.EachPanelAndDialogOpensShowsAndAnswersItsButtons 20
     TrophyRoomScreen.EarnedAndUnearnedTrophiesTheHintTheLoginAndAnError 19
     MenuFlows.FirstStartNamesAPlayerThenPlayLeadsThroughTheIntroAndTheEpochsToTheGame 19
-    ShopSceneWindow.AClickAsTheFadeFromTheTrophyRoomLandsIsActedOn 19
+    ShopSceneWindow.AClickAsSoonAsTheTrophyRoomIsGoneIsActedOn 19
     CommonDialogsScreen.EachDialogOpensShowsAndClosesByItsIds 17
     IntroScreen.PlaysToItsEndFromThePackage 16
     MenuFlows.TheProfileListNeverLeavesTheMenuWithoutACurrentPlayer 16

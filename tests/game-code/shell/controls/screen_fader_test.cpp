@@ -224,4 +224,46 @@ TEST_F(Fader, EveryFaderLetsTheInputThroughWhileItClearsUnlessHeldBack)
     EXPECT_TRUE(held.IsOwnModal());
 }
 
+// A widget that plays an opening of its own when opened.
+class Animated : public AWidget {
+public:
+    Animated() : AWidget(velmo::KEYBOARD_NONE, velmo::MOUSE_TAKES, CLOSED) {}
+
+protected:
+    bool DoOpening() override { return true; }
+    bool DoUpdate(float) override { return true; }
+    void DoRender() override {}
+};
+
+// What shows again as a fader clears opens at once while the fader still
+// covers the screen wholly (its opening would play unseen, taking no input);
+// once the screen shows through, with its opening.
+TEST_F(Fader, WhatShowsAgainOpensAtOnceUnderTheWholeBlack)
+{
+    struct Case {
+        const char* what;
+        int alpha;
+        bool fade_in;
+        int steps;
+        int expected;
+    };
+    const Case cases[] = {
+        {"standing black", 255, false, 0, AWidget::OPENED},
+        {"black, its fade back just begun", 255, true, 0, AWidget::OPENED},
+        {"clearing, half way", 255, true, 30, AWidget::OPENING},
+        {"a dim fader", 135, false, 0, AWidget::OPENING},
+        {"a clear fader", 0, false, 0, AWidget::OPENING},
+    };
+    for (const Case& c : cases) {
+        CScreenFader fader(100, 0, 250);
+        fader.SetAlpha(c.alpha);
+        if (c.fade_in)
+            fader.FadeIn(c.alpha, 0);
+        Steps(fader, c.steps, 1.0f / 60.0f);
+        Animated widget;
+        fader.Reveal(widget);
+        EXPECT_EQ(widget.GetOpenState(), c.expected) << c.what;
+    }
+}
+
 } // namespace
