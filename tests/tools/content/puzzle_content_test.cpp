@@ -175,10 +175,11 @@ TEST_F(PuzzleContentTest, OnlyTheRingsThatTurnLookLikeRings)
             // Every corner of the square: outside a ring, inside a frame.
             for (const auto& [x, y] : {std::pair{1, 1}, {size - 2, 1}, {1, size - 2}, {size - 2, size - 2}}) {
                 const int alpha = picture.At(left + x, top + y)[3];
-                if (fixed)
+                if (fixed) {
                     EXPECT_GE(alpha, 250) << "corner " << x << ", " << y;
-                else
+                } else {
                     EXPECT_LE(alpha, 8) << "corner " << x << ", " << y;
+                }
             }
             // The pointer hangs from the ring's top edge, on its middle line:
             // look for its gold a few pixels below the edge.
