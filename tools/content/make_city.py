@@ -100,8 +100,9 @@ def rings(picture, fixed):
     is where the pointers stand in one line.  The rim is the same all round,
     so a turned ring shows no light from a wrong side.  A fixed band never
     turns, so it is drawn as the frame it is: the whole square outside the
-    next ring, its corners included, with neither rim nor pointer.  Drawn at
-    four times the size and scaled down."""
+    next ring, its corners included, without a rim; its pointer stays, the
+    mark of home the others line up with.  Drawn at four times the size and
+    scaled down."""
     count = len(fixed)
     if count == 0:
         return []
@@ -125,17 +126,15 @@ def rings(picture, fixed):
         depth = outer - distance
         inside = numpy.clip((distance - inner + 1.0) * RING_SS, 0, 1)
         if fixed[index]:
-            ring[..., 3] = 255.0 * inside
-            image = Image.fromarray(numpy.clip(ring + 0.5, 0, 255).astype(numpy.uint8), 'RGBA')
-            out.append(image.resize((size, size), Image.LANCZOS))
-            continue
-        alpha = numpy.clip(depth * RING_SS, 0, 1) * inside
-        dark = numpy.clip(1.0 - numpy.abs(depth - 1.4) / 1.6, 0, 1)
-        light = numpy.clip(1.0 - numpy.abs(depth - 3.4) / 0.8, 0, 1) * 0.85
-        shade = numpy.clip(1.0 - numpy.abs(depth - 5.5) / 2.5, 0, 1) * 0.25
-        ring[..., :3] *= (1.0 - shade)[..., None]
-        ring[..., :3] = ring[..., :3] * (1.0 - light[..., None]) + lip * light[..., None]
-        ring[..., :3] = ring[..., :3] * (1.0 - dark[..., None]) + groove * dark[..., None]
+            alpha = inside
+        else:
+            alpha = numpy.clip(depth * RING_SS, 0, 1) * inside
+            dark = numpy.clip(1.0 - numpy.abs(depth - 1.4) / 1.6, 0, 1)
+            light = numpy.clip(1.0 - numpy.abs(depth - 3.4) / 0.8, 0, 1) * 0.85
+            shade = numpy.clip(1.0 - numpy.abs(depth - 5.5) / 2.5, 0, 1) * 0.25
+            ring[..., :3] *= (1.0 - shade)[..., None]
+            ring[..., :3] = ring[..., :3] * (1.0 - light[..., None]) + lip * light[..., None]
+            ring[..., :3] = ring[..., :3] * (1.0 - dark[..., None]) + groove * dark[..., None]
         # The pointer: a gold wedge hanging from the ring's top edge.
         cx, top = size / 2.0, size / 2.0 - outer + 2.5
         height = min(step * 0.55, 14.0)

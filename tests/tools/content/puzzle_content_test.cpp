@@ -5,8 +5,8 @@
 // there shows as a line along its edge.  The slide puzzle's pieces, cut
 // from a construction's faded picture, differ from one another: none is
 // only sky or grass like another.  The circles puzzle's turning rings are
-// round and carry their gold pointer; a fixed band, which never turns, is
-// drawn as a frame: square to its corners and without a pointer.
+// round; a fixed band, which never turns, is drawn as a frame, square to its
+// corners; each carries its gold pointer (the frame's marks home).
 #include "package_fixture.h"
 
 #include "libbitmapio/BitmapIO.h"
@@ -175,10 +175,11 @@ TEST_F(PuzzleContentTest, OnlyTheRingsThatTurnLookLikeRings)
             // Every corner of the square: outside a ring, inside a frame.
             for (const auto& [x, y] : {std::pair{1, 1}, {size - 2, 1}, {1, size - 2}, {size - 2, size - 2}}) {
                 const int alpha = picture.At(left + x, top + y)[3];
-                if (fixed)
+                if (fixed) {
                     EXPECT_GE(alpha, 250) << "corner " << x << ", " << y;
-                else
+                } else {
                     EXPECT_LE(alpha, 8) << "corner " << x << ", " << y;
+                }
             }
             // The pointer hangs from the ring's top edge, on its middle line:
             // look for its gold a few pixels below the edge.
@@ -192,7 +193,7 @@ TEST_F(PuzzleContentTest, OnlyTheRingsThatTurnLookLikeRings)
                 const unsigned char* px = picture.At(left + size / 2, top + y);
                 gold = gold || (px[0] >= 180 && px[1] >= 120 && int(px[0]) - int(px[2]) >= 60 && px[3] >= 200);
             }
-            EXPECT_EQ(gold, !fixed) << (fixed ? "a band that never turns shows the rim or the pointer of a ring" : "a ring without its pointer");
+            EXPECT_TRUE(gold) << "its pointer";
         }
     }
     EXPECT_GT(fixed_bands, 0) << "the catalogue has fixed bands to look at";

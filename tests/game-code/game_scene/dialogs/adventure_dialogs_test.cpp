@@ -270,10 +270,12 @@ TEST_F(AdventureDialogs, TheBestTimeWaitsForTheTimePlayedToCountUp)
         for (int frame = 0; frame < 3600 && !dialog->IsFinished(); ++frame) {
             Step(*dialog);
             counted = counted || (dialog->IsStarted() && your_time->GetShownNumber() == 59.6f);
-            for (const char* id : {"best_time", "ID_BEST_TIME_S", "ID_BEST_TIME_NAME_S"})
-                if (!counted)
-                    EXPECT_FALSE(shown(id)) << id << " beside " << your_time->GetShownNumber() << " at frame "
-                                            << frame;
+            if (counted)
+                continue;
+            for (const char* id : {"best_time", "ID_BEST_TIME_S", "ID_BEST_TIME_NAME_S"}) {
+                EXPECT_FALSE(shown(id)) << id << " beside " << your_time->GetShownNumber() << " at frame "
+                                        << frame;
+            }
         }
         ASSERT_TRUE(dialog->IsFinished());
         Step(*dialog);

@@ -66,19 +66,25 @@ TEST(Legibility, ContrastOfTheLettersAgainstTheirGround)
     EXPECT_GE(Contrast(Box(white, {0x76, 0x76, 0x76}, 70, 30)), velmo::test::body_text_contrast);
 }
 
-TEST(Legibility, ProbesTakeEveryThirdPixelOfTheBoxInsideTheWindow)
+// A line of text: every third pixel; a box of a letter or two (under 24 px
+// wide), whose thin strokes every third pixel could miss: every pixel.
+TEST(Legibility, ProbesTakeEveryThirdPixelOfTheBoxInsideTheWindowAndEveryPixelOfALetter)
 {
-    const auto inside = ProbePoints(rect2f(10, 20, 19, 26), 100, 100);
-    ASSERT_EQ(inside.size(), 6u) << "columns 10, 13, 16 of rows 20, 23";
+    const auto inside = ProbePoints(rect2f(10, 20, 40, 26), 100, 100);
+    ASSERT_EQ(inside.size(), 20u) << "columns 10, 13 ... 37 of rows 20, 23";
     EXPECT_EQ(inside.front(), std::make_pair(10, 20));
-    EXPECT_EQ(inside.back(), std::make_pair(16, 23));
+    EXPECT_EQ(inside.back(), std::make_pair(37, 23));
+    const auto letter = ProbePoints(rect2f(10, 20, 19, 26), 100, 100);
+    ASSERT_EQ(letter.size(), 54u) << "columns 10 to 18 of rows 20 to 25";
+    EXPECT_EQ(letter.front(), std::make_pair(10, 20));
+    EXPECT_EQ(letter.back(), std::make_pair(18, 25));
     const auto clipped = ProbePoints(rect2f(-5, -5, 4, 4), 3, 100);
     for (const auto& [x, y] : clipped) {
         EXPECT_GE(x, 0);
         EXPECT_LT(x, 3);
         EXPECT_GE(y, 0);
     }
-    EXPECT_EQ(clipped.size(), 2u) << "(0, 0) and (0, 3)";
+    EXPECT_EQ(clipped.size(), 12u) << "columns 0 to 2 of rows 0 to 3";
     EXPECT_TRUE(ProbePoints(rect2f(200, 200, 260, 230), 100, 100).empty()) << "a box off the window";
 }
 

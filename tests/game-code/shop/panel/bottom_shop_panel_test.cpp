@@ -502,20 +502,22 @@ TEST_F(BottomShopPanelTest, TheShopsGreyedButtonsSayWhatIsLackingUnderTheMouse)
         EXPECT_EQ(panel_->GetHoveredSlot(), 0);
         EXPECT_EQ(Amount(*help, 1).GetText(), c.plan ? "30" : "50");
         // The shop's own warning colour, whatever it is, for the lacking amount.
-        if (c.greyed)
+        if (c.greyed) {
             EXPECT_NE(Amount(*help, 1).GetDesc().style.color, label_color) << "the lacking gold";
-        else
+        } else {
             EXPECT_EQ(Amount(*help, 1).GetDesc().style.color, label_color);
+        }
         input.Press(velmo::MB_LEFT);
         frame();
         input.Release(velmo::MB_LEFT);
         frame();
         const int result = panel_->GetResult();
         panel_->ClearResult();
-        if (c.greyed)
+        if (c.greyed) {
             EXPECT_EQ(result, 0) << "a greyed button does nothing";
-        else
+        } else {
             EXPECT_EQ(result, c.plan ? CBottomShopPanel::RESULT_BUY : CBottomShopPanel::RESULT_GET_PLAN);
+        }
     }
 }
 

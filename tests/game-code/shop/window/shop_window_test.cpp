@@ -8,8 +8,9 @@
 // is shot and is left by its buttons.  Screenshots: puzzle_<kind>_start,
 // puzzle_<kind>_solved, puzzle_<kind>_auto and shop_dialog_<name>.  The
 // circles' start is read back along a line from the rings' centre to the
-// right: a dark groove at each ring's edge with the picture lighter just
-// inside it, and the gold pointer at the top of the fixed outer ring.
+// right: a dark groove at the edge of each ring that turns with the picture
+// lighter just inside it, and the gold pointer at the top of the fixed outer
+// band (a square frame, without a rim of its own).
 #include "../../shell/real_game_run.h"
 #include "sdl_input.h"
 #include "step_queue.h"
@@ -544,7 +545,8 @@ TEST(ShopWindow, EachPuzzleIsPlayedByMouseInThePlanDialogAndEachShopDialogShows)
     // just inside it.  The lip, not the picture, is what must stand out: the
     // rings start at a random turn, so the picture there may be dark.
     const auto brightness = [&probe](int dx) { return velmo::test::Brightness(probe("x " + std::to_string(dx))); };
-    for (std::size_t r = 0; r + 1 < std::size(ring_radii); ++r) {
+    // Ring 0 is the fixed frame: square, its edge no rim.
+    for (std::size_t r = 1; r + 1 < std::size(ring_radii); ++r) {
         const int edge = static_cast<int>(ring_radii[r]);
         int groove = 765;
         for (int dx = edge - 5; dx <= edge + 1; ++dx)
