@@ -277,11 +277,22 @@ std::string KnownProfile(std::uint32_t user_version, std::uint32_t chips_version
     return b.Text();
 }
 
+// The chips the stored game was saved with: each kind credits what its
+// record stores, as a game saved now stores it (a load gives the chips the
+// content's credits).
+const char* const stored_balls = R"(<Balls>
+    <Ball type="1" available="1" score="10"><ResCredit type="1" amount="11"/></Ball>
+    <Ball type="2" available="1" score="11"><ResCredit type="1" amount="21"/></Ball>
+    <Ball type="3" available="1"><ResCredit type="2" amount="31"/></Ball>
+    <BonusBall type="21" available="1" score="20"><ResCredit type="10" amount="41"/></BonusBall>
+</Balls>)";
+
 class StoredForm : public Profiles {
 protected:
     void SetUp() override
     {
         Profiles::SetUp();
+        chips_depot.Create(Root(stored_balls));
         WriteFile("Settings/user_events.xml", R"(<UserEvents>
             <UserEvent id="e1" available_by_default="1"><If type="IF_TEST"/></UserEvent></UserEvents>)");
         user_event_depot.Create();
@@ -325,7 +336,7 @@ protected:
         user_record.Destroy();
         user_record.Create();
         user_event_depot.Create();
-        chips_depot.Create(Root(game_balls));
+        chips_depot.Create(Root(stored_balls));
         user_profiles.Destroy();
         CUserProfiles& p = Open();
         p.AddUser("A", false);
