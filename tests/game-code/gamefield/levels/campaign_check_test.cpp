@@ -347,11 +347,11 @@ TEST_F(CampaignCheck, TheEconomyLastsTheCampaignAtASteadyPace)
 
         EXPECT_EQ(outcome.epoch_ends.size(), epochs) << who << ": the city is not finished by level 100";
         // The margin: levels 1-100 bring about enough for a city 10%
-        // dearer (the wide sweep's poorest campaign, seed 26 at a move
-        // every 3 s, brings 111% of the price; the poorest of seeds 1-20,
-        // seed 5 at 3 s, brings 112% and, with every price 10% higher,
-        // finishes the city after level 100; at the former prices
-        // campaigns brought 110% to 114% and several of them did not).
+        // dearer (the wide sweep's poorest campaign, seed 32 at a move
+        // every 3 s, brings 112% of the price; with every price 10%
+        // higher every campaign of seeds 1-20 finishes the city, the last
+        // after level 98; at the former prices campaigns brought 110% to
+        // 114% and several of them did not).
         if (shipped_prices) {
             const long brought = std::accumulate(outcome.income.begin(), outcome.income.end(), 0L);
             EXPECT_GE(100 * brought, margin_percent * city_price)
