@@ -27,19 +27,18 @@ bool write_all(int descriptor, const char* data, std::size_t size)
     return true;
 }
 
-// Makes a rename inside the target's folder durable.
-void sync_folder_of(const std::string& target)
+} // namespace
+
+void SyncFolderOf(const std::string& path)
 {
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor >= 0) {
         ::fsync(descriptor);
         ::close(descriptor);
     }
 }
-
-} // namespace
 
 std::string atomic_file::TemporaryName(const std::string& target)
 {
@@ -106,7 +105,7 @@ bool atomic_file::Commit()
     if (::close(descriptor) != 0 || ::rename(temporary_.c_str(), target_.c_str()) != 0)
         return false;
     committed_ = true;
-    sync_folder_of(target_);
+    SyncFolderOf(target_);
     return true;
 }
 

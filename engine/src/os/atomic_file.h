@@ -44,4 +44,8 @@ private:
     char buffer_[16384];
 };
 
+// Makes a rename or a link inside the folder of `path` durable (the folder's
+// own entry synced); a folder that cannot be opened is left as it is.
+void SyncFolderOf(const std::string& path);
+
 } // namespace velmo::os_impl

@@ -4,6 +4,7 @@
 #include "kernel/store.h"
 
 #include "core/handles.h"
+#include "os/atomic_file.h"
 #include "os/services.h"
 
 #include <cerrno>
@@ -54,18 +55,6 @@ std::string read_whole(const std::string& path, bool& read)
     return bytes;
 }
 
-// Makes a rename or a link inside the folder of `path` durable.
-void sync_folder_of(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        ::fsync(descriptor);
-        ::close(descriptor);
-    }
-}
-
 // Writes `bytes` as the new file `path`, which must not exist; false (and
 // no file) when that could not be done whole.
 bool write_new(const std::string& path, const std::string& bytes)
@@ -111,14 +100,14 @@ std::string CopyFileAside(const std::string& path)
             continue;
         }
         if (::link(path.c_str(), aside.c_str()) == 0) {
-            sync_folder_of(aside);
+            os_impl::SyncFolderOf(aside);
             return aside;
         }
         if (errno == EEXIST)
             continue;
         // No links on this disk: the bytes themselves.
         if (write_new(aside, bytes)) {
-            sync_folder_of(aside);
+            os_impl::SyncFolderOf(aside);
             return aside;
         }
         if (::lstat(aside.c_str(), &taken) != 0)
