@@ -11,9 +11,7 @@
 
 namespace velmo::os_impl {
 
-namespace {
-
-bool write_all(int descriptor, const char* data, std::size_t size)
+bool WriteAll(int descriptor, const char* data, std::size_t size)
 {
     while (size > 0) {
         const ssize_t written = ::write(descriptor, data, size);
@@ -26,8 +24,6 @@ bool write_all(int descriptor, const char* data, std::size_t size)
     }
     return true;
 }
-
-} // namespace
 
 void SyncFolderOf(const std::string& path)
 {
@@ -67,7 +63,7 @@ atomic_file::~atomic_file()
 
 bool atomic_file::Flush()
 {
-    if (!failed_ && used_ > 0 && !write_all(descriptor_, buffer_, used_))
+    if (!failed_ && used_ > 0 && !WriteAll(descriptor_, buffer_, used_))
         failed_ = true;
     used_ = 0;
     return !failed_;
@@ -82,7 +78,7 @@ bool atomic_file::Write(const void* data, std::size_t size)
         if (!Flush())
             return false;
         if (size >= sizeof buffer_) {
-            failed_ = !write_all(descriptor_, bytes, size);
+            failed_ = !WriteAll(descriptor_, bytes, size);
             return !failed_;
         }
     }

@@ -44,6 +44,10 @@ private:
     char buffer_[16384];
 };
 
+// Writes all `size` bytes to `descriptor`, again after an interruption;
+// false when the disk took fewer.
+bool WriteAll(int descriptor, const char* data, std::size_t size);
+
 // Makes a rename or a link inside the folder of `path` durable (the folder's
 // own entry synced); a folder that cannot be opened is left as it is.
 void SyncFolderOf(const std::string& path);

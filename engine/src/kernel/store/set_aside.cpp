@@ -62,15 +62,7 @@ bool write_new(const std::string& path, const std::string& bytes)
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (descriptor < 0)
         return false;
-    bool whole = true;
-    for (std::size_t done = 0; whole && done < bytes.size();) {
-        const ssize_t written = ::write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        whole = written > 0;
-        if (whole)
-            done += static_cast<std::size_t>(written);
-    }
+    bool whole = os_impl::WriteAll(descriptor, bytes.data(), bytes.size());
     whole = whole && ::fsync(descriptor) == 0;
     whole = ::close(descriptor) == 0 && whole;
     if (!whole)
