@@ -365,6 +365,13 @@ private:
                                       : 0;
         // The game waits while the bare window shows as many frames.
         round.bare_cores = BareWindowCores(presented, round.seconds);
+        // A round without its bare window has no ratio: the run is void
+        // rather than a median taken over a zero.
+        if (round.bare_cores <= 0) {
+            std::fprintf(stderr, "bench_screens: the bare window did not run after %s; the run is void\n",
+                         screen.Label().c_str());
+            std::exit(1);
+        }
         // The bare window took the focus (a display without a window manager
         // gives it to the window under the pointer): the game's loop idles
         // until its window has it again.
