@@ -36,7 +36,7 @@ set(velmo_test_costs
     MenuDialogsScreen.EachPanelAndDialogOpensShowsAndAnswersItsButtons 20
     TrophyRoomScreen.EarnedAndUnearnedTrophiesTheHintTheLoginAndAnError 19
     MenuFlows.FirstStartNamesAPlayerThenPlayLeadsThroughTheIntroAndTheEpochsToTheGame 19
-    ShopSceneWindow.AClickAsSoonAsTheTrophyRoomIsGoneIsActedOn 19
+    ShopSceneWindow.AClickOnTheShopAFewTenthsAfterTheTrophyRoomsBackIsActedOn 19
     CommonDialogsScreen.EachDialogOpensShowsAndClosesByItsIds 17
     IntroScreen.PlaysToItsEndFromThePackage 16
     MenuFlows.TheProfileListNeverLeavesTheMenuWithoutACurrentPlayer 16

@@ -34,6 +34,10 @@ namespace {
 
 constexpr int fader_order = 100;
 constexpr int fader_speed = 250;
+// The room goes to black on its way out in a fifth of a second: a player
+// who has read it and clicked Back clicks on the screen behind it at once,
+// and the room holds every click while it fades.
+constexpr int closing_fader_speed = 1275;
 constexpr int dimmed_alpha = 135;
 constexpr float status_fade_seconds = 2.0f;
 
@@ -322,6 +326,7 @@ void CTrophyRoomDialog::PlayGlare()
 bool CTrophyRoomDialog::DoOpening()
 {
     BuildControls();
+    fader_->SetSpeed(fader_speed);
     fader_->FadeIn(255, 0);
     if (!sound_.empty() && velmo::engine_media.is_available())
         velmo::engine_media->PlaySound(sound_);
@@ -335,6 +340,7 @@ bool CTrophyRoomDialog::DoOpening()
 
 bool CTrophyRoomDialog::DoClosing()
 {
+    fader_->SetSpeed(closing_fader_speed);
     fader_->FadeOut(0, 255);
     return true;
 }

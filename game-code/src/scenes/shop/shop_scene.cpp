@@ -813,7 +813,10 @@ void CShopScene::CloseTrophyRoomFlow()
         flow_.stage = 2;
         break;
     default:
-        if (!transition_fader_->IsFading() && !PanelsOpening())
+        // The shop answers as soon as its panels are back, while it still
+        // fades in from black: the fader lets the clicks through as it
+        // clears.
+        if (!PanelsOpening())
             flow_.EndFlowTo(STATE_IDLE);
         break;
     }

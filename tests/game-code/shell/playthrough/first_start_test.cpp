@@ -4,7 +4,8 @@
 // the shop and from the menu, and the menu's more-games window, each drawn
 // over the darkened scene, closed by its back button, and the scene playing
 // on; two clicks whose presses and releases all come within one frame (a
-// touchpad's taps) each move the options' music bar; and the log of the
+// touchpad's taps) each move the options' music bar; a click on the menu
+// 0.3 s after the trophy room's Back is acted on; and the log of the
 // whole start names no string, style or other content as not found.
 // Screenshots: trophy_room_from_{level,shop,menu}[_closed].png,
 // more_games_from_menu[_closed].png.
@@ -77,10 +78,19 @@ void MenuSteps(Player& p, int& music_before, int& music_after)
         bottom, "ID_MORE_GAMES", [&p]() -> velmo::CGuiDialog* { return p.Common().GetMoreGamesDialog().get(); },
         "the more-games window", "more_games_from_menu", [&p] { return p.InMenuState(State::STATE_MAIN); });
 
+    // The trophy room again: the options' button clicked 0.3 s after the
+    // room's Back, as the menu fades back in, opens the options.
+    const auto room = [&p]() -> velmo::CGuiDialog* { return p.Common().GetTrophyRoom().get(); };
+    p.ClickOn(top, "ID_TROPHY_ROOM");
+    p.WaitFor([room] { return room()->GetOpenState() == velmo::AWidget::OPENED; }, "the trophy room opens again");
+    p.WaitMs(600);
+    p.ClickOn(room, "ID_BACK");
+    p.WaitMs(180); // with the click's own 120 ms
     // Two quick clicks on the music bar's "+", each press and release within one frame.
     const auto music = [&p] { return p.Menu().GetOptionsDialog()->GetWidget<velmo::CGuiTrackBar>("ID_MUSIC"); };
     p.ClickOn(bottom, "ID_OPTIONS");
-    p.WaitFor([&p] { return p.InMenuState(State::STATE_OPTIONS); }, "the options open");
+    p.WaitFor([&p] { return p.InMenuState(State::STATE_OPTIONS); },
+              "the options open (clicked 0.3 s after the trophy room's Back)", 4000);
     p.Do([music] { music()->SetValue(50); });
     p.MoveTo([music]() -> std::optional<Player::Point> {
         return velmo::test::CentreOf(music()->GetGlyph(1)->GetRect());

@@ -364,21 +364,24 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
 }
 
 // The hall of trophies opened from the shop and closed with its back button:
-// a click on the shop as soon as the hall is gone, while the shop still
-// fades back from black, is acted on.  The click is a single one, on the
-// pier's plan button where the bottom panel shows it; it gets the plan.
-TEST(ShopSceneWindow, AClickAsSoonAsTheTrophyRoomIsGoneIsActedOn)
+// a player who clicks on the shop 0.3 s after Back, while the shop still
+// fades back from black, is answered.  Each click is a single one with the
+// mouse: Back, then the pier's plan button where the bottom panel shows it;
+// the second gets the plan.
+TEST(ShopSceneWindow, AClickOnTheShopAFewTenthsAfterTheTrophyRoomsBackIsActedOn)
 {
     RealGameRun run;
     struct Seen {
         bool room_open = false;
-        bool room_closed = false;
+        int room_state_at_click = -1;
         int fader_alpha_at_click = -1;
         int state_after_click = -1;
     } seen;
+    constexpr float after_back = 0.3f;
 
     ShopWatcher::setup = [&seen](ShopWatcher& w) {
         const auto room = [&w] { return w.Game().GetCommonDialogs()->GetTrophyRoom(); };
+        const auto plan_button = std::make_shared<velmo::core::rect2f>();
         w.steps = {
             {0.05f,
              [&w] {
@@ -403,35 +406,39 @@ TEST(ShopSceneWindow, AClickAsSoonAsTheTrophyRoomIsGoneIsActedOn)
              }},
             // The trophy button's answer takes the shop into the hall.
             {0.5f,
-             [&w] { w.Game().GetCommonDialogs()->GetTopPanel()->SetResult(CAdventureTopPanel::RESULT_TROPHY_ROOM); },
+             [&w, plan_button] {
+                 *plan_button = w.Shop().GetBottomPanel()->GetWidget("ID_GET_PLAN_0")->GetRect();
+                 w.Game().GetCommonDialogs()->GetTopPanel()->SetResult(CAdventureTopPanel::RESULT_TROPHY_ROOM);
+             },
              [&w] { return w.Shop().GetState() == CShopScene::STATE_IDLE; }},
+            // Back, then the plan button 0.3 s after Back is let go.
             {0.5f,
-             [&w, &seen, room] {
+             [&w, &seen, room, plan_button] {
                  seen.room_open = true;
                  w.Shoot("shop_trophy_room.png");
-                 w.ClickOn(*room(), "ID_BACK", [room] { return room()->GetOpenState() != AWidget::OPENED; });
+                 const velmo::core::rect2f back = room()->GetWidget("ID_BACK")->GetRect();
+                 const int bx = static_cast<int>((back.left + back.right) / 2.0f);
+                 const int by = static_cast<int>((back.top + back.bottom) / 2.0f);
+                 const int px = static_cast<int>((plan_button->left + plan_button->right) / 2.0f);
+                 const int py = static_cast<int>((plan_button->top + plan_button->bottom) / 2.0f);
+                 SDL_WarpMouseInWindow(GameWindow(), bx, by);
+                 w.PlayNext({{0.1f, [bx, by] { PushButton(true, bx, by); }},
+                             {0.05f, [bx, by] { PushButton(false, bx, by); }},
+                             {after_back,
+                              [&w, &seen, room, px, py] {
+                                  seen.room_state_at_click = room()->GetOpenState();
+                                  seen.fader_alpha_at_click = w.Shop().GetTransitionFader()->GetAlpha();
+                                  w.Shoot("shop_after_trophy_room.png");
+                                  SDL_WarpMouseInWindow(GameWindow(), px, py);
+                                  PushButton(true, px, py);
+                              }},
+                             {0.05f, [px, py] { PushButton(false, px, py); }},
+                             {3.0f, [&w, &seen] { seen.state_after_click = w.Shop().GetState(); }}});
              },
              [&w, room] {
                  return w.Shop().GetState() == CShopScene::STATE_TROPHY_ROOM &&
                         room()->GetOpenState() == AWidget::OPENED;
              }},
-            // The hall is gone.
-            {0.0f, [&seen] { seen.room_closed = true; },
-             [room] { return room()->GetOpenState() == AWidget::CLOSED; }},
-            // At once, as the shop starts to show again: one click on the
-            // pier's plan button.
-            {0.0f,
-             [&w, &seen] {
-                 seen.fader_alpha_at_click = w.Shop().GetTransitionFader()->GetAlpha();
-                 w.Shoot("shop_after_trophy_room.png");
-                 const velmo::core::rect2f r = w.Shop().GetBottomPanel()->GetWidget("ID_GET_PLAN_0")->GetRect();
-                 const int x = static_cast<int>((r.left + r.right) / 2.0f);
-                 const int y = static_cast<int>((r.top + r.bottom) / 2.0f);
-                 SDL_WarpMouseInWindow(GameWindow(), x, y);
-                 w.PlayNext({{0.0f, [x, y] { PushButton(true, x, y); }},
-                             {0.05f, [x, y] { PushButton(false, x, y); }}});
-             }},
-            {3.0f, [&w, &seen] { seen.state_after_click = w.Shop().GetState(); }},
         };
     };
     std::shared_ptr<ShopWatcher> watcher;
@@ -439,8 +446,8 @@ TEST(ShopSceneWindow, AClickAsSoonAsTheTrophyRoomIsGoneIsActedOn)
     ShopWatcher::setup = nullptr;
 
     EXPECT_TRUE(seen.room_open);
-    EXPECT_TRUE(seen.room_closed);
-    EXPECT_GT(seen.fader_alpha_at_click, 200) << "the click came as the shop began to fade back";
+    EXPECT_EQ(seen.room_state_at_click, AWidget::CLOSED) << "the hall still stood " << after_back << " s after Back";
+    EXPECT_GT(seen.fader_alpha_at_click, 100) << "the click came as the shop began to fade back";
     EXPECT_EQ(seen.state_after_click, CShopScene::STATE_PLAN) << "the click on the plan button was lost";
 }
 
