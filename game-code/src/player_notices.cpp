@@ -234,8 +234,7 @@ std::vector<PlayerNotice> TakeNoticesOfTheLastRun(const std::string& path)
     }
     std::size_t at = 0;
     std::size_t more = 0;     // whole notices not told
-    bool cut = false;         // a notice told is cut short
-    std::vector<bool> cut_at; // which
+    std::vector<bool> cut_at; // which notices told are cut short
     while (at < text.size()) {
         const std::size_t line_end = text.find('\n', at);
         const std::size_t digits_end = std::min(line_end, text.find(' ', at));
@@ -265,12 +264,11 @@ std::vector<PlayerNotice> TakeNoticesOfTheLastRun(const std::string& path)
             continue;
         }
         cut_at.push_back(notice.size() > max_notice_bytes);
-        if (cut_at.back()) {
+        if (cut_at.back())
             notice = CutAt(notice, max_notice_bytes) + "...";
-            cut = true;
-        }
         notices.push_back(PlayerNotice{about, std::move(notice)});
     }
+    bool cut = std::find(cut_at.begin(), cut_at.end(), true) != cut_at.end();
     if (more == 0 && !cut && whole) {
         if (std::remove(path.c_str()) != 0)
             log_error("%s could not be removed (%s); its notices may be told again.", path.c_str(),
@@ -341,7 +339,7 @@ std::string NoticeLabelText(const std::string& text, std::size_t columns, std::s
             lines.back() = std::string(last) + "...";
             wrapped.clear();
             for (const std::string& line : lines)
-                wrapped += (wrapped.empty() && &line == &lines.front() ? "" : "\n") + line;
+                wrapped += (&line == &lines.front() ? "" : "\n") + line;
         }
     }
     std::string label;

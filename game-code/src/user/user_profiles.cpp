@@ -23,9 +23,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -773,8 +773,7 @@ bool CUserProfiles::Save()
     if (written) {
         _write_at_once = false;
         _unsaved_kept.clear();
-    }
-    if (!written) {
+    } else {
         log_error("%s", "CUserProfiles: user profiles file write failure");
         // Told once a run: a later save that is written holds it all.
         if (!_write_failure_told) {
