@@ -7,6 +7,7 @@
 set(velmo_test_costs
     PlaythroughKilled.KilledAtTenMomentsEachStartResumesTheLastSavedProgressFromUndamagedFiles 360
     PlaythroughDamagedSaves.EachDamagedSaveFolderStartsTheGameAndTellsThePlayer 282
+    PatchedFramesChecked.EveryScreenOfAFirstStartShowsWhatWholeFramesShow 250
     Playthrough.ALevelWonAfterABuildingFinishesIt 201
     Playthrough.AFirstStartPlaysTheAdventureAndTheMenuAndASecondStartResumesIt 192
     FirstStart.TheTrophyRoomFromEverySceneMoreGamesQuickClicksAndNoContentNotFound 109
