@@ -1,9 +1,9 @@
 // The shared dialogs on layouts written here, with the engine's controls,
 // values and player record and scripted input, clocks, particles and media:
-// the result of every button, the danger blink over time and its sound,
-// the resources' display flags and blink, the arrow hint's placement, the
-// help's page buttons, the epoch selector's modes and looks, the holder's
-// hint dispatch and the developer resource key.
+// the result of every button, the pause's menu caption by mode, the danger
+// blink over time and its sound, the resources' display flags and blink, the
+// arrow hint's placement, the help's page buttons, the epoch selector's modes
+// and looks, the holder's hint dispatch and the developer resource key.
 #include "controls/gui_area.h"
 #include "scenes/common/common_dialogs.h"
 #include "scenes/common/epoch_selector_dialog.h"
