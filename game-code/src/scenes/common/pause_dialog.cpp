@@ -3,9 +3,12 @@
 
 #include "core/handles.h"
 #include "game_types.h"
+#include "gui/gui_button.h"
 #include "gui/gui_track_bar.h"
 #include "kernel/audio.h"
 #include "kernel/input.h"
+#include "objects/label.h"
+#include "objects/xml.h"
 #include "scenes/common/dialog_controls.h"
 
 namespace {
@@ -25,7 +28,16 @@ const ButtonResult buttons[] = {
 
 CPauseDialog::CPauseDialog(const velmo::CXmlNode& node, velmo::IGuiEventReceiver* receiver)
     : CGuiDialogEx(node, receiver, CLOSED)
+    , extras_menu_caption_(node.SelectNode("Settings").GetString("extras_menu", ""))
 {
+    if (const auto caption = MenuCaption())
+        menu_caption_ = caption->GetDesc().alias;
+}
+
+std::shared_ptr<velmo::CLabel> CPauseDialog::MenuCaption() const
+{
+    const auto button = std::dynamic_pointer_cast<velmo::CGuiButton>(FindWidget(buttons[0].id));
+    return button ? button->GetCaption() : nullptr;
 }
 
 void CPauseDialog::SetGameMode(int mode)
@@ -46,6 +58,12 @@ void CPauseDialog::SetGameMode(int mode)
             continue;
         for (int i = 0; i < 5; ++i)
             ShowAtOnce(*this, buttons[i].id, layout.shown[i]);
+        // The extras come back to their own menu, the adventure to the main
+        // menu: the menu button says which.
+        const std::string& alias =
+            mode == GAME_MODE_EXTRAS && !extras_menu_caption_.empty() ? extras_menu_caption_ : menu_caption_;
+        if (const auto caption = MenuCaption(); caption && !alias.empty())
+            caption->SetText(alias);
     }
 }
 

@@ -1,9 +1,18 @@
 // The menu that interrupts play: the ways out that suit the game mode, help,
 // restart and back (Escape too), and the music and sound volumes, which act
-// on the audio service at once.
+// on the audio service at once.  The menu button's caption names the menu
+// it leads to: its own for the adventure, the Settings' "extras_menu" string
+// for the extras.
 #pragma once
 
 #include "gui/gui_dialog_ex.h"
+
+#include <memory>
+#include <string>
+
+namespace velmo {
+class CLabel;
+}
 
 class CPauseDialog : public velmo::CGuiDialogEx {
 public:
@@ -20,7 +29,8 @@ public:
     // Built closed.
     CPauseDialog(const velmo::CXmlNode& node, velmo::IGuiEventReceiver* receiver);
 
-    // The mode's buttons; a mode outside adventure to extras changes nothing.
+    // The mode's buttons and the menu button's caption; a mode outside
+    // adventure to extras changes nothing.
     void SetGameMode(int mode);
 
     void OnControlClick(velmo::CGuiControl* control) override;
@@ -29,4 +39,11 @@ public:
 protected:
     void DoOpen() override;
     void DoUseKeys() override;
+
+private:
+    // The caption of the ID_MENU button; null when it has none.
+    std::shared_ptr<velmo::CLabel> MenuCaption() const;
+
+    std::string menu_caption_;
+    std::string extras_menu_caption_;
 };

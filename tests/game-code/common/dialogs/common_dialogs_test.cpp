@@ -1,9 +1,9 @@
 // The shared dialogs on layouts written here, with the engine's controls,
 // values and player record and scripted input, clocks, particles and media:
-// the result of every button, the danger blink over time and its sound,
-// the resources' display flags and blink, the arrow hint's placement, the
-// help's page buttons, the epoch selector's modes and looks, the holder's
-// hint dispatch and the developer resource key.
+// the result of every button, the pause's menu caption by mode, the danger
+// blink over time and its sound, the resources' display flags and blink, the
+// arrow hint's placement, the help's page buttons, the epoch selector's modes
+// and looks, the holder's hint dispatch and the developer resource key.
 #include "controls/gui_area.h"
 #include "scenes/common/common_dialogs.h"
 #include "scenes/common/epoch_selector_dialog.h"
@@ -14,11 +14,13 @@
 #include "scenes/common/trophy_room_dialog.h"
 #include "scenes/game/level_clock.h"
 
+#include "../../../engine/objects/text/text_fakes.h"
 #include "../../game_dialogs_fixture.h"
 #include "capture_log.h"
 #include "core/handles.h"
 #include "core/param.h"
 #include "game_types.h"
+#include "gui/gui_button.h"
 #include "gui/gui_check_box.h"
 #include "gui/gui_indicator.h"
 #include "gui/gui_label.h"
@@ -232,6 +234,48 @@ TEST_F(SharedDialogs, ThePauseShowsTheButtonsOfTheMode)
             const bool open = pause->GetWidget(ids[i])->GetOpenState() == AWidget::OPENED;
             EXPECT_EQ(open, c.shown[i] == 'o') << "Verify mode " << c.mode << " " << ids[i];
         }
+    }
+}
+
+// The menu button leads the adventure to the main menu and the extras back
+// to the extras menu; the one pause serves every game and the shop, so its
+// caption follows the mode each time, back and forth.  A mode outside
+// adventure to extras, or a layout without the extras' caption, leaves it.
+TEST_F(SharedDialogs, ThePauseMenuButtonNamesTheMenuItLeadsTo)
+{
+    velmo::test::FakeLocale locale;
+    locale.AddString("to_main", "Main menu");
+    locale.AddString("to_extras", "Extras menu");
+    kinds_.buttons["b"] = {};
+    const std::string buttons = R"(
+    <Control type="BUTTON" id="ID_MENU" kind="b" left="0" top="0" width="100" height="30">
+        <Caption string="to_main"/>
+    </Control>
+    <Control type="AREA" id="ID_TOURNEY" left="0" top="0" width="10" height="10"/>
+    <Control type="AREA" id="ID_BLITZ" left="0" top="0" width="10" height="10"/>
+    <Control type="AREA" id="ID_HELP" left="0" top="0" width="10" height="10"/>
+    <Control type="AREA" id="ID_RESTART" left="0" top="0" width="10" height="10"/>
+    <Control type="AREA" id="ID_BACK" left="0" top="0" width="10" height="10"/>)";
+    auto pause = Make<CPauseDialog>(R"(<PauseDialog id="pause"><Settings extras_menu="to_extras"/>)" + buttons +
+                                    "</PauseDialog>");
+    auto bare = Make<CPauseDialog>(R"(<PauseDialog id="pause">)" + buttons + "</PauseDialog>");
+    struct Case {
+        CPauseDialog* dialog;
+        int mode;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {pause.get(), GAME_MODE_ADVENTURE, "Main menu"}, {pause.get(), GAME_MODE_EXTRAS, "Extras menu"},
+        {pause.get(), 5, "Extras menu"},                 {pause.get(), GAME_MODE_ADVENTURE, "Main menu"},
+        {pause.get(), GAME_MODE_EXTRAS, "Extras menu"},  {pause.get(), GAME_MODE_TOURNEY, "Main menu"},
+        {pause.get(), GAME_MODE_EXTRAS, "Extras menu"},  {pause.get(), GAME_MODE_BLITZ, "Main menu"},
+        {bare.get(), GAME_MODE_EXTRAS, "Main menu"},
+    };
+    for (const Case& c : cases) {
+        c.dialog->SetGameMode(c.mode);
+        const auto caption = c.dialog->GetWidget<velmo::CGuiButton>("ID_MENU")->GetCaption();
+        ASSERT_TRUE(caption);
+        EXPECT_EQ(caption->GetText(), c.caption) << "Verify mode " << c.mode;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/handles.h"
 #include "game_types.h"
+#include "gui/gui_button.h"
 #include "gui/gui_dialog_ex.h"
 #include "gui/gui_label.h"
 #include "gui/gui_page_control.h"
@@ -24,11 +25,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -50,6 +54,9 @@ public:
     std::map<std::string, int> results;
     std::vector<std::string> opened;
     std::map<std::string, bool> help_pages_held;
+    // The caption of the pause's one shown way out (menu, tourney or blitz),
+    // by the name of the pause's showing.
+    std::map<std::string, std::string> way_out_captions;
     // The heading of each help page turned to, by its number from 1.
     std::map<int, std::string> help_headings;
 
@@ -148,9 +155,25 @@ private:
         Show("top_panel", [this] { return dialogs_->GetTopPanel(); }, "ID_MENU",
              [](velmo::CGuiDialogEx& d) { static_cast<CAdventureTopPanel&>(d).SetupForShopScene(); },
              {{"frame", {10, 36}}});
-        Show("pause", [this] { return dialogs_->GetPauseDialog(); }, "ID_BACK",
-             [](velmo::CGuiDialogEx& d) { static_cast<CPauseDialog&>(d).SetGameMode(GAME_MODE_ADVENTURE); },
-             {{"frame", {290, 384}}});
+        // The pause in each mode, the adventure again last (the one pause
+        // serves every mode in turn).
+        const std::pair<const char*, int> pauses[] = {{"pause", GAME_MODE_ADVENTURE},
+                                                      {"pause_tourney", GAME_MODE_TOURNEY},
+                                                      {"pause_blitz", GAME_MODE_BLITZ},
+                                                      {"pause_extras", GAME_MODE_EXTRAS},
+                                                      {"pause_adventure", GAME_MODE_ADVENTURE}};
+        for (const auto& [name, mode] : pauses)
+            Show(
+                name, [this] { return dialogs_->GetPauseDialog(); }, "ID_BACK",
+                [this, name = std::string(name), mode = mode](velmo::CGuiDialogEx& d) {
+                    static_cast<CPauseDialog&>(d).SetGameMode(mode);
+                    for (const char* id : {"ID_MENU", "ID_TOURNEY", "ID_BLITZ"}) {
+                        const auto button = d.GetWidget<velmo::CGuiButton>(id);
+                        if (button->GetOpenState() == AWidget::OPENED && button->GetCaption())
+                            way_out_captions[name] += button->GetCaption()->GetText();
+                    }
+                },
+                {{std::string(name) + " frame", {290, 384}}});
         // The pages' pictures are held only while the help shows (its
         // "picture" probe sees one drawn).
         Do([this] { help_pages_held["before"] = HelpPagesHeld(); });
@@ -182,8 +205,10 @@ TEST(CommonDialogsScreen, EachDialogOpensShowsAndClosesByItsIds)
     ASSERT_NO_FATAL_FAILURE(run.Run(watcher, true));
 
     ASSERT_TRUE(watcher->reached_end) << "the game ran its stages to their end";
-    const std::vector<std::string> all = {"top_panel", "pause", "help", "help_back", "epochs", "info_hint",
-                                          "city_hint", "game_mode_hint", "arrow_hint"};
+    const std::vector<std::string> all = {"top_panel",    "pause",           "pause_tourney", "pause_blitz",
+                                          "pause_extras", "pause_adventure", "help",          "help_back",
+                                          "epochs",       "info_hint",       "city_hint",     "game_mode_hint",
+                                          "arrow_hint"};
     EXPECT_EQ(watcher->opened, all);
     struct Case {
         const char* dialog;
@@ -192,6 +217,10 @@ TEST(CommonDialogsScreen, EachDialogOpensShowsAndClosesByItsIds)
     const Case cases[] = {
         {"top_panel", CAdventureTopPanel::RESULT_MENU},
         {"pause", CPauseDialog::RESULT_BACK},
+        {"pause_tourney", CPauseDialog::RESULT_BACK},
+        {"pause_blitz", CPauseDialog::RESULT_BACK},
+        {"pause_extras", CPauseDialog::RESULT_BACK},
+        {"pause_adventure", CPauseDialog::RESULT_BACK},
         {"help", 0}, // the next page turns, it does not leave
         {"help_back", CHelpDialog::RESULT_BACK},
         {"epochs", CEpochSelectorDialog::RESULT_PLAY},
@@ -210,6 +239,21 @@ TEST(CommonDialogsScreen, EachDialogOpensShowsAndClosesByItsIds)
         EXPECT_GT(Brightness(pixel), 60) << probe << " is drawn: " << velmo::test::Text(pixel);
     for (const auto& name : all)
         EXPECT_TRUE(fs::exists(fs::path(VELMO_SCREENSHOT_DIR) / ("common_" + name + ".png"))) << name;
+    // The pause's one way out names where it leads: the main menu from the
+    // adventure, the extras menu from the extras (the menu returns a player
+    // from an extras game to it), and out of the tourney or the blitz.
+    const std::pair<const char*, const char*> leads[] = {{"pause", "main menu"},
+                                                         {"pause_tourney", "tourney"},
+                                                         {"pause_blitz", "blitz"},
+                                                         {"pause_extras", "extras menu"},
+                                                         {"pause_adventure", "main menu"}};
+    for (const auto& [name, where] : leads) {
+        std::string caption = watcher->way_out_captions[name];
+        std::transform(caption.begin(), caption.end(), caption.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        EXPECT_NE(caption.find(where), std::string::npos)
+            << name << ": \"" << watcher->way_out_captions[name] << "\" leads to " << where;
+    }
     // The page on obstacles is named after what the game shows and says.
     EXPECT_EQ(watcher->help_headings[3], "Gold plates, ice and chains");
     EXPECT_EQ(watcher->help_headings[4], "Build the city");

@@ -368,15 +368,30 @@ TEST_F(ShippedRulesText, EachEpochHasOneNameWhereverTheGameSaysIt)
     }
 }
 
-// The way out of "The blitz is over" leads back to the blitz menu (the
-// menu returns a player from a blitz game to it), and its caption says so.
-TEST_F(ShippedRulesText, TheBlitzOverSaysWhereItsWayOutLeads)
+// Every way out of a blitz or tourney result leads back to that mode's menu
+// (the menu returns a player from a blitz or tourney game to it), and its
+// caption says so.
+TEST_F(ShippedRulesText, TheModeResultsSayWhereTheirWaysOutLead)
 {
     const CXmlFile layout("Settings/Scenes/Game/game_dialogs.xml", false);
-    const CXmlNode caption = layout.SelectNode("//BlitzGameOverDialog/Control[@id='ID_MENU']/Caption");
-    ASSERT_TRUE(caption.IsValid());
-    const std::string text = EnglishStrings()[caption.GetString("string", "")];
-    EXPECT_NE(Lower(text).find("blitz"), std::string::npos) << "\"" << text << "\" leads to the blitz menu";
+    const std::map<std::string, std::string> strings = EnglishStrings();
+    struct Case {
+        const char* dialog;
+        const char* mode;
+    };
+    const Case cases[] = {
+        {"BlitzGameOverDialog", "blitz"},
+        {"TourneyLevelCompleteDialog", "tourney"},
+        {"TourneyLevelFailDialog", "tourney"},
+    };
+    for (const Case& c : cases) {
+        const CXmlNode caption = layout.SelectNode("//" + std::string(c.dialog) + "/Control[@id='ID_MENU']/Caption");
+        ASSERT_TRUE(caption.IsValid()) << c.dialog;
+        const auto text = strings.find(caption.GetString("string", ""));
+        ASSERT_NE(text, strings.end()) << c.dialog << " names no English string";
+        EXPECT_NE(Lower(text->second).find(c.mode), std::string::npos)
+            << c.dialog << ": \"" << text->second << "\" leads to the " << c.mode << " menu";
+    }
 }
 
 // Every English text the player reads, from each locale file, by alias.

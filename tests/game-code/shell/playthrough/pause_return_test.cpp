@@ -10,7 +10,7 @@
 //
 // A player who has finished the adventure plays the bonus levels from the
 // menu's extras; in the level a full hammer is taken up and the pause
-// opened over it, and one click on "Main menu" leaves for the extras
+// opened over it, and one click on "Extras menu" leaves for the extras
 // window; its Play enters the level again, which plays (its clock runs, a
 // swap by two clicks is played).  Screenshots: pause_return_extras_*.png.
 #include "../../menu/menu_watcher.h"
@@ -18,6 +18,8 @@
 #include "player.h"
 #include "window_pixels.h"
 
+#include "gui/gui_button.h"
+#include "objects/label.h"
 #include "scenes/common/epoch_selector_dialog.h"
 #include "scenes/game/game_scene/bonus_game_panel.h"
 #include "scenes/menu/extras_dialogs.h"
@@ -201,8 +203,10 @@ struct ExtrasSeen {
     int mode = -1;
     bool hammer_held = false;
     bool pause_open = false;
-    // The first click on "Main menu" started the way out of the pause.
+    // The first click on "Extras menu" started the way out of the pause.
     bool first_click_acted = false;
+    // The caption of the pause's way out.
+    std::string menu_caption;
     int cursor_is_default = -1;
     int menu_state = -1;
     int mode_again = -1;
@@ -354,11 +358,15 @@ TEST(PauseReturn, ABonusLevelLeftFromThePauseWithAHammerHeldIsEnteredAgainAndPla
                                   velmo::AWidget::OPENED;
             return seen.pause_open;
         });
-        w.Shoot("pause_return_extras_pause.png", [&seen](const std::string&) {
+        w.Shoot("pause_return_extras_pause.png", [&w, &seen](const std::string&) {
+            const auto button =
+                w.Game().GetCommonDialogs()->GetPauseDialog()->GetWidget<velmo::CGuiButton>("ID_MENU");
+            if (button->GetOpenState() == velmo::AWidget::OPENED && button->GetCaption())
+                seen.menu_caption = button->GetCaption()->GetText();
             seen.cursor_is_default =
                 velmo::engine_cursor->GetDesc().sprite == velmo::engine_cursor->GetDefaultDesc().sprite ? 1 : 0;
         });
-        // One click on "Main menu", and time for the game to take it.
+        // One click on "Extras menu", and time for the game to take it.
         w.Click(pause, "ID_MENU");
         w.In(MenuWatcher::any_scene);
         w.Wait(30);
@@ -424,7 +432,8 @@ TEST(PauseReturn, ABonusLevelLeftFromThePauseWithAHammerHeldIsEnteredAgainAndPla
     EXPECT_TRUE(seen.hammer_held);
     EXPECT_TRUE(seen.pause_open);
     EXPECT_EQ(seen.cursor_is_default, 1) << "the pause is worked with the plain pointer, not the hammer";
-    EXPECT_TRUE(seen.first_click_acted) << "the first click on \"Main menu\" went to the hammer held";
+    EXPECT_EQ(seen.menu_caption, "Extras menu") << "the pause's way out names the extras window it leads to";
+    EXPECT_TRUE(seen.first_click_acted) << "the first click on \"Extras menu\" went to the hammer held";
     EXPECT_EQ(seen.mode_again, GAME_MODE_EXTRAS);
     EXPECT_TRUE(seen.board_open) << "the board opens again";
     EXPECT_TRUE(seen.chips_shown);
