@@ -586,6 +586,15 @@ void BM_Screens(benchmark::State& state)
                     MedianOf(screen, &Round::pixels), MedianOf(screen, &Round::bare_cores), ratio, spread.first,
                     spread.second, each.c_str());
     }
+    // What each ratio is made of: the game's and the bare window's
+    // processor per second, round by round.
+    std::printf("each round's cores, game / bare window\n");
+    for (const Screen& screen : screens) {
+        std::printf("%-22s", screen.Label().c_str());
+        for (const Round& round : screen.rounds)
+            std::printf(" %.3f/%.3f", round.cores, round.bare_cores);
+        std::printf("\n");
+    }
 }
 BENCHMARK(BM_Screens)->Arg(60)->Arg(0)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
