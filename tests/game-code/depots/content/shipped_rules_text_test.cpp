@@ -368,29 +368,30 @@ TEST_F(ShippedRulesText, EachEpochHasOneNameWhereverTheGameSaysIt)
     }
 }
 
-// Every way out of a blitz or tourney result leads back to that mode's menu
-// (the menu returns a player from a blitz or tourney game to it), and its
-// caption says so.
+// Every way out of a blitz or tourney result, and the tourney's question
+// before giving a level up, leads back to that mode's menu (the menu returns
+// a player from a blitz or tourney game to it), and its text says so.
 TEST_F(ShippedRulesText, TheModeResultsSayWhereTheirWaysOutLead)
 {
     const CXmlFile layout("Settings/Scenes/Game/game_dialogs.xml", false);
     const std::map<std::string, std::string> strings = EnglishStrings();
     struct Case {
-        const char* dialog;
-        const char* mode;
+        const char* text; // the element whose "string" the player reads
+        const char* says; // what it must say
     };
     const Case cases[] = {
-        {"BlitzGameOverDialog", "blitz"},
-        {"TourneyLevelCompleteDialog", "tourney"},
-        {"TourneyLevelFailDialog", "tourney"},
+        {"//BlitzGameOverDialog/Control[@id='ID_MENU']/Caption", "blitz"},
+        {"//TourneyLevelCompleteDialog/Control[@id='ID_MENU']/Caption", "tourney"},
+        {"//TourneyLevelFailDialog/Control[@id='ID_MENU']/Caption", "tourney"},
+        {"//TourneyCancelDialog/Control[@id='text']", "tourney menu"},
     };
     for (const Case& c : cases) {
-        const CXmlNode caption = layout.SelectNode("//" + std::string(c.dialog) + "/Control[@id='ID_MENU']/Caption");
-        ASSERT_TRUE(caption.IsValid()) << c.dialog;
-        const auto text = strings.find(caption.GetString("string", ""));
-        ASSERT_NE(text, strings.end()) << c.dialog << " names no English string";
-        EXPECT_NE(Lower(text->second).find(c.mode), std::string::npos)
-            << c.dialog << ": \"" << text->second << "\" leads to the " << c.mode << " menu";
+        const CXmlNode node = layout.SelectNode(c.text);
+        ASSERT_TRUE(node.IsValid()) << c.text;
+        const auto text = strings.find(node.GetString("string", ""));
+        ASSERT_NE(text, strings.end()) << c.text << " names no English string";
+        EXPECT_NE(Lower(text->second).find(c.says), std::string::npos)
+            << c.text << ": \"" << text->second << "\" does not say \"" << c.says << "\"";
     }
 }
 
