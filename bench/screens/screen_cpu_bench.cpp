@@ -12,8 +12,8 @@
 // after each screen is measured (the game waits meanwhile), so game and bare
 // window alternate screen by screen.  The whole run is repeated for several
 // rounds (BENCH_SCREENS_ROUNDS, 5 unless set), each from a fresh save folder,
-// and the medians are reported with their spread (the lowest and highest of
-// the middle rounds).  A still screen is measured 20 s a round
+// and the medians are reported with their spread (where a second run's
+// median is to be expected; see RerunSpreadOf).  A still screen is measured 20 s a round
 // (BENCH_SCREENS_SECONDS).
 // Two rates: BM_Screens/60 paces the loop as a 60 Hz display does (the
 // loop's target set to 60 fps: a 17 ms period, since the loop's clock counts
@@ -69,6 +69,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -435,20 +436,53 @@ float StillSecondsWanted()
     return seconds > 0.0f ? seconds : measure_seconds;
 }
 
-// The spread of one figure over a screen's rounds: the lowest and the
-// highest of the middle rounds (with five rounds or more, the lowest and
-// the highest round left out), the band the median is reported with.
-template <class Field>
-std::pair<double, double> SpreadOf(const Screen& screen, Field field)
+// Where a second run's median ratio is to be expected, for every screen:
+// the median times e^(+-h), h = z sqrt(2) sqrt(pi/2) sigma / sqrt(n).
+// sigma is the spread of one round's log ratio around its screen's mean,
+// pooled over every screen of the run (each screen alone has too few
+// rounds to tell its own); sqrt(pi/2) sigma / sqrt(n) is how far a median
+// of n rounds strays, sqrt(2) that of two runs' medians apart, and z = 2.576
+// leaves a second run outside once in a hundred screens.  The middle
+// rounds' band this replaced held a second run's median only every other
+// time.  Round-to-round swings are mostly the machine's (game and bare
+// window swing together, but not in step), so the band shrinks only with
+// more rounds.
+struct RerunSpread {
+    double sigma = 0; // of one round's log ratio
+
+    // In log ratio, for a median of `rounds` rounds.
+    double HalfWidth(std::size_t rounds) const
+    {
+        constexpr double z = 2.576;
+        constexpr double pi = 3.14159265358979323846;
+        // sqrt(2) sqrt(pi/2) = sqrt(pi)
+        return rounds == 0 ? 0.0 : z * std::sqrt(pi) * sigma / std::sqrt(static_cast<double>(rounds));
+    }
+};
+
+RerunSpread RerunSpreadOf(const std::vector<Screen>& screens)
 {
-    std::vector<double> values;
-    for (const Round& round : screen.rounds)
-        values.push_back(round.*field);
-    if (values.empty())
-        return {0.0, 0.0};
-    std::sort(values.begin(), values.end());
-    const std::size_t cut = values.size() >= 5 ? 1 : 0;
-    return {values[cut], values[values.size() - 1 - cut]};
+    double squares = 0;
+    int freedom = 0;
+    for (const Screen& screen : screens) {
+        std::vector<double> logs;
+        for (const Round& round : screen.rounds)
+            if (round.ratio > 0)
+                logs.push_back(std::log(round.ratio));
+        if (logs.size() < 2)
+            continue;
+        double mean = 0;
+        for (double value : logs)
+            mean += value;
+        mean /= static_cast<double>(logs.size());
+        for (double value : logs)
+            squares += (value - mean) * (value - mean);
+        freedom += static_cast<int>(logs.size()) - 1;
+    }
+    RerunSpread spread;
+    if (freedom > 0)
+        spread.sigma = std::sqrt(squares / freedom);
+    return spread;
 }
 
 // What the software driver runs on, said with the figures.
@@ -560,7 +594,10 @@ void BM_Screens(benchmark::State& state)
             }
         }
     }
-    std::printf("medians of %d rounds; the ratio's spread: the lowest and highest of the middle rounds\n", rounds);
+    const RerunSpread rerun = RerunSpreadOf(screens);
+    std::printf("medians of %d rounds; one round's log ratio strays by %.3f (pooled over the screens); the "
+                "ratio's spread: where a second run's median falls 99 times in 100, the median times e^(+-%.3f)\n",
+                rounds, rerun.sigma, rerun.HalfWidth(static_cast<std::size_t>(rounds)));
     std::printf("screen@pointer          seconds  cores  loop fps  shown fps  patched fps  draws/shown  "
                 "pixels/shown  bare cores  ratio  spread       (ratio each round)\n");
     for (const Screen& screen : screens) {
@@ -569,7 +606,8 @@ void BM_Screens(benchmark::State& state)
         state.counters[name + "_cores"] = MedianOf(screen, &Round::cores);
         state.counters[name + "_shown_fps"] = MedianOf(screen, &Round::shown_fps);
         state.counters[name + "_ratio"] = ratio;
-        const std::pair<double, double> spread = SpreadOf(screen, &Round::ratio);
+        const double half_width = rerun.HalfWidth(screen.rounds.size());
+        const std::pair<double, double> spread{ratio * std::exp(-half_width), ratio * std::exp(half_width)};
         state.counters[name + "_ratio_low"] = spread.first;
         state.counters[name + "_ratio_high"] = spread.second;
         state.counters[name + "_pixels"] = MedianOf(screen, &Round::pixels);
