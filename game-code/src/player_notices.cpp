@@ -233,6 +233,7 @@ std::vector<PlayerNotice> TakeNoticesOfTheLastRun(const std::string& path)
         return notices;
     }
     std::size_t at = 0;
+    bool damaged = false;     // a notice ends before its length
     std::size_t more = 0;     // whole notices not told
     std::vector<bool> cut_at; // which notices told are cut short
     while (at < text.size()) {
@@ -249,9 +250,8 @@ std::vector<PlayerNotice> TakeNoticesOfTheLastRun(const std::string& path)
             read = ReadAboutWord(text.substr(digits_end + 1, line_end - digits_end - 1), about);
         read = read && text.size() - (line_end + 1) > length && text[line_end + 1 + length] == '\n';
         if (!read) {
-            if (whole)
-                log_error("%s is damaged at byte %u; the notices before are told.", path.c_str(),
-                          static_cast<unsigned>(at));
+            // Past the bytes read, a notice may just be cut short.
+            damaged = whole;
             break;
         }
         std::string notice = text.substr(line_end + 1, length);
@@ -269,6 +269,21 @@ std::vector<PlayerNotice> TakeNoticesOfTheLastRun(const std::string& path)
         notices.push_back(PlayerNotice{about, std::move(notice)});
     }
     bool cut = std::find(cut_at.begin(), cut_at.end(), true) != cut_at.end();
+    // Damaged, the file is kept to look at; the notices before the damage
+    // are told.
+    if (damaged) {
+        const std::string aside = velmo::SetFileAside(path);
+        const std::string kept = aside.empty() ? "could not be set aside" : "is set aside as " + aside;
+        log_error("%s is damaged at byte %u; the notices before are told, and the file %s.", path.c_str(),
+                  static_cast<unsigned>(at), kept.c_str());
+        // The last place told says so; the notices it takes are in the file.
+        if (notices.size() >= max_notices_of_the_last_run)
+            notices.pop_back();
+        std::string told = "Part of the notices kept from the last time you played could not be read";
+        told += aside.empty() ? "." : "; the file is kept as\n" + aside;
+        notices.push_back(PlayerNotice{NoticeAbout::files, told});
+        return notices;
+    }
     if (more == 0 && !cut && whole) {
         if (std::remove(path.c_str()) != 0)
             log_error("%s could not be removed (%s); its notices may be told again.", path.c_str(),

@@ -498,20 +498,45 @@ TEST_F(GameStagesTest, WhatTheSystemCannotShowAsTheGameEndsIsToldAtTheNextStart)
     EXPECT_TRUE(alerts.Shown().empty()) << "told once";
 }
 
-// A file of kept notices cut short: the notices before the damage are told,
-// the damage is logged, and the file goes.
-TEST_F(GameStagesTest, AKeptNoticesFileCutShortTellsWhatReadWhole)
+// A damaged file of kept notices: the notices before the damage are told,
+// then where the file is set aside, whole, to look at.
+TEST_F(GameStagesTest, ADamagedKeptNoticesFileTellsWhatReadWholeAndIsSetAside)
 {
-    WriteFile("notices.txt", "5\nfirst\n10 scores\ntwo\nlines\n\n0 options\n\n2\n \n40\ncut sho");
-    const std::vector<PlayerNotice> notices = TakeNoticesOfTheLastRun("notices.txt");
-    ASSERT_EQ(notices.size(), 2u) << "empty notices are no notices";
-    EXPECT_EQ(notices[0].text, "first");
-    EXPECT_EQ(notices[0].about, NoticeAbout::players) << "a length alone, as earlier runs wrote it";
-    EXPECT_EQ(notices[1].text, "two\nlines\n");
-    EXPECT_EQ(notices[1].about, NoticeAbout::scores);
-    EXPECT_TRUE(log_.Contains("notices.txt is damaged")) << log_.Dump();
-    EXPECT_FALSE(Exists("notices.txt"));
-    EXPECT_TRUE(TakeNoticesOfTheLastRun("notices.txt").empty()) << "no file, no notice";
+    const std::string first = "5\nfirst\n";
+    const std::string damage = "40\ncut sho";
+    const struct {
+        const char* what;
+        std::string content;
+        std::vector<std::string> told; // before the damage
+        const char* kept_as; // earlier copies are never replaced
+    } cases[] = {
+        {"cut short", first + "10 scores\ntwo\nlines\n\n0 options\n\n2\n \n" + damage, {"first", "two\nlines\n"},
+         "notices.txt.damaged"},
+        {"no length", "first\n", {}, "notices.txt.damaged-2"},
+        {"an unknown subject", first + "5 weather\nsunny\n", {"first"}, "notices.txt.damaged-3"},
+        {"past as many notices as are told", first + first + first + first + damage, {"first", "first"},
+         "notices.txt.damaged-4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log_.Clear();
+        WriteFile("notices.txt", c.content);
+        const std::vector<PlayerNotice> notices = TakeNoticesOfTheLastRun("notices.txt");
+        ASSERT_EQ(notices.size(), c.told.size() + 1) << "empty notices are no notices";
+        for (std::size_t i = 0; i < c.told.size(); ++i)
+            EXPECT_EQ(notices[i].text, c.told[i]) << i;
+        EXPECT_EQ(notices.back().about, NoticeAbout::files);
+        EXPECT_NE(notices.back().text.find(std::string("could not be read; the file is kept as\n") + c.kept_as),
+                  std::string::npos)
+            << notices.back().text;
+        EXPECT_TRUE(log_.Contains("notices.txt is damaged")) << log_.Dump();
+        EXPECT_EQ(ReadText(c.kept_as), c.content) << "kept whole";
+        EXPECT_FALSE(Exists("notices.txt")) << "so that the next notices can be kept";
+        EXPECT_TRUE(TakeNoticesOfTheLastRun("notices.txt").empty()) << "no file, no notice";
+        if (!c.told.empty()) {
+            EXPECT_EQ(notices[0].about, NoticeAbout::players) << "a length alone, as earlier runs wrote it";
+        }
+    }
 }
 
 // A file of notices the game may not read is left as it is, and the log
