@@ -13,8 +13,8 @@
 // window alternate screen by screen.  The whole run is repeated for several
 // rounds (BENCH_SCREENS_ROUNDS, 5 unless set), each from a fresh save folder,
 // and the medians are reported with their spread (where a second run's
-// median is to be expected; see RerunSpreadOf).  A still screen is measured 20 s a round
-// (BENCH_SCREENS_SECONDS).
+// median is to be expected; see RerunSpreadOf).  A still screen is
+// measured 20 s a round (BENCH_SCREENS_SECONDS).
 // Two rates: BM_Screens/60 paces the loop as a 60 Hz display does (the
 // loop's target set to 60 fps: a 17 ms period, since the loop's clock counts
 // whole milliseconds); BM_Screens/0 leaves the loop's own target (360 fps,

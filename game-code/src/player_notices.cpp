@@ -233,7 +233,7 @@ std::vector<PlayerNotice> TakeNoticesOfTheLastRun(const std::string& path)
         return notices;
     }
     std::size_t at = 0;
-    bool damaged = false;     // a notice ends before its length
+    bool damaged = false;     // the file stops making sense before its end
     std::size_t more = 0;     // whole notices not told
     std::vector<bool> cut_at; // which notices told are cut short
     while (at < text.size()) {
@@ -268,7 +268,6 @@ std::vector<PlayerNotice> TakeNoticesOfTheLastRun(const std::string& path)
             notice = CutAt(notice, max_notice_bytes) + "...";
         notices.push_back(PlayerNotice{about, std::move(notice)});
     }
-    bool cut = std::find(cut_at.begin(), cut_at.end(), true) != cut_at.end();
     // Damaged, the file is kept to look at; the notices before the damage
     // are told.
     if (damaged) {
@@ -284,6 +283,7 @@ std::vector<PlayerNotice> TakeNoticesOfTheLastRun(const std::string& path)
         notices.push_back(PlayerNotice{NoticeAbout::files, told});
         return notices;
     }
+    bool cut = std::find(cut_at.begin(), cut_at.end(), true) != cut_at.end();
     if (more == 0 && !cut && whole) {
         if (std::remove(path.c_str()) != 0)
             log_error("%s could not be removed (%s); its notices may be told again.", path.c_str(),
