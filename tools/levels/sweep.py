@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The wide sweeps of the level check and the campaign check: the same test
 program as CI, with more seeds and paces, in a few processes at once, and the
-tables the README shows.
+tables docs/balance.md shows.
 
     sweep.py levels   [--groups 5] [--first-group 1] [--pace-ms 1000] [--clock-percent 100]
                       [--raw FILE] [--jobs 4] [--binary B]
