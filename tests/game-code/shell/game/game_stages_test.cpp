@@ -37,6 +37,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace velmo::test {
 namespace {
@@ -500,7 +501,8 @@ TEST_F(GameStagesTest, WhatTheSystemCannotShowAsTheGameEndsIsToldAtTheNextStart)
 }
 
 // A damaged file of kept notices: the notices before the damage are told,
-// then where the file is set aside, whole, to look at.
+// then where the file is set aside, whole, to look at, under the first
+// free name.
 TEST_F(GameStagesTest, ADamagedKeptNoticesFileTellsWhatReadWholeAndIsSetAside)
 {
     const std::string first = "5\nfirst\n";
@@ -517,7 +519,10 @@ TEST_F(GameStagesTest, ADamagedKeptNoticesFileTellsWhatReadWholeAndIsSetAside)
         {"an unknown subject", first + "5 weather\nsunny\n", {"first"}, "notices.txt.damaged-3"},
         {"past as many notices as are told", first + first + first + first + damage, {"first", "first"},
          "notices.txt.damaged-4"},
+        {"beside a link that leads nowhere", first + damage, {"first"}, "notices.txt.damaged-6"},
     };
+    // The link takes its name as surely as a file.
+    ASSERT_EQ(::symlink("no-such-file", "notices.txt.damaged-5"), 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         log_.Clear();
