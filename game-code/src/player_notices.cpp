@@ -4,20 +4,19 @@
 #include "core/text.h"
 #include "core/ustring.h"
 #include "kernel/log.h"
-#include "os/services.h"
-
 #include "kernel/store.h"
+#include "os/files_aside.h"
+#include "os/services.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
+#include <iterator>
+#include <memory>
 #include <utility>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -57,7 +56,7 @@ const char* AboutWord(NoticeAbout about)
 
 bool ReadAboutWord(const std::string& word, NoticeAbout& about)
 {
-    for (int i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < std::size(about_words); ++i)
         if (word == about_words[i]) {
             about = static_cast<NoticeAbout>(i);
             return true;
@@ -65,88 +64,100 @@ bool ReadAboutWord(const std::string& word, NoticeAbout& about)
     return false;
 }
 
-// At most `bytes` bytes of `text`, never cutting a character in two.
+// At most `bytes` bytes of `text`, never cutting a character in two: the
+// cut falls where a step of the label's reader ends (core/ustring.h), so
+// the character across the cut is left out whole, and bytes that are no
+// UTF-8, which it reads one by one, are cut where they stand.
 std::string CutAt(const std::string& text, std::size_t bytes)
 {
     if (text.size() <= bytes)
         return text;
-    std::size_t end = bytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80)
-        --end;
-    return text.substr(0, end);
+    const char* const end = text.data() + text.size();
+    std::size_t cut = 0;
+    for (;;) {
+        const std::size_t step = velmo::core::utf8_step(text.data() + cut, end);
+        if (cut + step > bytes)
+            return text.substr(0, cut);
+        cut += step;
+    }
 }
 
-// "<name>-more<.ext>" beside `path`, then "-more-2" ...
-std::string MoreName(const std::string& path, int copy)
+// "<name>-more<.ext>" beside `path`, then "<name>-more-2<.ext>" ...
+velmo::NumberedNames MoreNames(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
     const std::size_t dot = path.rfind('.');
     const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
     const std::string stem = has_ext ? path.substr(0, dot) : path;
     const std::string ext = has_ext ? path.substr(dot) : std::string();
-    return stem + "-more" + (copy == 1 ? std::string() : "-" + std::to_string(copy)) + ext;
+    return velmo::NumberedNames{stem + "-more", ext};
 }
 
-// Moves the file to the first free MoreName, replacing nothing; its new
+// Moves the file to the first free of MoreNames, replacing nothing; its new
 // path, or empty.
 std::string MoveToMore(const std::string& path)
 {
-    for (int copy = 1; copy <= 100; ++copy) {
-        const std::string more = MoreName(path, copy);
-        if (::link(path.c_str(), more.c_str()) == 0) {
-            ::unlink(path.c_str());
-            return more;
-        }
-        if (errno == EEXIST)
-            continue;
-        // No links on this disk: a rename to a name not taken.
-        struct stat taken {};
-        if (::lstat(more.c_str(), &taken) == 0)
-            continue;
-        return std::rename(path.c_str(), more.c_str()) == 0 ? more : std::string();
-    }
-    return {};
+    return velmo::PutAtFreeName(MoreNames(path), [&path](const std::string& more) {
+        return velmo::os_io->RenameFile(path.c_str(), more.c_str());
+    });
 }
 
-// Up to max_notices_file_bytes of the regular file `path`; false when it is
-// none or does not read (logged; a thing that is no file is set aside).
-// `whole` tells whether the file ended within the bytes read.
-bool ReadNoticesFile(const std::string& path, std::string& text, bool& whole)
+// A file of notices that is there but could not be read stays as it is,
+// and no notice kept at the end of this run replaces it; the player learns
+// where it is.
+void TellNotRead(const std::string& path, const std::string& why, std::vector<PlayerNotice>& notices)
 {
-    // Never blocks: a pipe under the name opens at once, and is refused.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) {
-        if (errno != ENOENT)
-            log_error("%s could not be read (%s); the notices it may hold are not told.", path.c_str(),
-                      std::strerror(errno));
+    log_error("%s could not be read (%s); the notices it may hold are not told, and it is left as it is.",
+              path.c_str(), why.c_str());
+    velmo::KeepFile(path);
+    notices.push_back(PlayerNotice{NoticeAbout::files,
+                                   "The notices kept from the last time you played could not be read from the "
+                                   "file\n" +
+                                       path + "\nIt is left as it is; the game's log says why."});
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { velmo::os_io->CloseFile(file); }
+};
+
+// Up to max_notices_file_bytes of the regular file `path`; `whole` tells
+// whether the file ended within the bytes read.  False when there is none,
+// or it does not read: then what the player is told, if anything, is in
+// `notices` (a thing that is no file is set aside).
+bool ReadNoticesFile(const std::string& path, std::string& text, bool& whole, std::vector<PlayerNotice>& notices)
+{
+    if (!velmo::os_io.is_available()) {
+        log_error("%s is not read: the OS services are gone.", path.c_str());
         return false;
     }
-    struct stat file {};
-    if (::fstat(descriptor, &file) != 0 || !S_ISREG(file.st_mode)) {
-        ::close(descriptor);
+    // Only a regular file opens, and a pipe under the name never waits for
+    // a writer.
+    const std::unique_ptr<std::FILE, FileCloser> file(velmo::os_io->OpenFile(path.c_str(), "rb"));
+    if (!file) {
+        const int error = errno;
+        // Nothing was kept, or the name is a link that leads nowhere, which
+        // the next notices kept replace.
+        if (!velmo::os_io->IsFileExist(path.c_str()))
+            return false;
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(path, ignored)) {
+            TellNotRead(path, std::strerror(error), notices);
+            return false;
+        }
         const std::string aside = velmo::SetFileAside(path);
         log_error("%s is no file the game can read; %s.", path.c_str(),
                   aside.empty() ? "it is left as it is" : ("it is set aside as " + aside).c_str());
+        std::string told = "The notices kept from the last time you played could not be read: in place of their "
+                           "file\n" +
+                           path + "\nstands something that is no file (a folder, say).";
+        told += aside.empty() ? " It could not be moved aside and is left as it is." : " It is kept as\n" + aside;
+        notices.push_back(PlayerNotice{NoticeAbout::files, told});
         return false;
     }
     text.assign(max_notices_file_bytes + 1, '\0');
-    std::size_t done = 0;
-    bool failed = false;
-    while (done < text.size()) {
-        const ssize_t got = ::read(descriptor, &text[done], text.size() - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            failed = true;
-        if (got <= 0)
-            break;
-        done += static_cast<std::size_t>(got);
-    }
-    const int error = errno;
-    ::close(descriptor);
-    if (failed) {
-        log_error("%s could not be read (%s); the notices it may hold are not told.", path.c_str(),
-                  std::strerror(error));
+    const std::size_t done = velmo::os_io->ReadFile(&text[0], 1, text.size(), file.get());
+    if (done < text.size() && std::ferror(file.get()) != 0) {
+        TellNotRead(path, std::strerror(errno), notices);
         return false;
     }
     whole = done <= max_notices_file_bytes;
@@ -226,15 +237,15 @@ std::vector<PlayerNotice> TakeNoticesOfTheLastRun(const std::string& path)
     std::string text;
     bool whole = true;
     try {
-        if (!ReadNoticesFile(path, text, whole))
+        if (!ReadNoticesFile(path, text, whole, notices))
             return notices;
     } catch (const std::exception& e) {
-        log_error("%s could not be read (%s); the notices it may hold are not told.", path.c_str(), e.what());
+        TellNotRead(path, e.what(), notices);
         return notices;
     }
     std::size_t at = 0;
     bool damaged = false;     // the file stops making sense before its end
-    std::size_t more = 0;     // whole notices not told
+    std::size_t more = 0;     // notices not told
     std::vector<bool> cut_at; // which notices told are cut short
     while (at < text.size()) {
         const std::size_t line_end = text.find('\n', at);
@@ -248,14 +259,18 @@ std::vector<PlayerNotice> TakeNoticesOfTheLastRun(const std::string& path)
         NoticeAbout about = NoticeAbout::players;
         if (read && digits_end < line_end)
             read = ReadAboutWord(text.substr(digits_end + 1, line_end - digits_end - 1), about);
-        read = read && text.size() - (line_end + 1) > length && text[line_end + 1 + length] == '\n';
+        const std::size_t from = line_end + 1;
+        // A notice that goes on past the bytes read is the last one read,
+        // told cut short.
+        const bool past_read = read && !whole && text.size() - from <= length;
+        read = read && (past_read || (text.size() - from > length && text[from + length] == '\n'));
         if (!read) {
             // Past the bytes read, a notice may just be cut short.
             damaged = whole;
             break;
         }
-        std::string notice = text.substr(line_end + 1, length);
-        at = line_end + 1 + length + 1;
+        std::string notice = text.substr(from, length);
+        at = past_read ? text.size() : from + length + 1;
         // An empty notice says nothing.
         if (notice.find_first_not_of(" \t\r\n") == std::string::npos)
             continue;
@@ -263,7 +278,7 @@ std::vector<PlayerNotice> TakeNoticesOfTheLastRun(const std::string& path)
             ++more;
             continue;
         }
-        cut_at.push_back(notice.size() > max_notice_bytes);
+        cut_at.push_back(notice.size() < length || notice.size() > max_notice_bytes);
         if (cut_at.back())
             notice = CutAt(notice, max_notice_bytes) + "...";
         notices.push_back(PlayerNotice{about, std::move(notice)});
@@ -279,13 +294,14 @@ std::vector<PlayerNotice> TakeNoticesOfTheLastRun(const std::string& path)
         if (notices.size() >= max_notices_of_the_last_run)
             notices.pop_back();
         std::string told = "Part of the notices kept from the last time you played could not be read";
-        told += aside.empty() ? "." : "; the file is kept as\n" + aside;
+        told += aside.empty() ? ". Their file\n" + path + "\ncould not be moved aside and is left as it is."
+                              : "; the file is kept as\n" + aside;
         notices.push_back(PlayerNotice{NoticeAbout::files, told});
         return notices;
     }
     bool cut = std::find(cut_at.begin(), cut_at.end(), true) != cut_at.end();
     if (more == 0 && !cut && whole) {
-        if (std::remove(path.c_str()) != 0)
+        if (!velmo::os_io->RemoveFile(path.c_str()))
             log_error("%s could not be removed (%s); its notices may be told again.", path.c_str(),
                       std::strerror(errno));
         return notices;
@@ -299,7 +315,10 @@ std::vector<PlayerNotice> TakeNoticesOfTheLastRun(const std::string& path)
     }
     const std::string kept_in = MoveToMore(path);
     std::string told;
-    if (more != 0)
+    if (more == 1)
+        told = std::string("1 more notice about your files was kept from the last time you played") +
+               (whole ? "" : ", and more may follow it") + ".";
+    else if (more != 0)
         told = std::to_string(more) + " more notices about your files were kept from the last time you played" +
                (whole ? "" : ", and more may follow them") + ".";
     else if (!whole)
@@ -307,13 +326,14 @@ std::vector<PlayerNotice> TakeNoticesOfTheLastRun(const std::string& path)
     if (cut)
         told += std::string(told.empty() ? "" : " ") + "A notice told here is cut short.";
     if (kept_in.empty()) {
-        log_error("%s could not be moved aside; the notices not told are in this log.", path.c_str());
-        for (std::size_t from = 0; from < text.size(); from += 4000)
-            log_info("%s", text.substr(from, 4000).c_str());
-        if (std::remove(path.c_str()) != 0)
-            log_error("%s could not be removed (%s); its notices may be told again.", path.c_str(),
-                      std::strerror(errno));
-        told += " They could not be kept; the game's log has them.";
+        // The file holds notices not told: it stays, and no notice kept at
+        // the end of this run replaces it.
+        log_error("%s could not be moved aside; it is left as it is, and its notices are told again at the next "
+                  "start.",
+                  path.c_str());
+        velmo::KeepFile(path);
+        told += " All of them stay in\n" + path +
+                "\nwhich could not be moved aside; they are told again at the next start.";
     } else {
         log_info("%s holds more notices than are told; it is kept as %s.", path.c_str(), kept_in.c_str());
         told += " All of them are kept in\n" + kept_in;

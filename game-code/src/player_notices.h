@@ -50,10 +50,15 @@ constexpr std::size_t max_notices_file_bytes = 1 << 20;
 // What an earlier run kept at its end, oldest first, at most
 // max_notices_of_the_last_run; the file is removed, so each is told once.
 // When it held more than is told (more notices, longer ones, more bytes),
-// it is moved to "<name>-more<.ext>" beside it
-// (the first free name), and the last notice told says so.  Only a regular
-// file is read (anything else is logged and set aside; nothing waits on a
-// pipe), and no error leaves the reader: one is logged and nothing is told.
+// it is moved to "<name>-more<.ext>" beside it (the first free name), and
+// the last notice told says so; a notice longer than is told, or than the
+// bytes read, is told cut short.  Only a regular file is read (anything
+// else is set aside; nothing waits on a pipe), and no error leaves the
+// reader.  Whatever keeps notices from being told (a file that is no file,
+// does not read, is damaged or cannot be moved aside) is logged and told in
+// a last notice about the files, which names the file; a file that stays
+// where it is holds notices not told, and nothing kept at the end of this
+// run replaces it.
 std::vector<PlayerNotice> TakeNoticesOfTheLastRun(const std::string& path);
 // The save folder's "notices.txt".
 std::string GetNoticesPath();

@@ -37,22 +37,29 @@ SaveFolderAnswer ResolveSaveFolder(int location, const std::string& in_exec, con
 // Moves a file the player's machine wrote but the game cannot use (options
 // that no longer parse, a broken archive) out of the way, so that a fresh one
 // can be written and the old one is still there to look at: it becomes
-// "<path>.damaged", or "<path>.damaged-2", "-3" ... when that name is taken.
-// Nothing is ever replaced.  Returns the new path; empty when the file could
-// not be moved (no OS services, no such file, no free name).  A file that is
-// there but could not be moved is kept: nothing writes over it for the rest
-// of the run (IsFileKept).
+// "<path>.damaged", or "<path>.damaged-2", "-3" ... when that name is taken
+// (by anything, a link that leads nowhere too).  Nothing is ever replaced.
+// Returns the new path; empty when the file could not be moved (no OS
+// services, no such file, no free name).  A file that is there but could not
+// be moved is kept: nothing writes over it for the rest of the run
+// (IsFileKept).
 std::string SetFileAside(const std::string& path);
 
 // The file at `path` could not be set aside and must not be written over.
 bool IsFileKept(const std::string& path);
+// Keeps the file at `path` as it is for the rest of the run, as one that
+// could not be set aside: it holds what must not be lost (what the game
+// could not read, or could not move out of the way), and nothing writes
+// over it (IsFileKept).
+void KeepFile(const std::string& path);
 
 // Keeps a copy of the damaged file at `path` under the first free
 // "<path>.damaged[-n]" name and leaves the file itself in place, so that a
 // mended file can replace it in one rename (WriteFileWhole) and the folder
-// never lacks it.  The copy is a second link to the file where the disk has
-// them, else its bytes written and flushed.  An earlier copy that holds the
-// same bytes serves.  Returns the copy's path; empty when none could be made.
+// never lacks it.  The copy is a second link to the file (to the file a link
+// at `path` leads to, never to the link) where the disk has them, else its
+// bytes written and flushed.  An earlier copy that holds the same bytes
+// serves.  Returns the copy's path; empty when none could be made.
 std::string CopyFileAside(const std::string& path);
 
 // Writes `size` bytes as the whole content of the disk file `path`, whole or

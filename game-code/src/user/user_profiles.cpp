@@ -7,6 +7,7 @@
 #include "kernel/file_system.h"
 #include "kernel/log.h"
 #include "kernel/store.h"
+#include "os/files_aside.h"
 #include "player_notices.h"
 
 #include "user/archives.h"
@@ -502,20 +503,10 @@ std::vector<MendedName> CUserProfiles::TakeMendedNames()
 std::string CUserProfiles::KeepUnreadProfile()
 {
     const std::vector<char>& bytes = _cur_profile->data;
-    const std::string base = _file_path + ".unread";
-    velmo::IFileSystem& files = *velmo::kernel_file_system;
-    for (int copy = 1; copy <= max_unread_copies; ++copy) {
-        const std::string path = copy == 1 ? base : base + "-" + std::to_string(copy);
-        if (files.IsFileExist(path.c_str())) {
-            if (file_holds(path, bytes))
-                return path;
-            continue;
-        }
-        if (_writer(path, bytes.data(), bytes.size()))
-            return path;
-        break;
-    }
-    return std::string();
+    return velmo::PutAtFreeName(
+        velmo::NumberedNames{_file_path + ".unread", "", max_unread_copies},
+        [this, &bytes](const std::string& path) { return _writer(path, bytes.data(), bytes.size()); },
+        [&bytes](const std::string& path) { return file_holds(path, bytes); });
 }
 
 bool CUserProfiles::ReadBinary(const std::string& bytes, std::string& cur_name)

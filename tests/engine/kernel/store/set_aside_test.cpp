@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -42,6 +45,25 @@ TEST_F(SetAside, TakesTheFirstFreeNameAndKeepsEveryEarlierCopy)
         for (int earlier = 0; earlier <= copy; ++earlier)
             EXPECT_EQ(Read(expected[earlier]), "copy " + std::to_string(earlier))
                 << "copy " << earlier << " after setting aside copy " << copy;
+    }
+}
+
+// Whatever stands at a name takes it, a link that leads nowhere too (the
+// no-replace rename refuses it as surely as a file): the file goes to the
+// next free name, and the link stays.
+TEST_F(SetAside, ALinkAtANameTakesItEvenOneThatLeadsNowhere)
+{
+    const std::string path = folder_ / "hiscores.xml";
+    for (const char* target : {"no-such-file", "hiscores.xml"}) {
+        SCOPED_TRACE(target);
+        fs::remove(folder_ / "hiscores.xml.damaged");
+        fs::remove(folder_ / "hiscores.xml.damaged-2");
+        ASSERT_EQ(::symlink(target, (folder_ / "hiscores.xml.damaged").c_str()), 0);
+        Write("hiscores.xml", "damaged");
+        EXPECT_EQ(velmo::SetFileAside(path), folder_ / "hiscores.xml.damaged-2");
+        EXPECT_EQ(Read("hiscores.xml.damaged-2"), "damaged");
+        EXPECT_EQ(fs::read_symlink(folder_ / "hiscores.xml.damaged"), target) << "the link is left as it was";
+        EXPECT_FALSE(velmo::IsFileKept(path));
     }
 }
 
@@ -118,8 +140,30 @@ TEST_F(SetAside, ACopyLeavesTheFileInPlaceAndReplacesNothing)
 
     fs::create_directory(folder_ / "folder.xml");
     EXPECT_EQ(velmo::CopyFileAside(folder_ / "folder.xml"), "");
+    ASSERT_EQ(::symlink("no-such-file", (folder_ / "nowhere.xml").c_str()), 0);
+    EXPECT_EQ(velmo::CopyFileAside(folder_ / "nowhere.xml"), "");
+    EXPECT_FALSE(Exists("nowhere.xml.damaged"));
     EXPECT_EQ(velmo::CopyFileAside(folder_ / "missing.xml"), "");
     EXPECT_FALSE(Exists("missing.xml.damaged"));
+}
+
+// A file the player keeps elsewhere behind a link: the copy is of that file
+// (a second name of it, or its bytes), never a second link to the link,
+// which would lead nowhere once the file is gone; and a link that takes a
+// name is passed over, never asked whether it holds the same bytes.
+TEST_F(SetAside, ACopyOfALinkedFileIsOfTheFileItLeadsTo)
+{
+    velmo::test::TempFolder elsewhere;
+    std::ofstream(elsewhere / "profiles.xml", std::ios::binary) << "the player's";
+    const std::string path = folder_ / "profiles.xml";
+    ASSERT_EQ(::symlink((elsewhere / "profiles.xml").c_str(), path.c_str()), 0);
+    ASSERT_EQ(::symlink(path.c_str(), (folder_ / "profiles.xml.damaged").c_str()), 0);
+    EXPECT_EQ(velmo::CopyFileAside(path), folder_ / "profiles.xml.damaged-2");
+    struct stat copy {};
+    ASSERT_EQ(::lstat((folder_ / "profiles.xml.damaged-2").c_str(), &copy), 0);
+    EXPECT_TRUE(S_ISREG(copy.st_mode)) << "Verify the copy is a file, expected no link";
+    fs::remove(elsewhere / "profiles.xml");
+    EXPECT_EQ(Read("profiles.xml.damaged-2"), "the player's") << "the copy outlives the file it was made of";
 }
 
 } // namespace

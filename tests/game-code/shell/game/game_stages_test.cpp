@@ -6,6 +6,7 @@
 #include "../../user/user_files_fixture.h"
 #include "cache_stub.h"
 #include "core/timers.h"
+#include "core/ustring.h"
 #include "alert_capture.h"
 #include "fixed_store.h"
 #include "non_regular_files.h"
@@ -36,6 +37,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace velmo::test {
 namespace {
@@ -499,7 +501,8 @@ TEST_F(GameStagesTest, WhatTheSystemCannotShowAsTheGameEndsIsToldAtTheNextStart)
 }
 
 // A damaged file of kept notices: the notices before the damage are told,
-// then where the file is set aside, whole, to look at.
+// then where the file is set aside, whole, to look at, under the first
+// free name.
 TEST_F(GameStagesTest, ADamagedKeptNoticesFileTellsWhatReadWholeAndIsSetAside)
 {
     const std::string first = "5\nfirst\n";
@@ -516,7 +519,10 @@ TEST_F(GameStagesTest, ADamagedKeptNoticesFileTellsWhatReadWholeAndIsSetAside)
         {"an unknown subject", first + "5 weather\nsunny\n", {"first"}, "notices.txt.damaged-3"},
         {"past as many notices as are told", first + first + first + first + damage, {"first", "first"},
          "notices.txt.damaged-4"},
+        {"beside a link that leads nowhere", first + damage, {"first"}, "notices.txt.damaged-6"},
     };
+    // The link takes its name as surely as a file.
+    ASSERT_EQ(::symlink("no-such-file", "notices.txt.damaged-5"), 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         log_.Clear();
@@ -539,17 +545,27 @@ TEST_F(GameStagesTest, ADamagedKeptNoticesFileTellsWhatReadWholeAndIsSetAside)
     }
 }
 
-// A file of notices the game may not read is left as it is, and the log
-// says why its notices are not told.
-TEST_F(GameStagesTest, AKeptNoticesFileThatMayNotBeReadIsLogged)
+// A file of notices the game may not read is left as it is, and no notice
+// kept at the end of the run replaces it; the player learns where it is,
+// and the log says why its notices are not told.
+TEST_F(GameStagesTest, AKeptNoticesFileThatMayNotBeReadIsToldAndLeftAsItIs)
 {
+    DropKeptNotices();
     WriteFile("notices.txt", "5\nfirst\n");
     ASSERT_EQ(::chmod("notices.txt", 0), 0);
     RunWithoutFileOverride([this] {
-        EXPECT_TRUE(TakeNoticesOfTheLastRun("notices.txt").empty());
+        const std::vector<PlayerNotice> notices = TakeNoticesOfTheLastRun("notices.txt");
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].about, NoticeAbout::files);
+        EXPECT_NE(notices[0].text.find("could not be read from the file\nnotices.txt\n"), std::string::npos)
+            << notices[0].text;
         EXPECT_TRUE(log_.Contains("notices.txt could not be read (Permission denied)")) << log_.Dump();
     });
     ::chmod("notices.txt", 0644);
+    AlertCapture refused(-1);
+    TellPlayer("A notice of this run's end.", "Marvanta");
+    EXPECT_FALSE(KeepNoticesForTheNextStart("notices.txt"));
+    DropKeptNotices();
     EXPECT_EQ(ReadText("notices.txt"), "5\nfirst\n") << "left as it is";
 }
 
@@ -558,24 +574,245 @@ TEST_F(GameStagesTest, KeptNoticesKeepWhatTheyAreAbout)
 {
     DropKeptNotices();
     AlertCapture refused(-1);
-    TellPlayer("players", "Marvanta", NoticeAbout::players);
-    TellPlayer("options", "Marvanta", NoticeAbout::options);
-    TellPlayer("scores", "Marvanta", NoticeAbout::scores);
-    ASSERT_TRUE(KeepNoticesForTheNextStart("notices.txt"));
-    EXPECT_FALSE(HasNoticesForTheGame());
+    for (const NoticeAbout about : {NoticeAbout::players, NoticeAbout::options, NoticeAbout::scores,
+                                    NoticeAbout::files}) {
+        const std::string text = "about " + std::to_string(static_cast<int>(about));
+        TellPlayer(text, "Marvanta", about);
+        ASSERT_TRUE(KeepNoticesForTheNextStart("notices.txt"));
+        EXPECT_FALSE(HasNoticesForTheGame());
+        const std::vector<PlayerNotice> notices = TakeNoticesOfTheLastRun("notices.txt");
+        ASSERT_EQ(notices.size(), 1u) << text;
+        EXPECT_EQ(notices[0].text, text);
+        EXPECT_EQ(notices[0].about, about) << text;
+    }
+}
+
+// One notice as the file keeps it; `about` empty as earlier runs wrote it.
+std::string NoticeRecord(const std::string& text, const std::string& about = "")
+{
+    return std::to_string(text.size()) + (about.empty() ? "" : " " + about) + "\n" + text + "\n";
+}
+
+// Notices of `size` bytes in all as the file keeps them: the first of
+// `first` bytes, the next of 100, the last of what is left (at least 100);
+// `count` gets how many.
+std::string NoticesOfSize(std::size_t size, std::size_t first, std::size_t& count)
+{
+    std::string text;
+    count = 0;
+    while (text.size() < size) {
+        std::string notice = "Notice " + std::to_string(count) + " of the last run.";
+        const std::size_t left = size - text.size();
+        const std::size_t bytes = count == 0 ? first : left < 250 ? left : 100;
+        // The record's length line and line breaks take the rest.
+        std::size_t length = bytes - std::to_string(bytes).size() - 2;
+        if (std::to_string(length).size() < std::to_string(bytes).size())
+            ++length;
+        notice.resize(length, '.');
+        text += NoticeRecord(notice);
+        EXPECT_EQ(NoticeRecord(notice).size(), bytes);
+        ++count;
+    }
+    return text;
+}
+
+// The file read is bounded (max_notices_file_bytes): one of exactly that
+// size is read whole, and one past it has more notices, perhaps cut off
+// in the middle of one, which is no damage.  Its notices are counted, and
+// the file is moved aside whole.
+TEST_F(GameStagesTest, KeptNoticesAtAndPastTheBytesReadAreKeptBesideTheFile)
+{
+    // The notices after the first start at multiples of 100 from it.
+    const std::size_t cut_in_first_line = 100 + (max_notices_file_bytes - 2) % 100;
+    const struct {
+        const char* what;
+        std::size_t size;
+        std::size_t first; // bytes of the first notice
+        bool whole;        // read to its end
+    } cases[] = {
+        {"a byte short of the bytes read", max_notices_file_bytes - 1, 100, true},
+        {"exactly the bytes read", max_notices_file_bytes, 100, true},
+        {"a byte past them", max_notices_file_bytes + 1, 100, false},
+        {"a notice cut off at the bytes read", max_notices_file_bytes + 50, 100, false},
+        {"a notice's first line cut off at the bytes read", 3 * max_notices_file_bytes, cut_in_first_line, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"notices.txt", "notices-more.txt", "notices.txt.damaged"})
+            std::filesystem::remove(name);
+        std::size_t count = 0;
+        const std::string content = NoticesOfSize(c.size, c.first, count);
+        ASSERT_EQ(content.size(), c.size);
+        WriteFile("notices.txt", content);
+        const std::vector<PlayerNotice> notices = TakeNoticesOfTheLastRun("notices.txt");
+        ASSERT_EQ(notices.size(), max_notices_of_the_last_run) << log_.Dump();
+        EXPECT_EQ(notices[0].text.rfind("Notice 0 of", 0), 0u) << notices[0].text;
+        const std::string& last = notices.back().text;
+        if (c.whole) {
+            EXPECT_EQ(last, std::to_string(count - 2) + " more notices about your files were kept from the last "
+                                                       "time you played. All of them are kept in\nnotices-more.txt");
+        } else {
+            EXPECT_NE(last.find(" more notices about your files were kept from the last time you played, and more "
+                                "may follow them. All of them are kept in\nnotices-more.txt"),
+                      std::string::npos)
+                << last;
+        }
+        EXPECT_FALSE(Exists("notices.txt.damaged")) << "no damage";
+        EXPECT_FALSE(Exists("notices.txt"));
+        EXPECT_EQ(ReadText("notices-more.txt"), content) << "kept whole";
+    }
+}
+
+// A notice longer than is told is told cut short, one longer than the
+// bytes read too, and the last notice says so; with one place left for
+// the notices not told, it says there is one more.
+TEST_F(GameStagesTest, AnOverLongKeptNoticeIsToldCutShort)
+{
+    const std::string first = NoticeRecord("First.");
+    const std::string second = NoticeRecord("Second.", "scores");
+    const std::string longer = NoticeRecord(std::string(max_notice_bytes + 1, 'L'), "files");
+    const std::string past_read = NoticeRecord(std::string(2 * max_notices_file_bytes, 'P'), "options");
+    const struct {
+        const char* what;
+        std::string content;
+        std::vector<std::string> told; // how the notices told begin
+        const char* last;
+    } cases[] = {
+        {"longer than is told", first + longer + second, {"First.", "LLL"},
+         "1 more notice about your files was kept from the last time you played. A notice told here is cut short. "
+         "All of them are kept in\n"},
+        {"longer than the bytes read", past_read, {"PPP"},
+         "More notices about your files may have been kept from the last time you played. A notice told here is "
+         "cut short. All of them are kept in\n"},
+        {"longer than the bytes read, after one", first + past_read, {"First.", "PPP"},
+         "More notices about your files may have been kept from the last time you played. A notice told here is "
+         "cut short. All of them are kept in\n"},
+        {"longer than the bytes read, after two", first + second + past_read, {"First.", "Second."},
+         "1 more notice about your files was kept from the last time you played, and more may follow it. All of "
+         "them are kept in\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("notices-more.txt");
+        WriteFile("notices.txt", c.content);
+        const std::vector<PlayerNotice> notices = TakeNoticesOfTheLastRun("notices.txt");
+        ASSERT_EQ(notices.size(), c.told.size() + 1) << log_.Dump();
+        for (std::size_t i = 0; i < c.told.size(); ++i) {
+            EXPECT_EQ(notices[i].text.rfind(c.told[i], 0), 0u) << i;
+            if (notices[i].text.size() > 100) {
+                EXPECT_EQ(notices[i].text.size(), max_notice_bytes + 3) << i;
+                EXPECT_EQ(notices[i].text.substr(max_notice_bytes), "...") << i;
+            }
+        }
+        EXPECT_EQ(notices.back().text.rfind(c.last, 0), 0u) << notices.back().text;
+        EXPECT_EQ(notices.back().about, NoticeAbout::files);
+        EXPECT_EQ(ReadText("notices-more.txt"), c.content) << "kept whole";
+    }
+}
+
+// A notice cut short is cut between characters, as the label reads them:
+// never inside one, and never further back than the last one; bytes that
+// are no UTF-8 are cut where they stand.
+TEST_F(GameStagesTest, AKeptNoticeIsCutBetweenCharacters)
+{
+    const auto repeat = [](const std::string& part, std::size_t times) {
+        std::string text;
+        for (std::size_t i = 0; i < times; ++i)
+            text += part;
+        return text;
+    };
+    const std::string two = "\xc3\xa9";          // e acute
+    const std::string three = "\xe2\x82\xac";    // the euro sign
+    const std::string four = "\xf0\x9d\x84\x9e"; // the treble clef
+    const struct {
+        const char* what;
+        std::string notice;
+        std::size_t kept; // bytes before the "..."
+    } cases[] = {
+        {"two-byte characters from an odd byte", "a" + repeat(two, 600), max_notice_bytes - 1},
+        {"two-byte characters from an even byte", repeat(two, 600), max_notice_bytes},
+        {"three-byte characters, one byte in", "a" + repeat(three, 400), max_notice_bytes},
+        {"three-byte characters, two bytes in", "ab" + repeat(three, 400), max_notice_bytes - 2},
+        {"four-byte characters, one byte in", "a" + repeat(four, 300), max_notice_bytes - 3},
+        {"four-byte characters, two bytes in", "ab" + repeat(four, 300), max_notice_bytes - 2},
+        {"four-byte characters, three bytes in", "abc" + repeat(four, 300), max_notice_bytes - 1},
+        {"nothing but continuation bytes", std::string(max_notice_bytes + 200, '\x80'), max_notice_bytes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("notices-more.txt");
+        WriteFile("notices.txt", NoticeRecord(c.notice));
+        const std::vector<PlayerNotice> notices = TakeNoticesOfTheLastRun("notices.txt");
+        ASSERT_EQ(notices.size(), 2u) << log_.Dump();
+        EXPECT_EQ(notices[0].text, c.notice.substr(0, c.kept) + "...")
+            << "Verify the cut, expected at byte " << c.kept << ", got at byte " << notices[0].text.size() - 3;
+        const std::string kept = notices[0].text.substr(0, notices[0].text.size() - 3);
+        if (core::validate_utf8(c.notice.data(), c.notice.size())) {
+            EXPECT_TRUE(core::validate_utf8(kept.data(), kept.size())) << "no character is cut in two";
+        }
+    }
+}
+
+// A damaged file of notices that cannot be set aside (every name for it is
+// taken) stays where it is, and the player is told where.
+TEST_F(GameStagesTest, ADamagedNoticesFileThatCannotBeSetAsideIsToldWhereItIs)
+{
+    WriteFile("notices.txt.damaged", "earlier");
+    for (int copy = 2; copy <= 100; ++copy)
+        WriteFile("notices.txt.damaged-" + std::to_string(copy), "earlier");
+    const std::string content = NoticeRecord("First.") + "40\ncut sho";
+    WriteFile("notices.txt", content);
     const std::vector<PlayerNotice> notices = TakeNoticesOfTheLastRun("notices.txt");
-    ASSERT_EQ(notices.size(), 3u);
-    EXPECT_EQ(notices[0].about, NoticeAbout::players);
-    EXPECT_EQ(notices[1].about, NoticeAbout::options);
-    EXPECT_EQ(notices[2].text, "scores");
-    EXPECT_EQ(notices[2].about, NoticeAbout::scores);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0].text, "First.");
+    EXPECT_EQ(notices[1].about, NoticeAbout::files);
+    EXPECT_NE(notices[1].text.find("could not be read. Their file\nnotices.txt\ncould not be moved aside"),
+              std::string::npos)
+        << notices[1].text;
+    EXPECT_EQ(ReadText("notices.txt"), content) << "left as it is";
+}
+
+// With every name beside it taken (by files, and by links that lead
+// nowhere), a file of more notices than are told cannot be moved aside: it
+// stays, the player is told where and that its notices come again, and no
+// notice kept at the end of this run replaces it.
+TEST_F(GameStagesTest, MoreNoticesThanAreToldStayWhenNoNameIsLeftForThem)
+{
+    DropKeptNotices();
+    for (int copy = 1; copy <= 100; ++copy) {
+        const std::string name = copy == 1 ? "notices-more.txt" : "notices-more-" + std::to_string(copy) + ".txt";
+        if (copy % 2 == 0)
+            WriteFile(name, "earlier");
+        else
+            ASSERT_EQ(::symlink("no-such-file", name.c_str()), 0);
+    }
+    std::string content;
+    for (int i = 0; i < 5; ++i)
+        content += NoticeRecord("Notice " + std::to_string(i) + ".");
+    WriteFile("notices.txt", content);
+    for (const char* start : {"the first start", "the next start"}) {
+        SCOPED_TRACE(start);
+        const std::vector<PlayerNotice> notices = TakeNoticesOfTheLastRun("notices.txt");
+        ASSERT_EQ(notices.size(), 3u);
+        EXPECT_EQ(notices[0].text, "Notice 0.");
+        EXPECT_EQ(notices[1].text, "Notice 1.");
+        EXPECT_EQ(notices[2].text, "3 more notices about your files were kept from the last time you played. All "
+                                   "of them stay in\nnotices.txt\nwhich could not be moved aside; they are told "
+                                   "again at the next start.");
+        EXPECT_EQ(ReadText("notices.txt"), content) << "left as it is";
+        AlertCapture refused(-1);
+        TellPlayer("A notice of this run's end.", "Marvanta");
+        EXPECT_FALSE(KeepNoticesForTheNextStart("notices.txt")) << "the notices not told are never replaced";
+        DropKeptNotices();
+    }
 }
 
 // notices.txt is read like any file the game keeps: what stands under its
 // name may be a folder, a pipe that no writer will ever open, or ten
 // thousand notices.  The start never waits on it; it tells at most a few
 // notices, the last saying how many more there are and where they are
-// kept, and tries the system's box once for them.
+// kept (or where a thing that is no file is set aside), and tries the
+// system's box once for them.
 TEST_F(GameStagesTest, NoticesOfTheLastRunThatAreNoFileOrTooManyNeverHoldTheStart)
 {
     const std::string many = [] {
@@ -605,9 +842,9 @@ TEST_F(GameStagesTest, NoticesOfTheLastRunThatAreNoFileOrTooManyNeverHoldTheStar
         };
     };
     const Case cases[] = {
-        {"a folder", [] { return std::filesystem::create_directory("notices.txt"); }, 0, nullptr,
+        {"a folder", [] { return std::filesystem::create_directory("notices.txt"); }, 1, "is no file",
          "notices.txt.damaged", nullptr},
-        {"a named pipe", [] { return ::mkfifo("notices.txt", 0600) == 0; }, 0, nullptr, "notices.txt.damaged",
+        {"a named pipe", [] { return ::mkfifo("notices.txt", 0600) == 0; }, 1, "is no file", "notices.txt.damaged",
          nullptr},
         {"ten thousand notices", file(many), 3, "9998 more notices", "notices-more.txt", &many},
         {"a notice of half a megabyte", file(long_one), 2, "cut short", "notices-more.txt", &long_one},
@@ -627,18 +864,20 @@ TEST_F(GameStagesTest, NoticesOfTheLastRunThatAreNoFileOrTooManyNeverHoldTheStar
             for (int stage = 0; stage < game_->GetStagesCount(); ++stage)
                 game_->InitStage(stage);
         });
-        EXPECT_EQ(refused.Shown().size(), c.told == 0 ? 0u : 1u) << "the system's box is tried once";
+        EXPECT_EQ(refused.Shown().size(), 1u) << "the system's box is tried once";
         std::vector<std::string> told;
         while (HasNoticesForTheGame())
             told.push_back(TakeNoticeForTheGame());
         ASSERT_EQ(told.size(), c.told) << log_.Dump();
-        if (c.last != nullptr) {
-            EXPECT_NE(told.back().find(c.last), std::string::npos) << told.back();
-            EXPECT_NE(told.back().find(c.kept_as), std::string::npos) << told.back();
+        EXPECT_NE(told.back().find(c.last), std::string::npos) << told.back();
+        EXPECT_NE(told.back().find(c.kept_as), std::string::npos) << told.back();
+        for (const std::string& notice : told)
+            EXPECT_LE(notice.size(), max_notice_bytes + 200) << notice.substr(0, 100);
+        if (c.content != nullptr) {
             EXPECT_EQ(read_file(c.kept_as), to_bytes(*c.content)) << "every notice is kept";
-            for (const std::string& notice : told)
-                EXPECT_LE(notice.size(), max_notice_bytes + 200) << notice.substr(0, 100);
         } else {
+            EXPECT_NE(told.back().find("\n" + GetNoticesPath() + "\n"), std::string::npos)
+                << "Verify the thing in the file's place is named, got: " << told.back();
             EXPECT_TRUE(log_.Contains("notices.txt is no file the game can read")) << log_.Dump();
             EXPECT_TRUE(Exists(c.kept_as)) << "set aside, so that the next notices can be kept";
         }
