@@ -240,11 +240,11 @@ TEST(CommonDialogsScreen, EachDialogOpensShowsAndClosesByItsIds)
     for (const auto& name : all)
         EXPECT_TRUE(fs::exists(fs::path(VELMO_SCREENSHOT_DIR) / ("common_" + name + ".png"))) << name;
     // The pause's one way out names where it leads: the main menu from the
-    // adventure, the extras menu from the extras (the menu returns a player
-    // from an extras game to it), and out of the tourney or the blitz.
+    // adventure, the mode's menu from the extras, the tourney and the blitz
+    // (the menu returns a player from a game of those modes to it).
     const std::pair<const char*, const char*> leads[] = {{"pause", "main menu"},
-                                                         {"pause_tourney", "tourney"},
-                                                         {"pause_blitz", "blitz"},
+                                                         {"pause_tourney", "tourney menu"},
+                                                         {"pause_blitz", "blitz menu"},
                                                          {"pause_extras", "extras menu"},
                                                          {"pause_adventure", "main menu"}};
     for (const auto& [name, where] : leads) {
