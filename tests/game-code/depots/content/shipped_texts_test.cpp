@@ -1,13 +1,20 @@
 // The words a player reads, from the packed strings the game reads (every
 // string file the locale script includes), against what the game does: what
-// opens a locked tourney level, where the ways out of a level lead, and one
-// spelling of every epoch and bonus name.
+// opens a locked tourney level, where the ways out of a level lead, one
+// spelling of every epoch and bonus name, the gifts of the rules named where
+// they come, when a building starts to bring what its page says, and the
+// hint at a purchase true of any building, a fourth one included.
 #include "shipped_content_fixture.h"
+
+#include "../stored_profile.h"
 
 #include "core/param.h"
 #include "core/text.h"
 #include "objects/xml.h"
+#include "scenes/game/depots/chips_depot.h"
 #include "scenes/game/depots/level_play_statistics.h"
+#include "scenes/shop/epochs_depot.h"
+#include "user_event_depot.h"
 
 #include <algorithm>
 #include <cctype>
@@ -50,6 +57,13 @@ std::map<std::string, ShippedString> ShippedStrings()
 std::string OneBlank(const std::string& text)
 {
     return std::regex_replace(text, std::regex(R"(\s+)"), " ");
+}
+
+// The string a hint action shows: its page of the dialog of its type.
+std::string HintAlias(const UserEventAction& action)
+{
+    const char* prefix = action.id == HINT_CITY ? "city_hint_" : action.id == HINT_GAMEMODE ? "mode_hint_" : "hint_";
+    return prefix + std::to_string(action.page);
 }
 
 class ShippedTexts : public ShippedSettingsTest {
@@ -196,6 +210,165 @@ TEST_F(ShippedTexts, EveryEpochAndBonusIsSpelledOneWayInEveryStringFile)
     }
     for (const Name& name : names)
         EXPECT_GE(uses[name.spelling], 2) << name.spelling << " is named where it is listed only";
+}
+
+// Every gift of gold, marble or timber the rules make is named where it
+// comes, with its amount: by a hint the rule shows, by a hint of a rule
+// that fires as the same level is won, or, at an epoch's end, by its
+// celebration.  A yield after every level says so.  (A construction's
+// yield is named on its page, a life by the top panel's own effect.)
+TEST_F(ShippedTexts, EveryGiftOfTheRulesIsNamedWhereItComes)
+{
+    const CUserEventDepot depot;
+    const std::vector<UserEventData>& rules = depot.GetDefaultEvents();
+    ASSERT_FALSE(rules.empty());
+    const std::string resource_names[] = {"", Lower(Text("res_gold")), Lower(Text("res_marble")),
+                                          Lower(Text("res_timber"))};
+
+    // What the player reads as a rule fires.
+    const auto told = [&](const UserEventData& rule) {
+        std::vector<std::string> texts;
+        const auto hints_of = [&](const UserEventData& shown) {
+            for (const UserEventAction& action : shown.actions)
+                if (action.type == THEN_SHOW_HINT || action.type == THEN_SHOW_TUTORIAL)
+                    texts.push_back(Text(HintAlias(action)));
+        };
+        hints_of(rule);
+        const UserEventCondition& won = rule.condition;
+        if (won.type == IF_PLAYER_COMPLETE_LEVELS && rule.from_level == 0 && rule.to_level == 0)
+            for (const UserEventData& other : rules) {
+                const bool same_count = other.condition.amount == won.amount && other.from_level == 0 &&
+                                        other.to_level == 0;
+                const bool that_level = other.condition.amount == 1 && other.from_level == won.amount &&
+                                        other.to_level == won.amount;
+                if (other.id != rule.id && other.mode == rule.mode &&
+                    other.condition.type == IF_PLAYER_COMPLETE_LEVELS && (same_count || that_level))
+                    hints_of(other);
+            }
+        if (won.type == IF_PLAYER_COMPLETE_EPISODES)
+            texts.push_back(Text("epoch_complete_" + std::to_string(won.amount)));
+        return texts;
+    };
+
+    int gifts = 0;
+    for (const UserEventData& rule : rules) {
+        for (const UserEventAction& action : rule.actions) {
+            const bool once = action.type == THEN_PLAYER_ADD_RESOURCE;
+            const bool every_level =
+                action.type == THEN_PLAYER_ADD_RESOURCE_PER_LEVEL && rule.condition.type != IF_PLAYER_BUILT_CONSTRUCTION;
+            if (!(once || every_level) || action.id < GV_RESOURCE_1 || action.id > GV_RESOURCE_3)
+                continue;
+            ++gifts;
+            const std::string gift = std::to_string(action.amount) + " " + resource_names[action.id];
+            std::string read;
+            bool named = false;
+            for (const std::string& text : told(rule)) {
+                const std::string lower = Lower(OneBlank(text));
+                named = named || (lower.find(gift) != std::string::npos &&
+                                  (!every_level || lower.find("every level") != std::string::npos));
+                read += "\n  \"" + text + "\"";
+            }
+            EXPECT_TRUE(named) << rule.id << " gives " << gift << (every_level ? " after every level" : "")
+                               << " unnamed; the player reads:" << (read.empty() ? " nothing" : read);
+        }
+    }
+    EXPECT_GE(gifts, 6) << "the rules' gifts of the shipped rules";
+}
+
+// A building brings what its page says from the next level on, while it
+// still stands as a scaffold: the shop's words on it and the hint at the
+// first purchase say so, and the tavern bought deals the bomb's coins in
+// the next level, before the level that finishes it.
+TEST_F(ShippedTexts, ABuildingBringsFromTheNextLevelOnAsItsWordsSay)
+{
+    const CXmlFile shop("Settings/Scenes/Shop/shop.xml", false);
+    const CXmlNodeList brings = shop.SelectNodes("//Control[@id='ID_BALL_RESOURCE']");
+    ASSERT_GT(brings.GetCount(), 0u) << "the shop does not say what a construction brings";
+    std::vector<std::string> aliases = {"city_hint_3"};
+    for (unsigned i = 0; i < brings.GetCount(); ++i)
+        aliases.push_back(brings.GetNode(i).GetString("string", ""));
+    for (const std::string& alias : aliases)
+        EXPECT_NE(Lower(Text(alias)).find("next level"), std::string::npos) << alias << ": \"" << Text(alias) << "\"";
+
+    CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
+    ASSERT_TRUE(epochs_depot.exists()) << log_.Dump();
+    user_event_depot.Create();
+    CUser& user = *user_record;
+    user.SetGameMode(GAME_MODE_ADVENTURE, 0);
+    user.StartAdventure();
+    const std::int64_t bomb_coin = epochs_depot->FindConstruction("tavern").ball_type;
+    const auto dealt = [bomb_coin] {
+        std::vector<ChipDesc> chips;
+        chips_depot->SelectLevelChipTypes(chips, 32, 16);
+        return std::any_of(chips.begin(), chips.end(), [bomb_coin](const ChipDesc& chip) { return chip.type == bomb_coin; });
+    };
+    ASSERT_FALSE(dealt());
+    user.BuyConstruction("tavern");
+    EXPECT_EQ(user._city.constructions["tavern"].upgrade, 0u) << "a scaffold";
+    EXPECT_TRUE(dealt()) << "the next level deals the bomb's coins";
+    EXPECT_TRUE(user.IsBonusOnShow(GV_BONUS_BOMB)) << "with their jar";
+    LevelPlayStatistics statistics;
+    UserEventArgs completed;
+    completed.statistics = &statistics;
+    user_event_depot->FireEvents(UE_KIND_LEVEL_COMPLETE, completed);
+    EXPECT_EQ(user._city.constructions["tavern"].upgrade, 1u) << "finished by the level won";
+    user_event_depot.Destroy();
+    DestroyEpochsDepot();
+}
+
+// The hint a purchase shows is true of any building: a player whose
+// profile an earlier build saved (it knew no such hint) is shown it at the
+// next building bought, its fourth, and is not told that it is the first.
+TEST_F(ShippedTexts, TheHintAtAPurchaseIsTrueOfAFourthBuilding)
+{
+    CreateEpochsDepot("Settings/Scenes/Shop/epochs.xml");
+    ASSERT_TRUE(epochs_depot.exists()) << log_.Dump();
+    CUser& user = *user_record;
+    // The texts of the hints a purchase queued, each taken off the queue.
+    const auto shown = [this] {
+        std::vector<std::string> texts;
+        for (std::size_t slot = 0; slot < user_event_depot->GetHintSlotCount(); ++slot) {
+            const UserEventHint& hint = user_event_depot->GetHint(static_cast<std::int64_t>(slot));
+            if (hint.kind == UserEventHint::empty)
+                continue;
+            UserEventAction action;
+            action.id = hint.hint_type;
+            action.page = hint.page;
+            texts.push_back(Text(HintAlias(action)));
+            user_event_depot->RemoveHint(static_cast<std::int64_t>(slot));
+        }
+        return texts;
+    };
+
+    // A new player's first building.
+    user.SetGameMode(GAME_MODE_ADVENTURE, 0);
+    user.StartAdventure();
+    user_event_depot.Create();
+    user.BuyConstruction("pier");
+    EXPECT_EQ(shown().size(), 1u) << "the first building points the player to the city";
+    user_event_depot.Destroy();
+
+    // Three bought by an earlier build, which stores no rule; this build
+    // loads them with its rules, and the player buys a fourth.
+    StoredProfile profile;
+    user._adv_is_started = false;
+    user.StartAdventure();
+    const std::vector<std::string> bought = {"pier", "net_sheds", "fish_market"};
+    for (const std::string& id : bought)
+        user.BuyConstruction(id);
+    ASSERT_TRUE(profile.Save());
+    user_event_depot.Create();
+    user._city.constructions.clear();
+    ASSERT_TRUE(profile.Load());
+    user.BuyConstruction("chapel");
+    int standing = 0;
+    for (const auto& [id, state] : user._city.constructions)
+        standing += state.bought ? 1 : 0;
+    ASSERT_EQ(standing, 4);
+    for (const std::string& text : shown())
+        EXPECT_EQ(Lower(text).find("first"), std::string::npos) << "at the fourth building: \"" << text << "\"";
+    user_event_depot.Destroy();
+    DestroyEpochsDepot();
 }
 
 } // namespace
