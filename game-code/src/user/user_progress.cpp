@@ -110,9 +110,11 @@ void CUser::CompleteLevel(LevelPlayStatistics& statistics, int mode, int difficu
         const float seconds_shown = static_cast<float>(ClockSeconds(statistics.time_left));
         statistics.bonus_res_amount =
             static_cast<int>(std::lround(seconds_shown * time_multiplier * (level_multiplier * level / range + 1.0f)));
+        // The yield after every level, paid with the level bonus and shown
+        // apart from what the board gathered.
         for (int i = GV_RESOURCE_1; i <= GV_SCORE; ++i) {
             _adv_level_bonus_resources[i] += _adv_prize_resources[i];
-            statistics.resources[i] += _adv_prize_resources[i];
+            statistics.prize_resources[i] = _adv_prize_resources[i];
         }
         _adv_level_bonus_resources[statistics.bonus_res_type] += statistics.bonus_res_amount;
         _adv_n_completed_levels = _adv_level;

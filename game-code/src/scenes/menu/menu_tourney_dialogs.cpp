@@ -451,6 +451,18 @@ void CTourneyDialog::FillLevelInfo(std::int64_t level, const std::string& suffix
     ShowNow(page.FindWidget("ID_NO_PLAYER_NAME").get(), table.empty());
 }
 
+// A tourney level opens as the adventure level of its number is won (the
+// player record raises the highest open tourney level to every adventure
+// level won): the locked hint's labels take that number.
+void CTourneyDialog::FillLockedInfo(std::int64_t level)
+{
+    const auto labels = info_groups_.find(locked_group);
+    if (labels == info_groups_.end())
+        return;
+    for (velmo::CGuiLabel* label : *labels->second)
+        label->GetLabel().SetParam(static_cast<int>(level));
+}
+
 void CTourneyDialog::OnControlMouseEnter(velmo::CGuiControl* control)
 {
     CGuiDialog::OnControlMouseEnter(control);
@@ -463,6 +475,8 @@ void CTourneyDialog::OnControlMouseEnter(velmo::CGuiControl* control)
     ShowInfo(level, suffix, INFO_APPEAR);
     if (level <= MaxAvailableLevel())
         FillLevelInfo(level, suffix);
+    else
+        FillLockedInfo(level);
     ShowInfo(level, suffix, INFO_HINT_HIDE);
 }
 

@@ -97,6 +97,7 @@ private:
     void ShowInfo(std::int64_t level, const std::string& suffix, int mode);
     std::int64_t HoveredLevel(const std::string& id, std::string& suffix) const;
     void FillLevelInfo(std::int64_t level, const std::string& suffix);
+    void FillLockedInfo(std::int64_t level);
     std::string LevelButtonId(std::size_t slot) const;
     void StopMedalEmitters();
 

@@ -5,6 +5,7 @@
 // screenshot of it in screenshots/, clicks its way out by the control's id
 // with the real mouse, and closes it.
 #include "../../shell/real_game_run.h"
+#include "../../text_legibility.h"
 #include "step_queue.h"
 #include "window_pixels.h"
 
@@ -59,6 +60,11 @@ public:
     std::map<std::string, std::string> way_out_captions;
     // The heading of each help page turned to, by its number from 1.
     std::map<int, std::string> help_headings;
+    // Each showing's texts as shot, its frame and its OK button (empty
+    // without one).
+    std::map<std::string, std::vector<velmo::test::TextBox>> texts;
+    std::map<std::string, velmo::core::rect2f> frames;
+    std::map<std::string, velmo::core::rect2f> ok_buttons;
 
 private:
     bool GameDone() const override { return game_->GetCurrentSceneId() == SCENE_MENU; }
@@ -93,8 +99,14 @@ private:
         WaitFor([current] { return (*current) && (*current)->GetOpenState() == AWidget::OPENED; }, name + " opens");
         Wait(3);
         Do([=] {
-            if (*current)
+            if (*current) {
                 opened.push_back(name);
+                texts[name] = velmo::test::TextBoxes(**current);
+                if (const auto frame = (*current)->FindWidget("frame"))
+                    frames[name] = frame->GetRect();
+                if (const auto ok = (*current)->FindWidget("ID_OK"))
+                    ok_buttons[name] = ok->GetRect();
+            }
             TakeShot("common_" + name + ".png", probes);
         });
         Wait(2);
@@ -187,6 +199,11 @@ private:
         Show("info_hint", [this] { return dialogs_->GetHintDialog(HINT_INFO, 2, {}); }, "ID_OK", {},
              {{"scroll", {300, 300}}});
         Show("city_hint", [this] { return dialogs_->GetHintDialog(HINT_CITY, 1, {}); }, "ID_OK");
+        // The hint at a purchase, and those that name the rules' gifts.
+        Show("city_hint_3", [this] { return dialogs_->GetHintDialog(HINT_CITY, 3, {}); }, "ID_OK");
+        for (const int page : {16, 17, 18})
+            Show("info_hint_" + std::to_string(page),
+                 [this, page] { return dialogs_->GetHintDialog(HINT_INFO, page, {}); }, "ID_OK");
         Show("game_mode_hint", [this] { return dialogs_->GetHintDialog(HINT_GAMEMODE, 1, {}); }, "ID_OK");
         // Aimed at a point low in the middle: the panel stands above it with
         // the bottom-left arrow on it.
@@ -207,7 +224,8 @@ TEST(CommonDialogsScreen, EachDialogOpensShowsAndClosesByItsIds)
     ASSERT_TRUE(watcher->reached_end) << "the game ran its stages to their end";
     const std::vector<std::string> all = {"top_panel",    "pause",           "pause_tourney", "pause_blitz",
                                           "pause_extras", "pause_adventure", "help",          "help_back",
-                                          "epochs",       "info_hint",       "city_hint",     "game_mode_hint",
+                                          "epochs",       "info_hint",       "city_hint",     "city_hint_3",
+                                          "info_hint_16", "info_hint_17",    "info_hint_18",  "game_mode_hint",
                                           "arrow_hint"};
     EXPECT_EQ(watcher->opened, all);
     struct Case {
@@ -226,6 +244,10 @@ TEST(CommonDialogsScreen, EachDialogOpensShowsAndClosesByItsIds)
         {"epochs", CEpochSelectorDialog::RESULT_PLAY},
         {"info_hint", CInfoHintDialog::RESULT_OK},
         {"city_hint", CInfoHintDialog::RESULT_OK},
+        {"city_hint_3", CInfoHintDialog::RESULT_OK},
+        {"info_hint_16", CInfoHintDialog::RESULT_OK},
+        {"info_hint_17", CInfoHintDialog::RESULT_OK},
+        {"info_hint_18", CInfoHintDialog::RESULT_OK},
         {"game_mode_hint", CInfoHintDialog::RESULT_OK},
         {"arrow_hint", CArrowHintDialog::RESULT_CONTINUE},
     };
@@ -240,11 +262,11 @@ TEST(CommonDialogsScreen, EachDialogOpensShowsAndClosesByItsIds)
     for (const auto& name : all)
         EXPECT_TRUE(fs::exists(fs::path(VELMO_SCREENSHOT_DIR) / ("common_" + name + ".png"))) << name;
     // The pause's one way out names where it leads: the main menu from the
-    // adventure, the extras menu from the extras (the menu returns a player
-    // from an extras game to it), and out of the tourney or the blitz.
+    // adventure, the mode's menu from the extras, the tourney and the blitz
+    // (the menu returns a player from a game of those modes to it).
     const std::pair<const char*, const char*> leads[] = {{"pause", "main menu"},
-                                                         {"pause_tourney", "tourney"},
-                                                         {"pause_blitz", "blitz"},
+                                                         {"pause_tourney", "tourney menu"},
+                                                         {"pause_blitz", "blitz menu"},
                                                          {"pause_extras", "extras menu"},
                                                          {"pause_adventure", "main menu"}};
     for (const auto& [name, where] : leads) {
@@ -253,6 +275,25 @@ TEST(CommonDialogsScreen, EachDialogOpensShowsAndClosesByItsIds)
                        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         EXPECT_NE(caption.find(where), std::string::npos)
             << name << ": \"" << watcher->way_out_captions[name] << "\" leads to " << where;
+    }
+    // The hints' words lie whole on their scroll, clear of its button.
+    for (const char* name : {"info_hint", "city_hint", "city_hint_3", "info_hint_16", "info_hint_17", "info_hint_18"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(watcher->frames.count(name), 1u);
+        ASSERT_EQ(watcher->ok_buttons.count(name), 1u);
+        int words = 0;
+        for (const velmo::test::TextBox& text : watcher->texts[name]) {
+            EXPECT_TRUE(velmo::test::Inside(text.letters, watcher->frames[name]))
+                << text.id << " " << velmo::test::Text(text.letters) << " is cut by its frame";
+            if (text.id == "ID_OK")
+                continue;
+            ++words;
+            const velmo::core::rect2f& ok = watcher->ok_buttons[name];
+            EXPECT_TRUE(text.letters.bottom <= ok.top || text.letters.top >= ok.bottom || text.letters.right <= ok.left ||
+                        text.letters.left >= ok.right)
+                << text.id << " " << velmo::test::Text(text.letters) << " runs into the button";
+        }
+        EXPECT_GT(words, 0) << "the hint says something";
     }
     // The page on obstacles is named after what the game shows and says.
     EXPECT_EQ(watcher->help_headings[3], "Gold plates, ice and chains");

@@ -12,12 +12,21 @@
 #include "scenes/game/game_scene/field_rules.h"
 #include "scenes/game/gamefield/level_file.h"
 
+#include <cctype>
 #include <memory>
 #include <string>
 
 namespace velmo::test {
 
 inline const std::string settings_folder = "Settings/Scenes/Game/";
+
+// A text in lower case, as the checks of the shipped words compare it.
+inline std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
 
 class ShippedSettingsTest : public DepotsFixture {
 protected:

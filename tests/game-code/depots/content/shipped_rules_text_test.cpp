@@ -61,13 +61,6 @@ std::string Words(const std::vector<std::uint64_t>& sizes)
     return out;
 }
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // The sentences and clauses of a text: a cut at every stop, colon and
 // semicolon.
 std::vector<std::string> Clauses(const std::string& text)

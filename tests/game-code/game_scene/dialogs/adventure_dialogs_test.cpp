@@ -13,8 +13,10 @@
 namespace result_dialogs_test {
 namespace {
 
-// Seconds and periods of the count are parameters of the layout.
-std::string LevelCompleteLayout(const char* delay_before_close = "1", const char* winding_period = "0.1")
+// Seconds and periods of the count are parameters of the layout; the
+// line of the yield after every level is there when `income` is.
+std::string LevelCompleteLayout(const char* delay_before_close = "1", const char* winding_period = "0.1",
+                                bool income = false)
 {
     std::string xml = std::string(R"(<AdventureLevelCompleteDialog left="0" top="0" width="1024" height="768">
     <Settings delay_before_start="0.5" fast_finish_speed_multiplier="4" delay_before_close=")") +
@@ -39,6 +41,9 @@ std::string LevelCompleteLayout(const char* delay_before_close = "1", const char
     for (int r = 1; r <= 3; ++r)
         xml += "<Control type='WINDER' id='ID_RESOURCE_" + std::to_string(r) +
                "' string='number' wind_speed='100' wind_max_time='1'/>";
+    for (int r = 1; income && r <= 3; ++r)
+        xml += "<Control type='WINDER' id='ID_INCOME_" + std::to_string(r) +
+               "' string='number' wind_speed='10' wind_max_time='3'/>";
     return xml + "</AdventureLevelCompleteDialog>";
 }
 
@@ -164,6 +169,44 @@ TEST_F(AdventureDialogs, TheCountGoesStepByStepAndWaitsForOk)
     EXPECT_EQ(dialog->GetResult(), 0) << "without a click it waits";
     Click(*dialog, "ID_OK");
     EXPECT_EQ(dialog->GetResult(), CAdventureLevelCompleteDialog::RESULT_OK) << "at once after the finish";
+}
+
+// What the board gathered and what the level was paid after it (the yield
+// of the constructions and milestones) count up on lines of their own, in
+// the resources' step: the step lasts until both have counted up, and a
+// hurry hurries both.
+TEST_F(AdventureDialogs, TheYieldAfterTheLevelCountsOnALineOfItsOwn)
+{
+    statistics_.prize_resources[GV_RESOURCE_1] = 25;
+    statistics_.prize_resources[GV_RESOURCE_3] = 15;
+    auto dialog = Make<CAdventureLevelCompleteDialog>(LevelCompleteLayout("1", "0.1", true));
+    dialog->Show(&statistics_);
+    for (int frame = 0; frame < 600 && dialog->GetStep() < 3; ++frame)
+        Step(*dialog);
+    ASSERT_EQ(dialog->GetStep(), 3u);
+    for (int frame = 0; frame < 60; ++frame)
+        Step(*dialog);
+    EXPECT_EQ(Shown(*dialog, "ID_RESOURCE_1"), 10.0f) << "the board's gold has counted up in a second";
+    EXPECT_LT(Shown(*dialog, "ID_INCOME_1"), 25.0f) << "the yield's count is slower";
+    EXPECT_EQ(dialog->GetStep(), 3u) << "the step waits for the yield";
+    CountToTheEnd(*dialog);
+    EXPECT_EQ(Shown(*dialog, "ID_RESOURCE_1"), 10.0f);
+    EXPECT_EQ(Shown(*dialog, "ID_RESOURCE_3"), 30.0f);
+    EXPECT_EQ(Shown(*dialog, "ID_INCOME_1"), 25.0f);
+    EXPECT_EQ(Shown(*dialog, "ID_INCOME_2"), 0.0f);
+    EXPECT_EQ(Shown(*dialog, "ID_INCOME_3"), 15.0f);
+
+    // Opened again, from nothing; a click hurries the yield with the rest.
+    dialog->Close();
+    dialog->Show(&statistics_);
+    EXPECT_EQ(Shown(*dialog, "ID_INCOME_1"), 0.0f);
+    EXPECT_EQ(dialog->GetWidget<velmo::CGuiWinder>("ID_INCOME_1")->GetWindSpeed(), 10.0f);
+    Click(*dialog, "ID_OTHER");
+    int frames = 0;
+    for (; frames < 600 && !dialog->IsFinished(); ++frames)
+        Step(*dialog);
+    EXPECT_LE(frames, 50) << "the yield's three seconds, four times faster";
+    EXPECT_EQ(Shown(*dialog, "ID_INCOME_3"), 15.0f);
 }
 
 TEST_F(AdventureDialogs, OkDuringTheCountHurriesTwiceAsFastAndClosesByItself)

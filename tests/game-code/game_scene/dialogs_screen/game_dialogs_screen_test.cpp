@@ -155,6 +155,10 @@ private:
         statistics_.resources[GV_RESOURCE_1] = 120;
         statistics_.resources[GV_RESOURCE_2] = 85;
         statistics_.resources[GV_RESOURCE_3] = 40;
+        // The yield of a city past the level-50 milestone: the widest figures.
+        statistics_.prize_resources[GV_RESOURCE_1] = 2580;
+        statistics_.prize_resources[GV_RESOURCE_2] = 1835;
+        statistics_.prize_resources[GV_RESOURCE_3] = 1715;
         statistics_.bonus_res_type = 3;
         statistics_.bonus_res_amount = 48;
         return true;

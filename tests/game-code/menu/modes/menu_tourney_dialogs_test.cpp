@@ -25,17 +25,18 @@ std::string Area(const std::string& id)
     return "<Control type='AREA' id='" + id + "' left='10' top='20' width='9' height='9'/>";
 }
 
-std::string InfoGroup(const std::string& id)
+std::string InfoGroup(const std::string& id, const std::string& text = "text")
 {
     return "<Control type='PAGECONTROL' id='" + id + "'><Page id='info'>" +
-           "<Control type='LABEL' id='ID_YOUR_BEST_TIME' string='text'/>"
-           "<Control type='LABEL' id='ID_YOU_ARE_WINNER' string='text'/>"
-           "<Control type='LABEL' id='ID_BEST_TIME' string='text'/>"
-           "<Control type='LABEL' id='ID_BEST_PLAYER_NAME' string='text'/>"
-           "<Control type='LABEL' id='ID_NO_PLAYER_NAME' string='text'/></Page></Control>";
+           "<Control type='LABEL' id='ID_YOUR_BEST_TIME' string='" + text + "'/>" +
+           "<Control type='LABEL' id='ID_YOU_ARE_WINNER' string='" + text + "'/>" +
+           "<Control type='LABEL' id='ID_BEST_TIME' string='" + text + "'/>" +
+           "<Control type='LABEL' id='ID_BEST_PLAYER_NAME' string='" + text + "'/>" +
+           "<Control type='LABEL' id='ID_NO_PLAYER_NAME' string='" + text + "'/></Page></Control>";
 }
 
-std::string TourneyLayout(const char* info_time)
+// The locked hint's labels read the string `locked_text`.
+std::string TourneyLayout(const char* info_time, const std::string& locked_text = "text")
 {
     std::string xml = std::string(R"(<TourneyDialog><Settings>
         <InfoAppear time=")") + info_time + R"(" delay="0"/><InfoDisappear time=")" + info_time + R"(" delay="0"/>
@@ -56,8 +57,9 @@ std::string TourneyLayout(const char* info_time)
     for (const char* medal : {"GOLD", "SILVER", "BRONZE"})
         xml += std::string("<Control type='EMITTER' id='ID_MEDAL_") + medal + "_UPGRADING' emitter='glow'/>";
     xml += "<Control type='EMITTER' id='ID_CUP_UPGRADING' emitter='glow'/>";
-    for (const char* group : {"ID_LEVEL_STAT_00", "ID_LEVEL_STAT_01", "ID_SELECT_LEVEL", "ID_LEVEL_NOT_AVAILABLE"})
+    for (const char* group : {"ID_LEVEL_STAT_00", "ID_LEVEL_STAT_01", "ID_SELECT_LEVEL"})
         xml += InfoGroup(group);
+    xml += InfoGroup("ID_LEVEL_NOT_AVAILABLE", locked_text);
     xml += "<Control type='PAGECONTROL' id='ID_RECORDS_TABLE'><Page id='ranking'>";
     for (const char* row : {"00", "01", "02"}) {
         xml += std::string("<Control type='LABEL' id='ID_NAME_") + row + "' string='text'/>";
@@ -89,9 +91,9 @@ protected:
         user_record->SetLevel(level, GAME_MODE_TOURNEY, 0);
         user_record->_trn_level_time = entry_time;
     }
-    std::shared_ptr<CTourneyDialog> Open(const char* info_time = "0.5")
+    std::shared_ptr<CTourneyDialog> Open(const char* info_time = "0.5", const std::string& locked_text = "text")
     {
-        auto dialog = Make<CTourneyDialog>(TourneyLayout(info_time));
+        auto dialog = Make<CTourneyDialog>(TourneyLayout(info_time, locked_text));
         dialog->OpenImmediately();
         return dialog;
     }
@@ -287,6 +289,27 @@ TEST_F(MenuTourney, ALockedLevelsAreaShowsTheLockedHintAndASlotWithoutInformatio
     Hover(*dialog, *Page(*dialog, "ID_LEVELS"), "TOURNEY_LEVEL_0_08", true);
     Step(*dialog);
     EXPECT_EQ(Alpha(*dialog, "ID_LEVEL_NOT_AVAILABLE"), 0u);
+}
+
+// A tourney level opens as the adventure level of its number is won: the
+// locked hint names that level, the one under the pointer.
+TEST_F(MenuTourney, ALockedLevelsHintNamesTheAdventureLevelThatOpensIt)
+{
+    MakeHiscores("");
+    locale_.AddString("locked", "Win level %d of the adventure");
+    auto dialog = Open("0", "locked");
+    Hover(*dialog, *dialog, "TOURNEY_LEVEL_08", true);
+    Step(*dialog);
+    EXPECT_EQ(Alpha(*dialog, "ID_LEVEL_NOT_AVAILABLE"), 255u);
+    EXPECT_EQ(Text(*Page(*dialog, "ID_LEVEL_NOT_AVAILABLE"), "ID_BEST_TIME"), "Win level 3 of the adventure");
+    Hover(*dialog, *dialog, "TOURNEY_LEVEL_08", false);
+
+    // The same slot on the next page holds level 4.
+    user_record->_trn_max_avail_level = 0;
+    dialog->OnControlClick(dialog->GetWidget<velmo::CGuiControl>("ID_NEXT_PAGE").get());
+    Hover(*dialog, *dialog, "TOURNEY_LEVEL_00", true);
+    Step(*dialog);
+    EXPECT_EQ(Text(*Page(*dialog, "ID_LEVEL_NOT_AVAILABLE"), "ID_NO_PLAYER_NAME"), "Win level 4 of the adventure");
 }
 
 TEST_F(MenuTourney, ButtonsChooseLevelsAndTurnPagesInACycle)

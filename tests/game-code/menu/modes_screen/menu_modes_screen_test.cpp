@@ -212,6 +212,16 @@ TEST_F(MenuModesScreen, TheTourneyScreenShowsMedalsInformationAndTheBonusChooser
             EXPECT_GE(letters.top, button->GetRect().bottom - 4.0f) << "under its button";
         }
         EXPECT_EQ(dialog->GetWidget("ID_SILVER_01")->GetOpenState(), AWidget::OPENED) << "the new medal, after its delay";
+        // Over the locked level (the tourney's level 19) the words name the
+        // adventure level that opens it, whole in their well.
+        const auto locked_words =
+            dialog->GetWidget<CGuiPageControl>("ID_LEVEL_NOT_AVAILABLE")->GetActivePage()->GetWidget<CGuiLabel>("text");
+        EXPECT_NE(locked_words->GetLabel().GetText().find("level 19 of the adventure"), std::string::npos)
+            << locked_words->GetLabel().GetText();
+        const core::rect2f letters = LettersOf(locked_words->GetLabel());
+        ASSERT_FALSE(IsEmpty(letters));
+        EXPECT_TRUE(Inside(letters, dialog->GetWidget("info_well")->GetRect())) << Text(letters);
+        EXPECT_GE(FrameContrast(lock, letters), body_text_contrast);
     }
     DestroyEngine();
 }

@@ -36,7 +36,10 @@ TEST_F(ProgressTest, ALevelIsBookedOnceWithItsBonusResource)
     EXPECT_EQ(statistics.bonus_res_type, GV_RESOURCE_3);
     // 10 s x 2 x (1 x 10 / 100 + 1)
     EXPECT_EQ(statistics.bonus_res_amount, 22);
-    EXPECT_EQ(statistics.resources[GV_RESOURCE_2], 7);
+    // The yield after every level is shown apart from what the board
+    // gathered (nothing here).
+    EXPECT_EQ(statistics.prize_resources[GV_RESOURCE_2], 7);
+    EXPECT_EQ(statistics.resources[GV_RESOURCE_2], 0);
     EXPECT_EQ(user._adv_n_completed_levels, 10u);
     EXPECT_EQ(user._trn_max_avail_level, 10u);
     user.ClearLevelPlaying(0, 0);
@@ -48,6 +51,38 @@ TEST_F(ProgressTest, ALevelIsBookedOnceWithItsBonusResource)
     user.SetLevelPlaying(0, 0);
     user.CompleteLevel(statistics, 0, 0);
     EXPECT_EQ(statistics.bonus_res_type, GV_RESOURCE_1);
+}
+
+// The level's result adds up: what the stores gain is what the board
+// gathered, the yield after every level and the bonus for the time left,
+// each shown on its own line.
+TEST_F(ProgressTest, WhatALevelAddsToTheStoresIsWhatItsResultShowsLineByLine)
+{
+    CUser& user = *user_record;
+    user.StartAdventure();
+    user.SetGameMode(GAME_MODE_ADVENTURE, 0);
+    user._adv_level = 4;
+    user._adv_resource_avails[GV_RESOURCE_1] = true;
+    user._adv_prize_resources[GV_RESOURCE_1] = 5;
+    user._adv_prize_resources[GV_RESOURCE_3] = 10;
+    user.SetLevelPlaying(0, 0);
+    const int gold = user.GetValue(GV_RESOURCE_1);
+    const int timber = user.GetValue(GV_RESOURCE_3);
+    // The board credits what it gathers as it goes.
+    LevelPlayStatistics statistics;
+    statistics.time_left = 20.0f;
+    statistics.resources[GV_RESOURCE_1] = 30;
+    user.AddValue(GV_RESOURCE_1, 30);
+    user.CompleteLevel(statistics, 0, 0);
+    user.ClearLevelPlaying(0, 0);
+
+    EXPECT_EQ(statistics.resources[GV_RESOURCE_1], 30) << "gathered: the board's gold alone";
+    EXPECT_EQ(statistics.prize_resources[GV_RESOURCE_1], 5);
+    EXPECT_EQ(statistics.prize_resources[GV_RESOURCE_3], 10);
+    ASSERT_EQ(statistics.bonus_res_type, GV_RESOURCE_1);
+    EXPECT_GT(statistics.bonus_res_amount, 0);
+    EXPECT_EQ(user.GetValue(GV_RESOURCE_1) - gold, 30 + 5 + statistics.bonus_res_amount);
+    EXPECT_EQ(user.GetValue(GV_RESOURCE_3) - timber, 10);
 }
 
 // The result shows the time left on a clock of whole seconds and pays the

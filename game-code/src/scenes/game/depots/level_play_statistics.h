@@ -44,7 +44,14 @@ struct LevelPlayStatistics : TilesFieldStatistic, ChipsFieldStatistic {
     std::int64_t n_freezes_broke = 0;
     bool was_puzzle_ball = false;
     bool was_bomb_ball = false;
+    // What the board gathered, by game variable.
     int resources[GV_COUNT] = {};
+    // What the level was paid on top of that when it was booked: the yield
+    // after every level of the constructions and milestones (the player
+    // record's prize resources).  Kept apart so that the result can show
+    // where each amount came from; not saved: the result that shows it
+    // follows the booking at once.
+    int prize_resources[GV_COUNT] = {};
     int bonus_res_type = 0;
     int bonus_res_amount = 0;
     int n_lives_gain = 0;

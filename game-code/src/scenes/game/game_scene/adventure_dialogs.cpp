@@ -21,6 +21,9 @@
 namespace {
 
 const char* const resource_ids[3] = {"ID_RESOURCE_1", "ID_RESOURCE_2", "ID_RESOURCE_3"};
+// The yield after every level, on a line of its own under what the board
+// gathered; a layout without it shows none.
+const char* const income_ids[3] = {"ID_INCOME_1", "ID_INCOME_2", "ID_INCOME_3"};
 const char* const bar_ids[2] = {"ID_TIME_LEFT", "ID_TIME_LEFT_1"};
 constexpr float bar_range = 100.0f;
 
@@ -80,6 +83,10 @@ CAdventureLevelCompleteDialog::CAdventureLevelCompleteDialog(const velmo::CXmlNo
         const auto winder = Winder(resource_ids[i]);
         resource_wind_speeds_[i] = winder->GetWindSpeed();
         resource_wind_max_times_[i] = winder->GetWindMaxTime();
+        if (const auto income = IncomeWinder(i)) {
+            income_wind_speeds_[i] = income->GetWindSpeed();
+            income_wind_max_times_[i] = income->GetWindMaxTime();
+        }
     }
     // Every control the count uses must be there from the start.
     for (const char* id : {"ID_BEST_TIME_S", "ID_BEST_TIME_NAME_S"})
@@ -95,6 +102,11 @@ CAdventureLevelCompleteDialog::~CAdventureLevelCompleteDialog() = default;
 std::shared_ptr<velmo::CGuiWinder> CAdventureLevelCompleteDialog::Winder(const char* id) const
 {
     return box_->GetWidget<velmo::CGuiWinder>(id);
+}
+
+std::shared_ptr<velmo::CGuiWinder> CAdventureLevelCompleteDialog::IncomeWinder(std::size_t index) const
+{
+    return std::dynamic_pointer_cast<velmo::CGuiWinder>(box_->FindWidget(income_ids[index]));
 }
 
 std::shared_ptr<velmo::CGuiProgressBar> CAdventureLevelCompleteDialog::Bar(const char* id) const
@@ -139,6 +151,11 @@ void CAdventureLevelCompleteDialog::DoOpen()
         winder->SetValue(velmo::core::param(0), false, true);
         winder->SetWindSpeed(resource_wind_speeds_[i]);
         winder->SetWindMaxTime(resource_wind_max_times_[i]);
+        if (const auto income = IncomeWinder(i)) {
+            income->SetValue(velmo::core::param(0), false, true);
+            income->SetWindSpeed(income_wind_speeds_[i]);
+            income->SetWindMaxTime(income_wind_max_times_[i]);
+        }
     }
     box_->GetWidget<velmo::CGuiPageControl>("ID_PAGES")->SetActivePage(
         static_cast<unsigned long>(statistics.bonus_res_type - 1));
@@ -184,8 +201,11 @@ void CAdventureLevelCompleteDialog::StartStep(int step)
         Winder("ID_REMAINS_TIME")->SetValue(velmo::core::param(statistics.time_left), true, false);
         break;
     case 3:
-        for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t i = 0; i < 3; ++i) {
             Winder(resource_ids[i])->SetValue(velmo::core::param(statistics.resources[i + 1]), true, false);
+            if (const auto income = IncomeWinder(i))
+                income->SetValue(velmo::core::param(statistics.prize_resources[i + 1]), true, false);
+        }
         break;
     case 4:
         PlayResultSound(flush_water_sound_);
@@ -208,7 +228,12 @@ bool CAdventureLevelCompleteDialog::IsWinding(int step) const
     case 2:
         return Moves(*Winder("ID_REMAINS_TIME"));
     case 3:
-        return Moves(*Winder(resource_ids[0])) || Moves(*Winder(resource_ids[1])) || Moves(*Winder(resource_ids[2]));
+        for (std::size_t i = 0; i < 3; ++i) {
+            const auto income = IncomeWinder(i);
+            if (Moves(*Winder(resource_ids[i])) || (income && Moves(*income)))
+                return true;
+        }
+        return false;
     case 4: {
         const auto bar = Bar("ID_TIME_LEFT");
         return bar->GetShownValue() != bar->GetValue() || Moves(*AddResourceWinder());
@@ -309,6 +334,9 @@ void CAdventureLevelCompleteDialog::OnControlClick(velmo::CGuiControl* control)
     for (const char* id : {"ID_YOUR_TIME", "ID_REMAINS_TIME", "ID_RESOURCE_1", "ID_RESOURCE_2", "ID_RESOURCE_3"})
         Hurry(*Winder(id), multiplier);
     Hurry(*AddResourceWinder(), multiplier);
+    for (std::size_t i = 0; i < 3; ++i)
+        if (const auto income = IncomeWinder(i))
+            Hurry(*income, multiplier);
     for (const char* id : bar_ids)
         Bar(id)->SetFillSpeed(bar_speed_ * multiplier);
 }

@@ -1,12 +1,14 @@
 // The dialogs that end or interrupt an adventure level.  The level complete
 // dialog counts up, one step after the other, the time played, the time
-// left, the resources gained and the bonus resource while the time bar
-// drains into it; the best time (and its caption "best_time", when the
-// layout has one) shows once the time played has counted up to its end,
-// never beside a count still under way.  A click hurries the count, and a
-// first click on ID_OK also makes the dialog close by itself once the count
-// is over.  The lives left, extra time, misericorde and game over dialogs
-// only show what they are given and report their buttons.
+// left, the resources the board gathered and, on a line of its own, the
+// yield after every level (of the constructions and the milestones), then
+// the bonus resource while the time bar drains into it; the best time (and
+// its caption "best_time", when the layout has one) shows once the time
+// played has counted up to its end, never beside a count still under way.
+// A click hurries the count, and a first click on ID_OK also makes the
+// dialog close by itself once the count is over.  The lives left, extra
+// time, misericorde and game over dialogs only show what they are given and
+// report their buttons.
 //
 // Every dialog is built closed from its element of the game scene's layout
 // and is its controls' receiver; the scene reads and clears the result.
@@ -18,7 +20,7 @@
 //         </Settings>
 //         ...ID_BEST_TIME_S, ID_BEST_TIME_NAME_S, ID_YOUR_TIME, ID_REMAINS_TIME,
 //         ID_RESOURCE_1..3, ID_TIME_LEFT, ID_TIME_LEFT_1, ID_PAGES (ID_ADD_RESOURCE
-//         in each page), ID_BONUS_RES_EFFECT, ID_OK...
+//         in each page), ID_BONUS_RES_EFFECT, ID_OK, optionally ID_INCOME_1..3...
 //     </AdventureLevelCompleteDialog>
 #pragma once
 
@@ -51,8 +53,9 @@ public:
     // and opens the dialog.
     void Show(const LevelPlayStatistics* statistics) override;
 
-    // Step 1 the time played, 2 the time left, 3 the resources, 4 the bonus
-    // resource and the draining bar; all_steps starts 1 to 4 together.
+    // Step 1 the time played, 2 the time left, 3 the resources gathered and
+    // the yield after every level, 4 the bonus resource and the draining
+    // bar; all_steps starts 1 to 4 together.
     void StartStep(int step);
     // Whether the step still moves (step 0 never does).
     bool IsWinding(int step) const;
@@ -76,6 +79,9 @@ private:
     std::shared_ptr<velmo::CGuiWinder> Winder(const char* id) const;
     std::shared_ptr<velmo::CGuiProgressBar> Bar(const char* id) const;
     std::shared_ptr<velmo::CGuiWinder> AddResourceWinder() const;
+    // The winder of the yield of resource index + 1; empty when the layout
+    // has none.
+    std::shared_ptr<velmo::CGuiWinder> IncomeWinder(std::size_t index) const;
     static void Hurry(velmo::CGuiWinder& winder, float multiplier);
     void PlayWindingSound();
     void OnFinished();
@@ -91,6 +97,8 @@ private:
     float bar_speed_ = 0.0f;
     std::array<float, 3> resource_wind_speeds_{};
     std::array<float, 3> resource_wind_max_times_{};
+    std::array<float, 3> income_wind_speeds_{};
+    std::array<float, 3> income_wind_max_times_{};
     float drain_time_ = 0.0f;
     float fast_finish_speed_multiplier_;
     // The dialog itself or a page of ID_BOX: not owned.
