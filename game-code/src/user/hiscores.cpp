@@ -564,7 +564,8 @@ bool CHiscores::Save()
         _save_hook(reinterpret_cast<unsigned char*>(text.data()), text.size());
     if (text.empty() || !_writer(_file_path, text.data(), text.size())) {
         log_error("CHiscores: failed to write %s; the high scores stay unsaved.", _file_path.c_str());
-        // Told once a run; a damaged file kept in place was told as it was
+        // Told once for failures in a row (a later save that is written
+        // holds it all); a damaged file kept in place was told as it was
         // read.
         if (!_write_failure_told && !velmo::IsFileKept(_file_path)) {
             _write_failure_told = true;
@@ -574,5 +575,7 @@ bool CHiscores::Save()
         return false;
     }
     _changed = false;
+    // A failure after this one is news again.
+    _write_failure_told = false;
     return true;
 }

@@ -143,7 +143,8 @@ private:
     std::string _file_path;
     FileWriter _writer;
     std::vector<std::string> _notices;
-    // A write failed and the player was told (once a run).
+    // The last write failed and the player was told: the failures that
+    // follow it in a row are not told again.
     bool _write_failure_told = false;
 };
 

@@ -773,9 +773,12 @@ bool CUserProfiles::Save()
     if (written) {
         _write_at_once = false;
         _unsaved_kept.clear();
+        // A failure after this one is news again.
+        _write_failure_told = false;
     } else {
         log_error("%s", "CUserProfiles: user profiles file write failure");
-        // Told once a run: a later save that is written holds it all.
+        // Told once for failures in a row: a later save that is written
+        // holds it all.
         if (!_write_failure_told) {
             _write_failure_told = true;
             _notices.push_back(UnsavedFileNotice("The player profiles", _file_path,

@@ -193,7 +193,8 @@ private:
     // What a failed write says stands instead, while the file read is still
     // the one on the disk (empty: the progress saved before).
     std::string _unsaved_kept;
-    // A write failed and the player was told (once a run).
+    // The last write failed and the player was told: the failures that
+    // follow it in a row are not told again.
     bool _write_failure_told = false;
     // The stored and the mended names the high scores have not taken yet.
     std::vector<std::pair<std::string, std::string>> _mended;

@@ -1150,6 +1150,76 @@ TEST(MenuFlows, AnExitSaveThatNothingElseCanCarryIsToldInTheWindow)
     }
 }
 
+// The profiles cannot be written when a new player is added (told), can
+// again when the player plays on (saved), and cannot at the exit, where no
+// other file can be written either: the exit's failed save of the profiles
+// is news after the one written, and the window tells it with the others.
+TEST(MenuFlows, AnExitSaveThatFailsAfterAWrittenOneIsToldInTheWindow)
+{
+    velmo::test::AlertCapture refused(-1);
+    std::vector<std::string> blocked;
+    std::vector<std::string> told;
+    RealGameRun run;
+    std::shared_ptr<MenuWatcher> watcher;
+    const auto block = [&blocked](const std::string& path) {
+        std::filesystem::remove(path);
+        std::filesystem::create_directories(path + "/in the way");
+        blocked.push_back(path);
+    };
+    const auto about_profiles = [](const std::string& label) {
+        return label.find("profiles.xml") != std::string::npos &&
+               label.find("could not be saved") != std::string::npos;
+    };
+    ASSERT_NO_FATAL_FAILURE(RunMenuSteps(
+        run, watcher,
+        [&](MenuWatcher& w) {
+            StartAs(w, "Ann");
+            w.Do("the profiles cannot be written", [&] {
+                block(user_profiles->GetFilePath());
+                EXPECT_FALSE(user_profiles->AddUser("Bo", true));
+            });
+            w.WaitForState(State::STATE_NOTICE);
+            w.Do("told", [&] {
+                EXPECT_PRED1(about_profiles, w.Menu().GetNoticeDialog()->GetNoticeLabel());
+                w.Menu().GetNoticeDialog()->SetResult(CNoticeDialog::RESULT_OK);
+            });
+            w.WaitForState(State::STATE_MAIN);
+            w.Do("written again", [&] {
+                std::filesystem::remove_all(user_profiles->GetFilePath());
+                blocked.clear();
+                user_record->_adv_level = 3;
+                EXPECT_TRUE(user_profiles->SaveCurProfile());
+            });
+            w.Do("no file can be written", [&] {
+                user_record->_adv_level = 4;
+                for (const std::string& path :
+                     {user_profiles->GetFilePath(), GetConfigPath(), GetHiscoresPath(), GetNoticesPath()})
+                    block(path);
+            });
+            w.Do("exit", [&w] { w.Menu().GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_EXIT); });
+            w.Then("exit dialog", [&w] { return IsOpen(w.Menu().GetExitDialog()); });
+            w.Do("leave", [&w] { w.Menu().GetExitDialog()->SetResult(CExitDialog::RESULT_OK); });
+            w.WaitForState(State::STATE_NOTICE);
+            w.Then("ok to each", [&] {
+                if (w.Menu().IsFlowRunning() || w.Menu().GetState() != State::STATE_NOTICE)
+                    return false;
+                told.push_back(w.Menu().GetNoticeDialog()->GetNoticeLabel());
+                w.Menu().GetNoticeDialog()->SetResult(CNoticeDialog::RESULT_OK);
+                return !HasNoticesForTheGame();
+            });
+            w.Then("the game ends", [] { return false; });
+        },
+        MenuWatcher::Options{1.0f / 60.0f, false}));
+    for (const std::string& path : blocked)
+        std::filesystem::remove_all(path);
+    EXPECT_EQ(std::count_if(told.begin(), told.end(), about_profiles), 1)
+        << "the exit's failed save of the profiles, told in the window";
+    EXPECT_NE(std::find_if(told.begin(), told.end(),
+                           [](const std::string& label) { return label.find("config.xml") != std::string::npos; }),
+              told.end())
+        << "with the options'";
+}
+
 // A notice the game shows is titled by what it is about, and a long text
 // without a space (a path of wide letters) stands inside the frame, in
 // lines of fewer characters where they are wide and at most the lines the

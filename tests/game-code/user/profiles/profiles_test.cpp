@@ -179,13 +179,22 @@ TEST_F(Profiles, DamagedFilesAreSetAsideAndTheGameStartsEmpty)
     EXPECT_NE(notices[0].find("profiles.xml.damaged"), std::string::npos) << notices[0];
 }
 
-// A disk that stays full: each save fails, and the player is told once a
-// run, for the profiles and for the high scores alike.
-TEST_F(Profiles, SavesThatKeepFailingAreToldOnce)
+// A disk that fills, is freed and fills again: failed saves in a row are
+// told once; a save that is written ends the run, and the next failure is
+// told again.  For the profiles and for the high scores alike.
+TEST_F(Profiles, SavesThatFailInARowAreToldOnceAndAgainAfterOneIsWritten)
 {
-    const auto failing = [](const std::string&, const void*, std::size_t) { return false; };
+    bool fail = true;
+    const auto writer = [&fail](const std::string& path, const void* data, std::size_t size) {
+        return !fail && velmo::WriteFileWhole(path, data, size);
+    };
+    const auto told = [](const std::vector<std::string>& notices) {
+        return std::count_if(notices.begin(), notices.end(), [](const std::string& notice) {
+            return notice.find("could not be saved") != std::string::npos;
+        });
+    };
     {
-        user_profiles.Create(0u, "profiles.xml", DataHook(), DataHook(), failing);
+        user_profiles.Create(0u, "profiles.xml", DataHook(), DataHook(), writer);
         CUserProfiles& p = *user_profiles;
         InstallSavedGame(p);
         EXPECT_FALSE(p.AddUser("Ann", true));
@@ -194,20 +203,38 @@ TEST_F(Profiles, SavesThatKeepFailingAreToldOnce)
         EXPECT_FALSE(p.SaveCurProfile());
         const std::vector<std::string> notices = p.TakeNotices();
         ASSERT_EQ(notices.size(), 1u) << "told once";
-        EXPECT_NE(notices[0].find("could not be saved"), std::string::npos) << notices[0];
+        EXPECT_EQ(told(notices), 1) << notices[0];
         EXPECT_FALSE(p.SaveCurProfile());
         EXPECT_TRUE(p.TakeNotices().empty()) << "and not again";
+        fail = false;
+        ASSERT_TRUE(p.SetCurUser("Bo")) << "a save that is written";
+        EXPECT_TRUE(p.TakeNotices().empty());
+        fail = true;
+        ASSERT_TRUE(p.SetCurUser("Ann")) << "chosen, though the save of the profile left fails";
+        EXPECT_EQ(told(p.TakeNotices()), 1) << "a failure after a written save is told again";
+        EXPECT_FALSE(p.SaveCurProfile());
+        EXPECT_TRUE(p.TakeNotices().empty()) << "once for the new run";
     }
     {
-        hiscores_depot.Create(DataHook(), DataHook(), CHiscores::NameLookup(), "hiscores.xml", failing);
+        fail = true;
+        hiscores_depot.Create(DataHook(), DataHook(), CHiscores::NameLookup(), "hiscores.xml", writer);
         CHiscores& h = *hiscores_depot;
         EXPECT_FALSE(h.Save());
         EXPECT_FALSE(h.Save());
         const std::vector<std::string> notices = h.TakeNotices();
         ASSERT_EQ(notices.size(), 1u) << "told once";
-        EXPECT_NE(notices[0].find("could not be saved"), std::string::npos) << notices[0];
+        EXPECT_EQ(told(notices), 1) << notices[0];
         EXPECT_FALSE(h.Save());
         EXPECT_TRUE(h.TakeNotices().empty()) << "and not again";
+        fail = false;
+        EXPECT_TRUE(h.Save()) << "a save that is written";
+        fail = true;
+        h.SetAdventureTime(1, 1.0f);
+        EXPECT_FALSE(h.Save());
+        EXPECT_EQ(told(h.TakeNotices()), 1) << "a failure after a written save is told again";
+        EXPECT_FALSE(h.Save());
+        EXPECT_TRUE(h.TakeNotices().empty()) << "once for the new run";
+        fail = false;
     }
 }
 
