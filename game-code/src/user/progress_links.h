@@ -65,8 +65,10 @@ public:
     virtual void SetTourneyTime(std::int64_t level, float time) = 0;
     virtual void AddBlitzResult(unsigned difficulty, std::uint64_t wins, int score) = 0;
     // The rows of each player (their uuid, under the stored name or a name
-    // no other profile holds) take the mended name.
-    virtual void FollowMendedNames(const std::vector<MendedName>& names) = 0;
+    // no other profile holds) take the mended name.  True when the rows on
+    // the disk carry the mended names: none had to follow, or those that
+    // did are written.
+    virtual bool FollowMendedNames(const std::vector<MendedName>& names) = 0;
 
 protected:
     ~IHiscoresBook() = default;

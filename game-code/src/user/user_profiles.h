@@ -9,7 +9,10 @@
 // overwritten unseen.  A profile whose name is damaged (not a name the name
 // field could make: no UTF-8, a control character, a "|", too long, or a
 // name taken twice) keeps its progress under a mended name, and the
-// player's high-score rows follow it (TakeMendedNames).  Whatever did read
+// player's high-score rows follow it (HandMendedNamesTo).  Until they have
+// followed on the disk, the mended names are kept in a record beside the
+// file, "profiles.xml.mended", written before the mended file is: a start
+// stopped between the two files leaves the rows to follow at the next.  Whatever did read
 // of a damaged file is kept the same way: the file is copied aside first
 // and the mended file replaces it at once, in one rename, so that the folder
 // always holds a file that reads with every player in it; when the mended
@@ -122,11 +125,18 @@ public:
     // cannot be read or saved, a profile's progress did not read and where
     // its copy is, the file could not be written.  The game shows them.
     std::vector<std::string> TakeNotices();
-    // The profiles whose names were mended as the file was read, with the
+    // The profiles whose names were mended as the file was read, or at an
+    // earlier start whose high scores did not follow on the disk, with the
     // uuid their stored progress holds, for the high scores to follow; each
     // once.  Nothing while no serialiser is installed (the names wait for
     // it); a profile gone since, or whose bytes hold no uuid, gives none.
     std::vector<MendedName> TakeMendedNames();
+    // Gives `book` those names; once it says its rows carry them on the
+    // disk, the record of the names is removed.  Nothing while no
+    // serialiser is installed.
+    void HandMendedNamesTo(IHiscoresBook& book);
+    // The record of the mended names beside the file.
+    std::string GetMendedRecordPath() const { return _file_path + ".mended"; }
 
 private:
     void ReadFile();
@@ -166,6 +176,11 @@ private:
     std::string WriteXml();
     void CheckArchiveType() const;
     std::list<Profile>::iterator Find(const std::string& name);
+    // Takes the names an earlier start mended whose high scores may not
+    // have followed; a record that does not read is set aside (told).
+    void ReadMendedRecord();
+    // Writes the record of _unfollowed whole; false on failure (logged).
+    bool WriteMendedRecord();
 
     unsigned _archive_type;
     DataHook _save_hook;
@@ -198,6 +213,13 @@ private:
     bool _write_failure_told = false;
     // The stored and the mended names the high scores have not taken yet.
     std::vector<std::pair<std::string, std::string>> _mended;
+    // The stored and the mended names whose high-score rows may not carry
+    // the mended name on the disk yet: what the record holds, once it is
+    // written.
+    std::vector<std::pair<std::string, std::string>> _unfollowed;
+    bool _unfollowed_written = true;
+    // A record was read or written this run.
+    bool _record_on_disk = false;
     std::vector<std::string> _notices;
 };
 
