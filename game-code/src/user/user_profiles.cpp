@@ -252,8 +252,9 @@ void CUserProfiles::ReadFile()
             return;
         }
         // The file can be made; it is written with the first profile.  An
-        // empty file is never left: one found is damage.
-        std::remove(_file_path.c_str());
+        // empty file is never left: one found is damage.  The file made is
+        // the one a link names, and the link stays.
+        std::remove(WritePath().c_str());
         return;
     }
     velmo::core::dynamic_interface<velmo::IReadData> stream = files.ReadFile(_file_path.c_str());
@@ -778,7 +779,7 @@ bool CUserProfiles::Save()
     // that the high scores follow them even when the game stops in between.
     if (!_unfollowed_written)
         WriteMendedRecord();
-    const bool written = _writer(_file_path, bytes.data(), bytes.size());
+    const bool written = _writer(WritePath(), bytes.data(), bytes.size());
     if (written) {
         _write_at_once = false;
         _unsaved_kept.clear();
@@ -897,4 +898,28 @@ void CUserProfiles::HandMendedNamesTo(IHiscoresBook& book)
         log_error("CUserProfiles: the record of mended names %s could not be removed (%s); the names are handed "
                   "to the high scores again at the next start.",
                   path.c_str(), error.message().c_str());
+}
+
+std::string CUserProfiles::WritePath() const
+{
+    namespace fs = std::filesystem;
+    // As many links as the system follows in one path.
+    constexpr int max_links = 40;
+    std::error_code error;
+    fs::path path = _file_path;
+    for (int links = 0; fs::is_symlink(path, error); ++links) {
+        const fs::path target = fs::read_symlink(path, error);
+        if (error || links == max_links) {
+            log_error("CUserProfiles: the link %s does not lead to a file; it is written over as a file.",
+                      _file_path.c_str());
+            return _file_path;
+        }
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    if (path != fs::path(_file_path) && path.string() != _logged_target && velmo::kernel_log.is_available()) {
+        _logged_target = path.string();
+        velmo::kernel_log->Info("CUserProfiles: %s is a link; the profiles are written to %s.", _file_path.c_str(),
+                                path.c_str());
+    }
+    return path.string();
 }

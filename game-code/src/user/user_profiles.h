@@ -23,7 +23,8 @@
 // nothing: it is left as it is and the game goes on without saving.  A
 // profile whose progress does not read is copied to a file of its own
 // before anything writes over it.  The player is told of each of these once
-// (TakeNotices).
+// (TakeNotices).  A file that is a link stays one: the saves write through
+// it to the file it names, whole, in that file's folder.
 #pragma once
 
 #include "user/file_writer.h"
@@ -181,6 +182,10 @@ private:
     void ReadMendedRecord();
     // Writes the record of _unfollowed whole; false on failure (logged).
     bool WriteMendedRecord();
+    // Where the file's bytes are written: the file, or when it is a link,
+    // the file the link names (through links to links, relative ones from
+    // their own folder), made or not.  A link that loops gives the file.
+    std::string WritePath() const;
 
     unsigned _archive_type;
     DataHook _save_hook;
@@ -220,6 +225,8 @@ private:
     bool _unfollowed_written = true;
     // A record was read or written this run.
     bool _record_on_disk = false;
+    // The file a link names, as logged last.
+    mutable std::string _logged_target;
     std::vector<std::string> _notices;
 };
 

@@ -1103,6 +1103,60 @@ TEST_F(Profiles, AFileThatIsNoRegularFileIsSetAside)
     }
 }
 
+// The profiles file is a link the player made (to a folder kept in sync,
+// say): it stays a link, and the saves go whole to the file it names, in
+// that file's folder.  Relative or absolute, through a second link, or to a
+// file the first save makes.
+TEST_F(Profiles, AFileThatIsALinkStaysOneAndTheSavesGoWhereItLeads)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::string link; // what "profiles.xml" names
+        const char* second; // a link between, or none
+        bool made;          // the file is there before the game
+    };
+    const std::string target = "kept/players.dat";
+    const Case cases[] = {
+        {"relative", target, nullptr, true},
+        {"absolute", (fs::current_path() / target).string(), nullptr, true},
+        {"through a second link", "second.lnk", "kept/players.dat", true},
+        {"to a file not made yet", target, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"profiles.xml", "second.lnk", "kept"})
+            fs::remove_all(name);
+        fs::create_directory("kept");
+        if (c.made) {
+            CUserProfiles first(0u, target, {}, {});
+            ASSERT_TRUE(first.AddUser("Ann", true));
+        }
+        if (c.second != nullptr)
+            fs::create_symlink(c.second, "second.lnk");
+        fs::create_symlink(c.link, "profiles.xml");
+        {
+            CUserProfiles& p = Open();
+            std::vector<std::string> names;
+            p.GetUsers(names);
+            EXPECT_EQ(names.size(), c.made ? 1u : 0u) << "read through the link";
+            EXPECT_TRUE(p.AddUser("Bo", true));
+            EXPECT_TRUE(p.TakeNotices().empty());
+            user_profiles.Destroy();
+        }
+        EXPECT_TRUE(fs::is_symlink("profiles.xml")) << "the link stays";
+        std::error_code no_link;
+        EXPECT_EQ(fs::read_symlink("profiles.xml", no_link).string(), c.link);
+        EXPECT_FALSE(Exists("profiles.xml.tmp"));
+        EXPECT_FALSE(Exists("kept/players.dat.tmp"));
+        CUserProfiles written(0u, target, {}, {});
+        std::vector<std::string> names;
+        written.GetUsers(names);
+        EXPECT_EQ(names, c.made ? (std::vector<std::string>{"Ann", "Bo"}) : std::vector<std::string>{"Bo"})
+            << "the file the link names holds the save";
+    }
+}
+
 // The file goes through the writer given (the fuzz targets write without
 // flushing to the disk); without one it is written whole and flushed.
 TEST_F(Profiles, TheFileGoesThroughTheWriterGiven)
