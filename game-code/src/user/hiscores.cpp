@@ -219,7 +219,7 @@ bool CHiscores::FollowMendedNames(const std::vector<MendedName>& names)
                 (row.name == name.stored || !other_profile)) {
                 row.name = name.mended;
                 ++rows;
-                if (std::find(followed.begin(), followed.end(), name.mended) == followed.end())
+                if (name.earlier && std::find(followed.begin(), followed.end(), name.mended) == followed.end())
                     followed.push_back(name.mended);
                 return;
             }
@@ -244,13 +244,14 @@ bool CHiscores::FollowMendedNames(const std::vector<MendedName>& names)
             which += i + 1 == followed.size() ? " and " : ", ";
         which += "\"" + followed[i] + "\"";
     }
-    _notices.push_back(followed.size() == 1
-                           ? "The high scores of player " + which +
-                                 " now stand under that name too: the player's name was mended, and the scores "
-                                 "follow it."
-                           : "The high scores of players " + which +
-                                 " now stand under those names too: the players' names were mended, and the "
-                                 "scores follow them.");
+    if (followed.size() == 1)
+        _notices.push_back("The high scores of player " + which +
+                           " now stand under that name too: the name was mended at an earlier start, and the "
+                           "scores follow it now.");
+    else if (!followed.empty())
+        _notices.push_back("The high scores of players " + which +
+                           " now stand under those names too: the names were mended at an earlier start, and the "
+                           "scores follow them now.");
     _changed = true;
     // The profiles are written with the mended names already: the rows
     // follow them on the disk as soon as they can.

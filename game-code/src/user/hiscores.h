@@ -94,7 +94,8 @@ public:
     // no other profile holds) take the mended name, and the file is written
     // at once (whole or not at all; a failed write stays changed, as Save).
     // Rows of another uuid, or under another profile's name, stay.  The
-    // player is told whose rows followed.
+    // player is told whose rows followed a name mended at an earlier start
+    // (the start that mended it told the mend).
     // The profiles hand the names over whichever of the two files is read
     // first: these tables take them from the profiles when they are made,
     // the profiles give them here when the tables are there before them.
@@ -120,7 +121,8 @@ public:
     // What the player must be told since the last call, each thing once: the
     // file was damaged and where its copy is, or that it could not be moved
     // and new scores are not saved, or that it could not be written, or
-    // whose rows followed a mended name.  The game shows them.
+    // whose rows followed a name mended at an earlier start.  The game
+    // shows them.
     std::vector<std::string> TakeNotices();
 
 private:

@@ -481,6 +481,7 @@ std::vector<MendedName> CUserProfiles::TakeMendedNames()
     std::vector<MendedName> names;
     if (!_serializer)
         return names;
+    const auto earlier = std::exchange(_mended_earlier, {});
     for (const auto& [stored, mended] : std::exchange(_mended, {})) {
         const auto found = Find(mended);
         if (found == _profiles.end())
@@ -497,6 +498,7 @@ std::vector<MendedName> CUserProfiles::TakeMendedNames()
             continue;
         name.stored = stored;
         name.mended = mended;
+        name.earlier = std::find(earlier.begin(), earlier.end(), std::make_pair(stored, mended)) != earlier.end();
         for (const Profile& other : _profiles)
             if (other.name != mended)
                 name.others.push_back(other.name);
@@ -849,6 +851,7 @@ void CUserProfiles::ReadMendedRecord()
                   "start; they follow it now.",
                   names.second.c_str());
         _mended.push_back(names);
+        _mended_earlier.push_back(names);
         _unfollowed.push_back(names);
     }
 }

@@ -216,8 +216,10 @@ private:
     // The last write failed and the player was told: the failures that
     // follow it in a row are not told again.
     bool _write_failure_told = false;
-    // The stored and the mended names the high scores have not taken yet.
+    // The stored and the mended names the high scores have not taken yet;
+    // of those, the ones an earlier start mended.
     std::vector<std::pair<std::string, std::string>> _mended;
+    std::vector<std::pair<std::string, std::string>> _mended_earlier;
     // The stored and the mended names whose high-score rows may not carry
     // the mended name on the disk yet: what the record holds, once it is
     // written.
