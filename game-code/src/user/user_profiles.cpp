@@ -802,10 +802,14 @@ bool CUserProfiles::Save()
     return true;
 }
 
+namespace {
+
 // The record of mended names is a binary archive of (stored, mended) pairs,
 // through the hooks of the file.  It holds a few names: anything larger is
 // damage.
 constexpr std::size_t max_mended_record_bytes = 1 << 20;
+
+} // namespace
 
 void CUserProfiles::ReadMendedRecord()
 {

@@ -12,12 +12,13 @@
 // player's high-score rows follow it (HandMendedNamesTo).  Until they have
 // followed on the disk, the mended names are kept in a record beside the
 // file, "profiles.xml.mended", written before the mended file is: a start
-// stopped between the two files leaves the rows to follow at the next.  Whatever did read
-// of a damaged file is kept the same way: the file is copied aside first
-// and the mended file replaces it at once, in one rename, so that the folder
-// always holds a file that reads with every player in it; when the mended
-// file cannot be written the file stays as it was (told).  A stored current name that names no
-// profile takes the only profile there is; otherwise nobody is current and
+// stopped between the two files leaves the rows to follow at the next.
+// Whatever did read of a damaged file is kept the same way: the file is
+// copied aside first and the mended file replaces it at once, in one
+// rename, so that the folder always holds a file that reads with every
+// player in it; when the mended file cannot be written the file stays as it
+// was (told).  A stored current name that names no profile takes the only
+// profile there is; otherwise nobody is current and
 // the menu asks the player to choose.  A file that can neither be
 // opened nor made, that may not be read, or that cannot be set aside, stops
 // nothing: it is left as it is and the game goes on without saving.  A

@@ -138,7 +138,8 @@ void CUserSelectDialog::Arrange()
             continue;
         const std::size_t at = i - first;
         const float column = static_cast<float>(at / rows_) - static_cast<float>(columns - 1) / 2.0f;
-        control.Move(list.GetLeft() + column * column_step_, list.GetTop() + static_cast<float>(at % rows_) * row_step_);
+        control.Move(list.GetLeft() + column * column_step_,
+                     list.GetTop() + static_cast<float>(at % rows_) * row_step_);
     }
     if (const auto previous = content_.FindWidget("ID_PREV_PAGE")) {
         previous->SetOpened(pages > 1);

@@ -1439,7 +1439,8 @@ TEST(MenuFlows, PlayersOfMoreThanAPageAreEachOnAPageTheArrowsTurnTo)
             const std::string current = "Player " + std::to_string(players);
             EXPECT_EQ(list.GetSelectedUser(), current);
             for (const auto& item : group->GetItems())
-                EXPECT_EQ(item.control->GetOpenState() == AWidget::OPENED, item.caption == "Player 13" || item.caption == current)
+                EXPECT_EQ(item.control->GetOpenState() == AWidget::OPENED,
+                          item.caption == "Player 13" || item.caption == current)
                     << item.caption;
             list.SetResult(CUserSelectDialog::RESULT_CANCEL);
         });
