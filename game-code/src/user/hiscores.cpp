@@ -187,7 +187,7 @@ CHiscores::CHiscores(DataHook save_hook, DataHook load_hook, NameLookup names, s
     Load();
     // Names the profiles mended before these tables were read.
     if (user_profiles.exists())
-        FollowMendedNames(user_profiles->TakeMendedNames());
+        user_profiles->HandMendedNamesTo(*this);
     // The player's results of the levels are booked here.
     progress_links.hiscores = this;
 }
@@ -207,12 +207,11 @@ const CHiscores::TimeRecord& CHiscores::GetAdventureRecord(std::uint64_t level) 
     return _adventure[level - 1];
 }
 
-void CHiscores::FollowMendedNames(const std::vector<MendedName>& names)
+bool CHiscores::FollowMendedNames(const std::vector<MendedName>& names)
 {
-    if (names.empty())
-        return;
     std::size_t rows = 0;
-    auto follow = [&names, &rows](auto& row) {
+    std::vector<std::string> followed;
+    auto follow = [&names, &rows, &followed](auto& row) {
         for (const MendedName& name : names) {
             const bool other_profile =
                 std::find(name.others.begin(), name.others.end(), row.name) != name.others.end();
@@ -220,6 +219,8 @@ void CHiscores::FollowMendedNames(const std::vector<MendedName>& names)
                 (row.name == name.stored || !other_profile)) {
                 row.name = name.mended;
                 ++rows;
+                if (name.earlier && std::find(followed.begin(), followed.end(), name.mended) == followed.end())
+                    followed.push_back(name.mended);
                 return;
             }
         }
@@ -233,14 +234,28 @@ void CHiscores::FollowMendedNames(const std::vector<MendedName>& names)
         for (BlitzRecord& row : entry.second)
             follow(row);
     if (rows == 0)
-        return;
+        return true;
     if (velmo::kernel_log.is_available())
         velmo::kernel_log->Info("CHiscores: %u rows follow the mended names of their players.",
                                 static_cast<unsigned>(rows));
+    std::string which;
+    for (std::size_t i = 0; i < followed.size(); ++i) {
+        if (i != 0)
+            which += i + 1 == followed.size() ? " and " : ", ";
+        which += "\"" + followed[i] + "\"";
+    }
+    if (followed.size() == 1)
+        _notices.push_back("The high scores of player " + which +
+                           " now stand under that name too: the name was mended at an earlier start, and the "
+                           "scores follow it now.");
+    else if (!followed.empty())
+        _notices.push_back("The high scores of players " + which +
+                           " now stand under those names too: the names were mended at an earlier start, and the "
+                           "scores follow them now.");
     _changed = true;
     // The profiles are written with the mended names already: the rows
     // follow them on the disk as soon as they can.
-    Save();
+    return Save();
 }
 
 bool CHiscores::IsCurPlayer(const boost::uuids::uuid& uuid, const std::string& name) const
@@ -564,7 +579,8 @@ bool CHiscores::Save()
         _save_hook(reinterpret_cast<unsigned char*>(text.data()), text.size());
     if (text.empty() || !_writer(_file_path, text.data(), text.size())) {
         log_error("CHiscores: failed to write %s; the high scores stay unsaved.", _file_path.c_str());
-        // Told once a run; a damaged file kept in place was told as it was
+        // Told once for failures in a row (a later save that is written
+        // holds it all); a damaged file kept in place was told as it was
         // read.
         if (!_write_failure_told && !velmo::IsFileKept(_file_path)) {
             _write_failure_told = true;
@@ -574,5 +590,7 @@ bool CHiscores::Save()
         return false;
     }
     _changed = false;
+    // A failure after this one is news again.
+    _write_failure_told = false;
     return true;
 }

@@ -93,11 +93,14 @@ public:
     // uuid, under the stored name or the name the player had before, which
     // no other profile holds) take the mended name, and the file is written
     // at once (whole or not at all; a failed write stays changed, as Save).
-    // Rows of another uuid, or under another profile's name, stay.
+    // Rows of another uuid, or under another profile's name, stay.  The
+    // player is told whose rows followed a name mended at an earlier start
+    // (the start that mended it told the mend).
     // The profiles hand the names over whichever of the two files is read
     // first: these tables take them from the profiles when they are made,
     // the profiles give them here when the tables are there before them.
-    void FollowMendedNames(const std::vector<MendedName>& names) override;
+    // True when no row had to follow, or the rows that did are written.
+    bool FollowMendedNames(const std::vector<MendedName>& names) override;
 
     // The row names the current player: the player record's uuid and the
     // current profile's name.
@@ -117,8 +120,9 @@ public:
     const std::string& GetFilePath() const { return _file_path; }
     // What the player must be told since the last call, each thing once: the
     // file was damaged and where its copy is, or that it could not be moved
-    // and new scores are not saved, or that it could not be written.  The
-    // game shows them.
+    // and new scores are not saved, or that it could not be written, or
+    // whose rows followed a name mended at an earlier start.  The game
+    // shows them.
     std::vector<std::string> TakeNotices();
 
 private:
@@ -143,7 +147,8 @@ private:
     std::string _file_path;
     FileWriter _writer;
     std::vector<std::string> _notices;
-    // A write failed and the player was told (once a run).
+    // The last write failed and the player was told: the failures that
+    // follow it in a row are not told again.
     bool _write_failure_told = false;
 };
 

@@ -50,12 +50,15 @@ protected:
 // player's uuid, as their stored progress holds it, both names, and the
 // names every other profile holds now.  The player's rows are those of the
 // uuid under the stored name, or under the name the player had before the
-// damage (which the high scores hold, and no other profile does).
+// damage (which the high scores hold, and no other profile does).  A name
+// mended at an earlier start, whose rows may not have followed it then, is
+// `earlier`: the player, told of the mend then, is told when they follow.
 struct MendedName {
     boost::uuids::uuid uuid{};
     std::string stored;
     std::string mended;
     std::vector<std::string> others;
+    bool earlier = false;
 };
 
 // The high-score tables, booked for the current player.
@@ -65,8 +68,10 @@ public:
     virtual void SetTourneyTime(std::int64_t level, float time) = 0;
     virtual void AddBlitzResult(unsigned difficulty, std::uint64_t wins, int score) = 0;
     // The rows of each player (their uuid, under the stored name or a name
-    // no other profile holds) take the mended name.
-    virtual void FollowMendedNames(const std::vector<MendedName>& names) = 0;
+    // no other profile holds) take the mended name.  True when the rows on
+    // the disk carry the mended names: none had to follow, or those that
+    // did are written.
+    virtual bool FollowMendedNames(const std::vector<MendedName>& names) = 0;
 
 protected:
     ~IHiscoresBook() = default;

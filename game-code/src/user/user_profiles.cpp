@@ -19,6 +19,7 @@
 #include <boost/serialization/split_free.hpp>
 #include <boost/serialization/split_member.hpp>
 #include <boost/serialization/string.hpp>
+#include <boost/serialization/utility.hpp>
 #include <boost/serialization/vector.hpp>
 #include <boost/serialization/version.hpp>
 
@@ -32,6 +33,7 @@
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 #include <unistd.h>
@@ -251,8 +253,9 @@ void CUserProfiles::ReadFile()
             return;
         }
         // The file can be made; it is written with the first profile.  An
-        // empty file is never left: one found is damage.
-        std::remove(_file_path.c_str());
+        // empty file is never left: one found is damage.  The file made is
+        // the one a link names, and the link stays.
+        std::remove(WritePath().c_str());
         return;
     }
     velmo::core::dynamic_interface<velmo::IReadData> stream = files.ReadFile(_file_path.c_str());
@@ -301,6 +304,7 @@ void CUserProfiles::ReadFile()
     }
     cur_name = RepairDamagedNames(whole, cur_name);
     ChooseCurProfile(cur_name);
+    ReadMendedRecord();
     // The copy set aside holds the file as it was; the mended profiles
     // replace the file at once, in one rename, so that the folder always
     // holds a file that reads with every player in it.
@@ -336,6 +340,8 @@ std::string CUserProfiles::RepairDamagedNames(bool file_whole, const std::string
             std::find(taken.begin(), taken.end(), cur_name) == taken.end())
             cur = name;
         _mended.emplace_back(profile.name, name);
+        _unfollowed.emplace_back(profile.name, name);
+        _unfollowed_written = false;
         profile.name = name;
         taken.push_back(name);
         repaired.push_back(name);
@@ -476,6 +482,7 @@ std::vector<MendedName> CUserProfiles::TakeMendedNames()
     std::vector<MendedName> names;
     if (!_serializer)
         return names;
+    const auto earlier = std::exchange(_mended_earlier, {});
     for (const auto& [stored, mended] : std::exchange(_mended, {})) {
         const auto found = Find(mended);
         if (found == _profiles.end())
@@ -492,6 +499,7 @@ std::vector<MendedName> CUserProfiles::TakeMendedNames()
             continue;
         name.stored = stored;
         name.mended = mended;
+        name.earlier = std::find(earlier.begin(), earlier.end(), std::make_pair(stored, mended)) != earlier.end();
         for (const Profile& other : _profiles)
             if (other.name != mended)
                 name.others.push_back(other.name);
@@ -578,8 +586,8 @@ void CUserProfiles::SetSerializer(std::unique_ptr<ISerializable> serializer)
     const std::string bytes = out.str();
     _empty_profile.assign(bytes.begin(), bytes.end());
     // High scores read before the profiles take the names mended now.
-    if (progress_links.hiscores != nullptr && !_mended.empty())
-        progress_links.hiscores->FollowMendedNames(TakeMendedNames());
+    if (progress_links.hiscores != nullptr)
+        HandMendedNamesTo(*progress_links.hiscores);
 }
 
 const std::string& CUserProfiles::GetCurUser() const
@@ -760,13 +768,20 @@ bool CUserProfiles::Save()
     }
     if (_save_hook)
         _save_hook(reinterpret_cast<unsigned char*>(&bytes[0]), bytes.size());
-    const bool written = _writer(_file_path, bytes.data(), bytes.size());
+    // The mended names are on the disk before the file that holds them, so
+    // that the high scores follow them even when the game stops in between.
+    if (!_unfollowed_written)
+        WriteMendedRecord();
+    const bool written = _writer(WritePath(), bytes.data(), bytes.size());
     if (written) {
         _write_at_once = false;
         _unsaved_kept.clear();
+        // A failure after this one is news again.
+        _write_failure_told = false;
     } else {
         log_error("%s", "CUserProfiles: user profiles file write failure");
-        // Told once a run: a later save that is written holds it all.
+        // Told once for failures in a row: a later save that is written
+        // holds it all.
         if (!_write_failure_told) {
             _write_failure_told = true;
             _notices.push_back(UnsavedFileNotice("The player profiles", _file_path,
@@ -776,4 +791,133 @@ bool CUserProfiles::Save()
         return false;
     }
     return true;
+}
+
+namespace {
+
+// The record of mended names is a binary archive of (stored, mended) pairs,
+// through the hooks of the file.  It holds a few names: anything larger is
+// damage.
+constexpr std::size_t max_mended_record_bytes = 1 << 20;
+
+} // namespace
+
+void CUserProfiles::ReadMendedRecord()
+{
+    velmo::IFileSystem& files = *velmo::kernel_file_system;
+    const std::string path = GetMendedRecordPath();
+    if (!files.IsFileExist(path.c_str()))
+        return;
+    std::vector<std::pair<std::string, std::string>> pairs;
+    bool read = false;
+    velmo::core::dynamic_interface<velmo::IReadData> stream = files.ReadFile(path.c_str());
+    if (stream && stream->GetSize() <= max_mended_record_bytes) {
+        std::string bytes(stream->GetSize(), '\0');
+        bytes.resize(stream->Read(bytes.data(), static_cast<unsigned long>(bytes.size())));
+        stream.reset();
+        if (_load_hook)
+            _load_hook(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
+        try {
+            MemoryReadStream in(bytes.data(), bytes.size());
+            boost::archive::checked_binary_iarchive archive(in, boost::archive::no_codecvt);
+            archive >> pairs;
+            const std::streamoff end = in.tellg();
+            read = end >= 0 && static_cast<std::size_t>(end) == bytes.size();
+        } catch (...) {
+        }
+    }
+    stream.reset();
+    if (!read) {
+        const std::string aside = velmo::SetFileAside(path);
+        const std::string kept = aside.empty() ? "it could not be set aside" : "set aside as " + aside;
+        log_error("CUserProfiles: the record of mended names %s does not read; %s.", path.c_str(), kept.c_str());
+        _notices.push_back("The record of the players' names mended at an earlier start could not be read" +
+                           (aside.empty() ? std::string(". ") : ". It is kept as\n" + aside + "\n") +
+                           "High scores of those players may still stand under the names they had before.");
+        return;
+    }
+    _record_on_disk = true;
+    for (const auto& names : pairs) {
+        // A profile deleted since has no rows to follow.
+        if (Find(names.second) == _profiles.end() ||
+            std::find(_unfollowed.begin(), _unfollowed.end(), names) != _unfollowed.end())
+            continue;
+        log_error("CUserProfiles: the high scores of \"%s\" may not have followed its mended name at an earlier "
+                  "start; they follow it now.",
+                  names.second.c_str());
+        _mended.push_back(names);
+        _mended_earlier.push_back(names);
+        _unfollowed.push_back(names);
+    }
+}
+
+bool CUserProfiles::WriteMendedRecord()
+{
+    const std::string path = GetMendedRecordPath();
+    std::string bytes;
+    try {
+        std::ostringstream out;
+        {
+            boost::archive::binary_oarchive archive(out, boost::archive::no_codecvt);
+            archive << _unfollowed;
+        }
+        bytes = out.str();
+    } catch (const std::exception& e) {
+        log_error("CUserProfiles: the record of mended names %s cannot be made - %s", path.c_str(), e.what());
+        return false;
+    }
+    if (_save_hook)
+        _save_hook(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
+    if (!_writer(path, bytes.data(), bytes.size())) {
+        log_error("CUserProfiles: the record of mended names %s could not be written; a start stopped before "
+                  "the high scores follow the names leaves them under the names before.",
+                  path.c_str());
+        return false;
+    }
+    _unfollowed_written = true;
+    _record_on_disk = true;
+    return true;
+}
+
+void CUserProfiles::HandMendedNamesTo(IHiscoresBook& book)
+{
+    if (!_serializer || !book.FollowMendedNames(TakeMendedNames()))
+        return;
+    // The rows carry every mended name on the disk.
+    _unfollowed.clear();
+    _unfollowed_written = true;
+    if (!_record_on_disk)
+        return;
+    const std::string path = GetMendedRecordPath();
+    std::error_code error;
+    if (std::filesystem::remove(path, error) || !error)
+        _record_on_disk = false;
+    else
+        log_error("CUserProfiles: the record of mended names %s could not be removed (%s); the names are handed "
+                  "to the high scores again at the next start.",
+                  path.c_str(), error.message().c_str());
+}
+
+std::string CUserProfiles::WritePath() const
+{
+    namespace fs = std::filesystem;
+    // As many links as the system follows in one path.
+    constexpr int max_links = 40;
+    std::error_code error;
+    fs::path path = _file_path;
+    for (int links = 0; fs::is_symlink(path, error); ++links) {
+        const fs::path target = fs::read_symlink(path, error);
+        if (error || links == max_links) {
+            log_error("CUserProfiles: the link %s does not lead to a file; it is written over as a file.",
+                      _file_path.c_str());
+            return _file_path;
+        }
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    if (path != fs::path(_file_path) && path.string() != _logged_target && velmo::kernel_log.is_available()) {
+        _logged_target = path.string();
+        velmo::kernel_log->Info("CUserProfiles: %s is a link; the profiles are written to %s.", _file_path.c_str(),
+                                path.c_str());
+    }
+    return path.string();
 }

@@ -9,18 +9,23 @@
 // overwritten unseen.  A profile whose name is damaged (not a name the name
 // field could make: no UTF-8, a control character, a "|", too long, or a
 // name taken twice) keeps its progress under a mended name, and the
-// player's high-score rows follow it (TakeMendedNames).  Whatever did read
-// of a damaged file is kept the same way: the file is copied aside first
-// and the mended file replaces it at once, in one rename, so that the folder
-// always holds a file that reads with every player in it; when the mended
-// file cannot be written the file stays as it was (told).  A stored current name that names no
-// profile takes the only profile there is; otherwise nobody is current and
+// player's high-score rows follow it (HandMendedNamesTo).  Until they have
+// followed on the disk, the mended names are kept in a record beside the
+// file, "profiles.xml.mended", written before the mended file is: a start
+// stopped between the two files leaves the rows to follow at the next.
+// Whatever did read of a damaged file is kept the same way: the file is
+// copied aside first and the mended file replaces it at once, in one
+// rename, so that the folder always holds a file that reads with every
+// player in it; when the mended file cannot be written the file stays as it
+// was (told).  A stored current name that names no profile takes the only
+// profile there is; otherwise nobody is current and
 // the menu asks the player to choose.  A file that can neither be
 // opened nor made, that may not be read, or that cannot be set aside, stops
 // nothing: it is left as it is and the game goes on without saving.  A
 // profile whose progress does not read is copied to a file of its own
 // before anything writes over it.  The player is told of each of these once
-// (TakeNotices).
+// (TakeNotices).  A file that is a link stays one: the saves write through
+// it to the file it names, whole, in that file's folder.
 #pragma once
 
 #include "user/file_writer.h"
@@ -122,11 +127,18 @@ public:
     // cannot be read or saved, a profile's progress did not read and where
     // its copy is, the file could not be written.  The game shows them.
     std::vector<std::string> TakeNotices();
-    // The profiles whose names were mended as the file was read, with the
+    // The profiles whose names were mended as the file was read, or at an
+    // earlier start whose high scores did not follow on the disk, with the
     // uuid their stored progress holds, for the high scores to follow; each
     // once.  Nothing while no serialiser is installed (the names wait for
     // it); a profile gone since, or whose bytes hold no uuid, gives none.
     std::vector<MendedName> TakeMendedNames();
+    // Gives `book` those names; once it says its rows carry them on the
+    // disk, the record of the names is removed.  Nothing while no
+    // serialiser is installed.
+    void HandMendedNamesTo(IHiscoresBook& book);
+    // The record of the mended names beside the file.
+    std::string GetMendedRecordPath() const { return _file_path + ".mended"; }
 
 private:
     void ReadFile();
@@ -166,6 +178,15 @@ private:
     std::string WriteXml();
     void CheckArchiveType() const;
     std::list<Profile>::iterator Find(const std::string& name);
+    // Takes the names an earlier start mended whose high scores may not
+    // have followed; a record that does not read is set aside (told).
+    void ReadMendedRecord();
+    // Writes the record of _unfollowed whole; false on failure (logged).
+    bool WriteMendedRecord();
+    // Where the file's bytes are written: the file, or when it is a link,
+    // the file the link names (through links to links, relative ones from
+    // their own folder), made or not.  A link that loops gives the file.
+    std::string WritePath() const;
 
     unsigned _archive_type;
     DataHook _save_hook;
@@ -193,10 +214,22 @@ private:
     // What a failed write says stands instead, while the file read is still
     // the one on the disk (empty: the progress saved before).
     std::string _unsaved_kept;
-    // A write failed and the player was told (once a run).
+    // The last write failed and the player was told: the failures that
+    // follow it in a row are not told again.
     bool _write_failure_told = false;
-    // The stored and the mended names the high scores have not taken yet.
+    // The stored and the mended names the high scores have not taken yet;
+    // of those, the ones an earlier start mended.
     std::vector<std::pair<std::string, std::string>> _mended;
+    std::vector<std::pair<std::string, std::string>> _mended_earlier;
+    // The stored and the mended names whose high-score rows may not carry
+    // the mended name on the disk yet: what the record holds, once it is
+    // written.
+    std::vector<std::pair<std::string, std::string>> _unfollowed;
+    bool _unfollowed_written = true;
+    // A record was read or written this run.
+    bool _record_on_disk = false;
+    // The file a link names, as logged last.
+    mutable std::string _logged_target;
     std::vector<std::string> _notices;
 };
 

@@ -24,10 +24,12 @@
 namespace {
 
 // Removes what reading an input leaves beside the file: the damaged file set
-// aside and the copies of profiles that did not load.
+// aside, the record of the names mended and the copies of profiles that did
+// not load.
 void RemoveCopies(const std::string& path)
 {
     std::remove((path + ".damaged").c_str());
+    std::remove((path + ".mended").c_str());
     std::remove((path + ".unread").c_str());
     for (int copy = 2; std::remove((path + ".unread-" + std::to_string(copy)).c_str()) == 0; ++copy) {
     }

@@ -98,21 +98,56 @@ CUserSelectDialog::CUserSelectDialog(const velmo::CXmlNode& node)
     , rows_(static_cast<std::size_t>(std::max(node.GetInt("rows", 0), 0)))
     , row_step_(node.GetFloat("row_step", 0.0f))
     , column_step_(node.GetFloat("column_step", 0.0f))
+    , columns_(static_cast<std::size_t>(std::max(node.GetInt("columns", 0), 0)))
+    , name_left_(std::max(node.GetFloat("name_left", 0.0f), 0.0f))
     , max_players_(static_cast<std::size_t>(std::max(node.GetInt("max_players", 0), 0)))
 {
 }
 
+std::size_t CUserSelectDialog::PageSize() const
+{
+    return rows_ != 0 && columns_ != 0 ? rows_ * columns_ : 0;
+}
+
+std::size_t CUserSelectDialog::GetPageCount()
+{
+    const std::size_t items = List().GetItems().size();
+    const std::size_t size = PageSize();
+    return size == 0 || items == 0 ? 1 : (items + size - 1) / size;
+}
+
 void CUserSelectDialog::Arrange()
 {
-    if (rows_ == 0)
-        return;
     velmo::CGuiButtonGroup& list = List();
     const auto& items = list.GetItems();
-    const std::size_t columns = std::max<std::size_t>(1, (items.size() + rows_ - 1) / rows_);
+    const std::size_t pages = GetPageCount();
+    page_ = std::min(page_, pages - 1);
+    const std::size_t size = PageSize() != 0 ? PageSize() : items.size();
+    const std::size_t first = page_ * size;
+    const std::size_t shown = std::min(size, items.size() - std::min(first, items.size()));
+    const std::size_t rows = rows_ != 0 ? rows_ : std::max<std::size_t>(shown, 1);
+    const std::size_t columns = std::max<std::size_t>(1, (shown + rows - 1) / rows);
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const float column = static_cast<float>(i / rows_) - static_cast<float>(columns - 1) / 2.0f;
-        items[i].control->Move(list.GetLeft() + column * column_step_,
-                               list.GetTop() + static_cast<float>(i % rows_) * row_step_);
+        velmo::CGuiControl& control = *items[i].control;
+        if (i < first || i >= first + shown) {
+            control.CloseImmediately();
+            continue;
+        }
+        control.OpenImmediately();
+        if (rows_ == 0)
+            continue;
+        const std::size_t at = i - first;
+        const float column = static_cast<float>(at / rows_) - static_cast<float>(columns - 1) / 2.0f;
+        control.Move(list.GetLeft() + column * column_step_,
+                     list.GetTop() + static_cast<float>(at % rows_) * row_step_);
+    }
+    if (const auto previous = content_.FindWidget("ID_PREV_PAGE")) {
+        previous->SetOpened(pages > 1);
+        previous->SetEnabled(page_ > 0);
+    }
+    if (const auto next = content_.FindWidget("ID_NEXT_PAGE")) {
+        next->SetOpened(pages > 1);
+        next->SetEnabled(page_ + 1 < pages);
     }
 }
 
@@ -121,32 +156,51 @@ velmo::CGuiButtonGroup& CUserSelectDialog::List()
     return *content_.GetWidget<velmo::CGuiButtonGroup>("ID_USERS");
 }
 
-void CUserSelectDialog::AddUser(const std::string& name)
+void CUserSelectDialog::FitName(velmo::CGuiButtonGroup::Key key)
 {
-    velmo::CGuiButtonGroup& list = List();
-    const velmo::CGuiButtonGroup::Key key = list.AddItem(name);
-    // A name wider than its button (wide letters, a number a mend added) is
-    // narrowed to stand on one line inside it, whole.
-    for (const auto& item : list.GetItems()) {
+    for (const auto& item : List().GetItems()) {
         auto* button = item.key == key ? dynamic_cast<velmo::CGuiButton*>(item.control.get()) : nullptr;
         const auto caption = button != nullptr ? button->GetCaption() : nullptr;
         if (!caption)
             continue;
-        caption->UpdateBoundRect();
-        const velmo::core::rect2f text = caption->GetBoundRect();
+        // The room right of the box, a margin inside each end.
         const velmo::core::rect2f box = button->GetRect();
-        const float room = (box.right - box.left) - 2.0f * caption_margin;
+        const float left = box.left + name_left_ + caption_margin;
+        const float right = box.right - caption_margin;
+        caption->UpdateBoundRect();
+        velmo::core::rect2f text = caption->GetBoundRect();
+        if (text.left >= left && text.right <= right)
+            return;
         const float width = text.right - text.left;
-        if (width > room && room > 0.0f)
-            caption->SetScale(velmo::ScaleFromRatio(room / width), 0.0f);
+        if (width > right - left && right > left) {
+            caption->SetScale(velmo::ScaleFromRatio((right - left) / width), 0.0f);
+            caption->UpdateBoundRect();
+            text = caption->GetBoundRect();
+        }
+        caption->MoveBy((left + right - text.left - text.right) / 2.0f, 0.0f);
+        return;
     }
+}
+
+void CUserSelectDialog::AddUser(const std::string& name)
+{
+    // A name wider than its room (wide letters, a number a mend added) is
+    // narrowed to stand on one line inside it, whole.
+    FitName(List().AddItem(name));
     Arrange();
     UpdateButtons();
 }
 
 void CUserSelectDialog::SelectUser(const std::string& name)
 {
-    List().SelectItem(name);
+    velmo::CGuiButtonGroup& list = List();
+    list.SelectItem(name);
+    // The page of the name chosen shows.
+    const std::size_t size = PageSize();
+    if (size != 0 && list.GetSelectedIndex() != velmo::CGuiButtonGroup::no_index) {
+        page_ = static_cast<std::size_t>(list.GetSelectedIndex()) / size;
+        Arrange();
+    }
     UpdateButtons();
 }
 
@@ -178,6 +232,8 @@ void CUserSelectDialog::RemoveUser(const std::string& name)
 void CUserSelectDialog::ClearUsers()
 {
     List().RemoveAllItems();
+    page_ = 0;
+    Arrange();
     UpdateButtons();
 }
 
@@ -212,6 +268,14 @@ void CUserSelectDialog::OnButtonGroupSelectItem(velmo::CGuiButtonGroup*, unsigne
 void CUserSelectDialog::OnControlClick(velmo::CGuiControl* control)
 {
     const std::string& id = control->GetId();
+    if (id == "ID_PREV_PAGE" || id == "ID_NEXT_PAGE") {
+        if (id == "ID_PREV_PAGE" && page_ > 0)
+            --page_;
+        else if (id == "ID_NEXT_PAGE")
+            ++page_;
+        Arrange();
+        return;
+    }
     // OK and DELETE act on a selected name; without a current profile the
     // list cannot be left without a choice.
     if ((id == "ID_OK" || id == "ID_DELETE") && GetSelectedUser().empty())

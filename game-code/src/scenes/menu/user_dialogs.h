@@ -17,6 +17,7 @@
 //     </AddUserDialog>
 #pragma once
 
+#include "gui/gui_button_group.h"
 #include "gui/gui_dialog_ex.h"
 #include "player_notices.h"
 #include "scenes/menu/menu_dialog.h"
@@ -47,8 +48,13 @@ velmo::AWidgetContainer& ProfileDialogContent(velmo::CGuiDialog& dialog, bool re
 // The list of players lays out up to the dialog's "rows" names a column
 // ("row_step" apart), in columns "column_step" apart, centred where the
 // group stands, so that every stored profile (a file made elsewhere may
-// hold more than the game makes) can be chosen; NEW stays off from the
-// dialog's "max_players" on (without it, the group's max_items).
+// hold more than the game makes) can be chosen: with "columns" (not 0) a
+// page shows that many columns, and the glyphs ID_PREV_PAGE and
+// ID_NEXT_PAGE, shown while there is more than one page, turn the pages;
+// choosing a name shows its page.  A name stands inside its button, right
+// of the dialog's "name_left" (the box the button draws at its left): one
+// too wide is narrowed and centred in the room there.  NEW stays off from
+// the dialog's "max_players" on (without it, the group's max_items).
 class CUserSelectDialog : public velmo::CGuiDialogEx {
 public:
     enum : int { RESULT_OK = 2, RESULT_CANCEL = 3, RESULT_DELETE = 4, RESULT_NEW = 5 };
@@ -71,6 +77,9 @@ public:
     // Whether ID_CANCEL may close the list (on by default).
     void SetCancelAllowed(bool allowed);
     bool IsCancelAllowed() const { return cancel_allowed_; }
+    // The page shown, from 0, and how many there are.
+    std::size_t GetPage() const { return page_; }
+    std::size_t GetPageCount();
 
     velmo::AWidgetContainer& GetContent() const { return content_; }
 
@@ -82,15 +91,23 @@ protected:
 
 private:
     velmo::CGuiButtonGroup& List();
-    // The names in their rows and columns.
+    // The names of the page shown in their rows and columns, the others
+    // closed, and the page glyphs.
     void Arrange();
+    // The names a page holds; 0: all.
+    std::size_t PageSize() const;
+    // Narrows and moves the caption of the item `key` into its room.
+    void FitName(velmo::CGuiButtonGroup::Key key);
 
     velmo::AWidgetContainer& content_;
     bool cancel_allowed_ = true;
     std::size_t rows_ = 0;
     float row_step_ = 0.0f;
     float column_step_ = 0.0f;
+    std::size_t columns_ = 0;
+    float name_left_ = 0.0f;
     std::size_t max_players_ = 0;
+    std::size_t page_ = 0;
 };
 
 class CAddUserDialog : public velmo::CGuiDialogEx {

@@ -255,6 +255,79 @@ TEST_F(ProfileList, ButtonsFollowTheListAndTheChoice)
     EXPECT_TRUE(unlimited->GetWidget("ID_NEW")->IsEnabled()) << "no limit in the layout";
 }
 
+// With "columns" the list shows a page of rows x columns names at a time;
+// the arrows, there only while there is more than one page, turn the pages
+// as far as there are any, choosing a name shows its page, and a page
+// emptied by a removal gives way to the last one left.  Without "columns"
+// every name shows.
+TEST_F(ProfileList, PagesShowEachNameOnceAndTheArrowsTurnThem)
+{
+    const std::string arrows = "<Control type='AREA' id='ID_PREV_PAGE' top='200' width='20' height='20' visible='0'/>"
+                               "<Control type='AREA' id='ID_NEXT_PAGE' left='40' top='200' width='20' height='20' "
+                               "visible='0'/>";
+    std::string layout = SelectLayout("");
+    layout.insert(layout.find('>'), " rows='2' row_step='40' columns='1'");
+    layout.insert(layout.rfind("</UserSelectDialog>"), arrows);
+    auto list = Make<CUserSelectDialog>(layout);
+    list->OpenImmediately();
+    const auto group = list->GetContent().GetWidget<CGuiButtonGroup>("ID_USERS");
+    const auto shown = [&group] {
+        std::string names;
+        for (const auto& item : group->GetItems())
+            if (item.control->GetOpenState() == AWidget::OPENED)
+                names += item.caption;
+        return names;
+    };
+    const auto arrows_state = [&list] {
+        std::string out;
+        for (const char* id : {"ID_PREV_PAGE", "ID_NEXT_PAGE"}) {
+            const auto arrow = list->GetWidget(id);
+            out += arrow->GetOpenState() != AWidget::OPENED ? '_' : arrow->IsEnabled() ? 'e' : '-';
+        }
+        return out;
+    };
+    list->AddUser("a");
+    list->AddUser("b");
+    EXPECT_EQ(shown(), "ab");
+    EXPECT_EQ(arrows_state(), "__") << "one page, no arrows";
+    for (const char* name : {"c", "d", "e"})
+        list->AddUser(name);
+    struct Page {
+        const char* names;
+        const char* arrows;
+    };
+    const Page pages[] = {{"ab", "-e"}, {"cd", "ee"}, {"e", "e-"}};
+    for (std::size_t page = 0; page < std::size(pages); ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        EXPECT_EQ(list->GetPage(), page);
+        EXPECT_EQ(shown(), pages[page].names);
+        EXPECT_EQ(arrows_state(), pages[page].arrows);
+        ClickOn(*list, "ID_NEXT_PAGE");
+    }
+    EXPECT_EQ(list->GetPage(), 2u) << "no page after the last";
+    EXPECT_EQ(list->GetResult(), 0) << "an arrow closes nothing";
+    for (int i = 0; i < 3; ++i)
+        ClickOn(*list, "ID_PREV_PAGE");
+    EXPECT_EQ(list->GetPage(), 0u) << "none before the first";
+    list->SelectUser("d");
+    EXPECT_EQ(shown(), "cd") << "the chosen name's page";
+    list->SelectUser("e");
+    list->RemoveSelectedUser();
+    EXPECT_EQ(shown(), "cd") << "the last page left";
+    list->RemoveUser("d");
+    list->RemoveUser("c");
+    EXPECT_EQ(shown(), "ab");
+    EXPECT_EQ(arrows_state(), "__");
+
+    auto all = List("");
+    for (const char* name : {"a", "b", "c", "d", "e"})
+        all->AddUser(name);
+    const auto every = all->GetContent().GetWidget<CGuiButtonGroup>("ID_USERS");
+    EXPECT_TRUE(std::all_of(every->GetItems().begin(), every->GetItems().end(), [](const auto& item) {
+        return item.control->GetOpenState() == AWidget::OPENED;
+    })) << "no pages without columns";
+}
+
 TEST_F(ProfileList, ClicksGiveResultsOnlyWhenTheyCanBeAnswered)
 {
     auto list = List();

@@ -1150,6 +1150,76 @@ TEST(MenuFlows, AnExitSaveThatNothingElseCanCarryIsToldInTheWindow)
     }
 }
 
+// The profiles cannot be written when a new player is added (told), can
+// again when the player plays on (saved), and cannot at the exit, where no
+// other file can be written either: the exit's failed save of the profiles
+// is news after the one written, and the window tells it with the others.
+TEST(MenuFlows, AnExitSaveThatFailsAfterAWrittenOneIsToldInTheWindow)
+{
+    velmo::test::AlertCapture refused(-1);
+    std::vector<std::string> blocked;
+    std::vector<std::string> told;
+    RealGameRun run;
+    std::shared_ptr<MenuWatcher> watcher;
+    const auto block = [&blocked](const std::string& path) {
+        std::filesystem::remove(path);
+        std::filesystem::create_directories(path + "/in the way");
+        blocked.push_back(path);
+    };
+    const auto about_profiles = [](const std::string& label) {
+        return label.find("profiles.xml") != std::string::npos &&
+               label.find("could not be saved") != std::string::npos;
+    };
+    ASSERT_NO_FATAL_FAILURE(RunMenuSteps(
+        run, watcher,
+        [&](MenuWatcher& w) {
+            StartAs(w, "Ann");
+            w.Do("the profiles cannot be written", [&] {
+                block(user_profiles->GetFilePath());
+                EXPECT_FALSE(user_profiles->AddUser("Bo", true));
+            });
+            w.WaitForState(State::STATE_NOTICE);
+            w.Do("told", [&] {
+                EXPECT_PRED1(about_profiles, w.Menu().GetNoticeDialog()->GetNoticeLabel());
+                w.Menu().GetNoticeDialog()->SetResult(CNoticeDialog::RESULT_OK);
+            });
+            w.WaitForState(State::STATE_MAIN);
+            w.Do("written again", [&] {
+                std::filesystem::remove_all(user_profiles->GetFilePath());
+                blocked.clear();
+                user_record->_adv_level = 3;
+                EXPECT_TRUE(user_profiles->SaveCurProfile());
+            });
+            w.Do("no file can be written", [&] {
+                user_record->_adv_level = 4;
+                for (const std::string& path :
+                     {user_profiles->GetFilePath(), GetConfigPath(), GetHiscoresPath(), GetNoticesPath()})
+                    block(path);
+            });
+            w.Do("exit", [&w] { w.Menu().GetBottomPanel()->SetResult(CBottomMenuPanel::RESULT_EXIT); });
+            w.Then("exit dialog", [&w] { return IsOpen(w.Menu().GetExitDialog()); });
+            w.Do("leave", [&w] { w.Menu().GetExitDialog()->SetResult(CExitDialog::RESULT_OK); });
+            w.WaitForState(State::STATE_NOTICE);
+            w.Then("ok to each", [&] {
+                if (w.Menu().IsFlowRunning() || w.Menu().GetState() != State::STATE_NOTICE)
+                    return false;
+                told.push_back(w.Menu().GetNoticeDialog()->GetNoticeLabel());
+                w.Menu().GetNoticeDialog()->SetResult(CNoticeDialog::RESULT_OK);
+                return !HasNoticesForTheGame();
+            });
+            w.Then("the game ends", [] { return false; });
+        },
+        MenuWatcher::Options{1.0f / 60.0f, false}));
+    for (const std::string& path : blocked)
+        std::filesystem::remove_all(path);
+    EXPECT_EQ(std::count_if(told.begin(), told.end(), about_profiles), 1)
+        << "the exit's failed save of the profiles, told in the window";
+    EXPECT_NE(std::find_if(told.begin(), told.end(),
+                           [](const std::string& label) { return label.find("config.xml") != std::string::npos; }),
+              told.end())
+        << "with the options'";
+}
+
 // A notice the game shows is titled by what it is about, and a long text
 // without a space (a path of wide letters) stands inside the frame, in
 // lines of fewer characters where they are wide and at most the lines the
@@ -1195,7 +1265,8 @@ TEST(MenuFlows, ANoticeIsTitledByItsSubjectAndItsTextStandsInsideTheFrame)
 }
 
 // Mended names in the players list, the longest the field makes and with a
-// number after "?": each stands on one line inside its button.
+// number after "?": each stands on one line inside its button, right of the
+// box the button draws at its left (x 10 to 30 of its 176).
 TEST(MenuFlows, EachNameOfThePlayersListStandsOnOneLineInItsButton)
 {
     const std::vector<std::string> names = {"Ann? 2", std::string(14, 'b') + " 2", "WWWWWWWWWWWWWW 2",
@@ -1223,7 +1294,7 @@ TEST(MenuFlows, EachNameOfThePlayersListStandsOnOneLineInItsButton)
                 const velmo::core::rect2f text = caption->GetBoundRect();
                 const velmo::core::rect2f box = button->GetRect();
                 EXPECT_EQ(caption->GetText().find('|'), std::string::npos) << caption->GetText();
-                EXPECT_GE(text.left, box.left) << caption->GetText();
+                EXPECT_GE(text.left, box.left + 30.0f) << "right of the box: " << caption->GetText();
                 EXPECT_LE(text.right, box.right) << caption->GetText();
                 if (line_height == 0.0f)
                     line_height = text.bottom - text.top;
@@ -1277,6 +1348,103 @@ TEST(MenuFlows, EveryStoredPlayerCanBeChosenInTheList)
         });
         w.WaitForState(State::STATE_MAIN);
         w.Do("chosen", [] { EXPECT_EQ(user_profiles->GetCurUser(), "Player 10"); });
+    }));
+}
+
+// A file made elsewhere holds fourteen players, more than the list's two
+// columns show: the list shows a page at a time, inside its panel, and the
+// arrows beside it turn the pages, so that each player is on one page and
+// can be chosen.
+TEST(MenuFlows, PlayersOfMoreThanAPageAreEachOnAPageTheArrowsTurnTo)
+{
+    constexpr int players = 14;
+    ASSERT_NO_FATAL_FAILURE(RunHeldMenuSteps([](MenuWatcher& w) {
+        StartAs(w, "Player 1");
+        w.Do("fourteen players", [&w] {
+            for (int i = 2; i <= players; ++i)
+                user_profiles->AddUser("Player " + std::to_string(i), false);
+            w.Menu().GetTopPanel()->SetResult(CTopMenuPanel::RESULT_CHANGE_USER);
+        });
+        w.WaitForState(State::STATE_USER_SELECT);
+        auto seen = std::make_shared<std::vector<std::string>>();
+        auto arrow = [&w](const char* id) {
+            return std::dynamic_pointer_cast<velmo::CGuiControl>(
+                w.Menu().GetUserSelectDialog()->GetContent().FindWidget(id));
+        };
+        // The names a page shows, each inside the panel and on no other
+        // name or arrow.
+        auto page = [&w, seen, arrow] {
+            CUserSelectDialog& list = *w.Menu().GetUserSelectDialog();
+            const auto group = list.GetContent().GetWidget<velmo::CGuiButtonGroup>("ID_USERS");
+            const velmo::core::rect2f panel = list.GetContent().GetWidget("list_back")->GetRect();
+            std::vector<velmo::core::rect2f> places;
+            for (const char* id : {"ID_PREV_PAGE", "ID_NEXT_PAGE"}) {
+                ASSERT_TRUE(arrow(id)) << id;
+                EXPECT_TRUE(IsOpen(arrow(id))) << id << ": more than a page";
+                places.push_back(arrow(id)->GetRect());
+            }
+            ASSERT_EQ(group->GetItems().size(), std::size_t(players)) << "every stored player is in the list";
+            std::size_t shown = 0;
+            for (const auto& item : group->GetItems()) {
+                if (item.control->GetOpenState() != AWidget::OPENED)
+                    continue;
+                SCOPED_TRACE(item.caption);
+                ++shown;
+                seen->push_back(item.caption);
+                const velmo::core::rect2f r = item.control->GetRect();
+                EXPECT_TRUE(r.left >= panel.left && r.right <= panel.right && r.top >= panel.top &&
+                            r.bottom <= panel.bottom)
+                    << "inside the list's panel";
+                for (const velmo::core::rect2f& other : places)
+                    EXPECT_FALSE(r.left < other.right && other.left < r.right && r.top < other.bottom &&
+                                 other.top < r.bottom)
+                        << "on no other name or arrow";
+                places.push_back(r);
+            }
+            EXPECT_LE(shown, 12u) << "two columns of six";
+        };
+        w.Do("the first page", [&w, page, arrow] {
+            page();
+            EXPECT_FALSE(arrow("ID_PREV_PAGE")->IsEnabled()) << "no page before the first";
+            EXPECT_EQ(w.Menu().GetUserSelectDialog()->GetSelectedUser(), "Player 1");
+        });
+        w.Shoot("players_list_first_page.png");
+        w.Do("next page", [&w, arrow] { w.Menu().GetUserSelectDialog()->OnControlClick(arrow("ID_NEXT_PAGE").get()); });
+        w.Do("the second page", [page, arrow] {
+            page();
+            EXPECT_FALSE(arrow("ID_NEXT_PAGE")->IsEnabled()) << "no page after the last";
+        });
+        w.Shoot("players_list_second_page.png");
+        w.Do("each player once", [seen] {
+            std::vector<std::string> expected;
+            for (int i = 1; i <= players; ++i)
+                expected.push_back("Player " + std::to_string(i));
+            std::vector<std::string> names = *seen;
+            std::sort(names.begin(), names.end());
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(names, expected);
+        });
+        w.Do("the last", [&w] {
+            CUserSelectDialog& list = *w.Menu().GetUserSelectDialog();
+            list.SelectUser("Player " + std::to_string(players));
+            list.SetResult(CUserSelectDialog::RESULT_OK);
+        });
+        w.WaitForState(State::STATE_MAIN);
+        w.Do("chosen", [] { EXPECT_EQ(user_profiles->GetCurUser(), "Player " + std::to_string(players)); });
+        w.Do("the list again", [&w] { w.Menu().GetTopPanel()->SetResult(CTopMenuPanel::RESULT_CHANGE_USER); });
+        w.WaitForState(State::STATE_USER_SELECT);
+        w.Do("opens on the page of the current player", [&w] {
+            CUserSelectDialog& list = *w.Menu().GetUserSelectDialog();
+            const auto group = list.GetContent().GetWidget<velmo::CGuiButtonGroup>("ID_USERS");
+            const std::string current = "Player " + std::to_string(players);
+            EXPECT_EQ(list.GetSelectedUser(), current);
+            for (const auto& item : group->GetItems())
+                EXPECT_EQ(item.control->GetOpenState() == AWidget::OPENED,
+                          item.caption == "Player 13" || item.caption == current)
+                    << item.caption;
+            list.SetResult(CUserSelectDialog::RESULT_CANCEL);
+        });
+        w.WaitForState(State::STATE_MAIN);
     }));
 }
 

@@ -17,6 +17,9 @@
 
 #include <map>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace velmo::test {
 namespace {
 
@@ -704,6 +707,154 @@ TEST_F(Hiscores, RowsUnderTheRealNameFollowTheMendAndNoOtherRowsDo)
         EXPECT_NE(ReadText("hiscores.xml").find("name=\"L?e\""), std::string::npos) << "written at once";
         hiscores_depot.Destroy();
         user_profiles.Destroy();
+    }
+}
+
+// A start mends a player's name and is killed right after the mended
+// profiles take the file's place, before the high scores are read.  The
+// next start reads the profiles whole, and still the player's rows (their
+// uuid, under the name before) follow the mended name, on the disk too,
+// and the player is told once: a start after it finds nothing to follow.
+// The rows of the other player stay.  Whichever of the two files is read
+// first.
+TEST_F(Hiscores, RowsFollowAMendAtTheNextStartWhenTheMendingOneStoppedBetweenTheFiles)
+{
+    struct Case {
+        const char* what;
+        std::string other;   // the first player, whose rows stay
+        std::string player;  // the second, as the rows were booked
+        std::string stored;  // the second's name in the profiles, damaged
+        std::string in_rows; // the second's rows' name in the high scores
+        std::string mended;
+    };
+    const Case cases[] = {
+        {"a name without UTF-8", "Kim", "Lee", "L\xff" "e", "Lee", "L?e"},
+        {"the name of the other player", "Bo", "Bq", "Bo", "Bo", "Bo 2"},
+    };
+    const auto uuid_of = [](unsigned char byte) {
+        boost::uuids::uuid uuid;
+        for (auto& b : uuid)
+            b = byte;
+        return uuid;
+    };
+    const auto open_profiles = [] {
+        user_profiles.Create(0u, "profiles.xml", DataHook(), DataHook());
+        InstallSavedGame(*user_profiles);
+    };
+    const auto followed = [](const std::vector<std::string>& notices) {
+        return std::count_if(notices.begin(), notices.end(), [](const std::string& notice) {
+            return notice.find("high scores") != std::string::npos && notice.find("now stand") != std::string::npos;
+        });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"profiles.xml", "profiles.xml.damaged", "profiles.xml.mended", "hiscores.xml"})
+            std::filesystem::remove(name);
+        {
+            open_profiles();
+            CHiscores& h = Make();
+            unsigned char byte = 0xd1;
+            for (const std::string& name : {c.other, c.player}) {
+                user_profiles->AddUser(name, false);
+                ASSERT_TRUE(user_profiles->SetCurUser(name));
+                user_record->_uuid = uuid_of(byte);
+                h.SetAdventureTime(byte - 0xd0, 10.0f);
+                h.SetTourneyTime(2, 20.0f + float(byte - 0xd0));
+                h.AddBlitzResult(2, byte - 0xd0, 100);
+                ASSERT_TRUE(user_profiles->SaveCurProfile());
+                ++byte;
+            }
+            hiscores_depot.Destroy();
+            user_profiles.Destroy();
+        }
+        // The second player's name damaged in the profiles (the list and
+        // the last player's name), their rows under the name before.
+        bytes profiles = read_file("profiles.xml");
+        const std::string text(profiles.begin(), profiles.end());
+        // A stored string: its length in eight bytes, then its bytes.
+        std::string stored_player(8, '\0');
+        stored_player[0] = static_cast<char>(c.player.size());
+        stored_player += c.player;
+        std::size_t damaged = 0;
+        for (std::size_t at = text.find(stored_player); at != std::string::npos;
+             at = text.find(stored_player, at + 1)) {
+            ASSERT_EQ(c.stored.size(), c.player.size());
+            std::copy(c.stored.begin(), c.stored.end(), profiles.begin() + std::ptrdiff_t(at + 8));
+            ++damaged;
+        }
+        ASSERT_EQ(damaged, 2u);
+        write_bytes("profiles.xml", profiles);
+        std::string rows = ReadText("hiscores.xml");
+        for (std::size_t at = rows.find("name=\"" + c.player + "\""); at != std::string::npos;
+             at = rows.find("name=\"" + c.player + "\"", at + 1))
+            rows.replace(at + 6, c.player.size(), c.in_rows);
+        write_bytes("hiscores.xml", to_bytes(rows));
+
+        // The mending start, killed once the mended profiles are in place.
+        user_record.Create();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            user_profiles.Create(0u, "profiles.xml", DataHook(), DataHook(),
+                                 [](const std::string& path, const void* data, std::size_t size) {
+                                     const bool written = velmo::WriteFileWhole(path, data, size);
+                                     if (path == "profiles.xml")
+                                         ::_exit(written ? 42 : 1);
+                                     return written;
+                                 });
+            ::_exit(1); // the mend never wrote
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 42) << "the child stopped after the profiles";
+        ASSERT_EQ(ReadText("hiscores.xml"), rows) << "the high scores as they were";
+        const bytes left_profiles = read_file("profiles.xml");
+        const bytes left_record = read_file("profiles.xml.mended");
+
+        for (const bool profiles_first : {true, false}) {
+            SCOPED_TRACE(profiles_first ? "the profiles read first" : "the high scores read first");
+            write_bytes("profiles.xml", left_profiles);
+            write_bytes("profiles.xml.mended", left_record);
+            write_bytes("hiscores.xml", to_bytes(rows));
+            user_record.Create();
+            if (profiles_first) {
+                open_profiles();
+                Make();
+            } else {
+                Make();
+                open_profiles();
+            }
+            std::vector<std::string> names;
+            user_profiles->GetUsers(names);
+            ASSERT_EQ(names, (std::vector<std::string>{c.other, c.mended})) << "the profiles read as mended";
+            EXPECT_TRUE(user_profiles->TakeNotices().empty()) << "nothing in the profiles is damaged now";
+            EXPECT_EQ(followed(hiscores_depot->TakeNotices()), 1) << "the player is told the scores followed";
+            for (int start = 0; start < 2; ++start) {
+                SCOPED_TRACE(start == 0 ? "that start" : "the start after");
+                const CHiscores& h = *hiscores_depot;
+                for (const auto& [byte, name] : {std::make_pair(0xd1, c.other), std::make_pair(0xd2, c.mended)}) {
+                    SCOPED_TRACE(name);
+                    const auto same = [&, byte = byte, &name = name](const auto& r) {
+                        return r.uuid == uuid_of(static_cast<unsigned char>(byte)) && r.name == name;
+                    };
+                    EXPECT_TRUE(same(h.GetAdventureRecord(std::uint64_t(byte - 0xd0))));
+                    const CHiscores::TimeTable& tourney = h.GetTourneyTable(2);
+                    EXPECT_EQ(std::count_if(tourney.begin(), tourney.end(), same), 1);
+                    const CHiscores::BlitzTable& blitz = h.GetBlitzTable(2);
+                    EXPECT_EQ(std::count_if(blitz.begin(), blitz.end(), same), 1);
+                }
+                EXPECT_FALSE(h.IsChanged()) << "written";
+                EXPECT_FALSE(Exists("profiles.xml.mended")) << "nothing is left to follow";
+                hiscores_depot.Destroy();
+                user_profiles.Destroy();
+                if (start == 1)
+                    break;
+                user_record.Create();
+                open_profiles();
+                Make();
+                EXPECT_EQ(followed(hiscores_depot->TakeNotices()), 0) << "told once";
+            }
+        }
     }
 }
 

@@ -179,13 +179,22 @@ TEST_F(Profiles, DamagedFilesAreSetAsideAndTheGameStartsEmpty)
     EXPECT_NE(notices[0].find("profiles.xml.damaged"), std::string::npos) << notices[0];
 }
 
-// A disk that stays full: each save fails, and the player is told once a
-// run, for the profiles and for the high scores alike.
-TEST_F(Profiles, SavesThatKeepFailingAreToldOnce)
+// A disk that fills, is freed and fills again: failed saves in a row are
+// told once; a save that is written ends the run, and the next failure is
+// told again.  For the profiles and for the high scores alike.
+TEST_F(Profiles, SavesThatFailInARowAreToldOnceAndAgainAfterOneIsWritten)
 {
-    const auto failing = [](const std::string&, const void*, std::size_t) { return false; };
+    bool fail = true;
+    const auto writer = [&fail](const std::string& path, const void* data, std::size_t size) {
+        return !fail && velmo::WriteFileWhole(path, data, size);
+    };
+    const auto told = [](const std::vector<std::string>& notices) {
+        return std::count_if(notices.begin(), notices.end(), [](const std::string& notice) {
+            return notice.find("could not be saved") != std::string::npos;
+        });
+    };
     {
-        user_profiles.Create(0u, "profiles.xml", DataHook(), DataHook(), failing);
+        user_profiles.Create(0u, "profiles.xml", DataHook(), DataHook(), writer);
         CUserProfiles& p = *user_profiles;
         InstallSavedGame(p);
         EXPECT_FALSE(p.AddUser("Ann", true));
@@ -194,20 +203,38 @@ TEST_F(Profiles, SavesThatKeepFailingAreToldOnce)
         EXPECT_FALSE(p.SaveCurProfile());
         const std::vector<std::string> notices = p.TakeNotices();
         ASSERT_EQ(notices.size(), 1u) << "told once";
-        EXPECT_NE(notices[0].find("could not be saved"), std::string::npos) << notices[0];
+        EXPECT_EQ(told(notices), 1) << notices[0];
         EXPECT_FALSE(p.SaveCurProfile());
         EXPECT_TRUE(p.TakeNotices().empty()) << "and not again";
+        fail = false;
+        ASSERT_TRUE(p.SetCurUser("Bo")) << "a save that is written";
+        EXPECT_TRUE(p.TakeNotices().empty());
+        fail = true;
+        ASSERT_TRUE(p.SetCurUser("Ann")) << "chosen, though the save of the profile left fails";
+        EXPECT_EQ(told(p.TakeNotices()), 1) << "a failure after a written save is told again";
+        EXPECT_FALSE(p.SaveCurProfile());
+        EXPECT_TRUE(p.TakeNotices().empty()) << "once for the new run";
     }
     {
-        hiscores_depot.Create(DataHook(), DataHook(), CHiscores::NameLookup(), "hiscores.xml", failing);
+        fail = true;
+        hiscores_depot.Create(DataHook(), DataHook(), CHiscores::NameLookup(), "hiscores.xml", writer);
         CHiscores& h = *hiscores_depot;
         EXPECT_FALSE(h.Save());
         EXPECT_FALSE(h.Save());
         const std::vector<std::string> notices = h.TakeNotices();
         ASSERT_EQ(notices.size(), 1u) << "told once";
-        EXPECT_NE(notices[0].find("could not be saved"), std::string::npos) << notices[0];
+        EXPECT_EQ(told(notices), 1) << notices[0];
         EXPECT_FALSE(h.Save());
         EXPECT_TRUE(h.TakeNotices().empty()) << "and not again";
+        fail = false;
+        EXPECT_TRUE(h.Save()) << "a save that is written";
+        fail = true;
+        h.SetAdventureTime(1, 1.0f);
+        EXPECT_FALSE(h.Save());
+        EXPECT_EQ(told(h.TakeNotices()), 1) << "a failure after a written save is told again";
+        EXPECT_FALSE(h.Save());
+        EXPECT_TRUE(h.TakeNotices().empty()) << "once for the new run";
+        fail = false;
     }
 }
 
@@ -512,10 +539,11 @@ TEST_F(Profiles, AMendedFileThatCannotBeWrittenLeavesTheFileAsItWas)
     const bytes damaged = StoreDamagedName([this]() -> CUserProfiles& { return Open(); });
     int writes = 0;
     user_record.Create();
-    user_profiles.Create(0u, "profiles.xml", DataHook(), DataHook(), [&writes](const std::string&, const void*, std::size_t) {
-        ++writes;
-        return false;
-    });
+    user_profiles.Create(0u, "profiles.xml", DataHook(), DataHook(),
+                         [&writes](const std::string& path, const void*, std::size_t) {
+                             writes += path == "profiles.xml";
+                             return false;
+                         });
     InstallSavedGame(*user_profiles);
     EXPECT_EQ(writes, 1) << "the mended file is written at once";
     EXPECT_EQ(user_profiles->GetCurUser(), "L?e");
@@ -543,32 +571,35 @@ TEST_F(Profiles, AMendedFileThatCannotBeWrittenLeavesTheFileAsItWas)
 }
 
 // The mend runs in a child process that is stopped at each of its steps
-// (as a kill or a power cut would stop it): after the copy aside, with the
-// mended file written to its temporary name, and after the rename.  From
-// each folder left the next start has the player with their progress, and
-// the file as it was is kept.
+// (as a kill or a power cut would stop it): after the copy aside, after the
+// record of the mended names, with the mended file written to its
+// temporary name, and after the rename.  From each folder left the next
+// start has the player with their progress, and the file as it was is kept.
 TEST_F(Profiles, AMendStoppedAtAnyStepLeavesAFolderThatReadsWithThePlayer)
 {
     using Writer = std::function<bool(const std::string&, const void*, std::size_t)>;
     struct Case {
         const char* what;
-        Writer stop; // runs in the child, which ends in it
+        const char* file; // the write stopped; the others are written
+        Writer stop;      // runs in the child, which ends in it
     };
+    const Writer stop_now = [](const std::string&, const void*, std::size_t) -> bool { ::_exit(42); };
     const Case cases[] = {
-        {"after the copy aside", [](const std::string&, const void*, std::size_t) -> bool { ::_exit(42); }},
-        {"with the mended file at its temporary name",
+        {"after the copy aside", "profiles.xml.mended", stop_now},
+        {"after the record of the mended names", "profiles.xml", stop_now},
+        {"with the mended file at its temporary name", "profiles.xml",
          [](const std::string& path, const void* data, std::size_t size) -> bool {
              std::ofstream(path + ".tmp", std::ios::binary).write(static_cast<const char*>(data),
                                                                   static_cast<std::streamsize>(size));
              ::_exit(42);
          }},
-        {"half the mended file at its temporary name",
+        {"half the mended file at its temporary name", "profiles.xml",
          [](const std::string& path, const void* data, std::size_t size) -> bool {
              std::ofstream(path + ".tmp", std::ios::binary).write(static_cast<const char*>(data),
                                                                   static_cast<std::streamsize>(size / 2));
              ::_exit(42);
          }},
-        {"after the rename",
+        {"after the rename", "profiles.xml",
          [](const std::string& path, const void* data, std::size_t size) -> bool {
              if (!velmo::WriteFileWhole(path, data, size))
                  ::_exit(1);
@@ -577,14 +608,18 @@ TEST_F(Profiles, AMendStoppedAtAnyStepLeavesAFolderThatReadsWithThePlayer)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const char* name : {"profiles.xml.damaged", "profiles.xml.tmp"})
+        for (const char* name : {"profiles.xml.damaged", "profiles.xml.tmp", "profiles.xml.mended"})
             std::filesystem::remove(name);
         const bytes damaged = StoreDamagedName([this]() -> CUserProfiles& { return Open(); });
         user_record.Create();
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            user_profiles.Create(0u, "profiles.xml", DataHook(), DataHook(), c.stop);
+            user_profiles.Create(0u, "profiles.xml", DataHook(), DataHook(),
+                                 [&c](const std::string& path, const void* data, std::size_t size) {
+                                     return path == c.file ? c.stop(path, data, size)
+                                                           : velmo::WriteFileWhole(path, data, size);
+                                 });
             ::_exit(1); // the mend never wrote
         }
         int status = 0;
@@ -598,6 +633,75 @@ TEST_F(Profiles, AMendStoppedAtAnyStepLeavesAFolderThatReadsWithThePlayer)
         EXPECT_EQ(user_record->_adv_level, 9u) << "the player's progress";
         EXPECT_EQ(read_file("profiles.xml.damaged"), damaged) << "the file as it was is kept";
         EXPECT_FALSE(Exists("profiles.xml.damaged-2")) << "once";
+        user_profiles.Destroy();
+    }
+}
+
+// The record of the names a start mended, kept until the high scores
+// follow them, is a file the player's machine keeps: one that does not read
+// (empty, cut short, with a byte after its end, a folder, a named pipe) is
+// set aside at once, the player told, and the profiles read as they are;
+// the names it held are handed to nobody.
+TEST_F(Profiles, ARecordOfMendedNamesThatDoesNotReadIsSetAsideAndSaid)
+{
+    StoreDamagedName([this]() -> CUserProfiles& { return Open(); });
+    user_record.Create();
+    Open();
+    ASSERT_EQ(user_profiles->GetCurUser(), "L?e");
+    user_profiles.Destroy();
+    const bytes mended = read_file("profiles.xml");
+    const bytes record = read_file("profiles.xml.mended");
+    ASSERT_FALSE(record.empty()) << "the mend keeps its names until the high scores follow them";
+    {
+        user_record.Create();
+        CUserProfiles& p = Open();
+        const std::vector<MendedName> names = p.TakeMendedNames();
+        ASSERT_EQ(names.size(), 1u) << "a record that reads is handed on at the next start";
+        EXPECT_EQ(names[0].mended, "L?e");
+        EXPECT_EQ(names[0].stored, "L\xff" "e");
+        EXPECT_TRUE(p.TakeNotices().empty());
+        user_profiles.Destroy();
+    }
+
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string&)> make;
+    };
+    const auto bytes_of = [](bytes content) {
+        return [content](const std::string& path) {
+            write_bytes(path, content);
+            return true;
+        };
+    };
+    bytes longer = record;
+    longer.push_back(0);
+    std::vector<Case> cases = {
+        {"empty", bytes_of({})},
+        {"cut short", bytes_of(bytes(record.begin(), record.end() - 1))},
+        {"a byte after its end", bytes_of(longer)},
+    };
+    for (const NonRegularFile& thing : NonRegularFiles())
+        if (std::string(thing.label) == "a folder" || std::string(thing.label) == "a named pipe")
+            cases.push_back({thing.label, thing.make});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"profiles.xml.mended", "profiles.xml.mended.damaged"})
+            std::filesystem::remove_all(name);
+        write_bytes("profiles.xml", mended);
+        ASSERT_TRUE(c.make("profiles.xml.mended"));
+        user_record.Create();
+        ExpectNoWaitOnPipe("profiles.xml.mended", [this] { Open(); });
+        CUserProfiles& p = *user_profiles;
+        std::vector<std::string> users;
+        p.GetUsers(users);
+        EXPECT_EQ(users, std::vector<std::string>{"L?e"}) << "the profiles read as they are";
+        EXPECT_TRUE(p.TakeMendedNames().empty());
+        EXPECT_FALSE(Exists("profiles.xml.mended"));
+        EXPECT_TRUE(Exists("profiles.xml.mended.damaged"));
+        const std::vector<std::string> notices = p.TakeNotices();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].find("could not be read"), std::string::npos) << notices[0];
+        EXPECT_NE(notices[0].find("\nprofiles.xml.mended.damaged\n"), std::string::npos) << notices[0];
         user_profiles.Destroy();
     }
 }
@@ -996,6 +1100,60 @@ TEST_F(Profiles, AFileThatIsNoRegularFileIsSetAside)
         EXPECT_TRUE(p.AddUser("A", true));
         EXPECT_TRUE(std::filesystem::is_regular_file("profiles.xml"));
         user_profiles.Destroy();
+    }
+}
+
+// The profiles file is a link the player made (to a folder kept in sync,
+// say): it stays a link, and the saves go whole to the file it names, in
+// that file's folder.  Relative or absolute, through a second link, or to a
+// file the first save makes.
+TEST_F(Profiles, AFileThatIsALinkStaysOneAndTheSavesGoWhereItLeads)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::string link; // what "profiles.xml" names
+        const char* second; // a link between, or none
+        bool made;          // the file is there before the game
+    };
+    const std::string target = "kept/players.dat";
+    const Case cases[] = {
+        {"relative", target, nullptr, true},
+        {"absolute", (fs::current_path() / target).string(), nullptr, true},
+        {"through a second link", "second.lnk", "kept/players.dat", true},
+        {"to a file not made yet", target, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"profiles.xml", "second.lnk", "kept"})
+            fs::remove_all(name);
+        fs::create_directory("kept");
+        if (c.made) {
+            CUserProfiles first(0u, target, {}, {});
+            ASSERT_TRUE(first.AddUser("Ann", true));
+        }
+        if (c.second != nullptr)
+            fs::create_symlink(c.second, "second.lnk");
+        fs::create_symlink(c.link, "profiles.xml");
+        {
+            CUserProfiles& p = Open();
+            std::vector<std::string> names;
+            p.GetUsers(names);
+            EXPECT_EQ(names.size(), c.made ? 1u : 0u) << "read through the link";
+            EXPECT_TRUE(p.AddUser("Bo", true));
+            EXPECT_TRUE(p.TakeNotices().empty());
+            user_profiles.Destroy();
+        }
+        EXPECT_TRUE(fs::is_symlink("profiles.xml")) << "the link stays";
+        std::error_code no_link;
+        EXPECT_EQ(fs::read_symlink("profiles.xml", no_link).string(), c.link);
+        EXPECT_FALSE(Exists("profiles.xml.tmp"));
+        EXPECT_FALSE(Exists("kept/players.dat.tmp"));
+        CUserProfiles written(0u, target, {}, {});
+        std::vector<std::string> names;
+        written.GetUsers(names);
+        EXPECT_EQ(names, c.made ? (std::vector<std::string>{"Ann", "Bo"}) : std::vector<std::string>{"Bo"})
+            << "the file the link names holds the save";
     }
 }
 

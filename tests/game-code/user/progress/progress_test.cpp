@@ -177,7 +177,7 @@ TEST_F(ProgressTest, BlitzRunWithCupsAndSavePoints)
         void SetAdventureTime(std::uint64_t, float) override {}
         void SetTourneyTime(std::int64_t, float) override {}
         void AddBlitzResult(unsigned d, std::uint64_t wins, int score) override { results.push_back({d, wins, score}); }
-        void FollowMendedNames(const std::vector<MendedName>&) override {}
+        bool FollowMendedNames(const std::vector<MendedName>&) override { return true; }
         std::vector<std::tuple<unsigned, std::uint64_t, int>> results;
     } book;
     progress_links.hiscores = &book;
