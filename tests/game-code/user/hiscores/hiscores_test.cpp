@@ -491,6 +491,22 @@ struct StoredPlayer {
     std::uint64_t level;
 };
 
+boost::uuids::uuid UuidOf(unsigned char byte)
+{
+    boost::uuids::uuid uuid;
+    for (auto& b : uuid)
+        b = byte;
+    return uuid;
+}
+
+// The profiles as a start opens them, with the saved game that reads the
+// players' progress.
+void OpenProfiles()
+{
+    user_profiles.Create(0u, "profiles.xml", DataHook(), DataHook());
+    InstallSavedGame(*user_profiles);
+}
+
 // A player's name the profiles mend as they read the file (longer than the
 // name field; the second of two profiles of one name, as a file changed by
 // hand has them): the player's rows in every table follow the mended name,
@@ -503,30 +519,20 @@ TEST_F(Hiscores, ThePlayersRowsFollowTheNameTheProfilesMend)
     const std::string long_name = "Annabelle Lindqvist-Ek";
     const std::string long_mended = "Annabelle Lindqv";
     const std::vector<StoredPlayer> players = {{long_name, 0xa1, 3}, {"Bo", 0xb1, 4}, {"Bq", 0xb2, 5}};
-    const auto uuid_of = [](unsigned char byte) {
-        boost::uuids::uuid uuid;
-        for (auto& b : uuid)
-            b = byte;
-        return uuid;
-    };
-    const auto open_profiles = [] {
-        user_profiles.Create(0u, "profiles.xml", DataHook(), DataHook());
-        InstallSavedGame(*user_profiles);
-    };
     {
-        open_profiles();
+        OpenProfiles();
         CHiscores& h = Make();
         // A player of the long name played and was deleted: their row is
         // theirs, not the new player's.
         user_profiles->AddUser(long_name, false);
         ASSERT_TRUE(user_profiles->SetCurUser(long_name));
-        user_record->_uuid = uuid_of(0xa0);
+        user_record->_uuid = UuidOf(0xa0);
         h.AddBlitzResult(2, 1, 10);
         ASSERT_TRUE(user_profiles->DeleteUser(long_name, false));
         for (const StoredPlayer& p : players) {
             user_profiles->AddUser(p.name, false);
             ASSERT_TRUE(user_profiles->SetCurUser(p.name));
-            user_record->_uuid = uuid_of(p.uuid_byte);
+            user_record->_uuid = UuidOf(p.uuid_byte);
             h.SetAdventureTime(p.level, 10.0f + float(p.level));
             h.SetTourneyTime(2, 20.0f + float(p.level));
             h.AddBlitzResult(2, p.level, 100);
@@ -566,11 +572,11 @@ TEST_F(Hiscores, ThePlayersRowsFollowTheNameTheProfilesMend)
         write_bytes("profiles.xml", profiles);
         write_bytes("hiscores.xml", hiscores);
         if (profiles_first) {
-            open_profiles();
+            OpenProfiles();
             Make();
         } else {
             Make();
-            open_profiles();
+            OpenProfiles();
         }
         std::vector<std::string> names;
         user_profiles->GetUsers(names);
@@ -581,16 +587,16 @@ TEST_F(Hiscores, ThePlayersRowsFollowTheNameTheProfilesMend)
             const std::string& name = mended.at(p.uuid_byte);
             SCOPED_TRACE(name);
             const CHiscores::TimeRecord& adventure = h.GetAdventureRecord(p.level);
-            EXPECT_EQ(adventure.uuid, uuid_of(p.uuid_byte));
+            EXPECT_EQ(adventure.uuid, UuidOf(p.uuid_byte));
             EXPECT_EQ(adventure.name, name);
             const CHiscores::TimeTable& tourney = h.GetTourneyTable(2);
             EXPECT_EQ(std::count_if(tourney.begin(), tourney.end(),
                                     [&](const CHiscores::TimeRecord& r) {
-                                        return r.uuid == uuid_of(p.uuid_byte) && r.name == name;
+                                        return r.uuid == UuidOf(p.uuid_byte) && r.name == name;
                                     }),
                       1);
             ASSERT_TRUE(user_profiles->SetCurUser(name));
-            EXPECT_EQ(user_record->_uuid, uuid_of(p.uuid_byte)) << "the player's progress";
+            EXPECT_EQ(user_record->_uuid, UuidOf(p.uuid_byte)) << "the player's progress";
             const std::int64_t row = h.FindCurUserInBlitz(h.GetBlitzTable(2));
             ASSERT_GE(row, 0) << "the player's blitz row is theirs";
             EXPECT_EQ(h.GetBlitzTable(2)[std::size_t(row)].wins, p.level);
@@ -598,7 +604,7 @@ TEST_F(Hiscores, ThePlayersRowsFollowTheNameTheProfilesMend)
         const CHiscores::BlitzTable& blitz = h.GetBlitzTable(2);
         EXPECT_EQ(std::count_if(blitz.begin(), blitz.end(),
                                 [&](const CHiscores::BlitzRecord& r) {
-                                    return r.uuid == uuid_of(0xa0) && r.name == long_name;
+                                    return r.uuid == UuidOf(0xa0) && r.name == long_name;
                                 }),
                   1)
             << "the deleted player's row keeps its name";
@@ -618,22 +624,12 @@ TEST_F(Hiscores, ThePlayersRowsFollowTheNameTheProfilesMend)
 // stay as they are.
 TEST_F(Hiscores, RowsUnderTheRealNameFollowTheMendAndNoOtherRowsDo)
 {
-    const auto uuid_of = [](unsigned char byte) {
-        boost::uuids::uuid uuid;
-        for (auto& b : uuid)
-            b = byte;
-        return uuid;
-    };
-    const auto open_profiles = [] {
-        user_profiles.Create(0u, "profiles.xml", DataHook(), DataHook());
-        InstallSavedGame(*user_profiles);
-    };
     {
-        open_profiles();
+        OpenProfiles();
         CHiscores& h = Make();
-        const auto book = [&h, &uuid_of](const std::string& name, unsigned char byte, std::uint64_t level) {
+        const auto book = [&h](const std::string& name, unsigned char byte, std::uint64_t level) {
             ASSERT_TRUE(user_profiles->SetCurUser(name));
-            user_record->_uuid = uuid_of(byte);
+            user_record->_uuid = UuidOf(byte);
             h.SetAdventureTime(level, 10.0f + float(level));
             h.SetTourneyTime(2, 20.0f + float(level));
             h.AddBlitzResult(2, level, 100);
@@ -678,11 +674,11 @@ TEST_F(Hiscores, RowsUnderTheRealNameFollowTheMendAndNoOtherRowsDo)
         write_bytes("profiles.xml", profiles);
         write_bytes("hiscores.xml", hiscores);
         if (profiles_first) {
-            open_profiles();
+            OpenProfiles();
             Make();
         } else {
             Make();
-            open_profiles();
+            OpenProfiles();
         }
         std::vector<std::string> names;
         user_profiles->GetUsers(names);
@@ -691,10 +687,10 @@ TEST_F(Hiscores, RowsUnderTheRealNameFollowTheMendAndNoOtherRowsDo)
         for (const Row& row : rows) {
             SCOPED_TRACE(std::string(row.name) + " of level " + std::to_string(row.level));
             const CHiscores::TimeRecord& adventure = h.GetAdventureRecord(row.level);
-            EXPECT_EQ(adventure.uuid, uuid_of(row.uuid_byte));
+            EXPECT_EQ(adventure.uuid, UuidOf(row.uuid_byte));
             EXPECT_EQ(adventure.name, row.name);
             const auto same = [&](const auto& r) {
-                return r.uuid == uuid_of(row.uuid_byte) && r.name == row.name;
+                return r.uuid == UuidOf(row.uuid_byte) && r.name == row.name;
             };
             const CHiscores::TimeTable& tourney = h.GetTourneyTable(2);
             EXPECT_EQ(std::count_if(tourney.begin(), tourney.end(), same), 1);
@@ -702,7 +698,7 @@ TEST_F(Hiscores, RowsUnderTheRealNameFollowTheMendAndNoOtherRowsDo)
             EXPECT_EQ(std::count_if(blitz.begin(), blitz.end(), same), 1);
         }
         ASSERT_TRUE(user_profiles->SetCurUser("L?e"));
-        EXPECT_EQ(user_record->_uuid, uuid_of(0xc1));
+        EXPECT_EQ(user_record->_uuid, UuidOf(0xc1));
         EXPECT_GE(h.FindCurUserInTourney(h.GetTourneyTable(2)), 0) << "the player's tourney row is theirs";
         EXPECT_NE(ReadText("hiscores.xml").find("name=\"L?e\""), std::string::npos) << "written at once";
         hiscores_depot.Destroy();
@@ -731,16 +727,6 @@ TEST_F(Hiscores, RowsFollowAMendAtTheNextStartWhenTheMendingOneStoppedBetweenThe
         {"a name without UTF-8", "Kim", "Lee", "L\xff" "e", "Lee", "L?e"},
         {"the name of the other player", "Bo", "Bq", "Bo", "Bo", "Bo 2"},
     };
-    const auto uuid_of = [](unsigned char byte) {
-        boost::uuids::uuid uuid;
-        for (auto& b : uuid)
-            b = byte;
-        return uuid;
-    };
-    const auto open_profiles = [] {
-        user_profiles.Create(0u, "profiles.xml", DataHook(), DataHook());
-        InstallSavedGame(*user_profiles);
-    };
     const auto followed = [](const std::vector<std::string>& notices) {
         return std::count_if(notices.begin(), notices.end(), [](const std::string& notice) {
             return notice.find("high scores") != std::string::npos && notice.find("now stand") != std::string::npos;
@@ -751,13 +737,13 @@ TEST_F(Hiscores, RowsFollowAMendAtTheNextStartWhenTheMendingOneStoppedBetweenThe
         for (const char* name : {"profiles.xml", "profiles.xml.damaged", "profiles.xml.mended", "hiscores.xml"})
             std::filesystem::remove(name);
         {
-            open_profiles();
+            OpenProfiles();
             CHiscores& h = Make();
             unsigned char byte = 0xd1;
             for (const std::string& name : {c.other, c.player}) {
                 user_profiles->AddUser(name, false);
                 ASSERT_TRUE(user_profiles->SetCurUser(name));
-                user_record->_uuid = uuid_of(byte);
+                user_record->_uuid = UuidOf(byte);
                 h.SetAdventureTime(byte - 0xd0, 10.0f);
                 h.SetTourneyTime(2, 20.0f + float(byte - 0xd0));
                 h.AddBlitzResult(2, byte - 0xd0, 100);
@@ -818,11 +804,11 @@ TEST_F(Hiscores, RowsFollowAMendAtTheNextStartWhenTheMendingOneStoppedBetweenThe
             write_bytes("hiscores.xml", to_bytes(rows));
             user_record.Create();
             if (profiles_first) {
-                open_profiles();
+                OpenProfiles();
                 Make();
             } else {
                 Make();
-                open_profiles();
+                OpenProfiles();
             }
             std::vector<std::string> names;
             user_profiles->GetUsers(names);
@@ -835,7 +821,7 @@ TEST_F(Hiscores, RowsFollowAMendAtTheNextStartWhenTheMendingOneStoppedBetweenThe
                 for (const auto& [byte, name] : {std::make_pair(0xd1, c.other), std::make_pair(0xd2, c.mended)}) {
                     SCOPED_TRACE(name);
                     const auto same = [&, byte = byte, &name = name](const auto& r) {
-                        return r.uuid == uuid_of(static_cast<unsigned char>(byte)) && r.name == name;
+                        return r.uuid == UuidOf(static_cast<unsigned char>(byte)) && r.name == name;
                     };
                     EXPECT_TRUE(same(h.GetAdventureRecord(std::uint64_t(byte - 0xd0))));
                     const CHiscores::TimeTable& tourney = h.GetTourneyTable(2);
@@ -850,7 +836,7 @@ TEST_F(Hiscores, RowsFollowAMendAtTheNextStartWhenTheMendingOneStoppedBetweenThe
                 if (start == 1)
                     break;
                 user_record.Create();
-                open_profiles();
+                OpenProfiles();
                 Make();
                 EXPECT_EQ(followed(hiscores_depot->TakeNotices()), 0) << "told once";
             }
