@@ -446,7 +446,10 @@ float StillSecondsWanted()
 // rounds' band this replaced held a second run's median only every other
 // time.  Round-to-round swings are mostly the machine's (game and bare
 // window swing together, but not in step), so the band shrinks only with
-// more rounds.
+// more rounds.  It speaks of a second run under the same load only: the
+// swing it is worked out from is this run's, and a second run on a machine
+// much busier than the first falls outside it (at a load of about 20, 17 of
+// 18 screens fell above a quiet run's band).
 struct RerunSpread {
     double sigma = 0; // of one round's log ratio
 
@@ -596,7 +599,8 @@ void BM_Screens(benchmark::State& state)
     }
     const RerunSpread rerun = RerunSpreadOf(screens);
     std::printf("medians of %d rounds; one round's log ratio strays by %.3f (pooled over the screens); the "
-                "ratio's spread: where a second run's median falls 99 times in 100, the median times e^(+-%.3f)\n",
+                "ratio's spread: where a second run under the same load puts its median 99 times in 100, the median "
+                "times e^(+-%.3f)\n",
                 rounds, rerun.sigma, rerun.HalfWidth(static_cast<std::size_t>(rounds)));
     std::printf("screen@pointer          seconds  cores  loop fps  shown fps  patched fps  draws/shown  "
                 "pixels/shown  bare cores  ratio  spread       (ratio each round)\n");
