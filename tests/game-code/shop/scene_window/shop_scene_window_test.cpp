@@ -364,23 +364,28 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
 }
 
 // The hall of trophies opened from the shop and closed with its back button:
-// a player who clicks on the shop 0.3 s after Back, while the shop still
-// fades back from black, is answered.  Each click is a single one with the
-// mouse: Back, then the pier's plan button where the bottom panel shows it;
-// the second gets the plan.
-TEST(ShopSceneWindow, AClickOnTheShopAFewTenthsAfterTheTrophyRoomsBackIsActedOn)
+// a player who clicks on the shop once the hall has gone, while the shop
+// still fades back from black, is answered there and then, not once the
+// fade has ended.  Each click is a single one with the mouse: Back, then
+// the pier's plan button where the bottom panel shows it; the second gets
+// the plan.  The steps wait for the states they are about: the hall closes
+// and the fade lasts for a time of the game's clock, which one slow frame
+// may carry past any fixed time.
+TEST(ShopSceneWindow, AClickOnTheShopAsItFadesInAfterTheTrophyRoomIsActedOnAtOnce)
 {
     RealGameRun run;
     struct Seen {
         bool room_open = false;
-        int room_state_at_click = -1;
         int fader_alpha_at_click = -1;
+        // When the plan's dialog began to open.
+        bool fading_when_answered = false;
+        int fader_alpha_when_answered = -1;
         int state_after_click = -1;
     } seen;
-    constexpr float after_back = 0.3f;
 
     ShopWatcher::setup = [&seen](ShopWatcher& w) {
         const auto room = [&w] { return w.Game().GetCommonDialogs()->GetTrophyRoom(); };
+        const auto fader = [&w] { return w.Shop().GetTransitionFader(); };
         const auto plan_button = std::make_shared<velmo::core::rect2f>();
         w.steps = {
             {0.05f,
@@ -411,9 +416,10 @@ TEST(ShopSceneWindow, AClickOnTheShopAFewTenthsAfterTheTrophyRoomsBackIsActedOn)
                  w.Game().GetCommonDialogs()->GetTopPanel()->SetResult(CAdventureTopPanel::RESULT_TROPHY_ROOM);
              },
              [&w] { return w.Shop().GetState() == CShopScene::STATE_IDLE; }},
-            // Back, then the plan button 0.3 s after Back is let go.
+            // Back; then, once the hall has closed and the shop fades in, the
+            // plan button.
             {0.5f,
-             [&w, &seen, room, plan_button] {
+             [&w, &seen, room, fader, plan_button] {
                  seen.room_open = true;
                  w.Shoot("shop_trophy_room.png");
                  const velmo::core::rect2f back = room()->GetWidget("ID_BACK")->GetRect();
@@ -422,18 +428,31 @@ TEST(ShopSceneWindow, AClickOnTheShopAFewTenthsAfterTheTrophyRoomsBackIsActedOn)
                  const int px = static_cast<int>((plan_button->left + plan_button->right) / 2.0f);
                  const int py = static_cast<int>((plan_button->top + plan_button->bottom) / 2.0f);
                  SDL_WarpMouseInWindow(GameWindow(), bx, by);
-                 w.PlayNext({{0.1f, [bx, by] { PushButton(true, bx, by); }},
-                             {0.05f, [bx, by] { PushButton(false, bx, by); }},
-                             {after_back,
-                              [&w, &seen, room, px, py] {
-                                  seen.room_state_at_click = room()->GetOpenState();
-                                  seen.fader_alpha_at_click = w.Shop().GetTransitionFader()->GetAlpha();
-                                  w.Shoot("shop_after_trophy_room.png");
-                                  SDL_WarpMouseInWindow(GameWindow(), px, py);
-                                  PushButton(true, px, py);
-                              }},
-                             {0.05f, [px, py] { PushButton(false, px, py); }},
-                             {3.0f, [&w, &seen] { seen.state_after_click = w.Shop().GetState(); }}});
+                 w.PlayNext(
+                     {{0.1f, [bx, by] { PushButton(true, bx, by); }},
+                      {0.05f, [bx, by] { PushButton(false, bx, by); }},
+                      {0.0f, [px, py] { SDL_WarpMouseInWindow(GameWindow(), px, py); }},
+                      {0.0f,
+                       [&w, &seen, fader, px, py] {
+                           seen.fader_alpha_at_click = fader()->GetAlpha();
+                           w.Shoot("shop_after_trophy_room.png");
+                           PushButton(true, px, py);
+                       },
+                       [&w, room, fader] {
+                           return room()->GetOpenState() == AWidget::CLOSED &&
+                                  fader()->GetState() == CScreenFader::FALLING &&
+                                  w.Shop().GetState() != CShopScene::STATE_TROPHY_ROOM;
+                       }},
+                      {0.05f, [px, py] { PushButton(false, px, py); }},
+                      // The shop has taken the click: the plan's dialog opens.
+                      {0.0f,
+                       [&seen, fader] {
+                           seen.fading_when_answered = fader()->IsFading();
+                           seen.fader_alpha_when_answered = fader()->GetAlpha();
+                       },
+                       [&w] { return w.Shop().GetPlanDialog()->GetOpenState() != AWidget::CLOSED; }},
+                      {0.0f, [&w, &seen] { seen.state_after_click = w.Shop().GetState(); },
+                       [&w] { return w.Shop().GetState() == CShopScene::STATE_PLAN; }}});
              },
              [&w, room] {
                  return w.Shop().GetState() == CShopScene::STATE_TROPHY_ROOM &&
@@ -446,8 +465,10 @@ TEST(ShopSceneWindow, AClickOnTheShopAFewTenthsAfterTheTrophyRoomsBackIsActedOn)
     ShopWatcher::setup = nullptr;
 
     EXPECT_TRUE(seen.room_open);
-    EXPECT_EQ(seen.room_state_at_click, AWidget::CLOSED) << "the hall still stood " << after_back << " s after Back";
     EXPECT_GT(seen.fader_alpha_at_click, 100) << "the click came as the shop began to fade back";
+    EXPECT_TRUE(seen.fading_when_answered)
+        << "the shop answered the click only once its fade had ended (alpha " << seen.fader_alpha_when_answered
+        << ")";
     EXPECT_EQ(seen.state_after_click, CShopScene::STATE_PLAN) << "the click on the plan button was lost";
 }
 
