@@ -299,7 +299,9 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
                  seen.celebrating = w.Shop().GetState() == CShopScene::STATE_FLOW;
                  w.Shoot("shop_epoch_celebration.png");
              },
-             [&w] { return w.Shop().GetState() == CShopScene::STATE_FLOW && w.Shop().GetStage() == 3 && ViewAtRest(w); }},
+             [&w] {
+                 return w.Shop().GetState() == CShopScene::STATE_FLOW && w.Shop().GetStage() == 3 && ViewAtRest(w);
+             }},
             {6.0f, [&w] { w.Shoot("shop_epoch_complete.png"); },
              [&w] { return w.Shop().GetEpochCompleteDialog()->GetOpenState() == AWidget::OPENED; }},
             {0.05f,
