@@ -136,6 +136,10 @@ public:
     }
     // The level's hints (its tutorials) read and closed as a player does,
     // each by its continue button, until the level plays with none queued.
+    // Once a click is done this looks again: in the frames the click takes
+    // (a second of the game's time on a slow machine) the hint may have
+    // closed and the next opened, and a hint shown then, that next one or
+    // this one when the click was lost, is clicked in turn.
     void CloseLevelHints()
     {
         Then("the level's hints", [this] {
@@ -143,10 +147,7 @@ public:
             if (scene.GetFlow().IsRunning())
                 return false;
             if (const auto hint = ShownLevelHint(scene)) {
-                First([this, hint] {
-                    Click([hint] { return hint.get(); }, HintContinueId(*hint));
-                    Then("the hint closes", [this] { return !ShownLevelHint(Scene<CGameScene>()); });
-                });
+                First([this, hint] { Click([hint] { return hint.get(); }, HintContinueId(*hint)); });
                 return false;
             }
             return scene.GetState() == GAME_STATE_PLAYING && scene.GetHintsToShow().empty();

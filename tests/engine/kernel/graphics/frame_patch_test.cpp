@@ -123,31 +123,50 @@ TEST(DamageRegion, KeepsChangesFarApartApartAndMergesWhereOneBoxCostsLess)
         {"past the limit, their bounding box", 4, {kLeft, kRight, kLow, {900, 20, 920, 40}, {900, 700, 920, 720}},
          {{10, 10, 920, 760}}},
         {"a limit of one: the bounding box", 1, {kLeft, kRight}, {{10, 10, 540, 320}}},
+        // Boxes too big to merge whose overlap holds a corner of the box held
+        // strictly inside the box added: the rows above or below the overlap
+        // across the box added, and beside it in its rows alone.
+        {"a held box's top left corner inside the box added", 4, {{300, 300, 500, 500}, {200, 200, 400, 400}},
+         {{300, 300, 500, 500}, {200, 200, 400, 300}, {200, 300, 300, 400}}},
+        {"a held box's top right corner inside the box added", 4, {{300, 300, 500, 500}, {400, 200, 600, 400}},
+         {{300, 300, 500, 500}, {400, 200, 600, 300}, {500, 300, 600, 400}}},
+        {"a held box's bottom left corner inside the box added", 4, {{300, 300, 500, 500}, {200, 400, 400, 600}},
+         {{300, 300, 500, 500}, {200, 500, 400, 600}, {200, 400, 300, 500}}},
+        {"a held box's bottom right corner inside the box added", 4, {{300, 300, 500, 500}, {400, 400, 600, 600}},
+         {{300, 300, 500, 500}, {400, 500, 600, 600}, {500, 400, 600, 500}}},
     };
     for (const RegionCase& c : cases) {
         kernel_impl::DamageRegion region(c.limit);
-        for (const PixelBox& box : c.added)
+        for (const PixelBox& box : c.added) {
             region.Add(box);
+            EXPECT_TRUE(kernel_impl::PairwiseDisjoint(region.Boxes())) << c.name << ": " << Text(region.Boxes());
+        }
         EXPECT_EQ(Text(Sorted(region.Boxes())), Text(Sorted(c.boxes))) << c.name;
         long area = 0;
         for (const PixelBox& box : c.boxes)
             area += box.Area();
         EXPECT_EQ(region.Area(), area) << c.name;
-        EXPECT_TRUE(kernel_impl::PairwiseDisjoint(region.Boxes())) << c.name << ": " << Text(region.Boxes());
     }
 }
 
 // Boxes added in any order, crossing, nested, touching or far apart: no
 // pixel is under two boxes (a patched frame would draw it twice), every
-// pixel added is under one, and no more than the limit are kept.
+// pixel added is under one, and no more than the limit are kept.  The boxes
+// held stay disjoint after every box added.  Long thin boxes cross far out,
+// and wide boxes overlap at a corner, too big to merge: each corner of a box
+// held comes to lie strictly inside a box added that is cut around it.
 TEST(DamageRegion, BoxesNeverShareAPixelAndCoverAllThatWasAdded)
 {
-    constexpr int kWidth = 160, kHeight = 120;
+    constexpr int kWidth = 480, kHeight = 360;
     std::uint32_t seed = 12345;
     const auto next = [&seed](int below) {
         seed = seed * 1664525u + 1013904223u;
         return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(below));
     };
+    // Of each corner of a box held (top left, top right, bottom left, bottom
+    // right): how often it lay strictly inside a box added and the box held
+    // stayed as it was.
+    int corners_inside[4] = {};
     for (int round = 0; round < 400; ++round) {
         const std::size_t limit = 1 + static_cast<std::size_t>(round % 6);
         kernel_impl::DamageRegion region(limit);
@@ -155,16 +174,47 @@ TEST(DamageRegion, BoxesNeverShareAPixelAndCoverAllThatWasAdded)
         const int count = 1 + next(7);
         std::string boxes;
         for (int b = 0; b < count; ++b) {
-            // Long thin boxes often, so that merging them costs more than keeping them apart.
-            const bool thin_across = next(2) == 0;
+            const int shape = next(4);
             const int left = next(kWidth), top = next(kHeight);
-            const int right = thin_across ? std::min(kWidth, left + 20 + next(kWidth)) : left + 1 + next(6);
-            const int bottom = thin_across ? top + 1 + next(6) : std::min(kHeight, top + 20 + next(kHeight));
-            const PixelBox box{left, top, right, bottom};
+            const int width = 80 + next(200), height = 80 + next(200);
+            PixelBox box;
+            if (shape == 0) { // thin, across
+                box = {left, top, std::min(kWidth, left + 20 + next(kWidth)), top + 1 + next(6)};
+            } else if (shape == 1) { // thin, down
+                box = {left, top, left + 1 + next(6), std::min(kHeight, top + 20 + next(kHeight))};
+            } else if (shape == 2 || region.Empty()) { // wide
+                box = {left, top, left + width, top + height};
+            } else { // wide, over a corner of a box held
+                const std::vector<PixelBox>& held = region.Boxes();
+                const PixelBox& target = held[static_cast<std::size_t>(next(static_cast<int>(held.size())))];
+                const int corner = next(4);
+                const int x = corner % 2 == 0 ? target.left : target.right;
+                const int y = corner < 2 ? target.top : target.bottom;
+                // Overlapping it by up to a third each way, mostly too
+                // little for one box to cost less than two.
+                const int across = 1 + next(width / 3), down = 1 + next(height / 3);
+                const int box_left = corner % 2 == 0 ? x - width + across : x - across;
+                const int box_top = corner < 2 ? y - height + down : y - down;
+                box = {box_left, box_top, box_left + width, box_top + height};
+            }
+            const std::vector<PixelBox> held = region.Boxes();
             region.Add(box);
             boxes += Text({box});
-            for (int y = top; y < std::min(bottom, kHeight); ++y)
-                for (int x = left; x < std::min(right, kWidth); ++x)
+            ASSERT_TRUE(kernel_impl::PairwiseDisjoint(region.Boxes()))
+                << "round " << round << ", added " << boxes << "kept " << Text(region.Boxes());
+            const auto inside = [&box](int x, int y) {
+                return x > box.left && x < box.right && y > box.top && y < box.bottom;
+            };
+            for (const PixelBox& h : held) {
+                if (std::find(region.Boxes().begin(), region.Boxes().end(), h) == region.Boxes().end())
+                    continue;
+                corners_inside[0] += inside(h.left, h.top) ? 1 : 0;
+                corners_inside[1] += inside(h.right, h.top) ? 1 : 0;
+                corners_inside[2] += inside(h.left, h.bottom) ? 1 : 0;
+                corners_inside[3] += inside(h.right, h.bottom) ? 1 : 0;
+            }
+            for (int y = std::max(box.top, 0); y < std::min(box.bottom, kHeight); ++y)
+                for (int x = std::max(box.left, 0); x < std::min(box.right, kWidth); ++x)
                     added[y * kWidth + x] = 1;
         }
         SCOPED_TRACE("round " + std::to_string(round) + ", added " + boxes + "kept " + Text(region.Boxes()));
@@ -181,10 +231,13 @@ TEST(DamageRegion, BoxesNeverShareAPixelAndCoverAllThatWasAdded)
         }
         EXPECT_EQ(twice, 0) << "pixels under two boxes";
         EXPECT_EQ(missed, 0) << "pixels added under no box";
-        EXPECT_TRUE(kernel_impl::PairwiseDisjoint(region.Boxes()));
         if (HasFailure())
             break;
     }
+    const char* const corner_names[] = {"top left", "top right", "bottom left", "bottom right"};
+    for (int c = 0; c < 4; ++c)
+        EXPECT_GE(corners_inside[c], 20) << "a box held whose " << corner_names[c]
+                                         << " corner lies inside the box added, kept apart from it";
 }
 
 TEST(DamageRegion, ClippedKeepsOnlyThePixelsInside)
@@ -275,7 +328,9 @@ TEST(FrameDamage, IsWhereTheBatchesBetweenTheCommonHeadAndTailLie)
          WithQuads({B('g', kWhole)}, 8, {B('a', kLeft), B('c', kLow)}), {{10, 10, 160, 760}}},
     };
     for (const DamageCase& c : cases) {
-        EXPECT_EQ(Text(Sorted(FrameDamage(c.shown, c.next).Boxes())), Text(Sorted(c.damage))) << c.name;
+        const kernel_impl::DamageRegion damage = FrameDamage(c.shown, c.next);
+        EXPECT_EQ(Text(Sorted(damage.Boxes())), Text(Sorted(c.damage))) << c.name;
+        EXPECT_TRUE(kernel_impl::PairwiseDisjoint(damage.Boxes())) << c.name << ": " << Text(damage.Boxes());
         // Either way round: what went and what came both count.
         EXPECT_EQ(Text(Sorted(FrameDamage(c.next, c.shown).Boxes())), Text(Sorted(c.damage))) << c.name << ", back";
         // One box, as far as the limit allows: their bounding box.

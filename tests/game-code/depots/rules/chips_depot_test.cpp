@@ -204,6 +204,36 @@ TEST_F(ChipsDepotTest, AdventureSnapshotRoundTrip)
     EXPECT_FALSE(Chip(23).adv_is_avail);
 }
 
+// The credits an earlier build stored give way to the file's: every ball's
+// and every bonus ball's, and nothing else of the player's progress moves.
+TEST_F(ChipsDepotTest, ResetCreditsReturnsEveryCreditingKindToItsFilesAmount)
+{
+    struct Case {
+        std::int64_t type;
+        int stored;
+        int file;
+    };
+    const Case cases[] = {
+        {1, 40, 10}, {2, 1, 5}, {3, 7, 0}, {6, 30, 8}, // balls
+        {21, 9, 2},  {22, 0, 2}, {23, 12, 3},          // bonus balls
+    };
+    user_record->_adv_n_completed_levels = 2;
+    chips_depot->MakeChipAvailable(5);
+    chips_depot->MakeChipAvailable(23);
+    Chip(21).adv_use_count = 3;
+    for (const Case& c : cases)
+        ASSERT_TRUE(chips_depot->SetCreditAmount(c.type, c.stored)) << c.type;
+
+    chips_depot->ResetCredits();
+    for (const Case& c : cases)
+        EXPECT_EQ(chips_depot->GetResCredit(c.type).amount, c.file)
+            << "Verify the credit of type " << c.type << ", expected the file's " << c.file << ", got "
+            << chips_depot->GetResCredit(c.type).amount;
+    EXPECT_TRUE(Chip(5).adv_is_avail && Chip(5).adv_urgency) << "a kind made available stays so";
+    EXPECT_TRUE(Chip(23).adv_is_avail && Chip(23).adv_urgency) << "a bonus ball made available stays so";
+    EXPECT_EQ(Chip(21).adv_use_count, 3) << "a bonus ball's use count stays";
+}
+
 TEST_F(ChipsDepotTest, NoKindsAllowedChoosesNone)
 {
     SetMode(GAME_MODE_TOURNEY, 5);

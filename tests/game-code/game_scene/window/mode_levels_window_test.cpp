@@ -65,6 +65,8 @@ using velmo::AWidget;
 using velmo::test::Step;
 
 constexpr std::int64_t script_limit_ms = 240 * 1000;
+// Frames a developer key's press is given to be taken before it is made again.
+constexpr int key_retry_frames = 10;
 
 struct ModeCase {
     const char* name;
@@ -279,12 +281,30 @@ private:
         steps_.push_back([this] { return shot_.empty(); });
     }
 
-    // A developer key held down until the scene took it.
+    // A developer key pressed while the level plays and let go in the next
+    // frame, until the scene took it: the keys work in play only, and a
+    // press while a hint stands (the board's reminders come after a while
+    // without a move, which slow steps reach sooner) is not seen.  A press
+    // not taken within a few frames is made again.
     void Key(SDL_Scancode key, std::function<bool(CGameScene&)> taken, std::string what)
     {
-        Do([key](CGameScene&) { velmo::test::PushKey(key, true); });
-        WaitUntil(std::move(taken), std::move(what));
-        Do([key](CGameScene&) { velmo::test::PushKey(key, false); });
+        auto frames_since_press = std::make_shared<int>(-1);
+        steps_.push_back([this, key, frames_since_press, taken = std::move(taken), what = std::move(what)] {
+            waiting_for_ = what;
+            CGameScene& scene = *Scene();
+            if (*frames_since_press == 0)
+                velmo::test::PushKey(key, false);
+            if (*frames_since_press >= 0)
+                ++*frames_since_press;
+            if (*frames_since_press > 0 && taken(scene))
+                return true;
+            if ((*frames_since_press < 0 || *frames_since_press > key_retry_frames) &&
+                scene.GetState() == GAME_STATE_PLAYING && !scene.GetFlow().IsRunning()) {
+                velmo::test::PushKey(key, true);
+                *frames_since_press = 0;
+            }
+            return false;
+        });
     }
 
     void ClickOn(const char* dialog, const std::string& id)
@@ -359,7 +379,7 @@ private:
                 *level = user_record->GetLevel(0, 0);
                 time_before_win = scene.GetCurrentLevel()->play_timer._time_left;
             });
-            Key(SDL_SCANCODE_F9, [](CGameScene& scene) { return scene.GetState() != GAME_STATE_PLAYING; },
+            Key(SDL_SCANCODE_F9, [](CGameScene& scene) { return scene.GetField()->GetStopReason() != FIELD_PLAYING; },
                 "the win taken");
             WaitUntil([level](CGameScene& scene) { return user_record->GetLevel(0, 0) == *level + 1 && Playing(scene); },
                       "the run's next level in play");
@@ -371,10 +391,12 @@ private:
                 time_after_win = scene.GetCurrentLevel()->play_timer._time_left;
                 user_record->AddValue(GV_BONUS_LASTCHANCE, -user_record->GetValue(GV_BONUS_LASTCHANCE));
             });
-            Key(SDL_SCANCODE_F8, [](CGameScene& scene) { return scene.GetState() != GAME_STATE_PLAYING; },
+            Key(
+                SDL_SCANCODE_F8,
+                [](CGameScene& scene) { return scene.GetCurrentLevel()->play_timer._time_left <= 0.0f; },
                 "the clock emptied");
         } else {
-            Key(SDL_SCANCODE_F9, [](CGameScene& scene) { return scene.GetState() != GAME_STATE_PLAYING; },
+            Key(SDL_SCANCODE_F9, [](CGameScene& scene) { return scene.GetField()->GetStopReason() != FIELD_PLAYING; },
                 "the win taken");
         }
         WaitUntil([this](CGameScene& scene) { return ResultShown(scene); }, std::string(mode_.result_dialog) + " shown");

@@ -1,8 +1,8 @@
 // The board in the real game's window under Xvfb: once the game has
 // started (its settings read, its particles loaded), a watcher plays a board
 // in place of the game's frames, with a small owner playing the game
-// scene's part.  A script runs every frame; shots are written to
-// screenshots/ and measured where they are taken.
+// scene's part.  A script runs every frame, after the board's step; shots
+// are written to screenshots/ and measured where they are taken.
 #pragma once
 
 #include "../../shell/real_game_run.h"
@@ -181,10 +181,12 @@ public:
             owner.time_ms += static_cast<std::uint64_t>(dt * 1000.0f + 0.5f);
         // The level clock, as the game scene publishes it.
         level_time::set(owner.time_ms);
-        if (script)
-            script(*this);
         owner.flying->Update(dt);
         field->Update(dt);
+        // After the board's step: the frame drawn next shows the state the
+        // script sees, however long the step was.
+        if (script)
+            script(*this);
         return true;
     }
     void Render() override

@@ -7,12 +7,14 @@
 // has render targets), then once more without it (the targets dropped: the
 // tiles and chips grow and shrink row by row).  Screenshots of the opened
 // board, a cascade in flight, the hint, the scroll wound up as it fades in
-// (board_open_3d_roll.png), unrolling halfway (board_open_3d.png), the
-// tiles fading in over its picture and out into it (board_open_3d_fade.png,
-// board_close_3d_fade.png), rolling up halfway (board_close_3d.png), the
-// plain opening halfway
+// (board_open_3d_roll.png), unrolling over the upper half
+// (board_open_3d.png), the tiles fading in over its picture and out into it
+// (board_open_3d_fade.png, board_close_3d_fade.png), rolled up past the
+// bottom row (board_close_3d.png), the plain opening halfway
 // (board_open_plain.png) and the plain closing (board_closing.png) are
-// written to screenshots/ and checked.  A second board shows the light
+// written to screenshots/ and checked.  Each shot waits for a state that
+// lasts longer than the longest step of the loop (0.2 s), so that a slow
+// step never carries the board past it.  A second board shows the light
 // wave sweeping the tiles (board_lightwave.png) and the glow on the last
 // three puzzle plates (board_glow.png).  A third shows score numbers
 // rising over a gem, a plate, a lock and a freeze and a combo's count
@@ -62,7 +64,6 @@ struct Play : MousePlay {
     Rgb roll_pixel{0x1c, 0x30, 0x42};
     bool fade_shot = false;
     bool scroll_seen = false;
-    float hidden_at = 0.0f;
     std::size_t moves_before = 0;
 
     void Warp(const velmo::core::point2f& p) { SDL_WarpMouseInWindow(GameWindow(), int(p.x), int(p.y)); }
@@ -70,14 +71,14 @@ struct Play : MousePlay {
     void operator()(BoardWatcher& w)
     {
         CGameField& f = *w.field;
-        if (!Ready())
-            return;
         const bool quiet = f.GetOpenState() == AWidget::OPENED && !f.IsFading() && f.IsIdle() && f.GetPendingSwap(0).IsEmpty();
         CChipsField& chips = f.GetModel().Chips();
-        // The 3D opening: the wound-up scroll fading in, then unrolling
-        // halfway.
+        // The 3D opening: the wound-up scroll fading in (in the fade's last
+        // 0.2 s), then unrolled over the upper half, not yet down to the
+        // bottom row (from two fifths of the unrolling on: the roll reaches
+        // the bottom row a good 0.3 s later).
         if (!roll_shot && f.IsAppearing3d() && f.GetAppearState() == CGameField::APPEAR_SCROLL_FADE &&
-            w.seconds > CGameField::GetSettings().appear.alpha_time * 0.8f) {
+            w.seconds > CGameField::GetSettings().appear.alpha_time - 0.2f) {
             roll_shot = true;
             w.shot_name = "board_open_3d_roll.png";
             w.probe = [this] { roll_pixel = velmo::test::WindowPixel(int(origin_x + side * cell / 2), int(origin_y)); };
@@ -85,7 +86,7 @@ struct Play : MousePlay {
         if (!opening_shot && step < 15 && f.IsAppearing3d() && f.GetAppearState() == CGameField::APPEAR_CHIPS) {
             scroll_seen = true;
             const auto& sequencer = *f.GetScroll()->frame_sequencer;
-            if (sequencer.GetFrame() >= sequencer.GetFrameCount() / 2) {
+            if (sequencer.GetFrame() * 5 >= sequencer.GetFrameCount() * 2) {
                 opening_shot = true;
                 w.shot_name = "board_open_3d.png";
             }
@@ -108,6 +109,10 @@ struct Play : MousePlay {
             cascade_shot = true;
             w.shot_name = "board_cascade.png";
         }
+        // The shots above are looked for in every frame, those the play
+        // waits through too: a slow frame or two may hold a whole cascade.
+        if (!Ready())
+            return;
         switch (step) {
         case 0: // opened: select a chip
             if (!quiet)
@@ -208,7 +213,9 @@ struct Play : MousePlay {
             return;
         case 14: {
             // The tiles fading into the scroll's picture, then the scroll
-            // rolled up halfway.
+            // rolled up past the bottom row, the upper half still unrolled
+            // (from three fifths of the rolling up on: the upper half rolls
+            // up a good 0.3 s later).
             if (!fade_shot && f.GetAppearState() == CGameField::APPEAR_TILES_FADE && f.GetFade() <= 0.5f) {
                 fade_shot = true;
                 w.shot_name = "board_close_3d_fade.png";
@@ -216,7 +223,7 @@ struct Play : MousePlay {
             if (!f.IsAppearing3d() || f.GetAppearState() != CGameField::APPEAR_CHIPS)
                 return;
             const auto& sequencer = *f.GetScroll()->frame_sequencer;
-            if (sequencer.GetFrame() > sequencer.GetFrameCount() / 2)
+            if (sequencer.GetFrame() * 5 > sequencer.GetFrameCount() * 3)
                 return;
             w.shot_name = "board_close_3d.png";
             step = 15;
@@ -234,17 +241,21 @@ struct Play : MousePlay {
             if (!quiet)
                 return;
             f.Hide();
-            hidden_at = w.seconds;
             step = 17;
             return;
-        case 17:
-            // Once the bottom row has shrunk to a quarter: it starts at once
-            // and shrinks over the grow time.
-            if (w.seconds - hidden_at < CGameField::GetSettings().chips.ball_grow_time + 0.05f)
+        case 17: {
+            // Once the bottom row's chips have shrunk halfway to a quarter:
+            // they start at once and shrink over the grow time, the row
+            // above with them, the rows above that a good half second
+            // later.
+            const auto chip =
+                f.GetView().GetChipPicture(std::uint64_t(f.GetModel().GetGrid().Index(0, side - 1)));
+            if (chip && chip->GetScale().width > -1.5f)
                 return;
             w.shot_name = "board_closing.png";
             step = 18;
             return;
+        }
         case 18:
             if (f.GetOpenState() == AWidget::CLOSED)
                 w.finished = true;
@@ -267,7 +278,10 @@ TEST(BoardWindow, PlaysWithTheMouseAndOpensAndCloses)
     EXPECT_TRUE(play->swapped_by_click);
     EXPECT_TRUE(play->swapped_by_drag);
     EXPECT_TRUE(play->swapped_back);
-    ASSERT_EQ(watcher->shots.size(), 10u);
+    std::string shot_names;
+    for (const auto& shot : watcher->shots)
+        shot_names += " " + shot.name;
+    ASSERT_EQ(watcher->shots.size(), 10u) << "shots taken:" << shot_names;
     const auto lit = [&](const std::string& name) {
         for (const auto& shot : watcher->shots)
             if (shot.name == name)

@@ -1096,12 +1096,14 @@ TEST(MenuFlows, ADeletedPlayerLeavesTheProfilesFileAtOnce)
 // The save folder takes nothing (its files stand as folders of their names,
 // which no file replaces) and the system shows no box: the save of the exit
 // that fails can be neither shown by the system nor kept for the next
-// start.  The menu shows it in the game's own window before the game ends.
+// start.  The menu shows it in the game's own window before the game ends:
+// each notice, the last too, stands until the player presses OK on it.
 TEST(MenuFlows, AnExitSaveThatNothingElseCanCarryIsToldInTheWindow)
 {
     velmo::test::AlertCapture refused(-1);
     std::vector<std::string> blocked;
     std::vector<std::string> told;
+    bool ok_on_last = false;
     RealGameRun run;
     std::shared_ptr<MenuWatcher> watcher;
     ASSERT_NO_FATAL_FAILURE(RunMenuSteps(
@@ -1128,19 +1130,35 @@ TEST(MenuFlows, AnExitSaveThatNothingElseCanCarryIsToldInTheWindow)
                 EXPECT_TRUE(std::filesystem::is_directory(GetNoticesPath())) << "nothing was kept for later";
             });
             w.Shoot("exit_save_told_in_the_window.png");
-            // Each save of the exit that failed, one notice each.
-            w.Then("ok to each", [&] {
+            // Each save of the exit that failed, one notice each; each, the
+            // last too, stands until OK is pressed on it, however long the
+            // player takes to read it.
+            w.Then("each notice read, then OK", [&] {
                 if (w.Menu().IsFlowRunning() || w.Menu().GetState() != State::STATE_NOTICE)
                     return false;
-                told.push_back(w.Menu().GetNoticeDialog()->GetNoticeLabel());
-                w.Menu().GetNoticeDialog()->SetResult(CNoticeDialog::RESULT_OK);
-                return !HasNoticesForTheGame();
+                const std::string label = w.Menu().GetNoticeDialog()->GetNoticeLabel();
+                if (!told.empty() && told.back() == label)
+                    return false;
+                const bool last = !HasNoticesForTheGame();
+                w.First([&, label, last] {
+                    w.Wait(30);
+                    w.Do("ok", [&, label, last] {
+                        EXPECT_EQ(w.Menu().GetState(), State::STATE_NOTICE) << label;
+                        EXPECT_TRUE(IsOpen(w.Menu().GetNoticeDialog())) << label;
+                        told.push_back(label);
+                        ok_on_last = last;
+                        w.Menu().GetNoticeDialog()->SetResult(CNoticeDialog::RESULT_OK);
+                    });
+                });
+                return false;
             });
-            w.Then("the game ends", [] { return false; });
         },
         MenuWatcher::Options{1.0f / 60.0f, false}));
     for (const std::string& path : blocked)
         std::filesystem::remove_all(path);
+    // The run ends with the game, once OK was pressed on the last notice
+    // (a game that went on would fail its step's limit).
+    EXPECT_TRUE(ok_on_last) << "the game ended while its last notice stood (" << told.size() << " read)";
     ASSERT_EQ(told.size(), 3u);
     for (const char* file : {"profiles.xml", "config.xml", "hiscores.xml"}) {
         const auto about = std::find_if(told.begin(), told.end(), [file](const std::string& label) {

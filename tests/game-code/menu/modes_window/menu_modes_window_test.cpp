@@ -13,6 +13,7 @@
 // (the bonus chooser as it opens), menu_modes_tourney_bonus,
 // menu_modes_tourney_medal.
 #include "../../gamefield/board_fixture.h"
+#include "../../level_hint.h"
 #include "../../shell/real_game_run.h"
 #include "forwarding_runnable.h"
 #include "sdl_input.h"
@@ -113,6 +114,7 @@ public:
         // dialogs of a scene that is not there.
         if (steps_.empty() || ::testing::Test::HasFailure())
             return false;
+        CloseLevelHint();
         if (steps_.front()())
             steps_.pop_front();
         return true;
@@ -149,6 +151,27 @@ public:
 
 private:
     CMenuScene* Menu() const { return dynamic_cast<CMenuScene*>(game_->GetCurrentScene().get()); }
+    // A hint the level shows is read and closed as a player does before the
+    // script goes on: the board's reminders come after a while without a
+    // move, which a slow machine's longer waits between the keys reach.
+    void CloseLevelHint()
+    {
+        const CGameScene* scene = Game();
+        const auto hint = scene != nullptr && !closing_hint_ ? ShownLevelHint(*scene) : nullptr;
+        if (!hint)
+            return;
+        closing_hint_ = true;
+        std::deque<Step> close;
+        PushClickOn(close, [hint] { return hint; }, HintContinueId(*hint));
+        PushWaitFor(
+            close, [this] { return !Game() || Game()->GetState() != GAME_STATE_HINT; }, "the hint closes",
+            wait_limit_ms);
+        close.push_back([this] {
+            closing_hint_ = false;
+            return true;
+        });
+        steps_.insert(steps_.begin(), close.begin(), close.end());
+    }
     CGameScene* Game() const { return dynamic_cast<CGameScene*>(game_->GetCurrentScene().get()); }
 
     void Do(std::function<void()> action)
@@ -179,10 +202,13 @@ private:
         }
     }
     // The key pressed once a second while the board is at rest, until
-    // `done` holds (a blitz run takes its last chance before it ends).
+    // `done` holds (a blitz run takes its last chance before it ends); in
+    // vain after the wait's limit of loop time and frames both (each round
+    // passes dialogs that open over frames).
     void KeyUntil(SDL_Scancode key, std::function<bool()> done, const std::string& what)
     {
         auto clock = std::make_shared<velmo::core::loop_timer>();
+        auto limit = std::make_shared<velmo::test::WaitLimit>(60 * 1000);
         auto down = std::make_shared<bool>(false);
         steps_.push_back([=] {
             if (*down) {
@@ -193,8 +219,8 @@ private:
                 return true;
             if (!clock->is_running())
                 clock->start();
-            if (clock->time() > 60 * 1000) {
-                ADD_FAILURE() << "waited in vain: " << what;
+            if (limit->Passed()) {
+                ADD_FAILURE() << "waited in vain: " << what << " (" << limit->Spent() << ")";
                 return true;
             }
             const CGameScene* scene = Game();
@@ -415,6 +441,7 @@ private:
     std::deque<Step> steps_;
     velmo::test::WaitLimit script_limit_{300 * 1000};
     bool cheats_on_ = false;
+    bool closing_hint_ = false;
     float clock_before_ = -1.0f;
     int splash_frames_ = 0;
     std::string shot_;

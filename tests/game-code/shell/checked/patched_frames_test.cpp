@@ -110,7 +110,10 @@ int HintPage(velmo::CGuiDialog& hint)
 
 // Waits until `done` holds; a hint the level shows meanwhile (a bonus
 // ready, the clock running low, a break after a while) is closed by its
-// button first, but the one on `keep_page`, which `done` looks for.
+// button first, but the one on `keep_page`, which `done` looks for.  Once
+// a click is done the hints are looked at again: with long frames the hint
+// clicked may close and the next open in its dialog within the click's
+// frames, and a hint that still stands is clicked in turn.
 void PastHints(Player& p, std::function<bool()> done, const std::string& what, int keep_page = -2)
 {
     auto limit = std::make_shared<velmo::test::WaitLimit>(120000);
@@ -120,7 +123,6 @@ void PastHints(Player& p, std::function<bool()> done, const std::string& what, i
         if (hint && HintPage(*hint) != keep_page) {
             p.Before([&p, hint, done, what, keep_page] {
                 p.ClickOn([hint]() -> velmo::CGuiDialog* { return hint.get(); }, HintContinueId(*hint));
-                p.WaitFor([hint] { return hint->GetOpenState() != velmo::AWidget::OPENED; }, "a hint closes");
                 PastHints(p, done, what, keep_page);
             });
             return true;

@@ -269,6 +269,40 @@ std::function<velmo::CGuiDialog*()> OpenModeDialog(Player& p, const std::string&
     };
 }
 
+// F8 each second in play until the blitz's game over shows, within `limit`
+// (loop time and frames both).  A hint the level shows meanwhile (the
+// board's reminder after a while without a move, which long steps reach
+// sooner) is closed by its button first.
+void RunOutTheBlitzClock(Player& p, std::shared_ptr<velmo::test::WaitLimit> limit)
+{
+    auto clock = std::make_shared<velmo::core::loop_timer>();
+    const auto game_over = OpenModeDialog(p, "BlitzGameOverDialog");
+    p.Then([&p, clock, game_over, limit] {
+        velmo::test::PushKey(SDL_SCANCODE_F8, false);
+        if (game_over() != nullptr)
+            return true;
+        if (limit->Passed()) {
+            ADD_FAILURE() << "the blitz time never ran out (" << limit->Spent() << ")";
+            p.Finish();
+            return true;
+        }
+        const auto* scene = p.SceneAs<CGameScene>();
+        if (const auto hint = scene != nullptr ? ShownLevelHint(*scene) : nullptr) {
+            p.Before([&p, hint, limit] {
+                p.ClickOn([hint]() -> velmo::CGuiDialog* { return hint.get(); }, HintContinueId(*hint));
+                RunOutTheBlitzClock(p, limit);
+            });
+            return true;
+        }
+        clock->start();
+        if (clock->time() > 1000 && InPlay(p)) {
+            velmo::test::PushKey(SDL_SCANCODE_F8, true);
+            clock->restart();
+        }
+        return false;
+    });
+}
+
 // The blitz at the normal difficulty from its menu: its rules, a level won
 // by F9, the next one lost on time (F8 empties the clock, again each second
 // in play: a last chance may come first), back in the blitz menu.
@@ -290,24 +324,8 @@ void BlitzSteps(Player& p)
     p.Key(SDL_SCANCODE_F9);
     p.WaitFor([&p] { return InPlay(p) && user_record->_blz_records[BLITZ_DIFFICULTY_NORMAL].n_wins == 1; },
               "the next blitz level", 30000);
-    auto clock = std::make_shared<velmo::core::loop_timer>();
+    RunOutTheBlitzClock(p, std::make_shared<velmo::test::WaitLimit>(60000));
     const auto game_over = OpenModeDialog(p, "BlitzGameOverDialog");
-    p.Then([&p, clock, game_over] {
-        velmo::test::PushKey(SDL_SCANCODE_F8, false);
-        if (game_over() != nullptr)
-            return true;
-        clock->start();
-        if (clock->time() > 60000) {
-            ADD_FAILURE() << "the blitz time never ran out";
-            p.Finish();
-            return true;
-        }
-        if (clock->time() > 1000 && InPlay(p)) {
-            velmo::test::PushKey(SDL_SCANCODE_F8, true);
-            clock->restart();
-        }
-        return false;
-    });
     p.WaitMs(800);
     p.Moment("blitz_time_over");
     p.ClickOn(game_over, "ID_MENU");

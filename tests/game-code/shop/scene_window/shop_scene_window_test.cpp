@@ -15,11 +15,13 @@
 #include "window_pixels.h"
 
 #include "controls/screen_fader.h"
+#include "gui/gui_emitter.h"
 #include "core/handles.h"
 #include "objects/xml.h"
 #include "scenes/common/game_top_panel.h"
 #include "scenes/common/trophy_room_dialog.h"
 #include "controls/info_dialog.h"
+#include "scenes/city/city_scene.h"
 #include "scenes/city/common_city.h"
 #include "scenes/city/construction.h"
 #include "scenes/common/common_dialogs.h"
@@ -113,6 +115,13 @@ private:
     }
 };
 
+// The city stands where the scene wants it: no slide under way.
+bool ViewAtRest(ShopWatcher& w)
+{
+    const CCommonCity& city = *w.Game().GetCommonCity();
+    return city.GetViewOffset() == city.GetViewTarget();
+}
+
 TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
 {
     RealGameRun run;
@@ -173,49 +182,57 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
                  return w.Game().GetCurrentSceneId() == SCENE_SHOP && w.Shop().GetState() == CShopScene::STATE_HINT &&
                         w.Shop().GetHintDialog() && w.Shop().GetHintDialog()->GetOpenState() == AWidget::OPENED;
              }},
-            {1.0f, [] {}},
-            // The mouse rests on the pier's slot.
+            // The mouse rests on the pier's slot once the tutorial has gone.
             {0.05f,
              [&w] {
                  const velmo::core::rect2f r = w.Shop().GetBottomPanel()->GetWidget("ID_ICON_0")->GetRect();
                  SDL_WarpMouseInWindow(GameWindow(), int((r.left + r.right) / 2), int((r.top + r.bottom) / 2));
-             }},
+             },
+             [&w] { return w.Shop().GetState() == CShopScene::STATE_IDLE; }},
             {0.6f,
              [&w, &seen] {
                  seen.help_shown = w.Shop().GetBottomPanel()->GetCurrentHelp() != nullptr;
                  w.Shoot("shop_help.png");
-             }},
+             },
+             [&w] { return w.Shop().GetBottomPanel()->GetCurrentHelp() != nullptr; }},
             {0.05f,
              [&w] {
                  w.ClickOn(*w.Shop().GetBottomPanel(), "ID_GET_PLAN_0",
                            [&w] { return w.Shop().GetState() != CShopScene::STATE_IDLE; });
              }},
-            {1.2f,
+            {0.05f,
              [&w, &seen] {
                  seen.plan_open = w.Shop().GetState() == CShopScene::STATE_PLAN;
                  w.Shoot("shop_plan.png");
                  w.Shop().GetPlanDialog()->GetPuzzle()->Solve();
-             }},
-            {3.0f, [&w] { w.Shoot("shop_plan_solved.png"); }},
+             },
+             [&w] { return w.Shop().GetState() == CShopScene::STATE_PLAN; }},
+            // Solved, the puzzle offers its OK.
+            {0.05f, [&w] { w.Shoot("shop_plan_solved.png"); },
+             [&w] { return w.Shop().GetPlanDialog()->GetWidget("ID_OK")->GetOpenState() == AWidget::OPENED; }},
             {0.05f,
              [&w] {
                  w.ClickOn(*w.Shop().GetPlanDialog(), "ID_OK",
                            [] { return user_record->HasConstructionPlan("pier"); });
              }},
-            {1.2f,
+            // The plan won, the dialog gone.
+            {0.05f,
              [&w, &seen] {
                  seen.plan_owned = user_record->HasConstructionPlan("pier");
                  seen.gold_before = user_record->GetValue(GV_RESOURCE_1);
                  for (const ResourceAmount& paid : epochs_depot->FindConstruction("pier").price)
                      seen.pier_price += paid.type == GV_RESOURCE_1 ? paid.amount : 0;
                  w.Shoot("shop_plan_won.png");
+             },
+             [&w] {
+                 return user_record->HasConstructionPlan("pier") && w.Shop().GetState() == CShopScene::STATE_IDLE;
              }},
             {0.05f,
              [&w] {
                  w.ClickOn(*w.Shop().GetBottomPanel(), "ID_BUY_0",
                            [] { return user_record->IsConstructionBought("pier"); });
              }},
-            {2.0f,
+            {0.05f,
              [&w, &seen] {
                  seen.gold_after = user_record->GetValue(GV_RESOURCE_1);
                  seen.pier_built = user_record->IsConstructionBought("pier");
@@ -231,7 +248,8 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
                  }
                  seen.view_first_epoch = w.Game().GetCommonCity()->GetViewOffset();
                  w.Shoot("shop_built.png");
-             }},
+             },
+             [&w] { return user_record->IsConstructionBought("pier") && ViewAtRest(w); }},
             // The first building stands: the shop points to the city once.
             {0.3f,
              [&w, &seen] {
@@ -243,21 +261,29 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
                            [&w] { return w.Shop().GetState() != CShopScene::STATE_HINT; });
              },
              [&w] { return w.Shop().GetState() == CShopScene::STATE_HINT && w.Shop().GetHintDialog() != nullptr; }},
-            {0.8f, [] {}},
-            // A click on the city shows it full screen, with the pier; a
-            // click there goes back to the shop.
-            {0.05f, [] { SDL_WarpMouseInWindow(GameWindow(), 300, 160); }},
+            // A click on the city, once the hint has gone, shows it full
+            // screen, with the pier; a click there, once it has come, goes
+            // back to the shop.
+            {0.05f, [] { SDL_WarpMouseInWindow(GameWindow(), 300, 160); },
+             [&w] { return w.Shop().GetState() == CShopScene::STATE_IDLE; }},
             {0.05f, [] { PushButton(true, 300, 160); }},
             {0.05f, [] { PushButton(false, 300, 160); }},
-            {1.0f,
+            {0.05f,
              [&w, &seen] {
                  seen.scene_in_city = w.Game().GetCurrentSceneId();
                  w.Shoot("shop_city_after_build.png");
                  SDL_WarpMouseInWindow(GameWindow(), 300, 120);
+             },
+             [&w] {
+                 const auto* city = dynamic_cast<const CCityScene*>(w.Game().GetCurrentScene().get());
+                 return city != nullptr && city->GetFlowState() == CCityScene::STATE_IDLE && ViewAtRest(w);
              }},
             {0.05f, [] { PushButton(true, 300, 120); }},
             {0.05f, [] { PushButton(false, 300, 120); }},
-            {1.0f, [&w, &seen] { seen.scene_back = w.Game().GetCurrentSceneId(); }},
+            {0.05f, [&w, &seen] { seen.scene_back = w.Game().GetCurrentSceneId(); },
+             [&w] {
+                 return w.Game().GetCurrentSceneId() == SCENE_SHOP && w.Shop().GetState() == CShopScene::STATE_IDLE;
+             }},
             // The rest of the epoch, as the developer key F9 builds it.
             {0.05f,
              [&w] {
@@ -266,10 +292,15 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
                      w.Shop().BuildConstruction(i);
                  }
              }},
-            {3.5f,
+            // The celebration, the panels gone and the city down to the
+            // screen's bottom edge.
+            {0.05f,
              [&w, &seen] {
                  seen.celebrating = w.Shop().GetState() == CShopScene::STATE_FLOW;
                  w.Shoot("shop_epoch_celebration.png");
+             },
+             [&w] {
+                 return w.Shop().GetState() == CShopScene::STATE_FLOW && w.Shop().GetStage() == 3 && ViewAtRest(w);
              }},
             {6.0f, [&w] { w.Shoot("shop_epoch_complete.png"); },
              [&w] { return w.Shop().GetEpochCompleteDialog()->GetOpenState() == AWidget::OPENED; }},
@@ -297,19 +328,24 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
                  const auto& selector = w.Game().GetCommonDialogs()->GetEpochSelector();
                  w.ClickOn(*selector, "ID_CONTINUE", [selector] { return selector->GetOpenState() != AWidget::OPENED; });
              }},
-            {2.0f,
+            // The next epoch's shop, at rest.
+            {0.05f,
              [&w, &seen] {
                  w.Shoot("shop_next_epoch.png");
                  seen.view_next_epoch = w.Game().GetCommonCity()->GetViewOffset();
                  seen.pier_rect_next_epoch =
                      w.Game().GetCommonCity()->GetConstructions()->FindConstruction("pier")->GetRect();
+             },
+             [&w] {
+                 return user_record->_i_epoch == 1 && w.Shop().GetState() == CShopScene::STATE_IDLE && ViewAtRest(w);
              }},
             {0.05f,
              [&w] {
                  w.ClickOn(*w.Shop().GetBottomPanel(), "ID_NEXT_LEVEL",
                            [&w] { return w.Game().GetCurrentSceneId() != SCENE_SHOP || w.Shop().GetState() != CShopScene::STATE_IDLE; });
              }},
-            {2.0f, [&w, &seen] { seen.scene_after_next = w.Game().GetCurrentSceneId(); }},
+            {0.05f, [&w, &seen] { seen.scene_after_next = w.Game().GetCurrentSceneId(); },
+             [&w] { return w.Game().GetCurrentSceneId() == SCENE_GAME; }},
         };
     };
     std::shared_ptr<ShopWatcher> watcher;
@@ -364,23 +400,28 @@ TEST(ShopSceneWindow, APlanWonABuildingBuiltAnEpochCelebrated)
 }
 
 // The hall of trophies opened from the shop and closed with its back button:
-// a player who clicks on the shop 0.3 s after Back, while the shop still
-// fades back from black, is answered.  Each click is a single one with the
-// mouse: Back, then the pier's plan button where the bottom panel shows it;
-// the second gets the plan.
-TEST(ShopSceneWindow, AClickOnTheShopAFewTenthsAfterTheTrophyRoomsBackIsActedOn)
+// a player who clicks on the shop once the hall has gone, while the shop
+// still fades back from black, is answered there and then, not once the
+// fade has ended.  Each click is a single one with the mouse: Back, then
+// the pier's plan button where the bottom panel shows it; the second gets
+// the plan.  The steps wait for the states they are about: the hall closes
+// and the fade lasts for a time of the game's clock, which one slow frame
+// may carry past any fixed time.
+TEST(ShopSceneWindow, AClickOnTheShopAsItFadesInAfterTheTrophyRoomIsActedOnAtOnce)
 {
     RealGameRun run;
     struct Seen {
         bool room_open = false;
-        int room_state_at_click = -1;
         int fader_alpha_at_click = -1;
+        // When the plan's dialog began to open.
+        bool fading_when_answered = false;
+        int fader_alpha_when_answered = -1;
         int state_after_click = -1;
     } seen;
-    constexpr float after_back = 0.3f;
 
     ShopWatcher::setup = [&seen](ShopWatcher& w) {
         const auto room = [&w] { return w.Game().GetCommonDialogs()->GetTrophyRoom(); };
+        const auto fader = [&w] { return w.Shop().GetTransitionFader(); };
         const auto plan_button = std::make_shared<velmo::core::rect2f>();
         w.steps = {
             {0.05f,
@@ -411,9 +452,10 @@ TEST(ShopSceneWindow, AClickOnTheShopAFewTenthsAfterTheTrophyRoomsBackIsActedOn)
                  w.Game().GetCommonDialogs()->GetTopPanel()->SetResult(CAdventureTopPanel::RESULT_TROPHY_ROOM);
              },
              [&w] { return w.Shop().GetState() == CShopScene::STATE_IDLE; }},
-            // Back, then the plan button 0.3 s after Back is let go.
+            // Back; then, once the hall has closed and the shop fades in, the
+            // plan button.
             {0.5f,
-             [&w, &seen, room, plan_button] {
+             [&w, &seen, room, fader, plan_button] {
                  seen.room_open = true;
                  w.Shoot("shop_trophy_room.png");
                  const velmo::core::rect2f back = room()->GetWidget("ID_BACK")->GetRect();
@@ -422,18 +464,31 @@ TEST(ShopSceneWindow, AClickOnTheShopAFewTenthsAfterTheTrophyRoomsBackIsActedOn)
                  const int px = static_cast<int>((plan_button->left + plan_button->right) / 2.0f);
                  const int py = static_cast<int>((plan_button->top + plan_button->bottom) / 2.0f);
                  SDL_WarpMouseInWindow(GameWindow(), bx, by);
-                 w.PlayNext({{0.1f, [bx, by] { PushButton(true, bx, by); }},
-                             {0.05f, [bx, by] { PushButton(false, bx, by); }},
-                             {after_back,
-                              [&w, &seen, room, px, py] {
-                                  seen.room_state_at_click = room()->GetOpenState();
-                                  seen.fader_alpha_at_click = w.Shop().GetTransitionFader()->GetAlpha();
-                                  w.Shoot("shop_after_trophy_room.png");
-                                  SDL_WarpMouseInWindow(GameWindow(), px, py);
-                                  PushButton(true, px, py);
-                              }},
-                             {0.05f, [px, py] { PushButton(false, px, py); }},
-                             {3.0f, [&w, &seen] { seen.state_after_click = w.Shop().GetState(); }}});
+                 w.PlayNext(
+                     {{0.1f, [bx, by] { PushButton(true, bx, by); }},
+                      {0.05f, [bx, by] { PushButton(false, bx, by); }},
+                      {0.0f, [px, py] { SDL_WarpMouseInWindow(GameWindow(), px, py); }},
+                      {0.0f,
+                       [&w, &seen, fader, px, py] {
+                           seen.fader_alpha_at_click = fader()->GetAlpha();
+                           w.Shoot("shop_after_trophy_room.png");
+                           PushButton(true, px, py);
+                       },
+                       [&w, room, fader] {
+                           return room()->GetOpenState() == AWidget::CLOSED &&
+                                  fader()->GetState() == CScreenFader::FALLING &&
+                                  w.Shop().GetState() != CShopScene::STATE_TROPHY_ROOM;
+                       }},
+                      {0.05f, [px, py] { PushButton(false, px, py); }},
+                      // The shop has taken the click: the plan's dialog opens.
+                      {0.0f,
+                       [&seen, fader] {
+                           seen.fading_when_answered = fader()->IsFading();
+                           seen.fader_alpha_when_answered = fader()->GetAlpha();
+                       },
+                       [&w] { return w.Shop().GetPlanDialog()->GetOpenState() != AWidget::CLOSED; }},
+                      {0.0f, [&w, &seen] { seen.state_after_click = w.Shop().GetState(); },
+                       [&w] { return w.Shop().GetState() == CShopScene::STATE_PLAN; }}});
              },
              [&w, room] {
                  return w.Shop().GetState() == CShopScene::STATE_TROPHY_ROOM &&
@@ -446,8 +501,10 @@ TEST(ShopSceneWindow, AClickOnTheShopAFewTenthsAfterTheTrophyRoomsBackIsActedOn)
     ShopWatcher::setup = nullptr;
 
     EXPECT_TRUE(seen.room_open);
-    EXPECT_EQ(seen.room_state_at_click, AWidget::CLOSED) << "the hall still stood " << after_back << " s after Back";
     EXPECT_GT(seen.fader_alpha_at_click, 100) << "the click came as the shop began to fade back";
+    EXPECT_TRUE(seen.fading_when_answered)
+        << "the shop answered the click only once its fade had ended (alpha " << seen.fader_alpha_when_answered
+        << ")";
     EXPECT_EQ(seen.state_after_click, CShopScene::STATE_PLAN) << "the click on the plan button was lost";
 }
 
@@ -531,9 +588,21 @@ TEST(ShopSceneWindow, EveryConstructionsInfoLiesWholeInItsFrame)
 
     ShopWatcher::setup = [&seen](ShopWatcher& w) {
         const auto info = [&w] { return w.Game().GetCommonCity()->GetInfoDialog(); };
-        w.on_shot = [&w, &seen, info](const std::string& name) {
+        // The glare that sweeps the next-level button now and then: the
+        // texts are read against their ground, not against a passing shine.
+        const auto glare = [&w] {
+            return w.Shop().GetBottomPanel()->GetWidget<velmo::CGuiEmitter>("ID_NEXL_LEVEL_GLARE")->IsAlive();
+        };
+        const TimedStep tavern_shot{0.05f, [&w] { w.Shoot("shop_tavern_info.png"); },
+                                    [info, glare] { return info()->GetOpenState() == AWidget::OPENED && !glare(); }};
+        w.on_shot = [&w, &seen, info, glare, tavern_shot](const std::string& name) {
             if (name != "shop_tavern_info.png")
                 return;
+            // The glare began in the step of the shot itself: once more.
+            if (glare()) {
+                w.PlayNext({tavern_shot});
+                return;
+            }
             seen.tavern_info = info()->GetOpenState() == AWidget::OPENED;
             const int width = velmo::kernel_window->GetWidth(velmo::WS_CURRENT);
             const int height = velmo::kernel_window->GetHeight(velmo::WS_CURRENT);
@@ -564,7 +633,7 @@ TEST(ShopSceneWindow, EveryConstructionsInfoLiesWholeInItsFrame)
                      if (construction != nullptr)
                          w.Game().GetCommonCity()->OnConstructionHold(construction);
                  }},
-                {0.4f,
+                {0.05f,
                  [&seen, info, id] {
                      Rested r;
                      r.id = id;
@@ -574,7 +643,8 @@ TEST(ShopSceneWindow, EveryConstructionsInfoLiesWholeInItsFrame)
                          r.brings = label->GetLabel().GetText();
                      seen.rested.push_back(r);
                      info()->Hide();
-                 }},
+                 },
+                 [info] { return info()->GetOpenState() == AWidget::OPENED; }},
             };
         };
         w.steps = {
@@ -626,7 +696,7 @@ TEST(ShopSceneWindow, EveryConstructionsInfoLiesWholeInItsFrame)
                      w.Game().GetCommonCity()->GetConstructions()->FindConstruction("tavern")->GetRect();
                  SDL_WarpMouseInWindow(GameWindow(), int((r.left + r.right) / 2.0f), int(r.bottom - 30.0f));
              }},
-            {1.0f, [&w] { w.Shoot("shop_tavern_info.png"); }},
+            tavern_shot,
             {0.2f, [] { SDL_WarpMouseInWindow(GameWindow(), 300, 120); }},
             {0.5f, [] {}},
         };

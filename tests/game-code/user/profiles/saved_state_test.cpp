@@ -155,9 +155,9 @@ TEST_F(SavedState, UserEventsAndTheHintQueueRoundTrip)
 // The chips' credits a profile holds: a profile saved now, with a credit a
 // fired rule set, loads as it was saved and is written back byte for byte;
 // one an earlier build saved with credits its content gave (the ruby 4, the
-// emerald 3) loads with what the content gives now and what the rules
-// fired set.  Without the rules it is not known what they set, and the
-// stored credits stay.
+// emerald 3, the bonus ball 7) loads with what the content gives now and
+// what the rules fired set.  Without the rules it is not known what they
+// set, and the stored credits stay.
 TEST_F(SavedState, TheChipsCreditWhatTheContentAndTheRulesFiredGiveThem)
 {
     WriteFile("Settings/user_events.xml", R"(<UserEvents>
@@ -195,11 +195,13 @@ TEST_F(SavedState, TheChipsCreditWhatTheContentAndTheRulesFiredGiveThem)
             user_event_depot->Execute(user_event_depot->GetEvents()[user_event_depot->GetEventIndex().at("richer")]);
         chips_depot->SetCreditAmount(1, 4);
         chips_depot->SetCreditAmount(2, 3);
+        chips_depot->SetCreditAmount(21, 7);
         ASSERT_TRUE(p.SaveCurProfile());
         ASSERT_TRUE(Data(p) != now);
         ASSERT_TRUE(p.LoadCurProfile()) << log_.Dump();
         EXPECT_EQ(credit(1), c.ruby);
         EXPECT_EQ(credit(2), 5);
+        EXPECT_EQ(credit(21), 2) << "the bonus ball's credit";
     }
 
     // The rules unread: the stored credits stay.
