@@ -102,6 +102,19 @@ bool CursorBalanced()
     return hidden && velmo::engine_cursor->IsShown();
 }
 
+// A row of the players list: inside the list's panel and on none of the
+// rows placed before it, which it joins.
+void ExpectPlacedApart(const velmo::core::rect2f& r, const velmo::core::rect2f& panel,
+                       std::vector<velmo::core::rect2f>& places, const char* apart_from)
+{
+    EXPECT_TRUE(r.left >= panel.left && r.right <= panel.right && r.top >= panel.top && r.bottom <= panel.bottom)
+        << "inside the list's panel";
+    for (const velmo::core::rect2f& other : places)
+        EXPECT_FALSE(r.left < other.right && other.left < r.right && r.top < other.bottom && other.top < r.bottom)
+            << apart_from;
+    places.push_back(r);
+}
+
 bool IsOpen(const std::shared_ptr<AWidget>& widget)
 {
     return widget && widget->GetOpenState() == AWidget::OPENED;
@@ -1347,14 +1360,7 @@ TEST(MenuFlows, EveryStoredPlayerCanBeChosenInTheList)
             for (const auto& item : group->GetItems()) {
                 SCOPED_TRACE(item.caption);
                 const velmo::core::rect2f r = item.control->GetRect();
-                EXPECT_TRUE(r.left >= panel.left && r.right <= panel.right && r.top >= panel.top &&
-                            r.bottom <= panel.bottom)
-                    << "inside the list's panel";
-                for (const velmo::core::rect2f& other : places)
-                    EXPECT_FALSE(r.left < other.right && other.left < r.right && r.top < other.bottom &&
-                                 other.top < r.bottom)
-                        << "on no other name";
-                places.push_back(r);
+                ExpectPlacedApart(r, panel, places, "on no other name");
             }
             EXPECT_FALSE(list.GetContent().GetWidget("ID_NEW")->IsEnabled()) << "six players the game makes";
         });
@@ -1410,14 +1416,7 @@ TEST(MenuFlows, PlayersOfMoreThanAPageAreEachOnAPageTheArrowsTurnTo)
                 ++shown;
                 seen->push_back(item.caption);
                 const velmo::core::rect2f r = item.control->GetRect();
-                EXPECT_TRUE(r.left >= panel.left && r.right <= panel.right && r.top >= panel.top &&
-                            r.bottom <= panel.bottom)
-                    << "inside the list's panel";
-                for (const velmo::core::rect2f& other : places)
-                    EXPECT_FALSE(r.left < other.right && other.left < r.right && r.top < other.bottom &&
-                                 other.top < r.bottom)
-                        << "on no other name or arrow";
-                places.push_back(r);
+                ExpectPlacedApart(r, panel, places, "on no other name or arrow");
             }
             EXPECT_LE(shown, 12u) << "two columns of six";
         };

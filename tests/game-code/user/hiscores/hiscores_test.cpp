@@ -61,6 +61,10 @@ protected:
         hiscores_depot.Create(save, load, names, "hiscores.xml");
         return *hiscores_depot;
     }
+
+    // The profiles and the high scores, in either order a start may read
+    // them.
+    void OpenBoth(bool profiles_first);
 };
 
 TEST_F(Hiscores, DefaultLoadMapsNamesSortsAndMarksChanged)
@@ -507,6 +511,15 @@ void OpenProfiles()
     InstallSavedGame(*user_profiles);
 }
 
+void Hiscores::OpenBoth(bool profiles_first)
+{
+    if (profiles_first)
+        OpenProfiles();
+    Make();
+    if (!profiles_first)
+        OpenProfiles();
+}
+
 // A player's name the profiles mend as they read the file (longer than the
 // name field; the second of two profiles of one name, as a file changed by
 // hand has them): the player's rows in every table follow the mended name,
@@ -571,13 +584,7 @@ TEST_F(Hiscores, ThePlayersRowsFollowTheNameTheProfilesMend)
         std::filesystem::remove("profiles.xml.damaged");
         write_bytes("profiles.xml", profiles);
         write_bytes("hiscores.xml", hiscores);
-        if (profiles_first) {
-            OpenProfiles();
-            Make();
-        } else {
-            Make();
-            OpenProfiles();
-        }
+        OpenBoth(profiles_first);
         std::vector<std::string> names;
         user_profiles->GetUsers(names);
         ASSERT_EQ(names, (std::vector<std::string>{long_mended, "Bo", "Bo 2"})) << "the names are mended";
@@ -673,13 +680,7 @@ TEST_F(Hiscores, RowsUnderTheRealNameFollowTheMendAndNoOtherRowsDo)
         std::filesystem::remove("profiles.xml.damaged");
         write_bytes("profiles.xml", profiles);
         write_bytes("hiscores.xml", hiscores);
-        if (profiles_first) {
-            OpenProfiles();
-            Make();
-        } else {
-            Make();
-            OpenProfiles();
-        }
+        OpenBoth(profiles_first);
         std::vector<std::string> names;
         user_profiles->GetUsers(names);
         ASSERT_EQ(names, (std::vector<std::string>{"Kim", "L?e"}));
@@ -803,13 +804,7 @@ TEST_F(Hiscores, RowsFollowAMendAtTheNextStartWhenTheMendingOneStoppedBetweenThe
             write_bytes("profiles.xml.mended", left_record);
             write_bytes("hiscores.xml", to_bytes(rows));
             user_record.Create();
-            if (profiles_first) {
-                OpenProfiles();
-                Make();
-            } else {
-                Make();
-                OpenProfiles();
-            }
+            OpenBoth(profiles_first);
             std::vector<std::string> names;
             user_profiles->GetUsers(names);
             ASSERT_EQ(names, (std::vector<std::string>{c.other, c.mended})) << "the profiles read as mended";
