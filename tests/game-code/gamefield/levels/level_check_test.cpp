@@ -13,10 +13,13 @@
 // included.
 //
 // A sweep may play other seeds and another pace: LEVEL_CHECK_FIRST_SEED
-// (the first of the eight seeds, 1 unless set) and LEVEL_CHECK_PACE_MS (the
+// (the first of the eight seeds, 1 unless set), LEVEL_CHECK_SEEDS (how many
+// seeds each level is played with, eight unless set), LEVEL_CHECK_PACE_MS (the
 // thinking time before each move, 1000 unless set) and LEVEL_CHECK_CLOCK_PERCENT
 // (every level's clock scaled, to measure how long a level takes past its
-// own clock; the times printed are then judged by the sweep, not here);
+// own clock; the times printed are then judged by the sweep, not here) and
+// LEVEL_CHECK_FIRST_LEVEL and LEVEL_CHECK_LAST_LEVEL (the levels played,
+// 1 to the last unless set);
 // tools/levels/sweep.py runs groups of eight seeds so.
 //
 // The late levels are played again at a slower player's pace, a move every
@@ -83,7 +86,8 @@ protected:
         if (!reports_.Dump().empty())
             std::printf("the campaigns reported:\n%s\n", reports_.Dump().c_str());
         reports_.Clear();
-        outcomes_ = Play(1, 0, pace_ms, replay_error_);
+        outcomes_ = Play(EnvNumber("LEVEL_CHECK_FIRST_LEVEL", 1), EnvNumber("LEVEL_CHECK_LAST_LEVEL", 0), pace_ms,
+                         replay_error_);
         // A shipped level plays without a single report of the board.
         reports_dump_ = reports_.Dump();
     }
@@ -95,9 +99,10 @@ protected:
         std::vector<LevelOutcome> outcomes;
         std::string error;
         const auto first_seed = std::uint32_t(EnvNumber("LEVEL_CHECK_FIRST_SEED", 1));
+        const auto seeds = std::uint32_t(EnvNumber("LEVEL_CHECK_SEEDS", runs_per_level));
         const float think = float(pace_ms) / 1000.0f;
         const long clock_percent = EnvNumber("LEVEL_CHECK_CLOCK_PERCENT", 100);
-        std::printf("seeds %u-%u, a move every %.2f s\n", first_seed, first_seed + runs_per_level - 1, double(think));
+        std::printf("seeds %u-%u, a move every %.2f s\n", first_seed, first_seed + seeds - 1, double(think));
         for (std::int64_t level = first; last == 0 || level <= last; ++level) {
             const std::string text = ShippedLevelText(level);
             if (text.empty())
@@ -107,9 +112,13 @@ protected:
                 failure = "level " + std::to_string(level) + ": " + error;
                 return {};
             }
-            EnterCampaignAt(level, epoch_ends_);
             LevelOutcome outcome{level, desc.settings.play_time, {}, {}, desc.settings.allow_ball_types, {}};
-            for (std::uint32_t seed = first_seed; seed < first_seed + runs_per_level; ++seed) {
+            for (std::uint32_t seed = first_seed; seed < first_seed + seeds; ++seed) {
+                // Every run enters the level afresh: the kinds a level
+                // chooses follow what the runs before it chose (the chips
+                // depot counts their use), so a run carried over would play
+                // other kinds for the same seed in another sweep.
+                EnterCampaignAt(level, epoch_ends_);
                 core::seed_random(seed * 7919u + std::uint32_t(level));
                 HeadlessRun run(GAME_MODE_ADVENTURE * 1000 + level, text, think);
                 if (!run.IsLoaded()) {
@@ -118,12 +127,21 @@ protected:
                 }
                 if (clock_percent != 100)
                     run.SetClock(desc.settings.play_time * float(clock_percent) / 100.0f);
+                run.NoteLeftoverAt(desc.settings.play_time);
                 if (seed == first_seed)
                     for (const ChipDesc& kind : run.Kinds())
                         outcome.kinds += " " + std::to_string(kind.type);
                 outcome.times.push_back(run.Play());
-                if (outcome.times.back() < 0.0f && outcome.leftover.empty())
-                    outcome.leftover = run.Leftover();
+                const float time = outcome.times.back();
+                if (time >= 0.0f && time <= desc.settings.play_time)
+                    continue;
+                // What each run out of the level's own time had left, for a
+                // sweep to gather.
+                const std::string leftover = run.NotedLeftover().empty() ? run.Leftover() : run.NotedLeftover();
+                std::printf("level %lld, seed %u, out of time with puzzle layers left:%s\n",
+                            static_cast<long long>(level), seed, leftover.c_str());
+                if (time < 0.0f && outcome.leftover.empty())
+                    outcome.leftover = leftover;
             }
             outcomes.push_back(outcome);
         }
@@ -168,9 +186,9 @@ std::uint32_t ExpectMostRunsFinished(const std::vector<LevelOutcome>& outcomes)
         std::string times;
         for (float t : outcome.times)
             times += t >= 0.0f ? " " + std::to_string(int(t + 0.5f)) + "s" : " -";
-        std::printf("level %3lld: %u/%u in time (limit %gs):%s\n", static_cast<long long>(outcome.level), finished,
-                    runs_per_level, outcome.play_time, times.c_str());
-        EXPECT_GE(finished, runs_to_finish) << "level " << outcome.level << " runs:" << times
+        std::printf("level %3lld: %u/%zu in time (limit %gs):%s\n", static_cast<long long>(outcome.level), finished,
+                    outcome.times.size(), outcome.play_time, times.c_str());
+        EXPECT_GE(finished * runs_per_level, runs_to_finish * outcome.times.size()) << "level " << outcome.level << " runs:" << times
                                             << "; puzzle layers left in the first run out of time:" << outcome.leftover;
     }
     return finished_runs;
@@ -178,9 +196,13 @@ std::uint32_t ExpectMostRunsFinished(const std::vector<LevelOutcome>& outcomes)
 
 TEST_F(LevelCheck, EveryLevelIsFinishedInTimeInMostRuns)
 {
-    ASSERT_EQ(outcomes_.size(), 120u) << "the levels game_settings.xml names";
     const std::uint32_t finished_runs = ExpectMostRunsFinished(outcomes_);
-    std::printf("all levels: %u of %zu runs finished in time\n", finished_runs, outcomes_.size() * runs_per_level);
+    std::printf("all levels: %u of %zu runs finished in time\n", finished_runs,
+                outcomes_.empty() ? 0 : outcomes_.size() * outcomes_.front().times.size());
+    // A sweep over part of the levels plays only those.
+    if (EnvNumber("LEVEL_CHECK_FIRST_LEVEL", 1) == 1 && EnvNumber("LEVEL_CHECK_LAST_LEVEL", 0) == 0) {
+        EXPECT_EQ(outcomes_.size(), 120u) << "the levels game_settings.xml names";
+    }
     EXPECT_TRUE(reports_dump_.empty()) << reports_dump_;
 }
 
