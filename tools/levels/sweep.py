@@ -5,7 +5,7 @@ tables the README shows.
 
     sweep.py levels   [--groups 5] [--first-group 1] [--levels 1-120] [--pace-ms 1000] [--clock-percent 100]
                       [--group-chunk 1] [--raw FILE] [--jobs 4] [--binary B]
-    sweep.py campaign [--paces 1000,2000,3000] [--seeds 20] [--chunk 5]
+    sweep.py campaign [--paces 1000,2000,3000] [--seeds 20] [--first-seed 1] [--chunk 5]
                       [--price-percent 100 | GOLD,MARBLE,TIMBER] [--log FILE] [--jobs 4] [--binary B]
 
 levels: the level check over groups of eight seeds (group g plays seeds
@@ -211,8 +211,8 @@ def sweep_campaign(args):
     chunk = max(1, args.chunk)
     jobs = []
     for pace in paces:
-        for first in range(1, args.seeds + 1, chunk):
-            jobs.append((pace, first, min(chunk, args.seeds - first + 1)))
+        for first in range(args.first_seed, args.first_seed + args.seeds, chunk):
+            jobs.append((pace, first, min(chunk, args.first_seed + args.seeds - first)))
 
     def one(job):
         pace, first, count = job
@@ -249,7 +249,8 @@ def sweep_campaign(args):
             print(output[-3000:], file=sys.stderr)
         rows.extend(found)
     rows.sort(key=lambda r: (int(r[0]), int(r[1])))
-    print("Campaign check, prices at %s%%, %d seeds per pace" % (args.price_percent, args.seeds))
+    print("Campaign check, prices at %s%%, seeds %d-%d at each pace" % (args.price_percent, args.first_seed,
+                                                                       args.first_seed + args.seeds - 1))
     print()
     print("| pace | seed | epochs end after levels | last epoch ends | gold, marble, timber left | held back by gold, "
           "marble, timber | levels lost | epoch restarts | extra time bought (cost) | stuck at |")
@@ -350,6 +351,7 @@ def main():
     parser.add_argument("--pace-ms", type=int, default=1000)
     parser.add_argument("--paces", default="1000,2000,3000")
     parser.add_argument("--seeds", type=int, default=20)
+    parser.add_argument("--first-seed", type=int, default=1, help="campaign: the first seed played")
     parser.add_argument("--price-percent", default="100", help="campaign: one percent, or gold,marble,timber")
     parser.add_argument("--clock-percent", type=int, default=100,
                         help="levels: every clock scaled, to measure times past the level's own clock")
