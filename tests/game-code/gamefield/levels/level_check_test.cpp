@@ -5,25 +5,24 @@
 // Each level is played with the chip kinds the campaign gives it: the
 // chips depot and the jars are those of a player whose city has grown as
 // the campaign's does by that level (EnterCampaignAt, with the epochs
-// ending where the campaign player's first three campaigns at the check's
-// pace end them, the median of each), so a level that allows six or seven
-// kinds gets them, as in the game.  The player takes a
-// fixed time to think before each move; the board plays every rule it
-// plays in the game, the destruction of chips when no move is left
-// included.
+// ending where the campaign check's three campaigns at the check's pace
+// end them, the median of each), so a level that allows six or seven
+// kinds gets them, as in the game.  The player takes a fixed time to think
+// before each move; the board plays every rule it plays in the game, the
+// destruction of chips when no move is left included.
 //
-// A sweep may play other seeds and another pace: LEVEL_CHECK_FIRST_SEED
-// (the first of the eight seeds, the check's own unless set), LEVEL_CHECK_SEEDS (how many
-// seeds each level is played with, eight unless set), LEVEL_CHECK_PACE_MS (the
-// thinking time before each move, 1000 unless set) and LEVEL_CHECK_CLOCK_PERCENT
-// (every level's clock scaled, to measure how long a level takes past its
-// own clock; the times printed are then judged by the sweep, not here) and
-// LEVEL_CHECK_FIRST_LEVEL and LEVEL_CHECK_LAST_LEVEL (the levels played,
-// 1 to the last unless set);
+// A sweep may play other seeds, levels and paces: LEVEL_CHECK_FIRST_SEED
+// (the first seed, the check's own unless set), LEVEL_CHECK_SEEDS (the
+// seeds each level is played with, eight unless set), LEVEL_CHECK_PACE_MS
+// (the thinking time before each move, 1000 unless set),
+// LEVEL_CHECK_CLOCK_PERCENT (every level's clock scaled, to measure how
+// long a level takes past its own clock; the times printed are then judged
+// by the sweep, not here) and LEVEL_CHECK_FIRST_LEVEL and
+// LEVEL_CHECK_LAST_LEVEL (1 to the last level unless set).
 // tools/levels/sweep.py runs groups of eight seeds so.
 //
 // The late levels are played again at a slower player's pace, a move every
-// 3 s, against the same rule: the clocks are set for that player.
+// 3 s, on seeds of their own: the clocks are set for that player.
 #include "campaign_player.h"
 
 #include <gtest/gtest.h>
