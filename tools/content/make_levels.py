@@ -300,6 +300,11 @@ def build(number, values, recipe, rng, cell_size):
     candidates = [c for c in level.cells if c.freeze == 0 and not c.disabled and not c.lock and not blocked_above(c)]
     n_puzzles = max(1, int(round(values['puzzle_cells'] * len(level.cells))))
     candidates.sort(key=lambda c: (abs(2 * c.x - (w - 1)) + abs(2 * c.y - (h - 1)), rng.random()))
+    # Nor where a single line of three can reach the cell (between a wall
+    # and the edge, over ice): only the chips of that one line falling
+    # right would clear it.  Left out after the draw, so the boards after
+    # this one are drawn as before.
+    candidates = [c for c in candidates if open_lines(level, c) >= 2]
     # A fractional "most layers" L gives ceil(L) layers to the innermost
     # share of the cells, that share growing with L's fraction.
     layers = values['puzzle_layers']
@@ -314,6 +319,17 @@ def build(number, values, recipe, rng, cell_size):
     for cell in frozen:
         cell.chip = locked_chip_type(level, cell, gems)
     return level
+
+
+def open_lines(level, cell):
+    """The lines of three cells through the cell, along its row and its
+    column, that a match can take at the start: board cells, none of them
+    under ice or closed."""
+    def open_cell(x, y):
+        c = level.at(x, y)
+        return c is not None and not c.freeze and not c.disabled
+    return sum(1 for dx, dy in ((1, 0), (0, 1)) for start in (-2, -1, 0)
+               if all(open_cell(cell.x + dx * (start + k), cell.y + dy * (start + k)) for k in range(3)))
 
 
 def locked_chip_type(level, cell, rng):

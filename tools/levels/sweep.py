@@ -3,17 +3,22 @@
 program as CI, with more seeds and paces, in a few processes at once, and the
 tables docs/balance.md shows.
 
-    sweep.py levels   [--groups 5] [--first-group 1] [--pace-ms 1000] [--clock-percent 100]
-                      [--raw FILE] [--jobs 4] [--binary B]
-    sweep.py campaign [--paces 1000,2000,3000] [--seeds 20] [--chunk 5]
+    sweep.py levels   [--groups 5] [--first-group 1] [--levels 1-120] [--pace-ms 1000] [--clock-percent 100]
+                      [--group-chunk 1] [--raw FILE] [--jobs 4] [--binary B]
+    sweep.py campaign [--paces 1000,2000,3000] [--seeds 20] [--first-seed 1] [--chunk 5]
                       [--price-percent 100 | GOLD,MARBLE,TIMBER] [--log FILE] [--jobs 4] [--binary B]
 
 levels: the level check over groups of eight seeds (group g plays seeds
-8(g-1)+1 to 8g); per group it prints the share of the play time needed per
-band of ten levels, the finale's share, the hardest level before the finale,
-the fewest runs of eight finished on one level, and whether the climb rule
-(per band of ten no fall of more than 2 points, no level before the finale
-harder than the finale) holds; then the bands over all seeds.
+8(g-1)+1 to 8g; --group-chunk groups to a process, each run of a level
+entered afresh, so a seed plays alike whatever process plays it); per group
+it prints the share of the play time needed per band of ten levels, the
+finale's share, the hardest level before the finale, the fewest runs of
+eight finished on one level, and whether the climb rule (per band of ten no
+fall of more than 2 points, no level before the finale harder than the
+finale) holds; then the bands over all seeds, and per level the runs out of
+time, the groups that finished it fewer than 7 times of 8 and the puzzle
+layers those runs left when the level's own clock ran out.  --levels plays
+part of the levels (the band table needs 1-100).
 
 campaign: the campaign check, per pace and seed: the level after which the
 last epoch ends, what is left of each resource then, the levels lost, the
@@ -55,20 +60,24 @@ def run(binary, test_filter, env, workdir):
 
 
 LEVEL_LINE = re.compile(r"^level\s+(\d+): (\d+)/(\d+) in time \(limit ([\d.]+)s\):(.*)$", re.M)
+LEFT_LINE = re.compile(r"^level (\d+), seed (\d+), out of time with puzzle layers left:(.*)$", re.M)
+GROUP = 8
 
 
-def level_shares(output):
-    """level -> (share of its time needed, runs finished) from a level check's log."""
+def level_times(output):
+    """level -> (its limit, every run's time in seed order, None: not finished) from a level check's log."""
     levels = {}
     for match in LEVEL_LINE.finditer(output):
-        level, finished, limit = int(match.group(1)), int(match.group(2)), float(match.group(4))
-        times = match.group(5).split()
-        shares = [1.0 if t == "-" else min(1.0, float(t.rstrip("s")) / limit) for t in times]
-        finished = sum(1 for t in times if t != "-" and float(t.rstrip("s")) <= limit)
-        levels[level] = (sum(shares) / len(shares), finished, shares)
-        RAW.setdefault(level, {"limit": limit, "times": []})["times"].extend(
-            None if t == "-" else float(t.rstrip("s")) for t in times)
+        times = [None if t == "-" else float(t.rstrip("s")) for t in match.group(5).split()]
+        levels[int(match.group(1))] = (float(match.group(4)), times)
     return levels
+
+
+def level_shares(limit, times):
+    """(share of the limit needed, runs finished within it, each run's share) of one group's runs."""
+    shares = [1.0 if t is None else min(1.0, t / limit) for t in times]
+    finished = sum(1 for t in times if t is not None and t <= limit)
+    return sum(shares) / len(shares), finished, shares
 
 
 def bands(levels, width=10):
@@ -93,50 +102,86 @@ def judge(levels):
 def sweep_levels(args):
     workroot = tempfile.mkdtemp(prefix="level-sweep-")
     groups = list(range(args.first_group, args.first_group + args.groups))
+    chunks = [groups[i:i + args.chunk_groups] for i in range(0, len(groups), max(1, args.chunk_groups))]
+    first_level, last_level = (int(v) for v in args.levels.split("-"))
 
-    def one(group):
-        env = {"LEVEL_CHECK_FIRST_SEED": str(8 * (group - 1) + 1), "LEVEL_CHECK_PACE_MS": str(args.pace_ms),
-               "LEVEL_CHECK_CLOCK_PERCENT": str(args.clock_percent)}
+    def one(chunk):
+        env = {"LEVEL_CHECK_FIRST_SEED": str(GROUP * (chunk[0] - 1) + 1), "LEVEL_CHECK_SEEDS": str(GROUP * len(chunk)),
+               "LEVEL_CHECK_PACE_MS": str(args.pace_ms), "LEVEL_CHECK_CLOCK_PERCENT": str(args.clock_percent),
+               "LEVEL_CHECK_FIRST_LEVEL": str(first_level), "LEVEL_CHECK_LAST_LEVEL": str(last_level)}
         code, output = run(args.binary, "LevelCheck.EveryLevelIsFinishedInTimeInMostRuns", env,
-                           os.path.join(workroot, "g%d" % group))
-        return group, code, output
+                           os.path.join(workroot, "g%d" % chunk[0]))
+        return chunk, code, output
 
     with ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        results = sorted(pool.map(one, groups))
-    print("Level check, a move every %.1f s, %d groups of eight seeds" % (args.pace_ms / 1000.0, len(groups)))
-    print()
-    print("| seeds | " + " | ".join("%d-%d" % (f, f + 9) for f in range(1, CAMPAIGN + 1, 10)) +
-          " | finale 96-100 | hardest before it | fewest finished | climb |")
-    print("|---" * 15 + "|")
+        results = list(pool.map(one, chunks))
+    # group -> level -> (share, finished, shares); level -> every run's time; level -> what runs out of time left.
+    by_group = {}
     every = {}
-    for group, code, output in results:
-        levels = level_shares(output)
-        if len(levels) < CAMPAIGN:
-            print("group %d: the level check did not play the campaign (exit %d)" % (group, code))
+    left = {}
+    for chunk, code, output in results:
+        levels = level_times(output)
+        if len(levels) < last_level - first_level + 1:
+            print("seeds from %d: the level check did not play levels %d-%d (exit %d)" % (
+                GROUP * (chunk[0] - 1) + 1, first_level, last_level, code))
             print(output[-2000:], file=sys.stderr)
             continue
-        for level, (share, finished, shares) in levels.items():
-            every.setdefault(level, []).extend(shares)
-        breaches, finale = judge(levels)
-        hardest = max(range(1, FINALE_FIRST), key=lambda l: levels[l][0])
-        fewest = min(levels[l][1] for l in range(1, CAMPAIGN + 1))
-        fewest_at = [l for l in range(1, CAMPAIGN + 1) if levels[l][1] == fewest]
-        print("| %d-%d | %s | %.1f | %d: %.1f | %d/8 (level %s) | %s |" % (
-            8 * group - 7, 8 * group, " | ".join("%.1f" % (100 * b) for b in bands(levels)), 100 * finale,
-            hardest, 100 * levels[hardest][0], fewest, ", ".join(map(str, fewest_at[:4])),
-            "holds" if not breaches else "; ".join(breaches)))
-    if every:
-        merged = {l: (statistics.mean(s), sum(1 for x in s if x < 1.0), s) for l, s in every.items()}
+        for level, (limit, times) in levels.items():
+            RAW.setdefault(level, {"limit": limit, "times": []})["times"].extend(times)
+            every.setdefault(level, (limit, []))[1].extend(times)
+            for i, group in enumerate(chunk):
+                by_group.setdefault(group, {})[level] = level_shares(limit, times[GROUP * i:GROUP * (i + 1)])
+        for level, seed, cells in LEFT_LINE.findall(output):
+            left.setdefault(int(level), []).append((int(seed), cells.strip()))
+    print("Level check, a move every %.1f s, seeds %d-%d (%d groups of eight), levels %d-%d%s" % (
+        args.pace_ms / 1000.0, GROUP * (groups[0] - 1) + 1, GROUP * groups[-1], len(groups), first_level, last_level,
+        "" if args.clock_percent == 100 else ", clocks at %d%% (judged at 100%%)" % args.clock_percent))
+    print()
+    whole = first_level == 1 and last_level >= CAMPAIGN
+    if whole:
+        print("| seeds | " + " | ".join("%d-%d" % (f, f + 9) for f in range(1, CAMPAIGN + 1, 10)) +
+              " | finale 96-100 | hardest before it | fewest finished | climb |")
+        print("|---" * 15 + "|")
+        for group in sorted(by_group):
+            levels = by_group[group]
+            breaches, finale = judge(levels)
+            hardest = max(range(1, FINALE_FIRST), key=lambda l: levels[l][0])
+            fewest = min(levels[l][1] for l in range(1, CAMPAIGN + 1))
+            fewest_at = [l for l in range(1, CAMPAIGN + 1) if levels[l][1] == fewest]
+            print("| %d-%d | %s | %.1f | %d: %.1f | %d/8 (level %s) | %s |" % (
+                GROUP * group - 7, GROUP * group, " | ".join("%.1f" % (100 * b) for b in bands(levels)), 100 * finale,
+                hardest, 100 * levels[hardest][0], fewest, ", ".join(map(str, fewest_at[:4])),
+                "holds" if not breaches else "; ".join(breaches)))
+    if not every:
+        return
+    merged = {l: level_shares(limit, times) for l, (limit, times) in every.items()}
+    if whole:
         breaches, finale = judge(merged)
         print("| all | %s | %.1f | | | %s |" % (" | ".join("%.1f" % (100 * b) for b in bands(merged)), 100 * finale,
                                                "holds" if not breaches else "; ".join(breaches)))
-        if args.raw:
-            with open(args.raw, "w") as out:
-                json.dump(RAW, out)
-        short = sorted((l for l in merged if l <= CAMPAIGN), key=lambda l: merged[l][1] / len(merged[l][2]))[:5]
-        print()
-        print("levels finished least often: " + ", ".join(
-            "%d (%d of %d)" % (l, merged[l][1], len(merged[l][2])) for l in short))
+    if args.raw:
+        with open(args.raw, "w") as out:
+            json.dump(RAW, out)
+    # Per level: the runs out of its own time over every seed, the groups of
+    # eight that finished it fewer than 7 times, and where those runs stopped.
+    print()
+    print("Runs out of time per level (of %d runs each), the groups of eight that finished a level fewer than 7 times, "
+          "and the puzzle layers those runs left:" % (GROUP * len(by_group)))
+    print()
+    print("| level | limit | out of time | groups below 7 of 8 | layers left (cell x layers: runs) |")
+    print("|---|---|---|---|---|")
+    for level in sorted(every):
+        limit, times = every[level]
+        out_of_time = sum(1 for t in times if t is None or t > limit)
+        if out_of_time == 0:
+            continue
+        short = ["%d-%d: %d" % (GROUP * g - 7, GROUP * g, by_group[g][level][1]) for g in sorted(by_group)
+                 if by_group[g][level][1] < 7]
+        cells = {}
+        for seed, what in left.get(level, []):
+            cells[what] = cells.get(what, 0) + 1
+        print("| %d | %g s | %d | %s | %s |" % (level, limit, out_of_time, ", ".join(short) or "-", "; ".join(
+            "%s: %d" % (what or "none", n) for what, n in sorted(cells.items(), key=lambda c: -c[1]))))
 
 
 CAMPAIGN_LINE = re.compile(
@@ -166,8 +211,8 @@ def sweep_campaign(args):
     chunk = max(1, args.chunk)
     jobs = []
     for pace in paces:
-        for first in range(1, args.seeds + 1, chunk):
-            jobs.append((pace, first, min(chunk, args.seeds - first + 1)))
+        for first in range(args.first_seed, args.first_seed + args.seeds, chunk):
+            jobs.append((pace, first, min(chunk, args.first_seed + args.seeds - first)))
 
     def one(job):
         pace, first, count = job
@@ -204,7 +249,8 @@ def sweep_campaign(args):
             print(output[-3000:], file=sys.stderr)
         rows.extend(found)
     rows.sort(key=lambda r: (int(r[0]), int(r[1])))
-    print("Campaign check, prices at %s%%, %d seeds per pace" % (args.price_percent, args.seeds))
+    print("Campaign check, prices at %s%%, seeds %d-%d at each pace" % (args.price_percent, args.first_seed,
+                                                                       args.first_seed + args.seeds - 1))
     print()
     print("| pace | seed | epochs end after levels | last epoch ends | gold, marble, timber left | held back by gold, "
           "marble, timber | levels lost | epoch restarts | extra time bought (cost) | stuck at |")
@@ -300,9 +346,12 @@ def main():
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--groups", type=int, default=5)
     parser.add_argument("--first-group", type=int, default=1, help="levels: group g plays seeds 8(g-1)+1 to 8g")
+    parser.add_argument("--levels", default="1-120", help="levels: the levels played, first-last")
+    parser.add_argument("--group-chunk", dest="chunk_groups", type=int, default=1, help="levels: groups per process")
     parser.add_argument("--pace-ms", type=int, default=1000)
     parser.add_argument("--paces", default="1000,2000,3000")
     parser.add_argument("--seeds", type=int, default=20)
+    parser.add_argument("--first-seed", type=int, default=1, help="campaign: the first seed played")
     parser.add_argument("--price-percent", default="100", help="campaign: one percent, or gold,marble,timber")
     parser.add_argument("--clock-percent", type=int, default=100,
                         help="levels: every clock scaled, to measure times past the level's own clock")

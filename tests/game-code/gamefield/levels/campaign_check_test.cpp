@@ -8,7 +8,8 @@
 // or longer than twice it).  Every campaign is played and printed before any
 // is judged, so one that fails hides none of the others.
 //
-// CI plays a few seeds at two paces; a sweep sets CAMPAIGN_CHECK_PACES_MS
+// CI plays three seeds from campaign_check_first_seed (seeds that set no
+// price) at two paces; a sweep sets CAMPAIGN_CHECK_PACES_MS
 // (thinking times before each move, "1000,2000,3000"), CAMPAIGN_CHECK_FIRST_SEED
 // and CAMPAIGN_CHECK_SEEDS, and CAMPAIGN_CHECK_PRICE_PERCENT to play with
 // every construction's price scaled (tools/levels/sweep.py runs it so);
@@ -261,7 +262,7 @@ TEST_F(CampaignCheck, TheEconomyLastsTheCampaignAtASteadyPace)
 {
     const std::size_t epochs = epochs_depot->GetEpochCount();
     ASSERT_EQ(epochs, 7u);
-    const auto first_seed = std::uint32_t(EnvNumber("CAMPAIGN_CHECK_FIRST_SEED", 1));
+    const auto first_seed = std::uint32_t(EnvNumber("CAMPAIGN_CHECK_FIRST_SEED", campaign_check_first_seed));
     const auto seed_count = std::uint32_t(EnvNumber("CAMPAIGN_CHECK_SEEDS", 3));
     std::vector<CampaignOutcome> outcomes;
     // What the whole city costs, for the margin.

@@ -41,6 +41,11 @@
 namespace velmo::test {
 
 constexpr std::int64_t campaign_levels = 100;
+// The first seed of the campaigns the checks play (CI's campaign check, and
+// the epoch ends the level check plays each level with).  The prices and
+// the income margin were set on seeds 1-40, so the checks play seeds that
+// set nothing; a sweep plays others.
+constexpr std::uint32_t campaign_check_first_seed = 1001;
 // Restarts of one epoch after which the player is taken to be stuck.
 constexpr int restarts_allowed = 3;
 
@@ -292,15 +297,15 @@ inline CampaignOutcome PlayCampaign(std::uint32_t seed, int pace_ms)
 }
 
 // Where the epochs end for the campaign's player at a pace: per epoch the
-// median, over `seeds` campaigns from seed 1, of the level after which its
-// last construction was bought; an epoch some campaign did not finish ends
-// after the campaign's last level for it.  The rules the campaigns played
+// median, over `seeds` campaigns from the checks' first seed, of the level
+// after which its last construction was bought; an epoch some campaign did
+// not finish ends after the campaign's last level for it.  The rules the campaigns played
 // with are gone afterwards.
 inline std::vector<std::int64_t> MeasuredEpochEnds(int pace_ms, std::uint32_t seeds)
 {
     const std::size_t epochs = epochs_depot->GetEpochCount();
     std::vector<std::vector<std::int64_t>> ends(epochs);
-    for (std::uint32_t seed = 1; seed <= seeds; ++seed) {
+    for (std::uint32_t seed = campaign_check_first_seed; seed < campaign_check_first_seed + seeds; ++seed) {
         const CampaignOutcome outcome = PlayCampaign(seed, pace_ms);
         for (std::size_t e = 0; e < epochs; ++e)
             ends[e].push_back(e < outcome.epoch_ends.size() ? outcome.epoch_ends[e] : campaign_levels);

@@ -164,6 +164,8 @@ public:
                 return -1.0f;
             }
             Step();
+            if (note_at_ > 0.0f && played_ >= note_at_ && noted_.empty())
+                noted_ = Leftover();
             if (field_->GetStopReason() != FIELD_PLAYING || !field_->IsIdle() || !field_->IsInputEnabled())
                 continue;
             think -= headless_frame_time;
@@ -186,6 +188,12 @@ public:
         limit_ += seconds;
         field_->ResumePlay();
     }
+
+    // What is left when `seconds` of play have passed (a sweep with a longer
+    // clock asks what the level's own clock left): NotedLeftover() gives it
+    // after Play(), empty when the level was finished before.
+    void NoteLeftoverAt(float seconds) { note_at_ = seconds; }
+    const std::string& NotedLeftover() const { return noted_; }
 
     CGameField& Field() { return *field_; }
     // The chip kinds the level plays.
@@ -317,6 +325,8 @@ private:
     bool loaded_ = false;
     float limit_ = 0.0f;
     float played_ = 0.0f;
+    float note_at_ = 0.0f;
+    std::string noted_;
 };
 
 // Whether the campaign's player has bought the `index`-th of the `count`
