@@ -165,8 +165,12 @@ def sweep_levels(args):
     # Per level: the runs out of its own time over every seed, the groups of
     # eight that finished it fewer than 7 times, and where those runs stopped.
     print()
+    runs = GROUP * len(by_group)
+    if not any(t is None or t > limit for limit, times in every.values() for t in times):
+        print("Runs out of time per level (of %d runs each): none." % runs)
+        return
     print("Runs out of time per level (of %d runs each), the groups of eight that finished a level fewer than 7 times, "
-          "and the puzzle layers those runs left:" % (GROUP * len(by_group)))
+          "and the puzzle layers those runs left:" % runs)
     print()
     print("| level | limit | out of time | groups below 7 of 8 | layers left (cell x layers: runs) |")
     print("|---|---|---|---|---|")
