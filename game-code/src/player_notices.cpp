@@ -353,6 +353,17 @@ std::string UnsavedFileNotice(const std::string& subject, const std::string& pat
            "\ncould not be written (the disk may be full, or the folder not writable). " + kept;
 }
 
+std::string QuotedNames(const std::vector<std::string>& names)
+{
+    std::string which;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i != 0)
+            which += i + 1 == names.size() ? " and " : ", ";
+        which += "\"" + names[i] + "\"";
+    }
+    return which;
+}
+
 std::string NoticeLabelText(const std::string& text, std::size_t columns, std::size_t max_lines)
 {
     std::string wrapped = velmo::core::wrap_lines(text, columns);

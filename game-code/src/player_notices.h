@@ -68,6 +68,10 @@ std::string GetNoticesPath();
 // and `kept` says what stands instead.
 std::string UnsavedFileNotice(const std::string& subject, const std::string& path, const std::string& kept);
 
+// Players' names as a notice lists them: each in quotes, the last after
+// "and" ("\"Ann\"", "\"Ann\" and \"Bo\"", "\"Ann\", \"Bo\" and \"Cy\"").
+std::string QuotedNames(const std::vector<std::string>& names);
+
 // `text` as a label shows it in lines of at most `columns` characters: the
 // text's line breaks and wrapping become the labels' "|", a "|" of the text
 // is doubled.  With `max_lines` (not 0) the lines after it are cut, and the

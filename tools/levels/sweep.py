@@ -166,7 +166,8 @@ def sweep_levels(args):
     # eight that finished it fewer than 7 times, and where those runs stopped.
     print()
     runs = GROUP * len(by_group)
-    if not any(t is None or t > limit for limit, times in every.values() for t in times):
+    out_of_time = {l: sum(1 for t in times if t is None or t > limit) for l, (limit, times) in every.items()}
+    if not any(out_of_time.values()):
         print("Runs out of time per level (of %d runs each): none." % runs)
         return
     print("Runs out of time per level (of %d runs each), the groups of eight that finished a level fewer than 7 times, "
@@ -175,16 +176,14 @@ def sweep_levels(args):
     print("| level | limit | out of time | groups below 7 of 8 | layers left (cell x layers: runs) |")
     print("|---|---|---|---|---|")
     for level in sorted(every):
-        limit, times = every[level]
-        out_of_time = sum(1 for t in times if t is None or t > limit)
-        if out_of_time == 0:
+        if out_of_time[level] == 0:
             continue
         short = ["%d-%d: %d" % (GROUP * g - 7, GROUP * g, by_group[g][level][1]) for g in sorted(by_group)
                  if by_group[g][level][1] < 7]
         cells = {}
         for seed, what in left.get(level, []):
             cells[what] = cells.get(what, 0) + 1
-        print("| %d | %g s | %d | %s | %s |" % (level, limit, out_of_time, ", ".join(short) or "-", "; ".join(
+        print("| %d | %g s | %d | %s | %s |" % (level, every[level][0], out_of_time[level], ", ".join(short) or "-", "; ".join(
             "%s: %d" % (what or "none", n) for what, n in sorted(cells.items(), key=lambda c: -c[1]))))
 
 

@@ -238,12 +238,7 @@ bool CHiscores::FollowMendedNames(const std::vector<MendedName>& names)
     if (velmo::kernel_log.is_available())
         velmo::kernel_log->Info("CHiscores: %u rows follow the mended names of their players.",
                                 static_cast<unsigned>(rows));
-    std::string which;
-    for (std::size_t i = 0; i < followed.size(); ++i) {
-        if (i != 0)
-            which += i + 1 == followed.size() ? " and " : ", ";
-        which += "\"" + followed[i] + "\"";
-    }
+    const std::string which = QuotedNames(followed);
     if (followed.size() == 1)
         _notices.push_back("The high scores of player " + which +
                            " now stand under that name too: the name was mended at an earlier start, and the "

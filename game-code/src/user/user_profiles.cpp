@@ -349,12 +349,7 @@ std::string CUserProfiles::RepairDamagedNames(bool file_whole, const std::string
     if (repaired.empty())
         return cur;
     _names_repaired = true;
-    std::string which;
-    for (std::size_t i = 0; i < repaired.size(); ++i) {
-        if (i != 0)
-            which += i + 1 == repaired.size() ? " and " : ", ";
-        which += "\"" + repaired[i] + "\"";
-    }
+    const std::string which = QuotedNames(repaired);
     const std::string told = repaired.size() == 1
                                  ? "A player's name in the file of player profiles could not be read as it was, so "
                                    "that profile is kept, with its progress, as " +

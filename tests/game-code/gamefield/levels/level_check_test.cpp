@@ -195,8 +195,6 @@ std::map<std::int64_t, std::vector<float>> LevelCheck::medals_;
 std::vector<LevelOutcome> LevelCheck::outcomes_;
 std::string LevelCheck::reports_dump_;
 
-// Prints each level's runs and expects `runs_to_finish` of its eight
-// finished in time; the runs finished in all.
 // The share of a level's play time the player needs, over its runs (a run
 // out of time counts as the whole time).
 double NeededShare(const LevelOutcome& outcome)
